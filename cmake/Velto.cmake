@@ -1,0 +1,43 @@
+# Shared build rules: warnings, sanitizers, folder discovery and test registration.
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(VELTO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Adds each folder matching the given patterns (relative to the source root) that holds a
+# CMakeLists.txt, in sorted order.
+function(velto_add_folders)
+  foreach(pattern IN LISTS ARGN)
+    file(GLOB candidates LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/${pattern})
+    list(SORT candidates)
+    foreach(dir IN LISTS candidates)
+      get_property(added GLOBAL PROPERTY VELTO_ADDED_FOLDERS)
+      if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${dir} AND EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt
+         AND NOT dir IN_LIST added)
+        set_property(GLOBAL APPEND PROPERTY VELTO_ADDED_FOLDERS ${dir})
+        add_subdirectory(${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/${dir})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+find_package(GTest QUIET)
+include(GoogleTest)
+
+# velto_add_test(NAME name SOURCES ... LIBS ...): one GoogleTest program, its cases registered with
+# ctest when the tests run (so a build never runs test code). Tests find the project's files and
+# programs through the environment set here.
+function(velto_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} velto_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      TIMEOUT 600
+      ENVIRONMENT "VELTO_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELTO_BINARY_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+endfunction()
