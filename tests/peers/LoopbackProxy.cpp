@@ -3,6 +3,8 @@
 
 #include <httplib.h>
 
+#include <chrono>
+
 namespace testpeers {
 namespace {
 
@@ -71,6 +73,8 @@ bool LoopbackProxy::Start() {
     port_ = server_->bind_to_any_port("127.0.0.1");
     if (port_ <= 0) return false;
     thread_ = std::thread([this] { server_->listen_after_bind(); });
+    // A stop before the server loop runs would be lost and the loop would never end.
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
