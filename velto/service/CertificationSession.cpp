@@ -144,6 +144,7 @@ bool CertificationSession::EncodedForm(const std::string& query, std::string& fo
 int CertificationSession::rzSubmit(velto::scan::ScanInvoiceRecord* record) {
     replyTimeText_.clear();
     replyMessageText_.clear();
+    lastSubmitReply_ = ReplyEnvelope{};
     try {
         if (record == nullptr || record->recognition == nullptr || record->detail == nullptr) return -1;
         SubmitQuery query;
@@ -176,6 +177,7 @@ int CertificationSession::rzSubmit(velto::scan::ScanInvoiceRecord* record) {
         ReplyEnvelope envelope;
         std::string error;
         if (!ParseReplyEnvelope(sent.reply, envelope, &error)) return parseFailure(error);
+        lastSubmitReply_ = envelope;
         if (!envelope.code) return parseFailure("返回结果缺少CODE");
         if (*envelope.code != "0") {
             if (!envelope.message) return parseFailure("返回结果缺少MESSAGE");

@@ -11,6 +11,7 @@
 #include "platform/net/PostData.h"
 #include "velto/scan/ScanRecords.h"
 #include "velto/service/CertificationSettings.h"
+#include "velto/service/ReplyEnvelope.h"
 
 class CertificationSession {
 public:
@@ -61,6 +62,8 @@ public:
     bool CipherShortForm() const { return cipherShortForm_; }
     int CipherLength() const { return cipherLength_; }
     const std::string& Mytx() const { return mytx_; }
+    // The reply envelope of the last rzSubmit as parsed (empty members when there was none).
+    const ReplyEnvelope& LastSubmitReply() const { return lastSubmitReply_; }
 
     // Service addresses.
     std::string FormPostUrl() const;   // RzServerUrl + "/wlrz/WlrzJmjControlServlet"
@@ -96,4 +99,5 @@ private:
     bool cipherShortForm_ = true;
     int cipherLength_ = 84;
     std::string mytx_ = "01";
+    ReplyEnvelope lastSubmitReply_;
 };
