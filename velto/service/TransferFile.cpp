@@ -71,6 +71,16 @@ bool DrawFileKey(FileKey& key) {
     return true;
 }
 
+// The zip archive beside an input file: its path with ".zip" in place of the last four characters.
+// Refused when that would be the input itself, or when those characters reach into the folder part
+// (the archive would land outside the input's folder and could replace an unrelated file).
+bool IntermediateArchivePath(const std::string& input, std::string& archive) {
+    if (input.size() < 4 || input.find_first_of("/\\", input.size() - 4) != std::string::npos) return false;
+    archive = input;
+    ReplaceExtension(archive, ".zip");
+    return archive != input;
+}
+
 std::int64_t FileSize(std::FILE* f) {
     struct stat st {};
     if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
@@ -124,9 +134,8 @@ public:
 private:
     TransferError Pack(std::uint32_t& total) {
         if (taxpayerId_.size() > kMaxTransferTaxpayerIdLength) return TransferError::TaxpayerIdTooLong;
-        std::string archivePath = sourcePath_;
-        ReplaceExtension(archivePath, ".zip");
-        if (archivePath == sourcePath_) return TransferError::PathConflict;
+        std::string archivePath;
+        if (!IntermediateArchivePath(sourcePath_, archivePath)) return TransferError::PathConflict;
         ZipResult zipped = platform::zip::ZipOneFile(sourcePath_, archivePath);
         if (zipped == ZipResult::SourceUnreadable) return TransferError::SourceUnreadable;
         if (zipped != ZipResult::Ok) return TransferError::ZipFailed;
@@ -235,9 +244,7 @@ private:
         if (RsaDecryptBuffer(wrapped, unwrapped.value.data(), &length) != 0) return TransferError::WrapFailed;
         if (length != static_cast<int>(kFileKeyBytes)) return TransferError::WrongKey;
 
-        archivePath_ = transferPath_;
-        ReplaceExtension(archivePath_, ".zip");
-        if (archivePath_ == transferPath_) return TransferError::PathConflict;
+        if (!IntermediateArchivePath(transferPath_, archivePath_)) return TransferError::PathConflict;
         FilePtr archive(std::fopen(archivePath_.c_str(), "wb"));
         if (!archive) return TransferError::OutputUnwritable;
         archiveCreated_ = true;
@@ -309,7 +316,7 @@ const char* TransferErrorText(TransferError error) {
         case TransferError::WrongKey: return "the transfer file was not made for this key file";
         case TransferError::TaxpayerIdTooLong: return "the taxpayer number is longer than 27 characters";
         case TransferError::NoRandomSource: return "no random file key could be drawn";
-        case TransferError::PathConflict: return "the intermediate zip archive would replace the input file";
+        case TransferError::PathConflict: return "the input's name leaves no room for the intermediate zip archive";
         case TransferError::TooLarge: return "the zip archive is too large for a transfer file";
     }
     return "unknown transfer error";

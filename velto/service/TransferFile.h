@@ -56,7 +56,7 @@ enum class TransferError {
     WrongKey,            // the unwrapped file key is not 8 bytes: made for another key file
     TaxpayerIdTooLong,   // more than 27 characters
     NoRandomSource,      // no file key could be drawn
-    PathConflict,        // the intermediate archive would replace the input file
+    PathConflict,        // the intermediate archive would replace the input or leave its folder
     TooLarge,            // the archive does not fit the header's 32-bit lengths
 };
 
