@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -244,10 +245,8 @@ private:
         if (RsaDecryptBuffer(wrapped, unwrapped.value.data(), &length) != 0) return TransferError::WrapFailed;
         if (length != static_cast<int>(kFileKeyBytes)) return TransferError::WrongKey;
 
-        if (!IntermediateArchivePath(transferPath_, archivePath_)) return TransferError::PathConflict;
-        FilePtr archive(std::fopen(archivePath_.c_str(), "wb"));
+        FilePtr archive = CreatePrivateArchive();
         if (!archive) return TransferError::OutputUnwritable;
-        archiveCreated_ = true;
 
         error = DecryptBody(input.get(), archive.get(), unwrapped.value.data(), header.ZipLength);
         if (error != TransferError::None) return error;
@@ -262,6 +261,21 @@ private:
         }
         zipLength = header.ZipLength;
         return TransferError::None;
+    }
+
+    // The decrypted archive is a temporary: a private file with a unique name in the temporary folder,
+    // never a file beside the transfer file that might already exist.
+    FilePtr CreatePrivateArchive() {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "velto-transfer-XXXXXX").string();
+        if (ec) return nullptr;
+        int fd = ::mkstemp(pattern.data());
+        if (fd < 0) return nullptr;
+        archivePath_ = pattern;
+        archiveCreated_ = true;
+        std::FILE* f = ::fdopen(fd, "wb");
+        if (f == nullptr) ::close(fd);
+        return FilePtr(f);
     }
 
     // Only the three lengths are used; magic, version, tags and taxpayer id are not checked.

@@ -56,7 +56,7 @@ enum class TransferError {
     WrongKey,            // the unwrapped file key is not 8 bytes: made for another key file
     TaxpayerIdTooLong,   // more than 27 characters
     NoRandomSource,      // no file key could be drawn
-    PathConflict,        // the intermediate archive would replace the input or leave its folder
+    PathConflict,        // the packer's archive would replace the source or leave its folder
     TooLarge,            // the archive does not fit the header's 32-bit lengths
 };
 
@@ -80,8 +80,8 @@ std::int32_t PackTransferFile(const std::string& taxpayerId, const std::string& 
                               const std::string& keyFilePath, TransferError* error = nullptr);
 
 // Unpacks a transfer file made for the KEY.DAT at keyFilePath into
-// TransferTargetPath(targetPath, transferPath, ".xml"), through the archive at the transfer path with
-// ".zip" in place of its last four characters, which is removed afterwards. Returns ZipLength, or -1
-// with *error set; the target is written only when the whole file was read and extracted.
+// TransferTargetPath(targetPath, transferPath, ".xml"), through a private temporary archive that is
+// removed afterwards. Returns ZipLength, or -1 with *error set; the target is written only when the
+// whole file was read and extracted.
 std::int32_t UnpackTransferFile(const std::string& transferPath, std::string& targetPath,
                                 const std::string& keyFilePath, TransferError* error = nullptr);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
@@ -37,7 +39,20 @@ std::string RandomBytes(std::size_t n, unsigned seed) {
 
 class TransferFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { key_ = MakeKeyFile(dir_.Path() + "/KEY.DAT", "--nsrsbh " + kNsrsbh); }
+    void SetUp() override {
+        key_ = MakeKeyFile(dir_.Path() + "/KEY.DAT", "--nsrsbh " + kNsrsbh);
+        // The unpacker's temporary archive goes here, where the tests can see that it is removed.
+        const char* old = std::getenv("TMPDIR");
+        if (old) oldTmpDir_ = old;
+        fs::create_directory(Path("tmp"));
+        setenv("TMPDIR", Path("tmp").c_str(), 1);
+    }
+    void TearDown() override {
+        if (oldTmpDir_) setenv("TMPDIR", oldTmpDir_->c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
+
+    bool NoTemporaryLeft() const { return fs::is_empty(Path("tmp")); }
 
     std::string Path(const std::string& name) const { return dir_.Path() + "/" + name; }
 
@@ -76,6 +91,7 @@ protected:
 
     TempDir dir_;
     TestKeyFile key_;
+    std::optional<std::string> oldTmpDir_;
 };
 
 }  // namespace
@@ -153,7 +169,8 @@ TEST_F(TransferFileTest, FilesFromTheServiceUnpack) {
         }
         EXPECT_EQ(target, Path("IN/RZ00101.xml"));
         EXPECT_EQ(ReadFileBytes(target), c.content);
-        EXPECT_FALSE(fs::exists(Path("RZ00101.zip"))) << "the intermediate archive is removed";
+        EXPECT_FALSE(fs::exists(Path("RZ00101.zip"))) << "no archive beside the transfer file";
+        EXPECT_TRUE(NoTemporaryLeft());
     }
 }
 
@@ -234,6 +251,7 @@ TEST_F(TransferFileTest, DamagedTruncatedAndOversizedFilesAreRefused) {
         EXPECT_EQ(error, c.expected) << TransferErrorText(error);
         EXPECT_EQ(ReadFileBytes(target), "previous") << "the target is untouched";
         EXPECT_FALSE(fs::exists(Path("RZ00102.zip"))) << "no archive left behind";
+        EXPECT_TRUE(NoTemporaryLeft());
     }
 
     // Bytes after TotalLength are not part of the file and are ignored.
@@ -244,9 +262,9 @@ TEST_F(TransferFileTest, DamagedTruncatedAndOversizedFilesAreRefused) {
 
     struct Refused { const char* name; std::string path; TransferError expected; } refusals[] = {
         {"missing", Path("missing.DAT"), TransferError::SourceUnreadable},
-        {"named .zip: the archive would replace it", dir_.Write("RZ00104.zip", bytes), TransferError::PathConflict},
-        {"name of three characters", dir_.Write("sub/abc", bytes), TransferError::PathConflict},
+        {"a directory", Path("IN.DAT"), TransferError::SourceUnreadable},
     };
+    fs::create_directory(Path("IN.DAT"));
     for (const auto& c : refusals) {
         SCOPED_TRACE(c.name);
         TransferError error = TransferError::None;
@@ -254,8 +272,6 @@ TEST_F(TransferFileTest, DamagedTruncatedAndOversizedFilesAreRefused) {
         EXPECT_EQ(UnpackTransferFile(c.path, target, key_.path, &error), -1);
         EXPECT_EQ(error, c.expected);
     }
-    EXPECT_EQ(ReadFileBytes(Path("RZ00104.zip")), bytes);
-    EXPECT_FALSE(fs::exists(Path("sub.zip")));
 }
 
 TEST_F(TransferFileTest, AFilePackedHereDoesNotUnpackHere) {
