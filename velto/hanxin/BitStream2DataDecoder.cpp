@@ -42,21 +42,24 @@ int BitStream2DataDecoder::CorrectBlocks() {
     return kOk;
 }
 
-int BitStream2DataDecoder::DecodeSegments() {
-    BitStreamAnalyser analyser(bits_, dataBits_);
+int BitStream2DataDecoder::DecodeSegments() { return DecodeDataBits(bits_, dataBits_, output_); }
+
+int BitStream2DataDecoder::DecodeDataBits(const uint8_t* bits, int dataBits, std::vector<uint8_t>& out) {
+    out.clear();
+    BitStreamAnalyser analyser(bits, dataBits);
     int result = analyser.Analyse();
     if (result != kOk) return result;
     try {
-        output_.reserve(static_cast<std::size_t>(analyser.OutputLength()));
+        out.reserve(static_cast<std::size_t>(analyser.OutputLength()));
         for (const auto& segment : analyser.Segments()) {
-            result = segment->Decode(output_);
+            result = segment->Decode(out);
             if (result != kOk) {
-                output_.clear();
+                out.clear();
                 return result;
             }
         }
     } catch (const std::bad_alloc&) {
-        output_.clear();
+        out.clear();
         return kNoMemory;
     }
     return kOk;

@@ -20,6 +20,10 @@ public:
 
     const std::vector<uint8_t>& Output() const { return output_; }
 
+    // The bytes of corrected data bits (the segments from the start up to `dataBits`): 0, -4 or -10;
+    // `out` is empty unless the answer is 0.
+    static int DecodeDataBits(const uint8_t* bits, int dataBits, std::vector<uint8_t>& out);
+
 private:
     int CorrectBlocks();
     int CorrectBlock(int offset, const BlockShape& block) const;

@@ -27,6 +27,9 @@ public:
     virtual int Decode(std::vector<uint8_t>& out) const = 0;
 
     int Mode() const { return mode_; }
+    // The segment's first bit (its mode indicator) and the bit just past its end.
+    const uint8_t* Begin() const { return begin_; }
+    const uint8_t* End() const { return end_; }
 
 protected:
     // The i-th unit after the indicator (and after `skip` further bits).
