@@ -51,6 +51,7 @@ TEST(HanxinBitStream, ModeTables) {
          "1b202f3a405b607b7f"},
         {"binary", Stream({{3, 4}, {2, 13}, {0xAB, 8}, {0x00, 8}}, kPad), "ab00"},
         {"region 1 rows", Stream({{4, 4}, {0, 12}, {3760, 12}, {4042, 12}, {4095, 12}}, kPad), "b0a1a1a1a8a1"},
+        {"region 1 unassigned values repeat the last pair", Stream({{4, 4}, {0, 12}, {4074, 12}, {4095, 12}, {4, 4}, {4093, 12}, {4095, 12}}, kPad), "b0a1b0a10000"},
         {"region 1 then 2", Stream({{4, 4}, {0, 12}, {4094, 12}, {0, 12}, {4094, 12}, {1, 12}, {4095, 12}}, kPad), "b0a1d8a1b0a2"},
         {"region 2 start", Stream({{5, 4}, {95, 12}, {4095, 12}}, kPad), "d9a2"},
         {"GB 18030 two-byte", Stream({{6, 4}, {0, 15}, {63, 15}, {190, 15}, {32767, 15}}, kPad), "814081808240"},
