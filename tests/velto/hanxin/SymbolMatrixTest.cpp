@@ -123,7 +123,7 @@ TEST(HanxinSymbolMatrix, EveryVersionAndLevelOfTheTable) {
             hanxin::SymbolDecoder decoder;
             ASSERT_EQ(decoder.Decode(m.modules.data(), m.n, m.n), hanxin::kOk);
             EXPECT_EQ(Decoded(decoder), data);
-            // one byte more than the table allows does not fit the level
+            // dataCodewords - 1 bytes need more bits than the level holds: zint must refuse them
             EXPECT_TRUE(ZintSymbol(RandomBytes(data.size() + 2, 1), version, level, 0, "--binary").Empty());
         }
     }
