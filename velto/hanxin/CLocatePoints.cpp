@@ -3,6 +3,7 @@
 #include "velto/hanxin/CLocatePoints.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -21,6 +22,30 @@ constexpr int kMinimumCoreRun = 5;
 constexpr int kMinimumRegionPixels = 30;
 constexpr int kMinimumRegionMarks = 2;
 constexpr double kMinimumBoxShare = 0.8;
+// A core turned by more than about 7 degrees fills less than 80% of its upright bounding box, so the
+// share is taken against the smallest box over the turns a skewed scan may show.
+constexpr int kLargestSkewDegrees = 15;
+
+// Area of the smallest box, turned by a whole number of degrees within the skew range, that holds the
+// centres of the region's pixels, each counted one pixel wide; turn 0 gives the upright bounding box.
+double SmallestBoxArea(const GrowArray& region) {
+    double smallest = -1.0;
+    for (int degrees = -kLargestSkewDegrees; degrees <= kLargestSkewDegrees; ++degrees) {
+        const double radians = degrees * 3.14159265358979323846 / 180.0;
+        const double c = std::cos(radians), s = std::sin(radians);
+        double minU = 1e300, maxU = -1e300, minV = 1e300, maxV = -1e300;
+        for (int i = 0; i < region.count; ++i) {
+            const Point* p = GrowArrayAt<Point>(&region, i);
+            const double u = c * p->x + s * p->y;
+            const double v = c * p->y - s * p->x;
+            minU = std::min(minU, u), maxU = std::max(maxU, u);
+            minV = std::min(minV, v), maxV = std::max(maxV, v);
+        }
+        const double area = (maxU - minU + 1.0) * (maxV - minV + 1.0);
+        if (smallest < 0.0 || area < smallest) smallest = area;
+    }
+    return smallest;
+}
 
 }  // namespace
 
@@ -211,7 +236,7 @@ int CLocatePoints::CollectRegions(GrowArray* points) {
             const int boxWidth = box.maxX - box.minX + 1;
             const int boxHeight = box.maxY - box.minY + 1;
             if (boxWidth >= windowWidth || boxHeight >= windowHeight || filled <= kMinimumRegionPixels ||
-                marks <= kMinimumRegionMarks || filled <= kMinimumBoxShare * boxWidth * boxHeight)
+                marks <= kMinimumRegionMarks || filled <= kMinimumBoxShare * SmallestBoxArea(region))
                 continue;
             double sumX = 0.0;
             double sumY = 0.0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "velto/hanxin/GrowArray.h"
+#include "velto/hanxin/ImageTypes.h"
 
 namespace hanxin {
 
