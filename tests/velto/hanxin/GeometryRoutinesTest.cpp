@@ -291,7 +291,7 @@ TEST(ProjectGrid, RecoversAnAffineGridExactly) {
 }
 
 TEST(ProjectGrid, RecoversAKnownHomography) {
-    // x = (3u + v + 40) / W, y = (-u + 3v + 100) / W, W = 1 + u / 64: a perspective view whose four
+    // x = (3u + v + 40) / W, y = (-u + 3v + 100) / W, W = 1 + u / 64: a tilted, projective view whose four
     // reference positions land on whole pixels, so every module centre is known to within rounding.
     auto map = [](double u, double v, double& x, double& y) {
         const double w = 1.0 + u / 64.0;
