@@ -122,11 +122,12 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
 }
 
 void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
-    std::string line = std::string(Trim(key)) + "=" + std::string(value);
     if (auto at = FindKey(section, key)) {
-        lines_[*at] = std::move(line);
+        // The key keeps the spelling it has in the file.
+        lines_[*at] = std::string(KeyValue(lines_[*at])->first) + "=" + std::string(value);
         return;
     }
+    std::string line = std::string(Trim(key)) + "=" + std::string(value);
     std::size_t header = FindSection(section);
     if (header == lines_.size()) {
         if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
