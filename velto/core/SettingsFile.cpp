@@ -65,7 +65,10 @@ std::string ReadProtected(const std::string& path, std::string_view key, std::si
     if (platform::win::SecretStore::LooksProtected(stored)) return {};
     std::string plain = legacyBase64 ? platform::text::GbkToUtf8(Base64DecodeText(stored)) : stored;
     plain = platform::text::CutUtf8ForGbk(plain, room);
-    WriteProtected(path, key, plain);
+    // Replaced only once the protected form exists, so a folder where the key file cannot be made
+    // does not lose the password.
+    if (auto protectedValue = platform::win::SecretStore::ForProgramFolder().Protect(plain, key))
+        WriteProfileString(kSetupSection, key, *protectedValue, path);
     return plain;
 }
 
