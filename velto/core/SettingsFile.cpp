@@ -30,6 +30,18 @@ constexpr std::size_t kFpImageRoom = 254;
 // A protected value is longer than the password it holds.
 constexpr std::size_t kProtectedRoom = 1023;
 
+// The print page keys of "DySetup", in the order they are read and written.
+struct PrintKey {
+    std::string_view name;
+    int SysParams::*member;
+};
+constexpr PrintKey kPrintKeys[] = {
+    {"PaperWidth", &SysParams::PaperWidth}, {"PaperHight", &SysParams::PaperHight},
+    {"PaperSplit", &SysParams::PaperSplit}, {"LeftMargin", &SysParams::LeftMargin},
+    {"RghtMargin", &SysParams::RghtMargin}, {"ToptMargin", &SysParams::ToptMargin},
+    {"BotmMargin", &SysParams::BotmMargin},
+};
+
 std::function<void()>& FixedAssetMenuHandler() {
     static std::function<void()> handler;
     return handler;
@@ -180,13 +192,7 @@ void LoadSettings(SysParams& params, LaunchFields& launch) {
     params.FromFile = ReadInt(path, "FromFile", params.FromFile);
     params.FpImage = GetProfileString(kSetupSection, "FpImage", kDefaultFpImage, kFpImageRoom, path);
     params.PdfReport = ReadInt(path, "PdfReport", params.PdfReport);
-    params.PaperWidth = GetProfileInt(kPrintSection, "PaperWidth", params.PaperWidth, path);
-    params.PaperHight = GetProfileInt(kPrintSection, "PaperHight", params.PaperHight, path);
-    params.PaperSplit = GetProfileInt(kPrintSection, "PaperSplit", params.PaperSplit, path);
-    params.LeftMargin = GetProfileInt(kPrintSection, "LeftMargin", params.LeftMargin, path);
-    params.RghtMargin = GetProfileInt(kPrintSection, "RghtMargin", params.RghtMargin, path);
-    params.ToptMargin = GetProfileInt(kPrintSection, "ToptMargin", params.ToptMargin, path);
-    params.BotmMargin = GetProfileInt(kPrintSection, "BotmMargin", params.BotmMargin, path);
+    for (const PrintKey& key : kPrintKeys) params.*key.member = GetProfileInt(kPrintSection, key.name, params.*key.member, path);
 
     if (params.FromFile != 0) params.ScannerModelName = "图像文件";
 
@@ -209,13 +215,7 @@ void SaveSettings(const SysParams& params) {
         setInt(kSetupSection, "fdisposaltype", params.fdisposaltype);
         setInt(kSetupSection, "Rzfs", params.Rzfs);
         file.Set(kSetupSection, "dybd", params.PrintCompare == 1 ? "0" : "1");
-        setInt(kPrintSection, "PaperWidth", params.PaperWidth);
-        setInt(kPrintSection, "PaperHight", params.PaperHight);
-        setInt(kPrintSection, "PaperSplit", params.PaperSplit);
-        setInt(kPrintSection, "LeftMargin", params.LeftMargin);
-        setInt(kPrintSection, "RghtMargin", params.RghtMargin);
-        setInt(kPrintSection, "ToptMargin", params.ToptMargin);
-        setInt(kPrintSection, "BotmMargin", params.BotmMargin);
+        for (const PrintKey& key : kPrintKeys) setInt(kPrintSection, key.name, params.*key.member);
     });
 }
 
