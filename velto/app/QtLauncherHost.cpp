@@ -7,7 +7,7 @@
 #include "platform/win/WinPath.h"
 
 QtLauncherHost::QtLauncherHost(int& argc, char** argv)
-    : argc_(argc), argv_(argv), lock_("Velto", platform::win::ProgramFolder()) {}
+    : argc_(argc), argv_(argv) {}
 
 void QtLauncherHost::EnsureApplication() {
     if (!app_) app_ = std::make_unique<QApplication>(argc_, argv_);
@@ -30,8 +30,9 @@ void QtLauncherHost::SetTitle(const std::string& title) {
 std::string QtLauncherHost::Title() const { return title_; }
 
 bool QtLauncherHost::AcquireSingleInstance() {
-    if (!lock_.TryAcquire()) return false;
-    lock_.SetRaiseHandler([this](const std::string& title) {
+    lock_ = std::make_unique<platform::win::SingleInstance>("Velto", platform::win::ProgramFolder());
+    if (!lock_->TryAcquire()) return false;
+    lock_->SetRaiseHandler([this](const std::string& title) {
         if (title != title_) return;
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (!window->isWindow() || window->isHidden()) continue;
@@ -43,7 +44,9 @@ bool QtLauncherHost::AcquireSingleInstance() {
     return true;
 }
 
-void QtLauncherHost::RaiseRunningCopy(const std::string& title) { lock_.RaiseFirst(title); }
+void QtLauncherHost::RaiseRunningCopy(const std::string& title) {
+    if (lock_) lock_->RaiseFirst(title);
+}
 
 int QtLauncherHost::RunMessageLoop() {
     // Without a window there is nothing to wait for.

@@ -26,7 +26,7 @@ private:
     char** argv_;
     std::unique_ptr<QApplication> app_;
     std::string title_;
-    platform::win::SingleInstance lock_;
+    std::unique_ptr<platform::win::SingleInstance> lock_;  // made once the parameter is accepted
 
     // Message boxes before InitApplication still need an application object.
     void EnsureApplication();
