@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSysInfo>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,4 +115,18 @@ TEST(SingleInstance, SecondProcessIsRefusedAndRaisesTheFirst) {
     EXPECT_EQ(holder.exitCode(), 0) << holder.readAll().toStdString();
     SingleInstance after("Velto", dir.Path());
     EXPECT_TRUE(after.TryAcquire()) << "the lock goes with its process";
+}
+
+TEST(SingleInstance, LockOfAKilledCopyIsTakenOver) {
+    App();
+    testsupport::TempDir dir;
+    // What a copy that was killed leaves behind: a lock file naming a process that no longer runs.
+    QProcess gone;
+    gone.start("sh", {"-c", "echo $$"});
+    ASSERT_TRUE(gone.waitForFinished());
+    const std::string pid = gone.readAllStandardOutput().trimmed().toStdString();
+    ASSERT_FALSE(pid.empty());
+    std::ofstream(dir.Path() + "/Velto.lock") << pid << "\nVelto\n" << QSysInfo::machineHostName().toStdString() << "\n";
+    SingleInstance next("Velto", dir.Path());
+    EXPECT_TRUE(next.TryAcquire());
 }
