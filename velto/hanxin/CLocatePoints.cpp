@@ -111,10 +111,10 @@ int CLocatePoints::CheckDiagonal(int x, int y, int dx, int dy) const {
         int r = 0;
         while (i <= limit && darkAt(i)) ++i, ++r;
         if (stored == 4) {
-            if (r == 0) return kStepFailed;
+            if (r == 0) return kInternalError;
             b[4] = i - r;
             b[5] = i;
-            return ClassifyRuns(b, true) == 2 ? kOk : kStepFailed;
+            return ClassifyRuns(b, true) == 2 ? kOk : kInternalError;
         }
         int s = 0;
         while (i <= limit && !darkAt(i)) ++i, ++s;
@@ -123,7 +123,7 @@ int CLocatePoints::CheckDiagonal(int x, int y, int dx, int dy) const {
             b[stored + 1] = i - s;
             stored += 2;
         }
-        if (i > limit) return kStepFailed;
+        if (i > limit) return kInternalError;
     }
 }
 
@@ -256,12 +256,12 @@ int CLocatePoints::Locate(GrowArray* points) {
     if (!usable_) return kBadArgument;
     if (copy_.empty() || runLengths_.empty()) return kNoMemory;
     if (points == nullptr || points->data == nullptr || points->elementSize != static_cast<int>(sizeof(Point)))
-        return kNullRecord;
+        return kNullPointer;
     // Start from a clean copy so that the marks and fills of one call never meet another's.
     ResetCopy();
     ScanRows();
     ScanColumns();
-    if (markCount_ < 2) return kNotFound;
+    if (markCount_ < 2) return kNothingFound;
     const int status = CollectRegions(points);
     if (status != kOk) return status;
     return points->count;

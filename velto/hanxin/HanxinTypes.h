@@ -2,6 +2,8 @@
 // Routines answer 0 or one of the negative codes below; nothing else crosses a stage boundary.
 #pragma once
 
+#include <cmath>
+
 namespace hanxin {
 
 enum ErrorCode : int {
@@ -18,8 +20,18 @@ enum ErrorCode : int {
     kBadDataStream = -10,    // bad data stream
 };
 
+// Truncation toward zero, held inside the int range: a degenerate mapping can put a point at
+// infinity, and converting such a double is undefined.
+inline int TruncateToInt(double value) {
+    constexpr double kLimit = 2147483647.0;
+    if (std::isnan(value)) return 0;
+    if (value >= kLimit) return 2147483647;
+    if (value <= -kLimit) return -2147483647;
+    return static_cast<int>(value);
+}
+
 // Coordinates are rounded by adding one half and truncating toward zero (also for negative values,
 // which the sampling geometry relies on).
-inline int RoundHalfUp(double value) { return static_cast<int>(value + 0.5); }
+inline int RoundHalfUp(double value) { return TruncateToInt(value + 0.5); }
 
 }  // namespace hanxin

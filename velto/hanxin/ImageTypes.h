@@ -4,20 +4,9 @@
 
 #include <cstdint>
 
-namespace hanxin {
+#include "velto/hanxin/HanxinTypes.h"
 
-// Every routine of the decoder answers 0 or one of these.
-constexpr int kOk = 0;
-constexpr int kStepFailed = -1;
-constexpr int kNotFound = -2;
-constexpr int kNullRecord = -3;
-constexpr int kNoMemory = -4;
-constexpr int kBadArgument = -5;
-constexpr int kBadMagic = -6;
-constexpr int kOutsideImage = -7;
-constexpr int kBadRecordVersion = -8;
-constexpr int kUnreadable = -9;
-constexpr int kBadDataStream = -10;
+namespace hanxin {
 
 // Binarised images hold only these two values.
 constexpr std::uint8_t kDark = 0;

@@ -6,22 +6,6 @@
 
 namespace hanxin {
 
-namespace {
-
-// Truncation toward zero, held inside the int range: a degenerate mapping can put a point at
-// infinity, and converting such a double is undefined.
-int TruncateToInt(double value) {
-    constexpr double kLimit = 2147483647.0;
-    if (std::isnan(value)) return 0;
-    if (value >= kLimit) return 2147483647;
-    if (value <= -kLimit) return -2147483647;
-    return static_cast<int>(value);
-}
-
-}  // namespace
-
-int RoundHalfUp(double value) { return TruncateToInt(value + 0.5); }
-
 int RoundHalfAwayFromZero(double value) { return TruncateToInt(value >= 0 ? value + 0.5 : value - 0.5); }
 
 int NormalizeLine(LineRecord* line) {
@@ -80,7 +64,7 @@ int IntersectLines(const Segment& sa, const Segment& sb, Point* out) {
     const std::int64_t a = sa.from.x, b = sa.from.y, c = sa.to.x, d = sa.to.y;
     const std::int64_t e = sb.from.x, f = sb.from.y, g = sb.to.x, h = sb.to.y;
     const std::int64_t det = (c - a) * (h - f) - (d - b) * (g - e);
-    if (det == 0) return kNotFound;
+    if (det == 0) return kNothingFound;
     const std::int64_t t = (e - a) * (h - f) - (f - b) * (g - e);
     *out = Point{RoundHalfAwayFromZero(static_cast<double>(a) + static_cast<double>(t * (c - a)) / det),
                  RoundHalfAwayFromZero(static_cast<double>(b) + static_cast<double>(t * (d - b)) / det)};
@@ -89,7 +73,7 @@ int IntersectLines(const Segment& sa, const Segment& sb, Point* out) {
 
 int IntersectLineRecords(LineRecord a, LineRecord b, Point* out) {
     if (out == nullptr || NormalizeLine(&a) != kOk || NormalizeLine(&b) != kOk) return kBadArgument;
-    if (a.a * b.b == b.a * a.b) return kNotFound;
+    if (a.a * b.b == b.a * a.b) return kNothingFound;
     double x;
     double y;
     if (a.b == 0.0) {

@@ -6,8 +6,6 @@
 
 namespace hanxin {
 
-// Adds one half and truncates toward zero: the decoder's rounding of coordinates.
-int RoundHalfUp(double value);
 // Adds one half to a positive and subtracts one half from a negative value, then truncates.
 int RoundHalfAwayFromZero(double value);
 

@@ -34,7 +34,7 @@ int SolveLinearSystem(double* matrix, double* rhs, int n) {
                     pivotColumn = c;
                 }
         // A pivot that vanishes next to 1 in extended precision leaves the system without one solution.
-        if (1.0L + static_cast<long double>(largest) == 1.0L) return kNotFound;
+        if (1.0L + static_cast<long double>(largest) == 1.0L) return kNothingFound;
         if (pivotRow != k) {
             for (int c = 0; c < n; ++c) std::swap(at(k, c), at(pivotRow, c));
             std::swap(rhs[k], rhs[pivotRow]);
@@ -92,7 +92,7 @@ int OrderQuadCorners(Point* p) {
     const long long s1 = Cross(Minus(p[1], p[0]), Minus(p[2], p[1]));
     const long long s2 = Cross(Minus(p[2], p[0]), Minus(p[3], p[2]));
     const long long s3 = Cross(Minus(p[2], p[1]), Minus(p[3], p[2]));
-    if (s1 == 0 || s2 == 0 || s3 == 0) return kNotFound;
+    if (s1 == 0 || s2 == 0 || s3 == 0) return kNothingFound;
     const int code = 4 * (s1 > 0) + 2 * (s2 > 0) + (s3 > 0);
     switch (code) {
         case 7: break;
@@ -101,7 +101,7 @@ int OrderQuadCorners(Point* p) {
         case 3: std::swap(p[0], p[1]); break;
         case 4: std::swap(p[2], p[3]); break;
         case 5: std::swap(p[0], p[3]); break;
-        default: return kNotFound;
+        default: return kNothingFound;
     }
     return kOk;
 }

@@ -203,7 +203,7 @@ TEST(FinderPatternImages, NothingOnNoiseOrUniformImages) {
     for (std::uint8_t level : {0, 128, 255}) {
         const Picture flat{120, 80, std::vector<std::uint8_t>(120 * 80, level)};
         EXPECT_TRUE(FindCores(flat, &result).empty()) << int(level);
-        EXPECT_EQ(result, kNotFound) << int(level);
+        EXPECT_EQ(result, kNothingFound) << int(level);
     }
 }
 
@@ -231,7 +231,7 @@ TEST(FinderPatternImages, CoresBelowTheMinimumSizeAreIgnored) {
         int ring, core;
         int result;
     } cases[] = {
-        {"core run of 4 pixels: never marked", 1, 4, kNotFound},
+        {"core run of 4 pixels: never marked", 1, 4, kNothingFound},
         {"core of 5 x 5 = 25 pixels: marked, too small a region", 2, 5, 0},
         {"core of 6 x 6 = 36 pixels: one point from many marks", 2, 6, 1},
         {"five pixels a module", 5, 15, 1},
@@ -296,7 +296,7 @@ TEST(FinderPatternImages, ChecksAndLocateRefuseWhatLiesOutside) {
     EXPECT_EQ(locator.CheckUpLeft(-1, centre), kOutsideImage);
     EXPECT_EQ(locator.CheckDownLeft(centre, picture.height), kOutsideImage);
     EXPECT_EQ(locator.CheckUpRight(picture.width, 0), kOutsideImage);
-    EXPECT_EQ(locator.Locate(nullptr), kNullRecord);
+    EXPECT_EQ(locator.Locate(nullptr), kNullPointer);
 
     GrowArray points;
     ASSERT_TRUE(GrowArrayInit(&points, sizeof(Point)));

@@ -167,7 +167,7 @@ TEST(LineGeometry, SegmentsAndIntersections) {
     ASSERT_EQ(IntersectLines({{0, 0}, {2, 0}}, {{-3, -1}, {-3, 7}}, &p), 0) << "outside both segments";
     EXPECT_EQ(p.x, -3);
     EXPECT_EQ(p.y, 0);
-    EXPECT_EQ(IntersectLines({{0, 0}, {4, 2}}, {{1, 5}, {5, 7}}, &p), kNotFound) << "parallel";
+    EXPECT_EQ(IntersectLines({{0, 0}, {4, 2}}, {{1, 5}, {5, 7}}, &p), kNothingFound) << "parallel";
 
     ASSERT_EQ(IntersectLineRecords({1, 0, -7}, {0.5, -1, 1}, &p), 0);
     EXPECT_EQ(p.x, 7);
@@ -175,8 +175,8 @@ TEST(LineGeometry, SegmentsAndIntersections) {
     ASSERT_EQ(IntersectLineRecords({1, -1, 0}, {-1, -1, 10}, &p), 0);
     EXPECT_EQ(p.x, 5);
     EXPECT_EQ(p.y, 5);
-    EXPECT_EQ(IntersectLineRecords({2, -1, 0}, {4, -2, 3}, &p), kNotFound);
-    EXPECT_EQ(IntersectLineRecords({1, 0, 0}, {3, 0, 5}, &p), kNotFound);
+    EXPECT_EQ(IntersectLineRecords({2, -1, 0}, {4, -2, 3}, &p), kNothingFound);
+    EXPECT_EQ(IntersectLineRecords({1, 0, 0}, {3, 0, 5}, &p), kNothingFound);
 }
 
 TEST(LineGeometry, DistancesAnglesAndOctants) {
@@ -236,12 +236,12 @@ TEST(SolveLinearSystem, SolvesWithPivotingAndReportsSingular) {
 
     double singular[9] = {1, 2, 3, 2, 4, 6, 0, 1, 1};
     double b[3] = {1, 2, 3};
-    EXPECT_EQ(SolveLinearSystem(singular, b, 3), kNotFound) << "two proportional rows";
+    EXPECT_EQ(SolveLinearSystem(singular, b, 3), kNothingFound) << "two proportional rows";
     double zero[4] = {0, 0, 0, 0};
     double b2[2] = {0, 0};
-    EXPECT_EQ(SolveLinearSystem(zero, b2, 2), kNotFound);
+    EXPECT_EQ(SolveLinearSystem(zero, b2, 2), kNothingFound);
     double nearly[4] = {1e-300, 0, 0, 1e-300};
-    EXPECT_EQ(SolveLinearSystem(nearly, b2, 2), kNotFound) << "a pivot lost next to 1";
+    EXPECT_EQ(SolveLinearSystem(nearly, b2, 2), kNothingFound) << "a pivot lost next to 1";
     EXPECT_EQ(SolveLinearSystem(nullptr, b2, 2), kBadArgument);
     EXPECT_EQ(SolveLinearSystem(m, b2, 0), kBadArgument);
 }
@@ -256,7 +256,7 @@ TEST(OrderQuadCorners, EveryOrderOfAQuadrilateralComesOutConvexOrIsRefused) {
             Point p[4];
             for (int i = 0; i < 4; ++i) p[i] = shape[order[i]];
             const int result = OrderQuadCorners(p);
-            ASSERT_TRUE(result == 0 || result == kNotFound);
+            ASSERT_TRUE(result == 0 || result == kNothingFound);
             if (result == 0) {
                 ++accepted;
                 EXPECT_TRUE(RunsRound(p)) << order[0] << order[1] << order[2] << order[3];
@@ -273,7 +273,7 @@ TEST(OrderQuadCorners, EveryOrderOfAQuadrilateralComesOutConvexOrIsRefused) {
     ASSERT_EQ(OrderQuadCorners(crossed), 0);
     EXPECT_EQ(AsPairs(crossed, 4), AsPairs(square, 4));
     Point collinear[4] = {{0, 0}, {5, 0}, {10, 0}, {3, 7}};
-    EXPECT_EQ(OrderQuadCorners(collinear), kNotFound);
+    EXPECT_EQ(OrderQuadCorners(collinear), kNothingFound);
 }
 
 TEST(ProjectGrid, RecoversAnAffineGridExactly) {
@@ -325,8 +325,8 @@ TEST(ProjectGrid, RecoversAKnownHomography) {
     EXPECT_EQ(one.y, 114);
 
     const Point same[4] = {{5, 5}, {5, 5}, {5, 5}, {5, 5}};
-    EXPECT_EQ(ProjectGrid(image, same, n, n, grid.data()), kNotFound) << "the solver's code";
-    EXPECT_EQ(ProjectPoint(image, same, 1, 1, &one), kNotFound);
+    EXPECT_EQ(ProjectGrid(image, same, n, n, grid.data()), kNothingFound) << "the solver's code";
+    EXPECT_EQ(ProjectPoint(image, same, 1, 1, &one), kNothingFound);
     EXPECT_EQ(ProjectGrid(image, half, 0, n, grid.data()), kBadArgument);
     EXPECT_EQ(ProjectGrid(nullptr, half, n, n, grid.data()), kBadArgument);
 }
