@@ -118,6 +118,11 @@ void Tdbm::dbMWUpdate(const std::string& path) {
     enterprise_schema::Upgrade(*db, [this](const std::string& message) { ShowMessage(message, "", MessageIcon::None); });
 }
 
+void Tdbm::CreateDatabaseFile(const std::string& path) {
+    auto db = Database::Open(path, DatabasePassword(), Database::OpenMode::Create);
+    enterprise_schema::Upgrade(*db, [this](const std::string& message) { ShowMessage(message, "", MessageIcon::None); });
+}
+
 bool Tdbm::EnsureTable(const char* name) {
     if (!db_) return false;
     Transaction transaction(*db_);

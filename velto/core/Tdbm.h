@@ -63,6 +63,10 @@ public:
     // Connects to a file already upgraded (the login's second handle on the same file).
     void ConnectDatabase(const std::string& path);
 
+    // Creates a new, empty enterprise database file at `path` with every table (or brings an existing
+    // one up to date). Throws DbError.
+    void CreateDatabaseFile(const std::string& path);
+
     // Brings the database file at `path` up to the current schema. A table that cannot be brought up to
     // date is reported in a plain message box and the others still are; a file that cannot be opened
     // throws DbError. Old editions deleted every invoice here on some installations; nothing is deleted.
