@@ -13,6 +13,8 @@
 namespace {
 
 QGuiApplication& App() {
+    // No display is needed (nor wanted) for a model.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "platform_db_model_tests";
     static char* argv[] = {name, nullptr};
