@@ -2,7 +2,6 @@
 #include "platform/db/DataSet.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <regex>
 
@@ -13,11 +12,6 @@ namespace {
 
 const DbValue kNull;
 const char kRowIdColumn[] = "velto_rowid";
-
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
 
 // The SQL with the row id added as its first result column, or empty when the SQL is no plain
 // single-table SELECT (the row id would then not name one row).
@@ -50,14 +44,14 @@ void DataSet::SetParams(std::vector<DbValue> params) { params_ = std::move(param
 void DataSet::Open() {
     if (!db_) throw DbError(DbError::Kind::State, "数据集没有连接数据库");
     Close();
-    ReadRows(true);
+    ReadRows();
     state_ = State::Browse;
     SetPosition(rows_.empty() ? -1 : 0);
     bof_ = true;
     Notify(Change::Kind::Reset, -1);
 }
 
-void DataSet::ReadRows(bool writable) {
+void DataSet::ReadRows() {
     names_.clear();
     declTypes_.clear();
     origins_.clear();
@@ -73,13 +67,13 @@ void DataSet::ReadRows(bool writable) {
         declTypes_.push_back(plain.ColumnDeclType(c));
         origins_.push_back(plain.ColumnOriginName(c));
         std::string origin = plain.ColumnOriginTable(c);
-        if (origin.empty() || (!table.empty() && Upper(origin) != Upper(table))) oneTable = false;
+        if (origin.empty() || (!table.empty() && Database::UpperName(origin) != Database::UpperName(table))) oneTable = false;
         table = origin;
     }
 
     int skip = 0;
     Statement reader = std::move(plain);
-    if (writable && oneTable) {
+    if (oneTable) {
         std::string withRowId = WithRowId(sql_);
         if (!withRowId.empty()) {
             try {
@@ -179,9 +173,9 @@ void DataSet::MoveTo(int row) {
 }
 
 int DataSet::FieldIndex(const std::string& name) const {
-    std::string wanted = Upper(name);
+    std::string wanted = Database::UpperName(name);
     for (std::size_t i = 0; i < names_.size(); ++i)
-        if (Upper(names_[i]) == wanted) return static_cast<int>(i);
+        if (Database::UpperName(names_[i]) == wanted) return static_cast<int>(i);
     return -1;
 }
 

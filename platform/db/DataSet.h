@@ -114,7 +114,7 @@ private:
     int RequireField(const std::string& name) const;
     void Notify(Change::Kind kind, int row);
     void SetPosition(int row);
-    void ReadRows(bool writable);
+    void ReadRows();
     DbValue StoredForm(int column, DbValue value) const;
     void ReloadRow(Row& row, std::int64_t rowid);
 

@@ -31,11 +31,6 @@ std::string RegistryKey(const std::string& path) {
 
 const char kWrongPasswordText[] = "数据库密码错误或不是有效的数据库文件";
 
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
 }  // namespace
 
 std::shared_ptr<Database> Database::Open(const std::string& path, const std::string& password, OpenMode mode) {
@@ -119,7 +114,7 @@ std::vector<Database::ColumnInfo> Database::Columns(const std::string& table) {
     while (statement.Step()) {
         ColumnInfo info;
         info.name = DbValueText(statement.Column(1));
-        info.declaredType = Upper(DbValueText(statement.Column(2)));
+        info.declaredType = UpperName(DbValueText(statement.Column(2)));
         info.notNull = DbValueInteger(statement.Column(3)) != 0;
         info.defaultValue = DbValueText(statement.Column(4));
         columns.push_back(std::move(info));
@@ -128,9 +123,9 @@ std::vector<Database::ColumnInfo> Database::Columns(const std::string& table) {
 }
 
 bool Database::HasColumn(const std::string& table, const std::string& column) {
-    std::string wanted = Upper(column);
+    std::string wanted = UpperName(column);
     for (const auto& info : Columns(table))
-        if (Upper(info.name) == wanted) return true;
+        if (UpperName(info.name) == wanted) return true;
     return false;
 }
 
@@ -141,6 +136,11 @@ void Database::SetUserVersion(int version) { Execute("PRAGMA user_version = " + 
 std::int64_t Database::LastInsertRowId() { return sqlite3_last_insert_rowid(db_); }
 
 int Database::Changes() { return sqlite3_changes(db_); }
+
+std::string Database::UpperName(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    return name;
+}
 
 std::string Database::QuoteIdentifier(const std::string& name) {
     std::string quoted = "\"";

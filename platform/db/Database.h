@@ -86,6 +86,8 @@ public:
 
     // "name" with inner quotes doubled: for identifiers the program names, never for values.
     static std::string QuoteIdentifier(const std::string& name);
+    // Identifiers (tables, columns, types) compare without regard to case, as the engine does.
+    static std::string UpperName(std::string name);
 
 private:
     friend class Transaction;

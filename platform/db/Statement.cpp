@@ -3,9 +3,9 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <utility>
 
+#include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 
 Statement::Statement(sqlite3* db, const std::string& sql) : db_(db) {
@@ -90,15 +90,10 @@ std::string Statement::ColumnName(int column) const {
     return name ? name : "";
 }
 
-namespace {
-std::string Text(const char* text) {
-    std::string s = text ? text : "";
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    return s;
+std::string Statement::ColumnDeclType(int column) const {
+    const char* type = sqlite3_column_decltype(stmt_, column);
+    return Database::UpperName(type ? type : "");
 }
-}  // namespace
-
-std::string Statement::ColumnDeclType(int column) const { return Text(sqlite3_column_decltype(stmt_, column)); }
 
 std::string Statement::ColumnOriginTable(int column) const {
     const char* name = sqlite3_column_table_name(stmt_, column);

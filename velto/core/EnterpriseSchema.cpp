@@ -2,7 +2,6 @@
 #include "velto/core/EnterpriseSchema.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
@@ -76,11 +75,6 @@ const std::vector<Index> kIndexes = {
     {"IDX_RZ_TJRZ_FP_DKL_MX", "RZ_TJRZ_FP_DKL_MX", "FPDM, FPHM, FPID, FPMW", true},
 };
 
-std::string Upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 // A column added to an existing table cannot be NOT NULL without a default; old rows have none.
@@ -99,7 +93,7 @@ std::string CreateSql(const Table& table, const std::string& name) {
 
 void EnsureIndexes(Database& db, const Table& table) {
     for (const Index& index : kIndexes) {
-        if (Upper(index.table) != Upper(table.name)) continue;
+        if (Database::UpperName(index.table) != Database::UpperName(table.name)) continue;
         db.Execute(std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + index.name +
                    " ON " + Database::QuoteIdentifier(table.name) + " (" + index.columns + ")");
     }
@@ -114,7 +108,7 @@ void Rebuild(Database& db, const Table& table, const std::vector<Database::Colum
     std::string targets, sources;
     for (const Column& column : table.columns) {
         auto found = std::find_if(existing.begin(), existing.end(),
-                                  [&](const auto& info) { return Upper(info.name) == Upper(column.name); });
+                                  [&](const auto& info) { return Database::UpperName(info.name) == Database::UpperName(column.name); });
         if (found == existing.end()) continue;
         std::string name = Database::QuoteIdentifier(column.name);
         targets += (targets.empty() ? "" : ", ") + name;
@@ -133,7 +127,7 @@ const std::vector<Index>& Indexes() { return kIndexes; }
 
 const Table* FindTable(const std::string& name) {
     for (const Table& table : kTables)
-        if (Upper(table.name) == Upper(name)) return &table;
+        if (Database::UpperName(table.name) == Database::UpperName(name)) return &table;
     return nullptr;
 }
 
@@ -147,7 +141,7 @@ void EnsureTable(Database& db, const Table& table) {
     bool rebuild = false;
     for (const Column& column : table.columns) {
         auto found = std::find_if(existing.begin(), existing.end(),
-                                  [&](const auto& info) { return Upper(info.name) == Upper(column.name); });
+                                  [&](const auto& info) { return Database::UpperName(info.name) == Database::UpperName(column.name); });
         if (found == existing.end()) {
             db.Execute("ALTER TABLE " + Database::QuoteIdentifier(table.name) + " ADD COLUMN " +
                        Database::QuoteIdentifier(column.name) + " " + AddedColumnType(column));

@@ -76,26 +76,19 @@ void Tdbm::ShowMessage(const std::string& text, const std::string& caption, Mess
 
 void Tdbm::SetStatusText(const std::string& text) const { reporter_.statusText(text); }
 
-std::string Tdbm::DatabasePassword() const { return password_; }
-
-void Tdbm::AttachAll() {
-    for (DataSet* d : {&fpTab, &fpQuery, &fpmxQuery, &qyTab, &neTab, &wtTab, &yhTab, &dtUlist, &dtXfnsr, &dtUnit,
-                       &dtCzrz, &YSTab, &YSTable})
-        d->SetDatabase(db_);
+std::vector<DataSet*> Tdbm::AllDataSets() {
+    return {&fpTab, &fpQuery, &fpmxQuery, &qyTab, &neTab, &wtTab, &yhTab, &dtUlist, &dtXfnsr, &dtUnit, &dtCzrz, &YSTab,
+            &YSTable};
 }
 
 void Tdbm::ConnectDatabase(const std::string& path) {
-    db_ = Database::Open(path, DatabasePassword());
-    dtbs1_ = db_;
-    AttachAll();
+    db_ = Database::Open(path, password_);
+    for (DataSet* d : AllDataSets()) d->SetDatabase(db_);
 }
 
 void Tdbm::CloseDatabase() {
-    for (DataSet* d : {&fpTab, &fpQuery, &fpmxQuery, &qyTab, &neTab, &wtTab, &yhTab, &dtUlist, &dtXfnsr, &dtUnit,
-                       &dtCzrz, &YSTab, &YSTable})
-        d->SetDatabase(nullptr);
+    for (DataSet* d : AllDataSets()) d->SetDatabase(nullptr);
     db_.reset();
-    dtbs1_.reset();
 }
 
 bool Tdbm::OpenDatabaseFile(const std::string& folder) {
@@ -113,14 +106,14 @@ bool Tdbm::OpenDatabaseFile(const std::string& folder) {
     return Connected();
 }
 
-void Tdbm::dbMWUpdate(const std::string& path) {
-    auto db = Database::Open(path, DatabasePassword());
-    enterprise_schema::Upgrade(*db, [this](const std::string& message) { ShowMessage(message, "", MessageIcon::None); });
-}
+void Tdbm::dbMWUpdate(const std::string& path) { UpgradeFile(*Database::Open(path, password_)); }
 
 void Tdbm::CreateDatabaseFile(const std::string& path) {
-    auto db = Database::Open(path, DatabasePassword(), Database::OpenMode::Create);
-    enterprise_schema::Upgrade(*db, [this](const std::string& message) { ShowMessage(message, "", MessageIcon::None); });
+    UpgradeFile(*Database::Open(path, password_, Database::OpenMode::Create));
+}
+
+void Tdbm::UpgradeFile(Database& db) {
+    enterprise_schema::Upgrade(db, [this](const std::string& message) { ShowMessage(message, "", MessageIcon::None); });
 }
 
 bool Tdbm::EnsureTable(const char* name) {

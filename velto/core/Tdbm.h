@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
@@ -60,7 +61,8 @@ public:
     bool Connected() const { return db_ != nullptr; }
     // The open enterprise database; null while none is connected.
     Database* DAODatabase1() const { return db_.get(); }
-    // Connects to a file already upgraded (the login's second handle on the same file).
+    // Connects every dataset to a file already upgraded. The login's second handle on a file is this
+    // same connection: there is one per file.
     void ConnectDatabase(const std::string& path);
 
     // Creates a new, empty enterprise database file at `path` with every table (or brings an existing
@@ -118,14 +120,13 @@ public:
     const SavedEditRow& SavedRow() const { return savedEditRow_; }
 
 private:
-    std::string DatabasePassword() const;
-    void AttachAll();
+    std::vector<DataSet*> AllDataSets();
+    void UpgradeFile(Database& db);
     bool EnsureTable(const char* name);
     void SaveRowBeforeEdit(DataSet& dataset, const char* amountField, const char* taxField);
     void RestoreAmountsBeforePost(DataSet& dataset, const char* amountField, const char* taxField);
 
     std::shared_ptr<Database> db_;
-    std::shared_ptr<Database> dtbs1_;
     std::string password_;
     DbReporter reporter_;
     SavedEditRow savedEditRow_;
