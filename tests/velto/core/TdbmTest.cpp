@@ -138,10 +138,14 @@ TEST_F(TdbmTest, OldLayoutGainsEveryColumnWithoutLosingARow) {
     while (lines.Step()) ids.push_back(DbValueInteger(lines.Column(0)));
     EXPECT_EQ(ids, (std::vector<std::int64_t>{1, 2, 3, 10}));
     EXPECT_EQ(DbValueText(Db().QueryValue("SELECT typeof(ID) FROM RZ_FPDKL_MX_QD LIMIT 1")), "integer");
-    for (const auto& column : Db().Columns("RZ_FPDKL_MX"))
-        if (column.name == "RZYF" || column.name == "TJCS" || column.name == "RZJG") {
-            EXPECT_EQ(column.declaredType, "INTEGER") << column.name;
-        }
+    // Month codes, counters and result codes are integers whatever the old file declared (a byte
+    // cannot hold 1912).
+    for (const char* table : {"RZ_FPDKL_MX", "RZ_YSFP_MX"})
+        for (const auto& column : Db().Columns(table))
+            if (Database::UpperName(column.name) == "RZYF" || Database::UpperName(column.name) == "TJCS" ||
+                Database::UpperName(column.name) == "RZJG") {
+                EXPECT_EQ(column.declaredType, "INTEGER") << table << "." << column.name;
+            }
 }
 
 TEST_F(TdbmTest, AmountCorrectionGuardLetsOnlyJiaoAndFenChange) {
