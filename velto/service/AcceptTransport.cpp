@@ -138,15 +138,17 @@ int RealTimePost(RealTimeKind kind, const std::string& body, const std::string& 
     std::string errorMessage = ErrorTextOf(errorText);
 
     if (code == 0) {
-        if (vat) {
-            call.Log(category + "-success", RedactRequestBody(LogText(body)));
-        } else {
-            call.Log(category + "-success", "响应结果写入文件:" + replyPath);
-            call.Log(category + "-success", RedactRequestBody(LogText(body)));
-        }
         reply.clear();
-        if (!vat && FileNamePart(replyPath) == kFreightDetailReply) return 0;
-        if (ReadWholeReply(replyPath, reply)) return 0;
+        bool callerReadsReply = !vat && FileNamePart(replyPath) == kFreightDetailReply;
+        if (callerReadsReply || ReadWholeReply(replyPath, reply)) {
+            if (vat) {
+                call.Log(category + "-success", RedactRequestBody(LogText(body)));
+            } else {
+                call.Log(category + "-success", "响应结果写入文件:" + replyPath);
+                call.Log(category + "-success", RedactRequestBody(LogText(body)));
+            }
+            return 0;
+        }
         reply.clear();
         code = kFrameworkBadOutput;
         errorMessage = kCutReplyText;
@@ -182,7 +184,7 @@ int FreightBatch(FreightDirection direction, const std::string& contentPath, con
     };
 
     std::size_t encodeSize = 0;
-    if (!EncodeBufferSize(content.size(), encodeSize)) return fail(kFrameworkBadOutput, kEncodeFailedText);
+    if (!EncodeBufferSize(contentLength, encodeSize)) return fail(kFrameworkBadOutput, kEncodeFailedText);
     std::vector<char> encoded(encodeSize, '\0');
     std::int32_t encodedSize = static_cast<std::int32_t>(encodeSize);
     std::int32_t encodeCode = call.Framework().EncodeData(content, encoded, encodedSize);
