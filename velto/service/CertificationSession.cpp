@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "platform/net/HttpClient.h"
-#include "platform/net/PrivateTempFolder.h"
 #include "platform/text/TextCodec.h"
+#include "velto/service/AcceptTransport.h"
 #include "velto/service/CodeMessages.h"
 #include "velto/service/ReplyEnvelope.h"
 #include "velto/service/RequestEncoding.h"
 #include "velto/service/RequestJson.h"
+#include "velto/service/PrivateFile.h"
 #include "velto/service/ServiceHooks.h"
 #include "velto/service/SubmitQuery.h"
 
@@ -64,7 +65,8 @@ std::string Utf8Of(const std::string& gbk) { return GbkToUtf8(gbk); }
 
 }  // namespace
 
-CertificationSession::CertificationSession(CertificationSettings settings) : settings_(std::move(settings)) {}
+CertificationSession::CertificationSession(CertificationSettings settings)
+    : settings_(std::move(settings)), acceptance_(PostDataToShouLi) {}
 
 std::string CertificationSession::FormPostUrl() const { return settings_.serverUrl + "/wlrz/WlrzJmjControlServlet"; }
 std::string CertificationSession::SecurePostUrl() const { return settings_.serverUrl + "/wlrz/fpwlrz.do"; }
@@ -171,7 +173,7 @@ int CertificationSession::rzSubmit(velto::scan::ScanInvoiceRecord* record) {
 
         auto parseFailure = [&](const std::string& reason) {
             LogDaily("rzSubmit", "JXLog", reason);
-            ShowServiceMessage("认证结果文件解析异常。", "提示", MessageIcon::Error);
+            ShowServiceMessage("认证结果文件解析异常。", "提示", MessageBoxIcon::Error);
             return -1;
         };
         ReplyEnvelope envelope;
@@ -181,7 +183,7 @@ int CertificationSession::rzSubmit(velto::scan::ScanInvoiceRecord* record) {
         if (!envelope.code) return parseFailure("返回结果缺少CODE");
         if (*envelope.code != "0") {
             if (!envelope.message) return parseFailure("返回结果缺少MESSAGE");
-            ShowServiceMessage(*envelope.message, "提示", MessageIcon::Warning);
+            ShowServiceMessage(*envelope.message, "提示", MessageBoxIcon::Warning);
             replyMessageText_ = *envelope.message;
             return -1;
         }
@@ -189,11 +191,11 @@ int CertificationSession::rzSubmit(velto::scan::ScanInvoiceRecord* record) {
         if (!envelope.rzjgMessage) return parseFailure("返回结果缺少RZJGMSG");
         if (!IsAcceptedRzjgCode(*envelope.rzjgCode)) {
             std::string message = SpecialRzjgMessage(*envelope.rzjgCode);
-            ShowServiceMessage(message.empty() ? *envelope.rzjgMessage : message, "提示", MessageIcon::Warning);
+            ShowServiceMessage(message.empty() ? *envelope.rzjgMessage : message, "提示", MessageBoxIcon::Warning);
             return 1;
         }
         if (envelope.rzjgMessage->find("重复认证") != std::string::npos)
-            ShowServiceMessage("当前发票已认证，不得重复认证!", "提示", MessageIcon::Warning);
+            ShowServiceMessage("当前发票已认证，不得重复认证!", "提示", MessageBoxIcon::Warning);
         if (envelope.rzsj) replyTimeText_ = *envelope.rzsj;
         return 0;
     } catch (const std::exception& e) {
@@ -210,21 +212,21 @@ int CertificationSession::dosend(const std::string& request) {
     Outcome sent;
     try {
         if (ChooseVatTransport(settings_) == VatTransport::AcceptanceFramework) {
-            // The framework writes its reply file into a private folder that goes with the call.
-            platform::net::PrivateTempFolder folder;
-            sent = Send(request, "", folder.File("kolmar"));
+            // The framework writes its reply file privately; the file goes with the call.
+            PrivateFile replyFile("kolmar");
+            sent = Send(request, "", replyFile.Path());
         } else {
             sent = Send(request, SecurePostUrl(), "");
         }
     } catch (const std::exception& e) {
-        ShowServiceMessage(e.what(), "提示", MessageIcon::Error);
+        ShowServiceMessage(e.what(), "提示", MessageBoxIcon::Error);
         sent.ok = false;
     }
     LogSubmit(settings_.appFolder, "dosend -- 认证返回值 res = " + std::to_string(sent.result));
     LogSubmit(settings_.appFolder, DecodeReplyText(sent.reply));
     if (!sent.ok) {
         LogSubmit(settings_.appFolder, kNetworkError);
-        ShowServiceMessage("本次提交失败，请重试", "操作提示", MessageIcon::Information);
+        ShowServiceMessage("本次提交失败，请重试", "操作提示", MessageBoxIcon::Information);
         return -1;
     }
 
@@ -232,7 +234,7 @@ int CertificationSession::dosend(const std::string& request) {
     std::size_t firstEnd = reply.find("\r\n");
     int code = 0;
     if (!ParseCode(std::string_view(reply).substr(0, firstEnd), code)) {
-        ShowServiceMessage("从服务器收到错误信息或无法连接服务器", "提示", MessageIcon::Error);
+        ShowServiceMessage("从服务器收到错误信息或无法连接服务器", "提示", MessageBoxIcon::Error);
         code = 0;
     }
     if (firstEnd == std::string::npos) return code;
@@ -259,7 +261,7 @@ int CertificationSession::rzLogin() {
     bool encoded = EncodedForm(query, form);
     Wipe(query);
     if (!encoded) {
-        ShowServiceMessage(kLoginFailed, "操作提示", MessageIcon::Information);
+        ShowServiceMessage(kLoginFailed, "操作提示", MessageBoxIcon::Information);
         return -1;
     }
     if (settings_.secureServer) return dosend(form);
@@ -267,16 +269,14 @@ int CertificationSession::rzLogin() {
     try {
         std::string reply;
         if (ChooseVatTransport(settings_) == VatTransport::AcceptanceFramework) {
-            platform::net::PrivateTempFolder folder;
-            std::string file = folder.File("login");
-            Outcome sent = Send(form, "", file);
+            // The framework hands back the whole reply file it wrote; the file goes with the call.
+            PrivateFile replyFile("login");
+            Outcome sent = Send(form, "", replyFile.Path());
             if (!sent.ok) {
-                ShowServiceMessage(kLoginFailed, "操作提示", MessageIcon::Information);
+                ShowServiceMessage(kLoginFailed, "操作提示", MessageBoxIcon::Information);
                 return 0;
             }
-            std::ifstream in(file, std::ios::binary);
-            if (!in) throw std::runtime_error("cannot read the login reply");
-            reply.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            reply = std::move(sent.reply);
         } else {
             std::string error;
             if (!FormPost(FormPostUrl(), form, reply, error)) throw std::runtime_error(error);
@@ -289,11 +289,11 @@ int CertificationSession::rzLogin() {
             welcomeText_ = DecodeReplyText(reply.substr(at + length));
         } else {
             ShowServiceMessage(DecodeReplyText(reply.substr(at)) + "登录税局网络认证服务器失败。", "操作提示",
-                               MessageIcon::Information);
+                               MessageBoxIcon::Information);
         }
         return code;
     } catch (const std::exception&) {
-        ShowServiceMessage(kLoginFailed, "操作提示", MessageIcon::Information);
+        ShowServiceMessage(kLoginFailed, "操作提示", MessageBoxIcon::Information);
         return -1;
     }
 }
@@ -307,17 +307,17 @@ int CertificationSession::rzChangeServerPwd(const std::string& taxpayer, const s
     Wipe(query);
     std::string reply, error;
     if (!encoded || !FormPost(FormPostUrl(), form, reply, error)) {
-        ShowServiceMessage(kNetworkError, "提示", MessageIcon::Error);
+        ShowServiceMessage(kNetworkError, "提示", MessageBoxIcon::Error);
         return -1;
     }
     std::size_t at = 0, length = 0;
     if (!FirstBreak(reply, at, length)) return -1;
     int code = 0;
     if (!ParseCode(std::string_view(reply).substr(0, at), code)) {
-        ShowServiceMessage(kNetworkError, "提示", MessageIcon::Error);
+        ShowServiceMessage(kNetworkError, "提示", MessageBoxIcon::Error);
         return -1;
     }
-    ShowServiceMessage(DecodeReplyText(reply.substr(at + length)), "操作提示", MessageIcon::Information);
+    ShowServiceMessage(DecodeReplyText(reply.substr(at + length)), "操作提示", MessageBoxIcon::Information);
     return code;
 }
 
@@ -374,7 +374,7 @@ int CertificationSession::rzRzjgYccx(const char* code, int mode, int month, cons
         // The posting library takes this request at its default address.
         return SendQuery(query, requestId, "", replyFile);
     } catch (const std::exception& e) {
-        ShowServiceMessage(e.what(), "提示", MessageIcon::Error);
+        ShowServiceMessage(e.what(), "提示", MessageBoxIcon::Error);
         return 1;
     }
 }
@@ -387,7 +387,7 @@ int CertificationSession::rzWpmxYccx(const std::string& invoiceCode, const std::
         return SendQuery(query, "getInvoiceWpmx", settings_.secureServer ? SecurePostUrl() : FormPostUrl(),
                          replyFile);
     } catch (const std::exception& e) {
-        ShowServiceMessage(e.what(), "提示", MessageIcon::Error);
+        ShowServiceMessage(e.what(), "提示", MessageBoxIcon::Error);
         return 1;
     }
 }
@@ -421,7 +421,7 @@ int CertificationSession::rzStatQuery(int month) {
                                          {Gbk(settings_.taxpayerNumber), Gbk(settings_.operatorCode),
                                           Gbk(settings_.serverPassword), std::to_string(month)}),
                                nullptr);
-    if (status < 0) ShowServiceMessage(kNetworkError, "提示", MessageIcon::Error);
+    if (status < 0) ShowServiceMessage(kNetworkError, "提示", MessageBoxIcon::Error);
     else if (status != 100) ShowCodeMessage(status, StatisticsMessages(), replyMessageText_);
     return status;
 }
@@ -431,7 +431,7 @@ int CertificationSession::rzReportQuery(int, int month) {
                                          {Gbk(settings_.taxpayerNumber), Gbk(settings_.operatorCode),
                                           Gbk(settings_.serverPassword), std::to_string(month)}),
                                nullptr);
-    if (status < 0) ShowServiceMessage(kNetworkError, "提示", MessageIcon::Error);
+    if (status < 0) ShowServiceMessage(kNetworkError, "提示", MessageBoxIcon::Error);
     else if (status != 100) ShowCodeMessage(status, StatisticsMessages(), replyMessageText_);
     return status;
 }
@@ -451,7 +451,7 @@ int CertificationSession::rzResultDownloadQuery(const char* file, const char* lo
         out.close();
         if (!out) status = -1;
     }
-    if (status < 0) ShowServiceMessage(kNetworkError, "提示", MessageIcon::Error);
+    if (status < 0) ShowServiceMessage(kNetworkError, "提示", MessageBoxIcon::Error);
     else ShowCodeMessage(status, LoginMessages(), replyMessageText_);
     return status;
 }

@@ -18,7 +18,8 @@ public:
     explicit CertificationSession(CertificationSettings settings);
 
     const CertificationSettings& Settings() const { return settings_; }
-    // Installs the acceptance framework's call; without one the framework transport is unavailable.
+    // Replaces the acceptance framework's call (PostDataToShouLi by default); an empty one makes the
+    // framework transport unavailable.
     void SetAcceptanceTransport(AcceptanceTransport transport) { acceptance_ = std::move(transport); }
     // Receives libcurl's informational lines of every following request (diagnostics and tests).
     void SetHttpTrace(platform::net::HttpTrace trace) { trace_ = std::move(trace); }

@@ -1,7 +1,6 @@
 // PostData and the HTTP client against loopback peers: the reply buffer's bound, the reply file, the
 // proxy settings as a real proxy sees them, and a service that never answers.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstring>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "platform/net/PostData.h"
-#include "platform/net/PrivateTempFolder.h"
 #include "tests/peers/CertificationPeer.h"
 #include "tests/peers/LoopbackProxy.h"
 #include "tests/peers/SilentListener.h"
@@ -139,18 +137,4 @@ TEST_F(PostDataTest, DeadServiceFailsWithinTheTimeOut) {
     // A service that answers too late counts the same.
     peer.InjectFault({testpeers::PeerFault::Delay, "", "", 0, 3000});
     EXPECT_EQ(Post(peer.Url() + "/wlrz/fpwlrz.do", buffer.data(), buffer.size(), "", settings), kPostFailed);
-}
-
-TEST(PrivateTempFolderTest, PrivateAndRemoved) {
-    std::string path;
-    {
-        PrivateTempFolder folder;
-        path = folder.Path();
-        ASSERT_FALSE(path.empty());
-        struct stat st {};
-        ASSERT_EQ(stat(path.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0700u);
-        std::ofstream(folder.File("kolmar")) << "reply";
-    }
-    EXPECT_FALSE(std::filesystem::exists(path));
 }

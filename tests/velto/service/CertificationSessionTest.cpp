@@ -80,7 +80,7 @@ struct Invoice {
 
 struct Shown {
     std::string text, caption;
-    MessageIcon icon;
+    MessageBoxIcon icon;
 };
 
 class SessionTest : public ::testing::Test {
@@ -93,7 +93,7 @@ protected:
         ServiceKey serviceKey;
         ASSERT_TRUE(ServiceKeyFromHex(key.modulusHex, key.publicExponentHex, serviceKey));
         SetServiceKey(serviceKey);
-        SetMessageBoxHandler([this](const std::string& text, const std::string& caption, MessageIcon icon) {
+        SetMessageBoxHandler([this](const std::string& text, const std::string& caption, MessageBoxIcon icon) {
             shown.push_back({text, caption, icon});
         });
         SetServiceLogSink({[this](const std::string& t, const std::string& c, const std::string& x) {
@@ -227,29 +227,29 @@ TEST_F(SessionTest, ReplyCodes) {
         std::optional<PeerFault> fault;
         int result;
         std::string box;  // empty: no box
-        MessageIcon icon;
+        MessageBoxIcon icon;
         std::string message, time;
     } cases[] = {
-        {"certified", std::nullopt, 0, "", MessageIcon::Warning, "", kTime},
-        {"accepted 1002 repeat", PeerFault{PeerFault::RzjgCode, "发票重复认证", "1002"}, 0, "当前发票已认证，不得重复认证!", MessageIcon::Warning, "", ""},
-        {"accepted 10010200", PeerFault{PeerFault::RzjgCode, "认证通过", "10010200"}, 0, "", MessageIcon::Warning, "", ""},
-        {"accepted 10010202", PeerFault{PeerFault::RzjgCode, "认证通过", "10010202"}, 0, "", MessageIcon::Warning, "", ""},
-        {"special 100101010701", PeerFault{PeerFault::RzjgCode, "x", "100101010701"}, 1, "错误代码：100101010701,认证失败，请核对票面密文信息后重试。", MessageIcon::Warning, "", ""},
-        {"special 30020101", PeerFault{PeerFault::RzjgCode, "x", "30020101"}, 1, "错误代码：30020101,认证失败，请核对票面密文信息后重试。", MessageIcon::Warning, "", ""},
-        {"special 30020201", PeerFault{PeerFault::RzjgCode, "x", "30020201"}, 1, "错误代码：30020201,认证失败，请核对票面密文信息后重试。", MessageIcon::Warning, "", ""},
-        {"special 10010205", PeerFault{PeerFault::RzjgCode, "x", "10010205"}, 1, "错误代码：10010205,认证失败，请核对票面密文信息后重试。", MessageIcon::Warning, "", ""},
-        {"refused", PeerFault{PeerFault::RzjgCode, "发票代码号码不符", "2001"}, 1, "发票代码号码不符", MessageIcon::Warning, "", ""},
-        {"CODE not 0", PeerFault{PeerFault::CodeNotZero, "纳税人未开通网络认证", "9"}, -1, "纳税人未开通网络认证", MessageIcon::Warning, "纳税人未开通网络认证", ""},
-        {"missing RZSJ", PeerFault{PeerFault::NoRzsj}, 0, "", MessageIcon::Warning, "", ""},
-        {"GBK names under UTF-8", PeerFault{PeerFault::RawReply, gbkNames}, 1, "购方北京喆堃科技有限公司名称不符", MessageIcon::Warning, "", ""},
-        {"GBK reply", PeerFault{PeerFault::GbkReply}, 0, "", MessageIcon::Warning, "", kTime},
-        {"missing CODE", PeerFault{PeerFault::MissingElement, "CODE"}, -1, parseFailure, MessageIcon::Error, "", ""},
-        {"missing RZJGCODE", PeerFault{PeerFault::MissingElement, "RZJGCODE"}, -1, parseFailure, MessageIcon::Error, "", ""},
-        {"missing RZJGMSG", PeerFault{PeerFault::MissingElement, "RZJGMSG"}, -1, parseFailure, MessageIcon::Error, "", ""},
-        {"cut reply", PeerFault{PeerFault::CutReply}, -1, parseFailure, MessageIcon::Error, "", ""},
-        {"not XML", PeerFault{PeerFault::RawReply, "<html>busy"}, -1, parseFailure, MessageIcon::Error, "", ""},
-        {"empty reply", PeerFault{PeerFault::RawReply, ""}, -1, parseFailure, MessageIcon::Error, "", ""},
-        {"HTTP 500", PeerFault{PeerFault::HttpStatus, "", "", 500}, -1, "", MessageIcon::Warning, "", ""},
+        {"certified", std::nullopt, 0, "", MessageBoxIcon::Warning, "", kTime},
+        {"accepted 1002 repeat", PeerFault{PeerFault::RzjgCode, "发票重复认证", "1002"}, 0, "当前发票已认证，不得重复认证!", MessageBoxIcon::Warning, "", ""},
+        {"accepted 10010200", PeerFault{PeerFault::RzjgCode, "认证通过", "10010200"}, 0, "", MessageBoxIcon::Warning, "", ""},
+        {"accepted 10010202", PeerFault{PeerFault::RzjgCode, "认证通过", "10010202"}, 0, "", MessageBoxIcon::Warning, "", ""},
+        {"special 100101010701", PeerFault{PeerFault::RzjgCode, "x", "100101010701"}, 1, "错误代码：100101010701,认证失败，请核对票面密文信息后重试。", MessageBoxIcon::Warning, "", ""},
+        {"special 30020101", PeerFault{PeerFault::RzjgCode, "x", "30020101"}, 1, "错误代码：30020101,认证失败，请核对票面密文信息后重试。", MessageBoxIcon::Warning, "", ""},
+        {"special 30020201", PeerFault{PeerFault::RzjgCode, "x", "30020201"}, 1, "错误代码：30020201,认证失败，请核对票面密文信息后重试。", MessageBoxIcon::Warning, "", ""},
+        {"special 10010205", PeerFault{PeerFault::RzjgCode, "x", "10010205"}, 1, "错误代码：10010205,认证失败，请核对票面密文信息后重试。", MessageBoxIcon::Warning, "", ""},
+        {"refused", PeerFault{PeerFault::RzjgCode, "发票代码号码不符", "2001"}, 1, "发票代码号码不符", MessageBoxIcon::Warning, "", ""},
+        {"CODE not 0", PeerFault{PeerFault::CodeNotZero, "纳税人未开通网络认证", "9"}, -1, "纳税人未开通网络认证", MessageBoxIcon::Warning, "纳税人未开通网络认证", ""},
+        {"missing RZSJ", PeerFault{PeerFault::NoRzsj}, 0, "", MessageBoxIcon::Warning, "", ""},
+        {"GBK names under UTF-8", PeerFault{PeerFault::RawReply, gbkNames}, 1, "购方北京喆堃科技有限公司名称不符", MessageBoxIcon::Warning, "", ""},
+        {"GBK reply", PeerFault{PeerFault::GbkReply}, 0, "", MessageBoxIcon::Warning, "", kTime},
+        {"missing CODE", PeerFault{PeerFault::MissingElement, "CODE"}, -1, parseFailure, MessageBoxIcon::Error, "", ""},
+        {"missing RZJGCODE", PeerFault{PeerFault::MissingElement, "RZJGCODE"}, -1, parseFailure, MessageBoxIcon::Error, "", ""},
+        {"missing RZJGMSG", PeerFault{PeerFault::MissingElement, "RZJGMSG"}, -1, parseFailure, MessageBoxIcon::Error, "", ""},
+        {"cut reply", PeerFault{PeerFault::CutReply}, -1, parseFailure, MessageBoxIcon::Error, "", ""},
+        {"not XML", PeerFault{PeerFault::RawReply, "<html>busy"}, -1, parseFailure, MessageBoxIcon::Error, "", ""},
+        {"empty reply", PeerFault{PeerFault::RawReply, ""}, -1, parseFailure, MessageBoxIcon::Error, "", ""},
+        {"HTTP 500", PeerFault{PeerFault::HttpStatus, "", "", 500}, -1, "", MessageBoxIcon::Warning, "", ""},
     };
     CertificationSession session(Settings());
     int n = 0;
@@ -350,7 +350,7 @@ TEST_F(SessionTest, LoginRequestAndReplies) {
             ASSERT_EQ(shown.size(), 1u) << c.name;
             EXPECT_EQ(shown[0].text, c.box) << c.name;
             EXPECT_EQ(shown[0].caption, "操作提示") << c.name;
-            EXPECT_EQ(shown[0].icon, MessageIcon::Information) << c.name;
+            EXPECT_EQ(shown[0].icon, MessageBoxIcon::Information) << c.name;
         }
         if (!c.welcome.empty()) EXPECT_EQ(session.WelcomeText(), c.welcome) << c.name;
     }
@@ -442,7 +442,7 @@ TEST_F(SessionTest, AcceptanceFrameworkReplyFileIsPrivateAndRemoved) {
     });
     EXPECT_EQ(session.rzLogin(), 100);
     EXPECT_EQ(session.WelcomeText(), "via framework\r\n");
-    EXPECT_EQ(std::filesystem::path(replyFile).filename(), "login");
+    EXPECT_EQ(std::filesystem::path(replyFile).filename().string().rfind("login", 0), 0u);
     EXPECT_EQ(folderMode, 0700u);
     EXPECT_FALSE(std::filesystem::exists(replyFile));
     EXPECT_TRUE(peer.Requests().empty());
@@ -454,6 +454,7 @@ TEST_F(SessionTest, AcceptanceFrameworkReplyFileIsPrivateAndRemoved) {
     EXPECT_EQ(shown.back().text, kLoginFailed);
     // Without a framework the route is unavailable, never a success.
     CertificationSession bare(settings);
+    bare.SetAcceptanceTransport({});
     Invoice invoice("40000001", kRow1 + kRow2 + kRow3 + kRow4);
     EXPECT_EQ(bare.rzSubmit(&invoice.record), -1);
     EXPECT_EQ(bare.rzLogin(), 0);
@@ -505,7 +506,7 @@ TEST_F(SessionTest, PasswordChange) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "网络连接错误");
     EXPECT_EQ(shown[0].caption, "提示");
-    EXPECT_EQ(shown[0].icon, MessageIcon::Error);
+    EXPECT_EQ(shown[0].icon, MessageBoxIcon::Error);
 }
 
 TEST_F(SessionTest, Deletion) {

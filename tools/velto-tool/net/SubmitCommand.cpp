@@ -75,7 +75,7 @@ int SubmitCommand(const Args& args) {
     record.recognition = &recognition;
     record.detail = &detail;
 
-    SetMessageBoxHandler([](const std::string& text, const std::string& caption, MessageIcon) {
+    SetMessageBoxHandler([](const std::string& text, const std::string& caption, MessageBoxIcon) {
         std::cout << "shown: " << (caption.empty() ? "" : "[" + caption + "] ") << text << '\n';
     });
     CertificationSession session(settings);
