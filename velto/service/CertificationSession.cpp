@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -94,7 +95,10 @@ CertificationSession::Outcome CertificationSession::Send(const std::string& requ
             outcome.reply = "受理框架不可用";
             return outcome;
         }
-        outcome.result = acceptance_(request, replyFile, outcome.reply, settings_.serverUrl);
+        // The framework always answers through a file: without a caller's file it gets a private one.
+        std::optional<PrivateFile> ownFile;
+        if (replyFile.empty()) ownFile.emplace("RzSub");
+        outcome.result = acceptance_(request, ownFile ? ownFile->Path() : replyFile, outcome.reply, settings_.serverUrl);
         outcome.ok = outcome.result == 0;
         return outcome;
     }
