@@ -260,8 +260,7 @@ CertificationPeer::Reply CertificationPeer::Handle(const std::string& path, cons
     requests_.push_back(std::move(request));
     if (fault) {
         switch (fault->kind) {
-        case PeerFault::RawReply:
-        case PeerFault::LineReply: reply.body = fault->text; break;
+        case PeerFault::RawReply: reply.body = fault->text; break;
         case PeerFault::HttpStatus:
             reply.status = fault->status;
             reply.body.clear();

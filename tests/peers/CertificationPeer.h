@@ -40,7 +40,7 @@ struct ReceivedRequest {
 // A wrong answer for the next request.
 struct PeerFault {
     enum Kind {
-        RawReply,      // answer with `text` as the body bytes
+        RawReply,      // answer with `text` as the body bytes (a malformed document, a line reply)
         HttpStatus,    // answer with HTTP `status` and an empty body
         Delay,         // wait `delayMs` before answering normally
         CodeNotZero,   // CODE `code` with MESSAGE `text`
@@ -49,13 +49,19 @@ struct PeerFault {
         MissingElement,// the normal reply without the element named in `text`
         CutReply,      // the normal reply cut after its first half
         GbkReply,      // the normal reply's bytes in GBK under its "UTF-8" declaration
-        LineReply,     // a form post answered with `text` as the body bytes (alias of RawReply)
     };
     Kind kind = RawReply;
     std::string text;
     std::string code;
     int status = 500;
     int delayMs = 0;
+
+    static PeerFault Of(Kind kind, std::string text = {}) { return {kind, std::move(text), {}, 500, 0}; }
+    static PeerFault Raw(std::string bytes) { return Of(RawReply, std::move(bytes)); }
+    static PeerFault Status(int status) { return {HttpStatus, {}, {}, status, 0}; }
+    static PeerFault Delayed(int ms) { return {Delay, {}, {}, 500, ms}; }
+    static PeerFault Refusal(std::string code, std::string message) { return {CodeNotZero, std::move(message), std::move(code), 500, 0}; }
+    static PeerFault Result(std::string code, std::string message) { return {RzjgCode, std::move(message), std::move(code), 500, 0}; }
 };
 
 enum class AccountState { Open, Disabled, Expired };

@@ -70,7 +70,7 @@ TEST_F(PostDataTest, NeverWritesPastTheBuffer) {
 
 TEST_F(PostDataTest, FailuresAreNotSuccess) {
     std::vector<char> buffer(8192);
-    peer.InjectFault({testpeers::PeerFault::HttpStatus, "", "", 500});
+    peer.InjectFault(testpeers::PeerFault::Status(500));
     EXPECT_EQ(Post(peer.Url() + "/wlrz/fpwlrz.do", buffer.data(), buffer.size()), kPostHttpError);
     EXPECT_NE(std::string(buffer.data()).find("500"), std::string::npos);
 
@@ -135,6 +135,6 @@ TEST_F(PostDataTest, DeadServiceFailsWithinTheTimeOut) {
     EXPECT_NE(std::string(buffer.data()).find("网络连接失败"), std::string::npos);
 
     // A service that answers too late counts the same.
-    peer.InjectFault({testpeers::PeerFault::Delay, "", "", 0, 3000});
+    peer.InjectFault(testpeers::PeerFault::Delayed(3000));
     EXPECT_EQ(Post(peer.Url() + "/wlrz/fpwlrz.do", buffer.data(), buffer.size(), "", settings), kPostFailed);
 }

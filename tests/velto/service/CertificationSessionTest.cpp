@@ -231,25 +231,25 @@ TEST_F(SessionTest, ReplyCodes) {
         std::string message, time;
     } cases[] = {
         {"certified", std::nullopt, 0, "", MessageBoxIcon::Warning, "", kTime},
-        {"accepted 1002 repeat", PeerFault{PeerFault::RzjgCode, "发票重复认证", "1002"}, 0, "当前发票已认证，不得重复认证!", MessageBoxIcon::Warning, "", ""},
-        {"accepted 10010200", PeerFault{PeerFault::RzjgCode, "认证通过", "10010200"}, 0, "", MessageBoxIcon::Warning, "", ""},
-        {"accepted 10010202", PeerFault{PeerFault::RzjgCode, "认证通过", "10010202"}, 0, "", MessageBoxIcon::Warning, "", ""},
-        {"built message 100101010701", PeerFault{PeerFault::RzjgCode, "x", "100101010701"}, 1, "错误代码：100101010701,认证失败，请核对票面密文信息后重试。", MessageBoxIcon::Warning, "", ""},
-        {"built message 30020101", PeerFault{PeerFault::RzjgCode, "x", "30020101"}, 1, "错误代码：30020101,认证失败，请核对票面密文信息后重试。", MessageBoxIcon::Warning, "", ""},
-        {"built message 30020201", PeerFault{PeerFault::RzjgCode, "x", "30020201"}, 1, "错误代码：30020201,认证失败，请核对票面密文信息后重试。", MessageBoxIcon::Warning, "", ""},
-        {"built message 10010205", PeerFault{PeerFault::RzjgCode, "x", "10010205"}, 1, "错误代码：10010205,认证失败，请核对票面密文信息后重试。", MessageBoxIcon::Warning, "", ""},
-        {"refused", PeerFault{PeerFault::RzjgCode, "发票代码号码不符", "2001"}, 1, "发票代码号码不符", MessageBoxIcon::Warning, "", ""},
-        {"CODE not 0", PeerFault{PeerFault::CodeNotZero, "纳税人未开通网络认证", "9"}, -1, "纳税人未开通网络认证", MessageBoxIcon::Warning, "纳税人未开通网络认证", ""},
-        {"missing RZSJ", PeerFault{PeerFault::NoRzsj}, 0, "", MessageBoxIcon::Warning, "", ""},
-        {"GBK names under UTF-8", PeerFault{PeerFault::RawReply, gbkNames}, 1, "购方北京喆堃科技有限公司名称不符", MessageBoxIcon::Warning, "", ""},
-        {"GBK reply", PeerFault{PeerFault::GbkReply}, 0, "", MessageBoxIcon::Warning, "", kTime},
-        {"missing CODE", PeerFault{PeerFault::MissingElement, "CODE"}, -1, parseFailure, MessageBoxIcon::Error, "", ""},
-        {"missing RZJGCODE", PeerFault{PeerFault::MissingElement, "RZJGCODE"}, -1, parseFailure, MessageBoxIcon::Error, "", ""},
-        {"missing RZJGMSG", PeerFault{PeerFault::MissingElement, "RZJGMSG"}, -1, parseFailure, MessageBoxIcon::Error, "", ""},
-        {"cut reply", PeerFault{PeerFault::CutReply}, -1, parseFailure, MessageBoxIcon::Error, "", ""},
-        {"not XML", PeerFault{PeerFault::RawReply, "<html>busy"}, -1, parseFailure, MessageBoxIcon::Error, "", ""},
-        {"empty reply", PeerFault{PeerFault::RawReply, ""}, -1, parseFailure, MessageBoxIcon::Error, "", ""},
-        {"HTTP 500", PeerFault{PeerFault::HttpStatus, "", "", 500}, -1, "", MessageBoxIcon::Warning, "", ""},
+        {"accepted 1002 repeat", PeerFault::Result("1002", "发票重复认证"), 0, "当前发票已认证，不得重复认证!", MessageBoxIcon::Warning, "", ""},
+        {"accepted 10010200", PeerFault::Result("10010200", "认证通过"), 0, "", MessageBoxIcon::Warning, "", ""},
+        {"accepted 10010202", PeerFault::Result("10010202", "认证通过"), 0, "", MessageBoxIcon::Warning, "", ""},
+        {"built message 100101010701", PeerFault::Result("100101010701", "x"), 1, "错误代码：100101010701,认证失败，请核对票面密文信息后重试。", MessageBoxIcon::Warning, "", ""},
+        {"built message 30020101", PeerFault::Result("30020101", "x"), 1, "错误代码：30020101,认证失败，请核对票面密文信息后重试。", MessageBoxIcon::Warning, "", ""},
+        {"built message 30020201", PeerFault::Result("30020201", "x"), 1, "错误代码：30020201,认证失败，请核对票面密文信息后重试。", MessageBoxIcon::Warning, "", ""},
+        {"built message 10010205", PeerFault::Result("10010205", "x"), 1, "错误代码：10010205,认证失败，请核对票面密文信息后重试。", MessageBoxIcon::Warning, "", ""},
+        {"refused", PeerFault::Result("2001", "发票代码号码不符"), 1, "发票代码号码不符", MessageBoxIcon::Warning, "", ""},
+        {"CODE not 0", PeerFault::Refusal("9", "纳税人未开通网络认证"), -1, "纳税人未开通网络认证", MessageBoxIcon::Warning, "纳税人未开通网络认证", ""},
+        {"missing RZSJ", PeerFault::Of(PeerFault::NoRzsj), 0, "", MessageBoxIcon::Warning, "", ""},
+        {"GBK names under UTF-8", PeerFault::Raw(gbkNames), 1, "购方北京喆堃科技有限公司名称不符", MessageBoxIcon::Warning, "", ""},
+        {"GBK reply", PeerFault::Of(PeerFault::GbkReply), 0, "", MessageBoxIcon::Warning, "", kTime},
+        {"missing CODE", PeerFault::Of(PeerFault::MissingElement, "CODE"), -1, parseFailure, MessageBoxIcon::Error, "", ""},
+        {"missing RZJGCODE", PeerFault::Of(PeerFault::MissingElement, "RZJGCODE"), -1, parseFailure, MessageBoxIcon::Error, "", ""},
+        {"missing RZJGMSG", PeerFault::Of(PeerFault::MissingElement, "RZJGMSG"), -1, parseFailure, MessageBoxIcon::Error, "", ""},
+        {"cut reply", PeerFault::Of(PeerFault::CutReply), -1, parseFailure, MessageBoxIcon::Error, "", ""},
+        {"not XML", PeerFault::Raw("<html>busy"), -1, parseFailure, MessageBoxIcon::Error, "", ""},
+        {"empty reply", PeerFault::Raw(""), -1, parseFailure, MessageBoxIcon::Error, "", ""},
+        {"HTTP 500", PeerFault::Status(500), -1, "", MessageBoxIcon::Warning, "", ""},
     };
     CertificationSession session(Settings());
     int n = 0;
@@ -334,11 +334,11 @@ TEST_F(SessionTest, LoginRequestAndReplies) {
     EXPECT_TRUE(shown.empty());
 
     struct Case { const char* name; PeerFault fault; int result; std::string box; std::string welcome; } cases[] = {
-        {"LF line breaks", {PeerFault::LineReply, "100\nHello\n"}, 100, "", "Hello\n"},
-        {"refused", {PeerFault::LineReply, Utf8ToGbk("510\r\n被拒绝\r\n")}, 510, "\r\n被拒绝\r\n登录税局网络认证服务器失败。", ""},
-        {"no line break", {PeerFault::LineReply, "100"}, -1, "", ""},
-        {"not a number", {PeerFault::LineReply, "OK\r\nfine\r\n"}, -1, kLoginFailed, ""},
-        {"HTTP 500", {PeerFault::HttpStatus, "", "", 500}, -1, kLoginFailed, ""},
+        {"LF line breaks", PeerFault::Raw("100\nHello\n"), 100, "", "Hello\n"},
+        {"refused", PeerFault::Raw(Utf8ToGbk("510\r\n被拒绝\r\n")), 510, "\r\n被拒绝\r\n登录税局网络认证服务器失败。", ""},
+        {"no line break", PeerFault::Raw("100"), -1, "", ""},
+        {"not a number", PeerFault::Raw("OK\r\nfine\r\n"), -1, kLoginFailed, ""},
+        {"HTTP 500", PeerFault::Status(500), -1, kLoginFailed, ""},
     };
     for (const auto& c : cases) {
         shown.clear();
@@ -352,7 +352,9 @@ TEST_F(SessionTest, LoginRequestAndReplies) {
             EXPECT_EQ(shown[0].caption, "操作提示") << c.name;
             EXPECT_EQ(shown[0].icon, MessageBoxIcon::Information) << c.name;
         }
-        if (!c.welcome.empty()) EXPECT_EQ(session.WelcomeText(), c.welcome) << c.name;
+        if (!c.welcome.empty()) {
+            EXPECT_EQ(session.WelcomeText(), c.welcome) << c.name;
+        }
     }
 }
 
@@ -398,11 +400,11 @@ TEST_F(SessionTest, SecureLoginGoesThroughDosend) {
 TEST_F(SessionTest, DosendLineReplies) {
     CertificationSession session(Settings());
     struct Case { const char* name; PeerFault fault; int result; std::string message, time, box; } cases[] = {
-        {"three lines and four more", {PeerFault::LineReply, "100\r\nA\r\nB\r\nxxxx"}, 100, "A", "B", ""},
-        {"GBK message", {PeerFault::LineReply, Utf8ToGbk("201\r\n喆堃\r\n12:00\r\n\r\n\r\n")}, 201, "喆堃", "12:00", ""},
-        {"short", {PeerFault::LineReply, "200\r\nonly"}, 200, "", "", ""},
-        {"not a number", {PeerFault::LineReply, "abc\r\nA\r\nB\r\n\r\n\r\n"}, 0, "A", "B", "从服务器收到错误信息或无法连接服务器"},
-        {"HTTP 500", {PeerFault::HttpStatus, "", "", 500}, -1, "", "", "本次提交失败，请重试"},
+        {"three lines and four more", PeerFault::Raw("100\r\nA\r\nB\r\nxxxx"), 100, "A", "B", ""},
+        {"GBK message", PeerFault::Raw(Utf8ToGbk("201\r\n喆堃\r\n12:00\r\n\r\n\r\n")), 201, "喆堃", "12:00", ""},
+        {"short", PeerFault::Raw("200\r\nonly"), 200, "", "", ""},
+        {"not a number", PeerFault::Raw("abc\r\nA\r\nB\r\n\r\n\r\n"), 0, "A", "B", "从服务器收到错误信息或无法连接服务器"},
+        {"HTTP 500", PeerFault::Status(500), -1, "", "", "本次提交失败，请重试"},
     };
     for (const auto& c : cases) {
         shown.clear();
@@ -497,11 +499,11 @@ TEST_F(SessionTest, PasswordChange) {
 
     EXPECT_EQ(session.rzChangeServerPwd(kTaxpayer, kPassword, "x", kOperator), 510);
     EXPECT_EQ(peer.PasswordOf(kTaxpayer, kOperator), "Newer-88");
-    peer.InjectFault({PeerFault::LineReply, "no break"});
+    peer.InjectFault(PeerFault::Raw("no break"));
     shown.clear();
     EXPECT_EQ(session.rzChangeServerPwd(kTaxpayer, "Newer-88", "y", kOperator), -1);
     EXPECT_TRUE(shown.empty());
-    peer.InjectFault({PeerFault::HttpStatus, "", "", 503});
+    peer.InjectFault(PeerFault::Status(503));
     EXPECT_EQ(session.rzChangeServerPwd(kTaxpayer, "Newer-88", "y", kOperator), -1);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "网络连接错误");
@@ -522,16 +524,16 @@ TEST_F(SessionTest, Deletion) {
     EXPECT_TRUE(peer.Certified().empty());
     EXPECT_EQ(session.rzDeleteResult(kTaxpayer, "1100192130", "50000001", "1912", "20198"), 2);
     struct Case { const char* name; PeerFault fault; } failures[] = {
-        {"no Result=", {PeerFault::RawReply, "<html>maintenance</html>"}},
-        {"no digit", {PeerFault::RawReply, "Result="}},
-        {"letter", {PeerFault::RawReply, "Result=x"}},
-        {"HTTP 500", {PeerFault::HttpStatus, "", "", 500}},
+        {"no Result=", PeerFault::Raw("<html>maintenance</html>")},
+        {"no digit", PeerFault::Raw("Result=")},
+        {"letter", PeerFault::Raw("Result=x")},
+        {"HTTP 500", PeerFault::Status(500)},
     };
     for (const auto& c : failures) {
         peer.InjectFault(c.fault);
         EXPECT_EQ(session.rzDeleteResult(kTaxpayer, "1100192130", "50000001", "1912", "20198"), -1) << c.name;
     }
-    peer.InjectFault({PeerFault::RawReply, "Result=0"});
+    peer.InjectFault(PeerFault::Raw("Result=0"));
     EXPECT_EQ(session.rzDeleteResult(kTaxpayer, "1100192130", "50000001", "1912", "20198"), 0);
 }
 
@@ -557,7 +559,7 @@ TEST_F(SessionTest, RemoteQueriesByMonthAndByRange) {
     EXPECT_TRUE(logged);
 
     // Names in GBK under the "UTF-8" declaration come back as the same names.
-    peer.InjectFault({PeerFault::GbkReply});
+    peer.InjectFault(PeerFault::Of(PeerFault::GbkReply));
     ASSERT_EQ(session.rzRzjgYccx("", 21, 0, "2019-08-01", "2019-09-01", 0, "", "", file, "mx"), 0);
     request = LastRequest();
     EXPECT_EQ(request.body, R"({"requestId":"getInvoiceDetails","encode":"nsrsbh=)" + kTaxpayer +
@@ -576,7 +578,7 @@ TEST_F(SessionTest, RemoteQueryFailuresAreNeverSuccess) {
     testsupport::TempDir dir;
     std::string file = dir.Write("hz.xml", "stale reply");
     CertificationSession session(Settings());
-    peer.InjectFault({PeerFault::HttpStatus, "", "", 500});
+    peer.InjectFault(PeerFault::Status(500));
     EXPECT_EQ(session.rzRzjgYccx("", 20, 201908, "", "", 0, "", "", file, "hz"), 1);
     EXPECT_FALSE(std::filesystem::exists(file)) << "a stale reply is never left to be read as this one";
 
@@ -640,7 +642,7 @@ TEST_F(SessionTest, StatisticsReportAndDownload) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "从网上认证服务器上没有查询到符合条件的记录。");
     EXPECT_EQ(shown[0].caption, "");
-    peer.InjectFault({PeerFault::LineReply, Utf8ToGbk("203\r\n服务器正在维护\r\n")});
+    peer.InjectFault(PeerFault::Raw(Utf8ToGbk("203\r\n服务器正在维护\r\n")));
     EXPECT_EQ(session.rzStatQuery(1912), 203);
     EXPECT_EQ(shown.back().text, "服务器正在维护");
 
@@ -649,7 +651,7 @@ TEST_F(SessionTest, StatisticsReportAndDownload) {
     CertificationSession refused(wrong);
     EXPECT_EQ(refused.rzStatQuery(1912), 501);
     EXPECT_EQ(shown.back().text, "未开户货用户名密码错！");
-    peer.InjectFault({PeerFault::HttpStatus, "", "", 500});
+    peer.InjectFault(PeerFault::Status(500));
     EXPECT_EQ(session.rzStatQuery(1912), -1);
     EXPECT_EQ(shown.back().text, "网络连接错误");
 
