@@ -12,6 +12,8 @@
 #include "tests/peers/CertificationPeer.h"
 #include "tests/peers/LoopbackProxy.h"
 #include "tests/peers/SilentListener.h"
+#include "tests/peers/TlsPeer.h"
+#include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
 
 using namespace platform::net;
@@ -137,4 +139,22 @@ TEST_F(PostDataTest, DeadServiceFailsWithinTheTimeOut) {
     // A service that answers too late counts the same.
     peer.InjectFault(testpeers::PeerFault::Delayed(3000));
     EXPECT_EQ(Post(peer.Url() + "/wlrz/fpwlrz.do", buffer.data(), buffer.size(), "", settings), kPostFailed);
+}
+
+TEST(HttpsTest, AnUnverifiedServiceIsRefused) {
+    // A self-signed certificate made by openssl: libcurl's verification must refuse it.
+    testsupport::TempDir dir;
+    std::string cert = dir.Path() + "/cert.pem", key = dir.Path() + "/key.pem";
+    auto made = testsupport::RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                                        "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert +
+                                        " 2>/dev/null");
+    ASSERT_EQ(made.exitCode, 0);
+    testpeers::TlsPeer tls(cert, key);
+    ASSERT_TRUE(tls.Start());
+    std::vector<char> buffer(8192);
+    PostingSettings settings;
+    std::string url = "https://127.0.0.1:" + std::to_string(tls.Port()) + "/wlrz/fpwlrz.do";
+    EXPECT_EQ(PostData(settings, "", "", "", url.c_str(), "", 80, kCountRequest, buffer.data(), buffer.size(), "", ""),
+              kPostFailed);
+    EXPECT_NE(std::string(buffer.data()).find("certificate"), std::string::npos) << buffer.data();
 }
