@@ -1,4 +1,4 @@
-// Grey pictures of Han Xin module matrices, as a scanner would deliver a cipher-area window: square
+// Grey pictures of Han Xin module matrices (for the tests and the benchmarks), as a scanner would deliver a cipher-area window: square
 // modules of a few pixels on light paper, optionally turned, blurred, noisy or low in contrast.
 #pragma once
 
@@ -8,7 +8,6 @@
 #include <random>
 #include <vector>
 
-#include "tests/velto/hanxin/ZintFixture.h"
 #include "velto/hanxin/Binarizer.h"
 
 namespace hanxin_test {
@@ -31,9 +30,10 @@ struct Drawing {
     unsigned seed = 2026;
 };
 
-// Draws the matrix; a rotated picture is sampled bilinearly from the straight one, then blurred, then
-// noise is added.
-inline Picture Draw(const Matrix& matrix, const Drawing& d) {
+// Draws a module matrix (anything with `n` and n x n `modules`, 1 dark); a rotated picture is sampled
+// bilinearly from the straight one, then blurred, then noise is added.
+template <typename ModuleMatrix>
+Picture Draw(const ModuleMatrix& matrix, const Drawing& d) {
     const int n = matrix.n;
     Picture straight;
     straight.width = straight.height = n * d.moduleSize + 2 * d.margin;
@@ -108,10 +108,11 @@ inline void ModuleCentre(const Picture& picture, const Drawing& d, int column, i
 
 // Sets the modules of columns [column0, column1) x rows [row0, row1) light, as a stain or a torn
 // corner leaves them.
-inline void BlotModules(Matrix& matrix, int column0, int row0, int column1, int row1) {
+template <typename ModuleMatrix>
+void BlotModules(ModuleMatrix& matrix, int column0, int row0, int column1, int row1) {
     for (int row = std::max(row0, 0); row < std::min(row1, matrix.n); ++row)
         for (int column = std::max(column0, 0); column < std::min(column1, matrix.n); ++column)
-            matrix.At(column, row) = 0;
+            matrix.modules[static_cast<std::size_t>(row * matrix.n + column)] = 0;
 }
 
 // Otsu binarisation, as the cipher-area driver's first attempt does it.
