@@ -28,6 +28,10 @@ public:
     void SetImage(const std::uint8_t* image, int width, int height, int stride);
     const std::uint8_t* Strip(int corner) const { return strips_[corner & 3]; }
 
+    // One word of 34 readings: unreadable ones (2) become 0; more than 8 of them, a failed correction or
+    // a version outside 1..84 refuse the word.
+    bool DecodeInfoBits(std::uint8_t word[kInfoWordLength], int* version, int* level, int* mask) const;
+
 private:
     bool Usable(Point p) const;
     int CheckCorners(const LocatedSymbol& symbol) const;
@@ -42,7 +46,6 @@ private:
     std::uint8_t SampleModule(Point p) const;
     bool TryDecodePairs(int stripsRead, int* version, int* level, int* mask) const;
     void JoinHalves(int first, int second, std::uint8_t word[kInfoWordLength]) const;
-    bool DecodeInfoBits(std::uint8_t word[kInfoWordLength], int* version, int* level, int* mask) const;
 
     const std::uint8_t* image_ = nullptr;
     int width_ = 0;

@@ -11,6 +11,7 @@
 
 #include "tests/velto/hanxin/SymbolRenderer.h"
 #include "tests/velto/hanxin/ZintFixture.h"
+#include "velto/hanxin/CCodewordGenerator.h"
 #include "velto/hanxin/CFuncRegInfoExactor.h"
 #include "velto/hanxin/CLocatePoints.h"
 #include "velto/hanxin/FunctionInformation.h"
@@ -424,4 +425,98 @@ TEST_F(DrawnSymbol, UnreadableFunctionInformationAndOtherVersions) {
     EXPECT_EQ(version, 10);
     EXPECT_EQ(level, 3);
     EXPECT_EQ(mask, 1);
+}
+
+TEST_F(DrawnSymbol, AStripBesideNoFinderIsUnreadable) {
+    LocatedSymbol r = QuadRecord();
+    r.reference[0] = {3, 3};  // on the light paper round the symbol
+    CFuncRegInfoExactor exactor;
+    exactor.SetImage(Image(), W(), H(), W());
+    exactor.SampleCorner(r, 0);
+    EXPECT_EQ(std::count(exactor.Strip(0), exactor.Strip(0) + kInfoStripLength, kUnreadableModule), kInfoStripLength);
+}
+
+TEST_F(DrawnSymbol, WordsWithUnreadableReadings) {
+    // The word of strips 0 and 1 from the symbol's own modules.
+    std::uint8_t word[kInfoWordLength];
+    for (int i = 0; i < kInfoWordLength; ++i) {
+        const ModulePosition m = InfoStripModule(43, i < kInfoStripLength ? 0 : 1, i % kInfoStripLength);
+        word[i] = matrix_.At(m.column, m.row);
+    }
+    // Unreadable readings count as light: marking light ones unreadable costs nothing but the count.
+    std::vector<int> light;
+    for (int i = 0; i < kInfoWordLength; ++i)
+        if (word[i] == 0) light.push_back(i);
+    ASSERT_GE(light.size(), 9u);
+    CFuncRegInfoExactor exactor;
+    for (int unreadable : {8, 9}) {
+        std::uint8_t copy[kInfoWordLength];
+        std::copy(word, word + kInfoWordLength, copy);
+        for (int k = 0; k < unreadable; ++k) copy[light[static_cast<std::size_t>(k)]] = kUnreadableModule;
+        int version = 0, level = 0, mask = 0;
+        EXPECT_EQ(exactor.DecodeInfoBits(copy, &version, &level, &mask), unreadable == 8) << unreadable;
+        if (unreadable == 8) EXPECT_EQ(version, 11);
+    }
+}
+
+TEST(FunctionInformationWords, VersionsOutsideTheTableAreRefused) {
+    // Version fields 20 (version 0) and 105 (version 85): any correctable word with that field.
+    CFuncRegInfoExactor exactor;
+    for (int field : {20, 105, 21, 104}) {
+        bool found = false;
+        for (int check = 0; check < (1 << 16) && !found; ++check) {
+            std::uint8_t word[kInfoWordLength] = {};
+            for (int b = 0; b < 8; ++b) word[b] = static_cast<std::uint8_t>((field >> (7 - b)) & 1);
+            for (int b = 0; b < 16; ++b) word[12 + b] = static_cast<std::uint8_t>((check >> (15 - b)) & 1);
+            std::uint8_t bits[kInfoWordLength];
+            std::copy(word, word + kInfoWordLength, bits);
+            int version = 0, level = 0, mask = 0;
+            if (DecodeFunctionInformation(bits, &version, &level, &mask) != kOk || version != field - 20 || level != 0 ||
+                mask != 0)
+                continue;
+            found = true;
+            const bool inTable = field >= 21 && field <= 104;
+            EXPECT_EQ(exactor.DecodeInfoBits(word, &version, &level, &mask), inTable) << "field " << field;
+            if (inTable) EXPECT_EQ(version, field - 20);
+        }
+        EXPECT_TRUE(found) << "field " << field;
+    }
+}
+
+TEST(CodewordGenerator, MapsByCornersOnlyWhenAllFourAreKnown) {
+    // A 100 x 100 image, light but for one grey and one dark pixel.
+    std::vector<std::uint8_t> image(100 * 100, kLight);
+    CCodewordGenerator generator(image.data(), 100, 100, 100);
+    const int n = 23;
+    LocatedSymbol r = EmptyLocatedSymbol();
+    // Module centres (5,5), (17,5), (17,17), (1,21) at 4 pixels a module from (0,0): 4 j + 2.
+    r.reference[0] = {22, 22};
+    r.reference[1] = {70, 22};
+    r.reference[2] = {70, 70};
+    r.reference[3] = {6, 86};
+    std::vector<Point> grid(n * n, Point{-7, -7});
+    std::vector<std::uint8_t> matrix(n * n, 9);
+    for (int i = 0; i < 4; ++i)
+        for (int axis = 0; axis < 2; ++axis) {
+            LocatedSymbol unknown = r;
+            (axis == 0 ? unknown.reference[i].x : unknown.reference[i].y) = kUnknownCoordinate;
+            EXPECT_EQ(generator.MapByCorners(unknown, n, grid.data(), matrix.data()), kBadArgument);
+            EXPECT_EQ(grid[0].x, -7) << "outputs untouched";
+            EXPECT_EQ(matrix[0], 9) << "outputs untouched";
+        }
+    image[2 * 100 + 2] = 128;   // module (0,0): grey counts as dark
+    image[6 * 100 + 94] = kDark;  // off every module centre: read by none
+    ASSERT_EQ(generator.MapByCorners(r, n, grid.data(), matrix.data()), kOk);
+    EXPECT_EQ(grid[0].x, 2);
+    EXPECT_EQ(grid[0].y, 2);
+    EXPECT_EQ(grid[n * n - 1].x, 90);
+    EXPECT_EQ(grid[n * n - 1].y, 90);
+    EXPECT_EQ(matrix[0], 1);
+    EXPECT_EQ(std::count(matrix.begin(), matrix.end(), 1), 1);
+    // Centres outside the image read light.
+    LocatedSymbol shifted = r;
+    for (Point& p : shifted.reference) p.x += 60;
+    ASSERT_EQ(generator.MapByCorners(shifted, n, grid.data(), matrix.data()), kOk);
+    EXPECT_GE(grid[n - 1].x, 100);
+    EXPECT_EQ(matrix[n - 1], 0);
 }
