@@ -60,6 +60,13 @@ struct Completion {
     // The line (P0, P1) turned a quarter at P1: from P1 down the right side.
     Segment TurnedAtP1() const { return PerpendicularSegment(p[0].x, p[0].y, p[1].x, p[1].y, p[1].x, p[1].y); }
 
+    // P1 = P(origin) + 160 u(rot(direction of the edge line)); false when the edge line is not built.
+    bool P1AlongTurnedEdge(const Segment& edge, int origin) const {
+        Vec u;
+        if (!Unit(edge.to.x - edge.from.x, edge.to.y - edge.from.y, &u)) return false;
+        Take(1, Offset(p[origin], Rot(u), kReferenceSpacing));
+        return true;
+    }
     void P0FromP1P2() const {
         Vec u;
         if (In(1) && In(2) && Unit(-(p[2].y - p[1].y), p[2].x - p[1].x, &u)) Take(0, Offset(p[1], u, kReferenceSpacing));
@@ -136,19 +143,13 @@ void CompleteCorners(const std::uint8_t* image, int width, int height, int strid
         c.P3FromP0P1P2();
         c.Refine(3, c.Line(0, 1), c.Line(1, 2));
     } else if (in2 && in3) {
-        const Segment& bottom = record->edges[kBottomEdge];
-        Vec u;
-        if (Unit(bottom.to.x - bottom.from.x, bottom.to.y - bottom.from.y, &u)) {
-            c.Take(1, Offset(p[2], Rot(u), kReferenceSpacing));
+        if (c.P1AlongTurnedEdge(record->edges[kBottomEdge], 2)) {
             c.P0FromP1P2();
             c.Refine(1, c.Line(0, 1), c.Line(2, 1));
             c.Refine(0, c.Line(1, 0), c.Line(2, 1));
         }
     } else if (in0 && in3) {
-        const Segment& left = record->edges[kLeftEdge];
-        Vec u;
-        if (Unit(left.to.x - left.from.x, left.to.y - left.from.y, &u)) {
-            c.Take(1, Offset(p[0], Rot(u), kReferenceSpacing));
+        if (c.P1AlongTurnedEdge(record->edges[kLeftEdge], 0)) {
             c.P2FromP0P1();
             c.Refine(1, c.Line(0, 1), c.Line(2, 1));
             c.Refine(2, c.Line(0, 1), c.Line(1, 2));

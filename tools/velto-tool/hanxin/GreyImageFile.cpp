@@ -1,4 +1,5 @@
-// Reading of grey PGM and PNG files; PNG through libpng's simplified interface.
+// Reading of grey PGM and PNG files (PNG through libpng's simplified interface) and their Otsu
+// binarisation.
 #include "tools/velto-tool/hanxin/GreyImageFile.h"
 
 #include <png.h>
@@ -6,6 +7,7 @@
 #include <cctype>
 
 #include "tools/velto-tool/ToolCommand.h"
+#include "velto/hanxin/Binarizer.h"
 
 namespace velto_tool {
 namespace {
@@ -101,6 +103,17 @@ bool LoadGreyImage(const std::string& path, GreyImage& image, std::string& error
         return DecodePng(bytes, image, error);
     error = path + " is neither a binary PGM (P5) nor a PNG image";
     return false;
+}
+
+bool LoadBinarizedImage(const std::string& path, GreyImage& image, std::vector<std::uint8_t>& binary,
+                        std::string& error) {
+    if (!LoadGreyImage(path, image, error)) return false;
+    binary.resize(image.pixels.size());
+    if (hanxin::BinarizeByOtsu(image.pixels.data(), image.width, image.height, image.width, binary.data()) < 0) {
+        error = "cannot binarise " + path;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace velto_tool

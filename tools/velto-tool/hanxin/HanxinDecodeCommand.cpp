@@ -8,7 +8,6 @@
 
 #include "tools/velto-tool/ToolCommand.h"
 #include "tools/velto-tool/hanxin/GreyImageFile.h"
-#include "velto/hanxin/Binarizer.h"
 #include "velto/hanxin/SymbologyModule.h"
 
 namespace velto_tool {
@@ -18,10 +17,8 @@ int HanxinDecodeCommand(const Args& args) {
     if (args.size() != 1) return Usage("hanxin-decode");
     GreyImage grey;
     std::string error;
-    if (!LoadGreyImage(args[0], grey, error)) return Fail(error);
-    std::vector<std::uint8_t> binary(grey.pixels.size());
-    if (hanxin::BinarizeByOtsu(grey.pixels.data(), grey.width, grey.height, grey.width, binary.data()) < 0)
-        return Fail("cannot binarise " + args[0]);
+    std::vector<std::uint8_t> binary;
+    if (!LoadBinarizedImage(args[0], grey, binary, error)) return Fail(error);
 
     const hanxin::SymbologyModule* module = hanxin::GetSymbologyModule();
     const int handle = module->open(0);

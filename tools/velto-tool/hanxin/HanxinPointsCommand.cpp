@@ -7,7 +7,6 @@
 
 #include "tools/velto-tool/ToolCommand.h"
 #include "tools/velto-tool/hanxin/GreyImageFile.h"
-#include "velto/hanxin/Binarizer.h"
 #include "velto/hanxin/CLocatePoints.h"
 #include "velto/hanxin/GrowArray.h"
 #include "velto/hanxin/ImageTypes.h"
@@ -19,10 +18,8 @@ int HanxinPointsCommand(const Args& args) {
     if (args.size() != 1) return Usage("hanxin-points");
     GreyImage grey;
     std::string error;
-    if (!LoadGreyImage(args[0], grey, error)) return Fail(error);
-    std::vector<std::uint8_t> binary(grey.pixels.size());
-    if (hanxin::BinarizeByOtsu(grey.pixels.data(), grey.width, grey.height, grey.width, binary.data()) < 0)
-        return Fail("cannot binarise " + args[0]);
+    std::vector<std::uint8_t> binary;
+    if (!LoadBinarizedImage(args[0], grey, binary, error)) return Fail(error);
     hanxin::GrowArray points;
     if (!hanxin::GrowArrayInit(&points, sizeof(hanxin::Point))) return Fail("out of memory");
     hanxin::CLocatePoints locator(binary.data(), grey.width, grey.height, grey.width);
