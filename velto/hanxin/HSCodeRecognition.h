@@ -46,7 +46,7 @@ public:
     // Rebuilds the n x n module matrix from the sample points moved one pixel by the shift code.
     void ResampleShifted(const Point* samplePoints, std::uint8_t* matrix, int n, int shift) const;
 
-    // The candidate records of the last run, for inspection.
+    // The candidate records of the last run (tests look at them).
     const GrowArray& LocatedSymbols() const { return records_; }
 
 private:
