@@ -130,6 +130,31 @@ TEST_F(SymbolImageDecode, WindowsOfOneSymbolDecodeWithItsReferencePoints) {
     }
 }
 
+TEST_F(SymbolImageDecode, NeighbouringSymbolsInTheWindowDoNotConfuse) {
+    // The cipher area's windows overlap: besides its own symbol a window holds part of the next one
+    // (or of the one before), 8 modules apart.
+    Matrix other = hanxin_test::ZintSymbol("0987654321 next code", 11, 1, 3);
+    ASSERT_EQ(other.n, 43);
+    struct Case { const char* name; int columns; bool before; } cases[] = {
+        {"a third of the next symbol", 14, false},
+        {"all of the next symbol", 43, false},
+        {"the end of the symbol before", 20, true},
+    };
+    for (const Case& c : cases) {
+        Matrix row;
+        row.n = 43 + 8 + c.columns;
+        row.modules.assign(static_cast<std::size_t>(row.n) * row.n, 0);
+        const int own = c.before ? c.columns + 8 : 0, part = c.before ? 0 : 51;
+        for (int y = 0; y < 43; ++y) {
+            for (int x = 0; x < 43; ++x) row.At(own + x, y) = symbol_.At(x, y);
+            for (int x = 0; x < c.columns; ++x) row.At(part + x, y) = other.At(c.before ? 43 - c.columns + x : x, y);
+        }
+        const Outcome outcome = DecodeWindow(Draw(row, {}));
+        ASSERT_EQ(outcome.code, hanxin::kOk) << c.name;
+        EXPECT_EQ(outcome.data, kPayload) << c.name;
+    }
+}
+
 TEST_F(SymbolImageDecode, ThreeFindersAreCompletedToFour) {
     // A missing odd corner is placed along the image axes, so only an upright symbol gets it right
     // when nothing of its finder is left to refine on.
