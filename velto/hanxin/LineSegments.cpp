@@ -146,7 +146,9 @@ int ComputeEdgeClasses(const std::uint8_t* image, int width, int height, int str
         for (int x = 1; x < width - 1; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * width + x;
             const std::int32_t m = magnitude[i];
-            if (m <= threshold) continue;
+            // At the threshold, not only above it: on a clean binarised step every edge pixel has the
+            // same magnitude, which is then also the mean, and the edge must not vanish.
+            if (m < threshold) continue;
             const std::size_t w = static_cast<std::size_t>(width);
             const long long product = static_cast<long long>(gx[i]) * gy[i];
             bool any = false;
@@ -280,7 +282,9 @@ void RemoveDuplicateSegments(GrowArray* listA, GrowArray* listB) {
                 ++j;
                 continue;
             }
-            if (SquaredLength(b) < SquaredLength(a)) {
+            // On equal lengths the first list's segment stays: a clean vertical or horizontal step
+            // is marked in a diagonal class too, and belongs to V or H.
+            if (SquaredLength(b) <= SquaredLength(a)) {
                 if (alongLine(a, b)) {
                     RemoveAt(listB, j);
                     continue;
@@ -303,6 +307,7 @@ int DetectLineSegments(const std::uint8_t* image, int width, int height, int str
         listD2 == nullptr)
         return kBadArgument;
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    if (pixels == 0) return kOk;
     std::vector<std::int16_t> gx, gy;
     std::vector<std::uint8_t> maps;
     try {

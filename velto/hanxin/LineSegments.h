@@ -15,8 +15,8 @@ namespace hanxin {
 
 // The four lists (GrowArrays of Segment) receive near-vertical (V), near-horizontal (H) and the two
 // diagonal classes (D1: gx gy >= 0, D2: gx gy <= 0). `edgeMask`, when given, gets 255 at every edge
-// pixel and 0 elsewhere. Without any gradient magnitude above 70 in the image's centre the edge
-// threshold is 64 x fallbackFactor^2. 0; -5 null image or list, negative size; -4 memory.
+// pixel and 0 elsewhere. Edge pixels reach the mean of the gradient magnitudes above 70 in the image's
+// centre; without any such magnitude the threshold is 64 x fallbackFactor^2. 0; -5 null image or list, negative size; -4 memory.
 int DetectLineSegments(const std::uint8_t* image, int width, int height, int stride, std::uint8_t* edgeMask,
                        int fallbackFactor, int minimumExtent, int mergeGap, int joinGap, int minimumLength,
                        GrowArray* listV, GrowArray* listH, GrowArray* listD1, GrowArray* listD2);
@@ -38,7 +38,8 @@ bool IsChainContinuation(const Segment& a, const Segment& b, int gap);
 // Both return the list's new count.
 int MergeCollinearSegments(GrowArray* list, int gap);
 int JoinSegmentChains(GrowArray* list, int gap);
-// Drops from one list a segment that lies along a longer one of the other.
+// Drops from one list a segment that lies along a longer one of the other; of two equally long
+// ones, the one of list B.
 void RemoveDuplicateSegments(GrowArray* listA, GrowArray* listB);
 
 }  // namespace hanxin
