@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -248,5 +249,36 @@ TEST(AlignmentNetWindows, NoNetInABlankOrTinyWindow) {
         EXPECT_TRUE(result == kOk || result == kUnreadable) << c.name << ": " << result;
         if (result == kOk)
             for (std::uint8_t module : matrix) ASSERT_EQ(module, 0) << c.name;
+    }
+}
+
+TEST(AlignmentNetWindows, NoStartLinesOrCrossingGiveUnreadable) {
+    // From either start corner the trace needs an edge line along each axis (or one and its
+    // perpendicular) and lines that cross; without them neither corner gives a net.
+    REQUIRE_ZINT();
+    const NetGeometry net = GeometryOf(11);
+    const Matrix symbol = hanxin_test::ZintSymbol("0123", 11, 1, 1);
+    ASSERT_EQ(symbol.n, 43);
+    const Drawn d = Draw(symbol, kSquare, 0.0);
+    struct Case {
+        const char* name;
+        std::function<void(SymbolOutline&)> change;
+    } cases[] = {
+        {"only the two start corners inside", [](SymbolOutline& o) { o.reference[0] = o.reference[2] = Point{-1, -1}; }},
+        {"edge lines without length",
+         [](SymbolOutline& o) {
+             for (Segment& e : o.edge) e = Segment{{50, 50}, {50, 50}};
+         }},
+    };
+    for (const Case& c : cases) {
+        SymbolOutline outline = d.outline;
+        c.change(outline);
+        std::vector<Point> grid(43 * 43);
+        std::vector<std::uint8_t> matrix(grid.size(), 9);
+        EXPECT_EQ(MapByAlignmentNet(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width(), outline,
+                                    net, grid.data(), matrix.data(), 43),
+                  kUnreadable)
+            << c.name;
+        EXPECT_EQ(matrix[0], 9) << c.name << ": the matrix is filled only from a net";
     }
 }
