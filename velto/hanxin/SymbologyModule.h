@@ -14,7 +14,17 @@ constexpr int32_t kParamsVersion = 2;
 constexpr int32_t kResultVersion = 1;
 constexpr uint8_t kHanXinSymbologyId = 37;  // '%'
 
-struct SymbolImageParams;  // filled by the caller of the image entry
+// Filled by the caller of the image entry.
+struct SymbolImageParams {
+    uint32_t magic;
+    int32_t version;
+    uint8_t symbologyId;  // input ignored; set to 37 by a successful decode
+    uint32_t width;       // pixels, not 0
+    uint32_t stride;      // bytes a row; raised to the width (and written back) when smaller
+    uint32_t height;      // pixels, not 0
+    const uint8_t* image;      // binarised: 0 dark, 255 light
+    const uint8_t* greyImage;  // optional grey image of the same geometry, or null
+};
 
 struct SymbolMatrixParams {
     uint32_t magic;
@@ -49,7 +59,6 @@ struct SymbologyModule {
     int (*open)(int);
     int (*close)(int handle);
     int (*decodeMatrix)(int handle, SymbolMatrixParams* params, SymbolResult** out);
-    // Null until image decoding joins the module.
     int (*decodeImage)(int handle, int reserved, SymbolImageParams* params, SymbolResult** out, int* count);
     int (*freeResults)(SymbolResult* records, int count);
     void* end;
@@ -64,6 +73,11 @@ int CloseSymbologyModule(int handle);
 // version not 2, -5 a zero or unusable size, -2 nothing decodable, -4 memory, or a data error
 // (-9 uncorrectable block, -10 bad data stream).
 int DecodeSymbolMatrix(int handle, SymbolMatrixParams* params, SymbolResult** out);
+// Reads one symbol from a binarised window. 0 with *out holding one result record (its corners the
+// symbol's reference points 0..3) and *count 1 when count is given; -3 null record or out pointer, -6
+// wrong magic, -8 record version not 2, -5 a zero or unusable size or no image, -2 no symbol found or
+// none decodable, -4 memory.
+int DecodeSymbolImage(int handle, int reserved, SymbolImageParams* params, SymbolResult** out, int* count);
 // Releases `count` result records and their array: 0, or -6 / -5 at the first record with a wrong
 // magic or version (nothing further is released then).
 int FreeSymbolResults(SymbolResult* records, int count);

@@ -1,0 +1,28 @@
+// Acceptance-framework command: framework-check runs the network check through the framework this
+// machine has (none on Linux, so it reports the framework unavailable and the other transports apply).
+#include <iostream>
+
+#include "tools/velto-tool/ToolCommand.h"
+#include "velto/service/AcceptTransport.h"
+#include "velto/service/PrivateFile.h"
+
+namespace velto_tool {
+namespace {
+
+int FrameworkCheckCommand(const Args& args) {
+    if (args.size() != 1) return Usage("framework-check");
+    PrivateFile reply("CheckNet");
+    std::string code;
+    if (CheckNet(reply.Path(), "", args[0], code)) {
+        std::cout << "acceptance framework reachable\n";
+        return 0;
+    }
+    std::cout << "acceptance framework check failed, code " << code << '\n';
+    return 1;
+}
+
+}  // namespace
+
+VELTO_TOOL_COMMAND("framework-check", "ADDRESS", FrameworkCheckCommand);
+
+}  // namespace velto_tool
