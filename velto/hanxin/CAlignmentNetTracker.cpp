@@ -12,6 +12,7 @@
 #include "velto/hanxin/GrowArray.h"
 #include "velto/hanxin/LineGeometry.h"
 #include "velto/hanxin/LineSegments.h"
+#include "velto/hanxin/NetNodeHelpers.h"
 #include "velto/hanxin/ProjectiveMapping.h"
 #include "velto/hanxin/RegionFill.h"
 
@@ -48,49 +49,20 @@ Point Minus(Point p, Point q) { return Point{p.x - q.x, p.y - q.y}; }
 
 }  // namespace
 
-void FillModuleMatrix(const std::uint8_t* image, int width, int height, int stride, const Point* grid, int n,
-                      std::uint8_t* matrix) {
-    const int rowBytes = EffectiveStride(width, stride);
-    for (int i = 0; i < n * n; ++i) {
-        const Point p = grid[i];
-        matrix[i] = InsideImage(p.x, p.y, width, height) &&
-                            image[static_cast<std::size_t>(p.y) * rowBytes + p.x] != kLight
-                        ? 1
-                        : 0;
-    }
-}
-
-int MapByAlignmentNet(const std::uint8_t* image, int width, int height, int stride, const SymbolOutline& outline,
-                      const NetGeometry& net, Point* grid, std::uint8_t* matrix, int n) {
-    if (grid == nullptr || matrix == nullptr || n < 1) return kBadArgument;
-    CAlignmentNetTracker tracker(image, width, height, stride);
-    const int usable = tracker.CheckStartCorners(outline);
-    if (usable != kOk) return usable;
-    const bool topRight = InsideImage(outline.reference[1].x, outline.reference[1].y, width, height);
-    const bool bottomLeft = InsideImage(outline.reference[3].x, outline.reference[3].y, width, height);
-    int built = kUnreadable;
-    if (topRight) built = tracker.BuildAlignmentNet(outline, net, CAlignmentNetTracker::kFromTopRight, grid, n);
-    if (built != kOk && bottomLeft)
-        built = tracker.BuildAlignmentNet(outline, net, CAlignmentNetTracker::kFromBottomLeft, grid, n);
-    if (built != kOk) return kUnreadable;
-    FillModuleMatrix(image, width, height, stride, grid, n, matrix);
-    return kOk;
-}
-
 CAlignmentNetTracker::CAlignmentNetTracker(const std::uint8_t* image, int width, int height, int stride)
     : image_(image), width_(width), height_(height), stride_(EffectiveStride(width, stride)) {}
 
-int CAlignmentNetTracker::CheckStartCorners(const SymbolOutline& outline) const {
+int CAlignmentNetTracker::CheckStartCorners(const LocatedSymbol& outline) const {
     if (image_ == nullptr || width_ <= 0 || height_ <= 0) return kBadArgument;
     if (!Inside(outline.reference[1]) && !Inside(outline.reference[3])) return kBadArgument;
     return kOk;
 }
 
-int CAlignmentNetTracker::BuildAlignmentNet(const SymbolOutline& outline, const NetGeometry& net, int startKind,
+int CAlignmentNetTracker::BuildAlignmentNet(const LocatedSymbol& outline, const VersionInfo& net, int startKind,
                                             Point* grid, int n) {
     if (grid == nullptr || net.m < 0 || (net.m > 0 && (net.k < 1 || net.r < 2))) return kBadArgument;
     outline_ = outline;
-    net_ = net;
+    net_ = &net;
     startKind_ = startKind;
     const int m = net.m, side = m + 2;
     try {
@@ -153,7 +125,7 @@ int CAlignmentNetTracker::BuildAlignmentNet(const SymbolOutline& outline, const 
     Node(m + 1, 0) = outline_.reference[3];
     Node(m + 1, m + 1) = outline_.reference[2];
     CNetMappingManager manager;
-    return manager.MapNet(net_, outline_, nodes_.data(), side, grid, n);
+    return manager.MapNet(*net_, outline_, nodes_.data(), side, grid, n);
 }
 
 void CAlignmentNetTracker::QueuePending(int kind, int row, int column) {
@@ -166,8 +138,8 @@ void CAlignmentNetTracker::QueuePending(int kind, int row, int column) {
 
 int CAlignmentNetTracker::StartNetTrace(TraceState* state) const {
     const Point* p = outline_.reference;
-    const Segment* e = outline_.edge;
-    const double n = net_.n, r = net_.r, k = net_.k;
+    const Segment* e = outline_.edges;
+    const double n = net_->size, r = net_->r, k = net_->k;
     bool haveA = false, haveB = false;
     Segment a, b;
     double spacingA = 0.0, spacingB = 0.0;
@@ -211,7 +183,7 @@ int CAlignmentNetTracker::StartNetTrace(TraceState* state) const {
     } else {
         const double share = (k - 4.5) / k;
         state->prediction = MoveAlong(MoveAlong(start, a, spacingA * share), b, -spacingB * share);
-        if (net_.m == 1) {
+        if (net_->m == 1) {
             spacingA *= r / k;
             spacingB *= r / k;
         }
@@ -224,8 +196,8 @@ int CAlignmentNetTracker::StartNetTrace(TraceState* state) const {
 }
 
 int CAlignmentNetTracker::TraceNetLines(TraceState* state) {
-    const int m = net_.m, i0 = state->row, j0 = state->column;
-    const double r = net_.r;
+    const int m = net_->m, i0 = state->row, j0 = state->column;
+    const double r = net_->r;
     const Segment a = FindEdgeLine(state->prediction, state->lineA, state->lineA, state->spacingA);
     const Segment b = FindEdgeLine(state->prediction, Reversed(state->lineB), state->lineB, state->spacingB);
     Point node;
@@ -292,8 +264,8 @@ int CAlignmentNetTracker::TraceNetLines(TraceState* state) {
 }
 
 int CAlignmentNetTracker::StepNetNode(TraceState* state, bool columnStep, int direction, bool bothEnds) {
-    const int m = net_.m;
-    const double r = net_.r, k = net_.k;
+    const int m = net_->m;
+    const double r = net_->r, k = net_->k;
     const double searchShare = bothEnds ? 0.5 : 1.0;
     if (columnStep) {
         state->column += direction;
@@ -404,7 +376,7 @@ int CAlignmentNetTracker::FindEdgeSegments(Point prediction, const Segment& line
 }
 
 void CAlignmentNetTracker::RepairOutsideNodes() {
-    if (net_.m == 0) return;
+    if (net_->m == 0) return;
     for (int i = 0; i < 4; ++i) {
         if (Inside(outline_.reference[i])) continue;
         ExtrapolateBorderNodes((i + 3) % 4);
@@ -413,8 +385,8 @@ void CAlignmentNetTracker::RepairOutsideNodes() {
 }
 
 void CAlignmentNetTracker::ExtrapolateBorderNodes(int side) {
-    const int m = net_.m;
-    const double k = net_.k, r = net_.r;
+    const int m = net_->m;
+    const double k = net_->k, r = net_->r;
     auto f1 = [&](int row, int column) { return IsNetBorderNode(row, column, m) ? (k + 1) / k : (k + 1) / (k + 0.5); };
     const double f2 = (k + 1) / (r - 1), f3 = (r - 1) / (r - 1.5), half = (k + 1) / (k + 0.5);
     Point first, second;
@@ -464,11 +436,11 @@ void CAlignmentNetTracker::ExtrapolateBorderNodes(int side) {
                 break;
         }
     }
-    outline_.edge[side] = Segment{first, second};
+    outline_.edges[side] = Segment{first, second};
 }
 
 void CAlignmentNetTracker::PrepareNodeLines() {
-    const int m = net_.m;
+    const int m = net_->m;
     auto valid = [&](int row, int column) { return row >= 0 && row <= m + 1 && column >= 0 && column <= m + 1; };
     auto link = [&](int r0, int c0, int r1, int c1, Segment* out) {
         if (!valid(r0, c0) || !valid(r1, c1)) return false;
@@ -481,12 +453,12 @@ void CAlignmentNetTracker::PrepareNodeLines() {
         bool ok = false;
         bool sizeFromSecond = false;
         if (e.kind == 1 && row == 0 && small) {
-            e.first = outline_.edge[0];
+            e.first = outline_.edges[0];
             ok = link(row + 2, col, row + 1, col, &e.second);
             sizeFromSecond = true;
         } else if (e.kind == 1 && row == 1 && small) {
             ok = link(row, col - 2, row, col - 1, &e.first);
-            e.second = Reversed(outline_.edge[1]);
+            e.second = Reversed(outline_.edges[1]);
         } else if (e.kind == 1) {
             ok = link(row, col - 2, row, col - 1, &e.first) && link(row + 2, col, row + 1, col, &e.second);
         } else if (e.kind == 2 && col == 0) {
@@ -503,7 +475,7 @@ void CAlignmentNetTracker::PrepareNodeLines() {
             continue;
         }
         const Segment& sized = sizeFromSecond ? e.second : e.first;
-        e.moduleSize = static_cast<int>(PointDistance(sized.from, sized.to) / net_.k + 0.5);
+        e.moduleSize = static_cast<int>(PointDistance(sized.from, sized.to) / net_->k + 0.5);
     }
 }
 
@@ -536,7 +508,7 @@ int CAlignmentNetTracker::LocateAlignmentNode(PendingNode* entry) {
 }
 
 int CAlignmentNetTracker::EstimateNodeByMapping(const PendingNode& entry) {
-    const int m = net_.m, n = net_.n, row = entry.row, col = entry.column;
+    const int m = net_->m, n = net_->size, row = entry.row, col = entry.column;
     int offsets[4][2];
     bool chosen = false;
     auto choose = [&](std::initializer_list<std::initializer_list<int>> list) {
@@ -567,7 +539,7 @@ int CAlignmentNetTracker::EstimateNodeByMapping(const PendingNode& entry) {
     Point images[4], sources[4];
     for (int i = 0; i < 4; ++i) {
         const int a = row + offsets[i][0], b = col + offsets[i][1];
-        if (NetNodeHalfModulePosition(net_, a, b, false, &sources[i]) != kOk) return kBadArgument;
+        if (NetNodeHalfModulePosition(*net_, a, b, false, &sources[i]) != kOk) return kBadArgument;
         const Point node = Node(a, b);
         images[i] = Point{2 * node.x, 2 * node.y};
     }
@@ -582,7 +554,7 @@ int CAlignmentNetTracker::EstimateNodeByMapping(const PendingNode& entry) {
         }
     }
     Point own;
-    NetNodeHalfModulePosition(net_, row, col, true, &own);
+    NetNodeHalfModulePosition(*net_, row, col, true, &own);
     Point mapped;
     const int projected = ProjectPoint(images, sources, own.x, own.y, &mapped);
     if (projected != kOk) return projected;

@@ -6,22 +6,12 @@
 #include <vector>
 
 #include "velto/hanxin/ImageTypes.h"
-#include "velto/hanxin/NetNodeHelpers.h"
-#include "velto/hanxin/SymbolOutline.h"
+#include "velto/hanxin/LocatedSymbol.h"
+#include "velto/hanxin/VersionInfo.h"
 
 namespace hanxin {
 
-// Module value of each grid point: 1 when the point lies inside the image and its pixel is not 255,
-// else 0 (a centre outside the image reads as light).
-void FillModuleMatrix(const std::uint8_t* image, int width, int height, int stride, const Point* grid, int n,
-                      std::uint8_t* matrix);
-
-// The alignment-net sampling of a located symbol over a binarised image (0 dark, 255 light): fills
-// the n x n grid of module centres and the n x n module matrix (1 dark, 0 light). Tried from the
-// top-right corner (reference point 1), then from the bottom-left one (point 3). 0; -5 empty image or
-// neither point 1 nor point 3 inside the image; -9 no start corner gave a net.
-int MapByAlignmentNet(const std::uint8_t* image, int width, int height, int stride, const SymbolOutline& outline,
-                      const NetGeometry& net, Point* grid, std::uint8_t* matrix, int n);
+// The sampler's net side; CCodewordGenerator::MapByAlignmentNet runs it from either start corner.
 
 class CAlignmentNetTracker {
 public:
@@ -30,9 +20,11 @@ public:
 
     CAlignmentNetTracker(const std::uint8_t* image, int width, int height, int stride);
 
-    int CheckStartCorners(const SymbolOutline& outline) const;
-    // Traces the net from the given start corner and maps its cells into the grid.
-    int BuildAlignmentNet(const SymbolOutline& outline, const NetGeometry& net, int startKind, Point* grid, int n);
+    // 0; -5 for an empty image or when neither reference point 1 nor 3 lies inside it.
+    int CheckStartCorners(const LocatedSymbol& symbol) const;
+    // Traces the net of the version from the given start corner and maps its cells into the n x n
+    // grid of module centres. 0; -1 a trace found no crossing; -4 memory; -5 bad arguments.
+    int BuildAlignmentNet(const LocatedSymbol& symbol, const VersionInfo& version, int startKind, Point* grid, int n);
 
     // The nodes of the last build, row-major, (m+2) x (m+2).
     const std::vector<Point>& Nodes() const { return nodes_; }
@@ -75,7 +67,7 @@ public:
     int EstimateNodeByMapping(const PendingNode& entry);
 
 private:
-    Point& Node(int row, int column) { return nodes_[static_cast<std::size_t>(row) * (net_.m + 2) + column]; }
+    Point& Node(int row, int column) { return nodes_[static_cast<std::size_t>(row) * (net_->m + 2) + column]; }
     bool Inside(Point p) const { return InsideImage(p.x, p.y, width_, height_); }
     // The edge line that the image offers near the prediction, or the parallel of `alignLine` through it.
     Segment FindEdgeLine(Point prediction, const Segment& bandLine, const Segment& alignLine, double spacing) const;
@@ -85,8 +77,8 @@ private:
     int width_;
     int height_;
     int stride_;
-    SymbolOutline outline_;
-    NetGeometry net_;
+    LocatedSymbol outline_{};  // the caller's record; its edge lines are rewritten where corners lie outside
+    const VersionInfo* net_ = nullptr;
     int startKind_ = kFromTopRight;
     std::vector<Point> nodes_;
     std::vector<PendingNode> pending_;

@@ -42,12 +42,16 @@ double FootDistance(const Segment& edge, Point p, Point q) {
 // Half-module source (row value, column value) of the centre of module (column, row).
 Point CentreOf(int column, int row) { return Point{2 * row + 1, 2 * column + 1}; }
 
+bool ReferenceKnown(const LocatedSymbol& symbol, int i) {
+    return symbol.reference[i].x != kUnknownCoordinate && symbol.reference[i].y != kUnknownCoordinate;
+}
+
 }  // namespace
 
-int CNetMappingManager::MapNet(const NetGeometry& net, const SymbolOutline& outline, const Point* nodes,
+int CNetMappingManager::MapNet(const VersionInfo& net, const LocatedSymbol& outline, const Point* nodes,
                                int nodesPerSide, Point* grid, int n) {
     if (nodes == nullptr || grid == nullptr || n < 1 || nodesPerSide != net.m + 2) return kBadArgument;
-    net_ = net;
+    net_ = &net;
     outline_ = &outline;
     nodes_ = nodes;
     nodesPerSide_ = nodesPerSide;
@@ -74,7 +78,7 @@ int CNetMappingManager::MapNet(const NetGeometry& net, const SymbolOutline& outl
 }
 
 void CNetMappingManager::ListStepNodes() {
-    const int m = net_.m;
+    const int m = net_->m;
     for (int j = m; j > 0; j -= 2) {
         stepNodes_.push_back(Point{0, j});
         stepNodes_.push_back(Point{m + 1 - j, m + 1});
@@ -102,8 +106,8 @@ void CNetMappingManager::SetCell(int q, int i, int firstRow, int endRow, int fir
 void CNetMappingManager::ReplaceUnknownReference(int reference, NetCell& cell, int corner, Point outerSource) {
     if (ReferenceKnown(*outline_, reference)) return;
     // The finder edge lines meeting at the symbol's corner give its outer corner instead.
-    const Segment& before = outline_->edge[(reference + 3) % 4];
-    const Segment& after = outline_->edge[reference];
+    const Segment& before = outline_->edges[(reference + 3) % 4];
+    const Segment& after = outline_->edges[reference];
     Point crossing;
     if (IntersectLines(before, after, &crossing) != kOk) return;
     cell.image[corner] = crossing;
@@ -111,7 +115,7 @@ void CNetMappingManager::ReplaceUnknownReference(int reference, NetCell& cell, i
 }
 
 void CNetMappingManager::CornerCells() {
-    const int n = n_, r = net_.r, k = net_.k, m = net_.m;
+    const int n = n_, r = net_->r, k = net_->k, m = net_->m;
     const Point topLeft[4] = {{11, 11}, {2, 2 * r - 2}, {2 * k + 2, 2 * r - 2}, {2 * k + 2, 0}};
     const Point topRight[4] = {{2, -2}, {11, 2 * k - 11}, {2 * k + 2, 2 * k - 2}, {2 * k + 2, -2}};
     const Point bottomRight[4] = {{2, -2}, {2, 2 * k - 2}, {2 * r - 11, 2 * k - 11}, {2 * r, -2}};
@@ -127,19 +131,19 @@ void CNetMappingManager::CornerCells() {
 }
 
 void CNetMappingManager::LeftCells() {
-    const int r = net_.r, k = net_.k;
+    const int r = net_->r, k = net_->k;
     const Point sources[4] = {{2, 0}, {2, 2 * r - 2}, {2 * k + 2, 2 * r - 2}, {2 * k + 2, 0}};
-    for (int q = 1; q <= net_.m - 1; ++q) SetCell(q, 0, k * q, k * (q + 1), 0, r, sources);
+    for (int q = 1; q <= net_->m - 1; ++q) SetCell(q, 0, k * q, k * (q + 1), 0, r, sources);
 }
 
 void CNetMappingManager::BottomCells() {
-    const int n = n_, r = net_.r, k = net_.k;
+    const int n = n_, r = net_->r, k = net_->k;
     const Point sources[4] = {{2, -2}, {2, 2 * k - 2}, {2 * r, 2 * k - 2}, {2 * r, -2}};
-    for (int i = 1; i <= net_.m - 1; ++i) SetCell(net_.m, i, n - r, n, k * (i - 1) + r, k * i + r, sources);
+    for (int i = 1; i <= net_->m - 1; ++i) SetCell(net_->m, i, n - r, n, k * (i - 1) + r, k * i + r, sources);
 }
 
 void CNetMappingManager::InnerCells() {
-    const int r = net_.r, k = net_.k, m = net_.m;
+    const int r = net_->r, k = net_->k, m = net_->m;
     const Point sources[4] = {{2, -2}, {2, 2 * k - 2}, {2 * k + 2, 2 * k - 2}, {2 * k + 2, -2}};
     for (int q = 0; q <= m - 1; ++q)
         for (int i = 1; i <= m; ++i)
@@ -151,9 +155,9 @@ void CNetMappingManager::WholeSymbolCell() {
     const Point sources[4] = {{11, 11}, {11, 2 * n - 11}, {2 * n - 11, 2 * n - 11}, {2 * n - 3, 3}};
     SetCell(0, 0, 0, n, 0, n, sources);
     NetCell& cell = cells_[0];
-    const SymbolOutline& o = *outline_;
+    const LocatedSymbol& o = *outline_;
     const Point* p = o.reference;
-    const Segment* e = o.edge;
+    const Segment* e = o.edges;
     const int unknown = (ReferenceKnown(o, 0) ? 0 : 1) | (ReferenceKnown(o, 1) ? 0 : 2) |
                         (ReferenceKnown(o, 2) ? 0 : 4) | (ReferenceKnown(o, 3) ? 0 : 8);
     bool ok = true;
@@ -198,7 +202,7 @@ void CNetMappingManager::WholeSymbolCell() {
 void CNetMappingManager::AdjustStepNode(Point node) {
     // A step node's image position is a module centre, not a module border: the sources of the
     // corners that meet there move by half a module.
-    const int a = node.x, b = node.y, m = net_.m;
+    const int a = node.x, b = node.y, m = net_->m;
     if (a == 0) {
         NetCell& before = Cell(0, b - 1);
         before.source[1] = Point{1, 2 * before.columns - 1};

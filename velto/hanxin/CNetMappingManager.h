@@ -6,7 +6,8 @@
 
 #include "velto/hanxin/ImageTypes.h"
 #include "velto/hanxin/NetNodeHelpers.h"
-#include "velto/hanxin/SymbolOutline.h"
+#include "velto/hanxin/LocatedSymbol.h"
+#include "velto/hanxin/VersionInfo.h"
 
 namespace hanxin {
 
@@ -30,7 +31,7 @@ public:
     // Fills the n x n grid of module centres (row-major) from the (m+2) x (m+2) nodes (row-major,
     // node (row, column)); corner nodes are the reference points. 0, or -4 when memory is short
     // (nothing written then).
-    int MapNet(const NetGeometry& net, const SymbolOutline& outline, const Point* nodes, int nodesPerSide, Point* grid,
+    int MapNet(const VersionInfo& net, const LocatedSymbol& outline, const Point* nodes, int nodesPerSide, Point* grid,
                int n);
 
     // The cells and step nodes of the last MapNet, kept for inspection.
@@ -42,7 +43,7 @@ private:
     // left, bottom right.
     static constexpr int kCornerOrder[4] = {0, 1, 3, 2};
 
-    NetCell& Cell(int q, int i) { return cells_[static_cast<std::size_t>(q) * (net_.m + 1) + i]; }
+    NetCell& Cell(int q, int i) { return cells_[static_cast<std::size_t>(q) * (net_->m + 1) + i]; }
     Point Node(int row, int column) const { return nodes_[static_cast<std::size_t>(row) * nodesPerSide_ + column]; }
 
     void ListStepNodes();
@@ -57,8 +58,8 @@ private:
     void SetCell(int q, int i, int firstRow, int endRow, int firstColumn, int endColumn, const Point sources[4]);
     void ReplaceUnknownReference(int reference, NetCell& cell, int corner, Point outerSource);
 
-    NetGeometry net_;
-    const SymbolOutline* outline_ = nullptr;
+    const VersionInfo* net_ = nullptr;
+    const LocatedSymbol* outline_ = nullptr;
     const Point* nodes_ = nullptr;
     int nodesPerSide_ = 0;
     Point* grid_ = nullptr;

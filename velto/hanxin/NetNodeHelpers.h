@@ -3,6 +3,7 @@
 #pragma once
 
 #include "velto/hanxin/ImageTypes.h"
+#include "velto/hanxin/VersionInfo.h"
 
 namespace hanxin {
 
@@ -12,16 +13,10 @@ bool IsNetBorderNode(int row, int column, int m);
 
 double PointDistance(Point p, Point q);
 
-// Half-module position of node (row, column) of a net with m inner node rows on a symbol of n
-// modules with alignment parameters r and k, as (row-based value, column-based value). The corner
-// form is the module border where the alignment lines meet; the centre form is the centre of the
-// module next to it. 0; -5 for a row or column outside 0..m+1.
-struct NetGeometry {
-    int n = 0;
-    int r = 0;
-    int k = 0;
-    int m = 0;
-};
-int NetNodeHalfModulePosition(const NetGeometry& net, int row, int column, bool centreForm, Point* out);
+// Half-module position of node (row, column) of the version's alignment net ((m+2) x (m+2) nodes),
+// as (row-based value, column-based value). The corner form is the module border where the
+// alignment lines meet; the centre form is the centre of the module next to it. 0; -5 for a row or
+// column outside 0..m+1.
+int NetNodeHalfModulePosition(const VersionInfo& net, int row, int column, bool centreForm, Point* out);
 
 }  // namespace hanxin

@@ -12,6 +12,7 @@
 #include "tests/velto/hanxin/NetRenderer.h"
 #include "tests/velto/hanxin/ZintFixture.h"
 #include "velto/hanxin/CAlignmentNetTracker.h"
+#include "velto/hanxin/CCodewordGenerator.h"
 #include "velto/hanxin/NetNodeHelpers.h"
 #include "velto/hanxin/ProjectiveMapping.h"
 #include "velto/hanxin/SymbolDecoder.h"
@@ -30,23 +31,20 @@ constexpr std::array<double, 8> kNarrowerBottom{38, 45, 258, 40, 245, 250, 50, 2
 constexpr std::array<double, 8> kTurned{60, 30, 265, 60, 235, 265, 30, 235};
 
 // The outline the locator reports for a drawn symbol: finder-core centres and outer finder edges.
-SymbolOutline TrueOutline(const NetRenderer& r, int n) {
-    SymbolOutline o;
+LocatedSymbol TrueOutline(const NetRenderer& r, int n) {
+    LocatedSymbol o = EmptyLocatedSymbol();
     o.reference[0] = r.PixelOf(5.5, 5.5);
     o.reference[1] = r.PixelOf(n - 5.5, 5.5);
     o.reference[2] = r.PixelOf(n - 5.5, n - 5.5);
     o.reference[3] = r.PixelOf(1.5, n - 1.5);
-    o.edge[0] = Segment{r.PixelOf(5.5, 0.2), r.PixelOf(n - 5.5, 0.2)};
-    o.edge[1] = Segment{r.PixelOf(n - 0.2, 5.5), r.PixelOf(n - 0.2, n - 5.5)};
-    o.edge[2] = Segment{r.PixelOf(n - 5.5, n - 0.2), r.PixelOf(1.5, n - 0.2)};
-    o.edge[3] = Segment{r.PixelOf(0.2, n - 1.5), r.PixelOf(0.2, 5.5)};
+    o.edges[0] = Segment{r.PixelOf(5.5, 0.2), r.PixelOf(n - 5.5, 0.2)};
+    o.edges[1] = Segment{r.PixelOf(n - 0.2, 5.5), r.PixelOf(n - 0.2, n - 5.5)};
+    o.edges[2] = Segment{r.PixelOf(n - 5.5, n - 0.2), r.PixelOf(1.5, n - 0.2)};
+    o.edges[3] = Segment{r.PixelOf(0.2, n - 1.5), r.PixelOf(0.2, 5.5)};
     return o;
 }
 
-NetGeometry GeometryOf(int version) {
-    const VersionInfo* info = VersionLib::Instance().Find(version, 0);
-    return NetGeometry{info->size, info->r, info->k, info->m};
-}
+const VersionInfo& GeometryOf(int version) { return *VersionLib::Instance().Find(version, 0); }
 
 std::string Decode(const std::vector<std::uint8_t>& matrix, int n) {
     SymbolDecoder decoder;
@@ -57,7 +55,7 @@ std::string Decode(const std::vector<std::uint8_t>& matrix, int n) {
 struct Drawn {
     NetRenderer renderer;
     std::vector<std::uint8_t> image;
-    SymbolOutline outline;
+    LocatedSymbol outline;
     int n;
 };
 
@@ -73,28 +71,26 @@ Drawn Draw(const Matrix& m, const std::array<double, 8>& quad, double lens) {
 // One projective mapping from the four finder cores, as the first sampling does it.
 std::string DecodeByCorners(const Drawn& d) {
     const int n = d.n;
-    const Point sources[4] = {{11, 11}, {2 * n - 11, 11}, {2 * n - 11, 2 * n - 11}, {3, 2 * n - 3}};
     std::vector<Point> grid(static_cast<std::size_t>(n) * n);
     std::vector<std::uint8_t> matrix(grid.size());
-    if (ProjectGrid(d.outline.reference, sources, n, n, grid.data()) != kOk) return "<no mapping>";
-    FillModuleMatrix(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width(), grid.data(), n,
-                     matrix.data());
+    CCodewordGenerator generator(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width());
+    if (generator.MapByCorners(d.outline, n, grid.data(), matrix.data()) != kOk) return "<no mapping>";
     return Decode(matrix, n);
 }
 
-std::string DecodeByNet(const Drawn& d, const SymbolOutline& outline, int* result = nullptr) {
+std::string DecodeByNet(const Drawn& d, const LocatedSymbol& outline, int* result = nullptr) {
     const int n = d.n;
     std::vector<Point> grid(static_cast<std::size_t>(n) * n);
     std::vector<std::uint8_t> matrix(grid.size());
-    const int built = MapByAlignmentNet(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width(),
-                                        outline, GeometryOf((n - 21) / 2), grid.data(), matrix.data(), n);
+    CCodewordGenerator generator(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width());
+    const int built = generator.MapByAlignmentNet(outline, GeometryOf((n - 21) / 2), grid.data(), matrix.data(), n);
     if (result != nullptr) *result = built;
     return built == kOk ? Decode(matrix, n) : "<no net>";
 }
 
 // Where the drawing put node (row, column): border nodes at single edge modules stand for the
 // module's centre, the others for the corner where alignment lines meet.
-Point TrueNode(const Drawn& d, const NetGeometry& net, int row, int column) {
+Point TrueNode(const Drawn& d, const VersionInfo& net, int row, int column) {
     Point h;
     NetNodeHalfModulePosition(net, row, column, IsNetBorderNode(row, column, net.m), &h);
     return d.renderer.PixelOf(h.y / 2.0, h.x / 2.0);
@@ -147,7 +143,7 @@ TEST_F(AlignmentNetSymbols, DistortedSymbolsThatCornerMappingMisreadDecodeThroug
 // The inner nodes, where both lines are measured in the image; border nodes whose edge is too short
 // to measure keep their prediction and are only as good as the spacing carried from the last cell.
 TEST_F(AlignmentNetSymbols, TracedInnerNodesLieOnTheAlignmentCorners) {
-    const NetGeometry net = GeometryOf(11);
+    const VersionInfo& net = GeometryOf(11);
     struct Case {
         const char* name;
         std::array<double, 8> quad;
@@ -183,8 +179,8 @@ TEST_F(AlignmentNetSymbols, EitherStartCornerGivesTheNet) {
         std::vector<std::uint8_t> matrix(grid.size());
         CAlignmentNetTracker tracker(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width());
         ASSERT_EQ(tracker.BuildAlignmentNet(d.outline, GeometryOf(11), kind, grid.data(), 43), kOk);
-        FillModuleMatrix(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width(), grid.data(), 43,
-                         matrix.data());
+        const CCodewordGenerator generator(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width());
+        for (int i = 0; i < 43 * 43; ++i) matrix[i] = generator.ModuleAt(grid[i]);
         EXPECT_EQ(Decode(matrix, 43), kFirst) << "start kind " << kind;
     }
 }
@@ -195,7 +191,7 @@ TEST_F(AlignmentNetSymbols, UnknownReferencePointsAreRebuiltFromTheNet) {
     // is mapped from the crossing of those edges.
     const Drawn d = Draw(first_, kSquare, 0.05);
     for (int unknown : {1, 2}) {
-        SymbolOutline outline = d.outline;
+        LocatedSymbol outline = d.outline;
         outline.reference[unknown] = Point{-1, -1};
         int result = 1;
         EXPECT_EQ(DecodeByNet(d, outline, &result), kFirst) << "reference point " << unknown;
@@ -215,40 +211,51 @@ TEST_F(AlignmentNetSymbols, StartCornersOutsideTheImageOrAnEmptyImage) {
     const int w = d.renderer.Width(), h = d.renderer.Height();
     std::vector<Point> grid(43 * 43, Point{7, 7});
     std::vector<std::uint8_t> matrix(grid.size(), 9);
-    SymbolOutline outline = d.outline;
+    LocatedSymbol outline = d.outline;
     outline.reference[1] = Point{w, 10};
     outline.reference[3] = Point{-1, -1};
-    EXPECT_EQ(MapByAlignmentNet(d.image.data(), w, h, w, outline, GeometryOf(11), grid.data(), matrix.data(), 43),
+    EXPECT_EQ(CCodewordGenerator(d.image.data(), w, h, w).MapByAlignmentNet(outline, GeometryOf(11), grid.data(),
+                                                                          matrix.data(), 43),
               kBadArgument);
-    EXPECT_EQ(MapByAlignmentNet(d.image.data(), 0, h, w, d.outline, GeometryOf(11), grid.data(), matrix.data(), 43),
+    EXPECT_EQ(CCodewordGenerator(d.image.data(), 0, h, w).MapByAlignmentNet(d.outline, GeometryOf(11), grid.data(),
+                                                                          matrix.data(), 43),
               kBadArgument);
     EXPECT_EQ(matrix[0], 9);  // untouched
 }
 
 TEST(AlignmentNetWindows, NoNetInABlankOrTinyWindow) {
     // Every band and blob search runs against the window's borders; the sanitizers watch the reads.
-    const NetGeometry net = GeometryOf(11);
+    const VersionInfo& net = GeometryOf(11);
+    // Reference points and edge lines through them, parallel to the outline's sides.
+    auto outline = [](Point p0, Point p1, Point p2, Point p3) {
+        LocatedSymbol o = EmptyLocatedSymbol();
+        o.reference[0] = p0, o.reference[1] = p1, o.reference[2] = p2, o.reference[3] = p3;
+        o.edges[0] = Segment{p0, p1}, o.edges[1] = Segment{p1, p2}, o.edges[2] = Segment{p2, p3};
+        o.edges[3] = Segment{p3, p0};
+        return o;
+    };
     struct Case {
         const char* name;
         int width, height;
-        SymbolOutline outline;
+        LocatedSymbol outline;
     } cases[] = {
-        {"blank window", 220, 220, {{{20, 20}, {200, 20}, {200, 200}, {10, 210}}, {{{20, 0}, {200, 0}}, {{219, 20}, {219, 200}}, {{200, 219}, {10, 219}}, {{0, 210}, {0, 20}}}}},
-        {"references on the borders", 120, 90, {{{0, 0}, {119, 0}, {119, 89}, {0, 89}}, {{{0, 0}, {119, 0}}, {{119, 0}, {119, 89}}, {{119, 89}, {0, 89}}, {{0, 89}, {0, 0}}}}},
-        {"tiny window", 6, 5, {{{1, 1}, {4, 1}, {4, 3}, {1, 4}}, {{{0, 0}, {5, 0}}, {{5, 0}, {5, 4}}, {{5, 4}, {0, 4}}, {{0, 4}, {0, 0}}}}},
-        {"one reference far outside", 200, 200, {{{-500, 40}, {180, 20}, {190, 190}, {15, 195}}, {{{-500, 0}, {180, 0}}, {{199, 20}, {199, 190}}, {{190, 199}, {15, 199}}, {{0, 195}, {0, 40}}}}},
+        {"blank window", 220, 220, outline({20, 20}, {200, 20}, {200, 200}, {10, 210})},
+        {"references on the borders", 120, 90, outline({0, 0}, {119, 0}, {119, 89}, {0, 89})},
+        {"tiny window", 6, 5, outline({1, 1}, {4, 1}, {4, 3}, {1, 4})},
+        {"one reference far outside", 200, 200, outline({-500, 40}, {180, 20}, {190, 190}, {15, 195})},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> image(static_cast<std::size_t>(c.width) * c.height, kLight);
         std::vector<Point> grid(43 * 43);
         std::vector<std::uint8_t> matrix(grid.size());
-        const int result =
-            MapByAlignmentNet(image.data(), c.width, c.height, c.width, c.outline, net, grid.data(), matrix.data(), 43);
+        const int result = CCodewordGenerator(image.data(), c.width, c.height, c.width)
+                               .MapByAlignmentNet(c.outline, net, grid.data(), matrix.data(), 43);
         // A light window offers no edges: every line falls back to its prediction, the net still
         // closes and every module reads light; or the lines degenerate and no net is found.
         EXPECT_TRUE(result == kOk || result == kUnreadable) << c.name << ": " << result;
-        if (result == kOk)
+        if (result == kOk) {
             for (std::uint8_t module : matrix) ASSERT_EQ(module, 0) << c.name;
+        }
     }
 }
 
@@ -256,27 +263,27 @@ TEST(AlignmentNetWindows, NoStartLinesOrCrossingGiveUnreadable) {
     // From either start corner the trace needs an edge line along each axis (or one and its
     // perpendicular) and lines that cross; without them neither corner gives a net.
     REQUIRE_ZINT();
-    const NetGeometry net = GeometryOf(11);
+    const VersionInfo& net = GeometryOf(11);
     const Matrix symbol = hanxin_test::ZintSymbol("0123", 11, 1, 1);
     ASSERT_EQ(symbol.n, 43);
     const Drawn d = Draw(symbol, kSquare, 0.0);
     struct Case {
         const char* name;
-        std::function<void(SymbolOutline&)> change;
+        std::function<void(LocatedSymbol&)> change;
     } cases[] = {
-        {"only the two start corners inside", [](SymbolOutline& o) { o.reference[0] = o.reference[2] = Point{-1, -1}; }},
+        {"only the two start corners inside", [](LocatedSymbol& o) { o.reference[0] = o.reference[2] = Point{-1, -1}; }},
         {"edge lines without length",
-         [](SymbolOutline& o) {
-             for (Segment& e : o.edge) e = Segment{{50, 50}, {50, 50}};
+         [](LocatedSymbol& o) {
+             for (Segment& e : o.edges) e = Segment{{50, 50}, {50, 50}};
          }},
     };
     for (const Case& c : cases) {
-        SymbolOutline outline = d.outline;
+        LocatedSymbol outline = d.outline;
         c.change(outline);
         std::vector<Point> grid(43 * 43);
         std::vector<std::uint8_t> matrix(grid.size(), 9);
-        EXPECT_EQ(MapByAlignmentNet(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width(), outline,
-                                    net, grid.data(), matrix.data(), 43),
+        EXPECT_EQ(CCodewordGenerator(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width())
+                      .MapByAlignmentNet(outline, net, grid.data(), matrix.data(), 43),
                   kUnreadable)
             << c.name;
         EXPECT_EQ(matrix[0], 9) << c.name << ": the matrix is filled only from a net";

@@ -18,10 +18,7 @@ using namespace hanxin;
 
 namespace {
 
-NetGeometry GeometryOf(int version) {
-    const VersionInfo* info = VersionLib::Instance().Find(version, 0);
-    return NetGeometry{info->size, info->r, info->k, info->m};
-}
+const VersionInfo& GeometryOf(int version) { return *VersionLib::Instance().Find(version, 0); }
 
 // A symbol seen through a rotation, a scale and a shift: half-module position (row value, column
 // value) to image pixels. Lines stay lines and right angles stay right angles.
@@ -43,22 +40,22 @@ struct View {
 };
 
 // The reference points at the finder cores and the finder edge lines on the symbol's border.
-SymbolOutline OutlineOf(const View& v, int n) {
-    SymbolOutline o;
+LocatedSymbol OutlineOf(const View& v, int n) {
+    LocatedSymbol o = EmptyLocatedSymbol();
     o.reference[0] = v.At(11, 11);
     o.reference[1] = v.At(11, 2 * n - 11);
     o.reference[2] = v.At(2 * n - 11, 2 * n - 11);
     o.reference[3] = v.At(2 * n - 3, 3);
-    o.edge[0] = Segment{v.At(0, 11), v.At(0, 2 * n - 11)};
-    o.edge[1] = Segment{v.At(11, 2 * n), v.At(2 * n - 11, 2 * n)};
-    o.edge[2] = Segment{v.At(2 * n, 2 * n - 11), v.At(2 * n, 3)};
-    o.edge[3] = Segment{v.At(2 * n - 3, 0), v.At(11, 0)};
+    o.edges[0] = Segment{v.At(0, 11), v.At(0, 2 * n - 11)};
+    o.edges[1] = Segment{v.At(11, 2 * n), v.At(2 * n - 11, 2 * n)};
+    o.edges[2] = Segment{v.At(2 * n, 2 * n - 11), v.At(2 * n, 3)};
+    o.edges[3] = Segment{v.At(2 * n - 3, 0), v.At(11, 0)};
     return o;
 }
 
 // Every node where the sampler would measure it: border nodes at single edge modules at the module's
 // centre, the other nodes at the corner where the alignment lines meet; corners at the cores.
-std::vector<Point> NodesOf(const View& v, const NetGeometry& net, const SymbolOutline& o) {
+std::vector<Point> NodesOf(const View& v, const VersionInfo& net, const LocatedSymbol& o) {
     const int side = net.m + 2;
     std::vector<Point> nodes(static_cast<std::size_t>(side) * side);
     for (int a = 0; a < side; ++a)
@@ -93,8 +90,8 @@ std::string Misplaced(const std::vector<Point>& grid, const View& v, int n, doub
 }  // namespace
 
 TEST(NetCellMapping, NodePositionsOfVersion11) {
-    const NetGeometry net = GeometryOf(11);
-    ASSERT_EQ(net.n, 43);
+    const VersionInfo& net = GeometryOf(11);
+    ASSERT_EQ(net.size, 43);
     ASSERT_EQ(net.r, 15);
     ASSERT_EQ(net.k, 14);
     ASSERT_EQ(net.m, 2);
@@ -116,9 +113,9 @@ TEST(NetCellMapping, NodePositionsOfVersion11) {
 }
 
 TEST(NetCellMapping, Version11CellTableAndStepNodes) {
-    const NetGeometry net = GeometryOf(11);
+    const VersionInfo& net = GeometryOf(11);
     const View view;
-    const SymbolOutline outline = OutlineOf(view, 43);
+    const LocatedSymbol outline = OutlineOf(view, 43);
     const std::vector<Point> nodes = NodesOf(view, net, outline);
     std::vector<Point> grid(43 * 43);
     CNetMappingManager manager;
@@ -147,11 +144,11 @@ TEST(NetCellMapping, EveryModuleOfEveryVersionInExactlyOneCellAndOnItsCentre) {
         double tolerance;
     } const cases[] = {{{}, 2.0}, {{.scale = 3.0, .degrees = 9.0, .x0 = 80.0, .y0 = 10.0}, 3.5}};
     for (int version = 1; version <= VersionLib::Instance().VersionCount(); ++version) {
-        const NetGeometry net = GeometryOf(version);
-        const int n = net.n;
+        const VersionInfo& net = GeometryOf(version);
+        const int n = net.size;
         for (const Case& c : cases) {
             const View& view = c.view;
-            const SymbolOutline outline = OutlineOf(view, n);
+            const LocatedSymbol outline = OutlineOf(view, n);
             const std::vector<Point> nodes = NodesOf(view, net, outline);
             std::vector<Point> grid(static_cast<std::size_t>(n) * n, Point{-99, -99});
             CNetMappingManager manager;
@@ -189,9 +186,9 @@ TEST(NetCellMapping, UnknownReferencePointsAreRebuilt) {
     };
     const View view{.scale = 3.0, .degrees = -6.0, .x0 = 30.0, .y0 = 60.0};
     for (const Case& c : cases) {
-        const NetGeometry net = GeometryOf(c.version);
-        const int n = net.n;
-        SymbolOutline outline = OutlineOf(view, n);
+        const VersionInfo& net = GeometryOf(c.version);
+        const int n = net.size;
+        LocatedSymbol outline = OutlineOf(view, n);
         const std::vector<Point> nodes = NodesOf(view, net, outline);
         for (int u : c.unknown) outline.reference[u] = Point{-1, -1};
         std::vector<Point> nodesSeen = nodes;
