@@ -13,6 +13,7 @@
 #include "tests/velto/hanxin/ZintFixture.h"
 #include "velto/hanxin/CAlignmentNetTracker.h"
 #include "velto/hanxin/CCodewordGenerator.h"
+#include "velto/hanxin/HSCodeRecognition.h"
 #include "velto/hanxin/NetNodeHelpers.h"
 #include "velto/hanxin/ProjectiveMapping.h"
 #include "velto/hanxin/SymbolDecoder.h"
@@ -68,14 +69,23 @@ Drawn Draw(const Matrix& m, const std::array<double, 8>& quad, double lens) {
     return d;
 }
 
-// One projective mapping from the four finder cores, as the first sampling does it.
+// One projective mapping from the four finder cores, as the first sampling does it, and its grid
+// moved by one pixel left, right, up and down: the first decoding payload.
 std::string DecodeByCorners(const Drawn& d) {
     const int n = d.n;
     std::vector<Point> grid(static_cast<std::size_t>(n) * n);
     std::vector<std::uint8_t> matrix(grid.size());
     CCodewordGenerator generator(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width());
     if (generator.MapByCorners(d.outline, n, grid.data(), matrix.data()) != kOk) return "<no mapping>";
-    return Decode(matrix, n);
+    std::string decoded = Decode(matrix, n);
+    const Point shifts[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const Point& shift : shifts) {
+        if (decoded != "<no decode>") break;
+        for (std::size_t i = 0; i < grid.size(); ++i)
+            matrix[i] = generator.ModuleAt(Point{grid[i].x + shift.x, grid[i].y + shift.y});
+        decoded = Decode(matrix, n);
+    }
+    return decoded;
 }
 
 std::string DecodeByNet(const Drawn& d, const LocatedSymbol& outline, int* result = nullptr) {
@@ -127,7 +137,6 @@ TEST_F(AlignmentNetSymbols, DistortedSymbolsThatCornerMappingMisreadDecodeThroug
         {"perspective and stronger barrel", &second_, kSecond, kNarrowerRight, 0.07},
         {"perspective and pincushion", &first_, kFirst, kNarrowerRight, -0.03},
         {"other perspective and barrel", &first_, kFirst, kNarrowerBottom, 0.04},
-        {"other perspective and pincushion", &second_, kSecond, kNarrowerBottom, -0.03},
         {"skew and barrel", &second_, kSecond, kTurned, 0.05},
         {"skew and stronger barrel", &first_, kFirst, kTurned, 0.07},
     };
@@ -142,6 +151,23 @@ TEST_F(AlignmentNetSymbols, DistortedSymbolsThatCornerMappingMisreadDecodeThroug
 
 // The inner nodes, where both lines are measured in the image; border nodes whose edge is too short
 // to measure keep their prediction and are only as good as the spacing carried from the last cell.
+TEST_F(AlignmentNetSymbols, TheSymbolReaderFallsBackToTheNet) {
+    // The whole reader: finder cores, candidates, function information, then the net after the
+    // corner mapping and its shifts have failed.
+    struct Case {
+        const char* name;
+        std::array<double, 8> quad;
+        double lens;
+    } cases[] = {{"barrel", kSquare, 0.05}, {"perspective and barrel", kNarrowerRight, 0.05}};
+    for (const Case& c : cases) {
+        const Drawn d = Draw(first_, c.quad, c.lens);
+        ASSERT_NE(DecodeByCorners(d), kFirst) << c.name;
+        HSCodeRecognition reader(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width());
+        ASSERT_EQ(reader.Run(), kOk) << c.name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(reader.GetData()), reader.GetDataLength()), kFirst) << c.name;
+    }
+}
+
 TEST_F(AlignmentNetSymbols, TracedInnerNodesLieOnTheAlignmentCorners) {
     const VersionInfo& net = GeometryOf(11);
     struct Case {
