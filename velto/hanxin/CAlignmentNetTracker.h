@@ -12,7 +12,6 @@
 namespace hanxin {
 
 // The sampler's net side; CCodewordGenerator::MapByAlignmentNet runs it from either start corner.
-
 class CAlignmentNetTracker {
 public:
     static constexpr int kFromTopRight = 1;
