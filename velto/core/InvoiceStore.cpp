@@ -4,6 +4,7 @@
 // stored invoices a submission run goes through.
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 
 #include "platform/db/Transaction.h"
@@ -42,7 +43,8 @@ int EqualPositions(const std::string& stored, const std::string& scanned) {
     return equal;
 }
 
-bool CertifiedBeforeRecognition(std::int64_t rzjg) { return rzjg == 7 || rzjg == 8; }
+// "当月已认证" and "认定前发票": results the service gave that a rescan must never replace.
+bool StandingResult(std::int64_t rzjg) { return rzjg == 7 || rzjg == 8; }
 
 std::string CertifiedMessage(const DataSet& row) {
     return "发票（代码：" + row.AsString("FPDM") + ", 号码：" + row.AsString("FPHM") + "）已于 " + row.AsString("RZSJ") +
@@ -183,11 +185,6 @@ void Tdbm::ReplaceGoodsLines(const std::string& key, const std::string& code, co
     }
 }
 
-void Tdbm::ReportOtherStoreError(const std::exception& error, const std::string& caption) {
-    SetStatusText(std::string("错误: ") + error.what());
-    ShowMessage(error.what(), caption, MessageIcon::Exclamation);
-}
-
 // After a failed save the rolled-back rows may still show in the datasets' memory: they are closed, so
 // that the next user reads the file as it is.
 void Tdbm::ResetStoreDataSets() {
@@ -197,14 +194,36 @@ void Tdbm::ResetStoreDataSets() {
     fpmxQuery.Close();
 }
 
+int Tdbm::RunStoreSave(const std::function<int()>& save, const std::string& databaseErrorCaption,
+                       const std::string& otherErrorCaption, int failed) {
+    try {
+        if (!db_) throw DbError(DbError::Kind::State, "数据库没有打开");
+        return save();
+    } catch (const DbError& error) {
+        ReportStoreError(&fpTab, error, databaseErrorCaption, MessageIcon::Exclamation);
+    } catch (const std::exception& error) {
+        SetStatusText(std::string("错误: ") + error.what());
+        ShowMessage(error.what(), otherErrorCaption, MessageIcon::Exclamation);
+    }
+    ResetStoreDataSets();
+    return failed;
+}
+
 int Tdbm::SaveScannedInvoice(ScanInvoiceRecord* R, std::string_view replyTimeText) {
     RecognitionRecord& RR = *R->recognition;
     Sys().DuplicateState = 0;
     InvoiceImageChange image;
-    try {
-        if (!db_) throw DbError(DbError::Kind::State, "数据库没有打开");
+    return RunStoreSave([&] {
         Transaction transaction(*db_);
         const std::string cipher = Utf8(RR.Cipher());
+
+        // An invoice already certified is not stored again: the operator is told when and how.
+        auto refuse = [&](std::int64_t stored, int duplicateState) {
+            ShowMessage(stored == 0 ? CertifiedMessage(fpTab) : CertifiedAsMessage(fpTab, stored), "",
+                        MessageIcon::Warning);
+            Sys().DuplicateState = duplicateState;
+            return 2;
+        };
 
         bool foundByKey = false;
         bool update = false;
@@ -214,13 +233,7 @@ int Tdbm::SaveScannedInvoice(ScanInvoiceRecord* R, std::string_view replyTimeTex
             if (!fpTab.IsEmpty()) {
                 std::int64_t stored = fpTab.AsInteger("RZJG");
                 if (stored == 0) return 2;
-                // A result the service gave for this month, or for an invoice issued before the
-                // enterprise's recognition, stands; a rescan must not replace it.
-                if (CertifiedBeforeRecognition(stored)) {
-                    ShowMessage(CertifiedAsMessage(fpTab, stored), "", MessageIcon::Warning);
-                    Sys().DuplicateState = 1;
-                    return 2;
-                }
+                if (StandingResult(stored)) return refuse(stored, 1);
                 foundByKey = update = true;
             }
         } else {
@@ -230,16 +243,8 @@ int Tdbm::SaveScannedInvoice(ScanInvoiceRecord* R, std::string_view replyTimeTex
         if (!foundByKey) {
             if (FindStoredDuplicate(cipher, Utf8(RR.Code()), Utf8(RR.Number()))) {
                 std::int64_t stored = fpTab.AsInteger("RZJG");
-                if (stored == 0) {
-                    ShowMessage(CertifiedMessage(fpTab), "", MessageIcon::Warning);
-                    Sys().DuplicateState = 2;
-                    return 2;
-                }
-                if (CertifiedBeforeRecognition(stored)) {
-                    ShowMessage(CertifiedAsMessage(fpTab, stored), "", MessageIcon::Warning);
-                    Sys().DuplicateState = 1;
-                    return 2;
-                }
+                if (stored == 0) return refuse(stored, 2);
+                if (StandingResult(stored)) return refuse(stored, 1);
                 R->rzjg = static_cast<std::int32_t>(stored);
                 SetFieldText(R->fpid, platform::text::Utf8ToGbk(fpTab.AsString("FPID")));
                 R->tjcs = static_cast<std::int32_t>(fpTab.AsInteger("TJCS"));
@@ -265,15 +270,7 @@ int Tdbm::SaveScannedInvoice(ScanInvoiceRecord* R, std::string_view replyTimeTex
         transaction.Commit();
         image.Apply();
         return 0;
-    } catch (const DbError& error) {
-        ReportStoreError(&fpTab, error, "", MessageIcon::Exclamation);
-        ResetStoreDataSets();
-        return 4;
-    } catch (const std::exception& error) {
-        ReportOtherStoreError(error, "");
-        ResetStoreDataSets();
-        return 4;
-    }
+    }, "", "", 4);
 }
 
 void Tdbm::WriteScannedRow(ScanInvoiceRecord& R, bool update, std::string_view replyTimeText) {

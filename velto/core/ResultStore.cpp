@@ -46,8 +46,7 @@ std::optional<DbDateTime> ResultTime(std::string_view text) {
 int Tdbm::SaveCertificationResult(ScanInvoiceRecord* R, std::string_view replyTimeText, std::string_view replyRzyfText) {
     const std::optional<DbDateTime> certTime = ResultTime(replyTimeText);
     InvoiceImageChange image;
-    try {
-        if (!db_) throw DbError(DbError::Kind::State, "数据库没有打开");
+    return RunStoreSave([&] {
         RecognitionRecord& RR = *R->recognition;
         Transaction transaction(*db_);
         fpTab.Close();
@@ -128,15 +127,7 @@ int Tdbm::SaveCertificationResult(ScanInvoiceRecord* R, std::string_view replyTi
         transaction.Commit();
         image.Apply();
         return 1;
-    } catch (const DbError& error) {
-        ReportStoreError(&fpTab, error, "保存数据出错", MessageIcon::Exclamation);
-        ResetStoreDataSets();
-        return 0;
-    } catch (const std::exception& error) {
-        ReportOtherStoreError(error, "保存出错提示");
-        ResetStoreDataSets();
-        return 0;
-    }
+    }, "保存数据出错", "保存出错提示", 0);
 }
 
 int Tdbm::SaveGoodsLines(const InvoiceDetailRecord* D, const std::string& invoiceCode, const std::string& key,

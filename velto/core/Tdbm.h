@@ -174,7 +174,11 @@ private:
     void ReplaceGoodsLines(const std::string& key, const std::string& code, const std::string& number,
                            const std::vector<GoodsLine>& lines, bool lineErrorsShown);
     void WriteKindMarks();
-    void ReportOtherStoreError(const std::exception& error, const std::string& caption);
+    // Runs one save on the open database. A failure is reported (a database error cancels the pending
+    // edit and is shown under the first caption, any other error under the second), the datasets the
+    // save used are reset, and the result is `failed`.
+    int RunStoreSave(const std::function<int()>& save, const std::string& databaseErrorCaption,
+                     const std::string& otherErrorCaption, int failed);
     void ResetStoreDataSets();
 
     velto::scan::OCRImage* imageConverter_ = nullptr;

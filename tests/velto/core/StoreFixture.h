@@ -58,17 +58,16 @@ protected:
         ASSERT_TRUE(module.OpenDatabaseFile(Folder()));
         savedModule = dbm;
         dbm = &module;
-        Sys().BMDM = "0101";
-        Sys().MYTX = "01";
-        Sys().InvoiceKind = 0;
-        Sys().FixedAssetMode = 0;
-        Sys().IntimeMode = 0;
-        Sys().DuplicateState = 0;
+        ResetRunSettings("0101");
         NewSheet(session, Cipher(1));
     }
     void TearDown() override {
         dbm = savedModule;
-        Sys().BMDM = "";
+        ResetRunSettings("");
+    }
+    // The settings record members the stores read, as a batch run of VAT invoices has them.
+    static void ResetRunSettings(const char* department) {
+        Sys().BMDM = department;
         Sys().MYTX = "01";
         Sys().InvoiceKind = 0;
         Sys().FixedAssetMode = 0;
