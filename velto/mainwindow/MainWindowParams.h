@@ -19,6 +19,7 @@ struct MainWindowParams {
     bool transportRealTime = true; // [YsIntime]
     bool autoBackup = true;        // [AUTOF1] back the database up at exit
     bool pdfReport = false;        // [PdfReport]
+    bool certifyAfterScan = false; // [CertifyAfterScan] submit each scanned invoice at once
     bool launcherServer = false;   // [F_RzSubServer] given by the launcher
     bool scannerUnavailable = true;  // [ScannerUnavailable]
     std::string scannerModelName;  // [ScannerModelName]

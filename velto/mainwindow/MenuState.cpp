@@ -138,6 +138,9 @@ void SetOnlineState(MenuStates& s, const MenuStateRecord& r) {
 }
 
 void HideOperatorItems(MenuStates& s) {
+    // The administrator does no invoice work: the disk-transfer pair, which the mode captions show
+    // for disk transfer, goes with the other invoice commands.
+    Show(s, kDiskPair, false);
     Show(s,
          {"dxBarButton29", "btnSeleScanner", "btnSetScanner", "dxBarButton24", "btnAutoBkup", "dxBarButton16",
           "dxBarButton17", "dxbrbtnScan", "dxbrbtnWtgxz", "dxbrbtnJdcyccx", "YSDYBtn", "btnScanGo",

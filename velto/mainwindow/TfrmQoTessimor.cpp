@@ -394,7 +394,7 @@ bool TfrmQoTessimor::IsProgramClosing() const { return ::ProgramClosing; }
 void TfrmQoTessimor::RestartScan() {
     if (!MainWindowReady) return;
     // The automatic scan that certifies at once, or the one that only records.
-    RunMenuCommand(params_.realTime ? "btnScanRenz" : "btnScanReco");
+    RunMenuCommand(params_.certifyAfterScan ? "btnScanRenz" : "btnScanReco");
 }
 
 MenuStateRecord TfrmQoTessimor::StateRecord() const {
@@ -448,6 +448,7 @@ void TfrmQoTessimor::RunMenuCommand(const QString& name) {
         handler();
         return;
     }
+    if (kItemsWithoutHandler.count(name)) return;
     const QString kPrompt = QStringLiteral("系统提示");
     if (name == "dxBarButton5") {
         OnExit();
