@@ -1,59 +1,75 @@
-// The program entry of Velto: takes the launcher's one parameter, creates the main window and runs
-// the window loop.
+// Velto: scan certification of VAT invoices, started by the desktop launcher with its parameter.
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
-#include <cstdlib>
+#include <memory>
 
-#include "platform/ui/MessageBox.h"
+#include "platform/win/WinPath.h"
+#include "velto/app/QtLauncherHost.h"
+#include "velto/core/LaunchFields.h"
+#include "velto/core/LauncherEntry.h"
+#include "velto/core/SettingsFile.h"
+#include "velto/core/SysParams.h"
 #include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/mainwindow/TfrmQoTessimor.h"
 
 namespace {
 
-// The program folder: $VELTO_HOME when set, else the executable's folder when writable, else the
-// user's data folder. Always with a trailing slash.
-QString ProgramFolder() {
-    QString folder;
-    if (const char* home = std::getenv("VELTO_HOME"); home != nullptr && *home != '\0')
-        folder = QString::fromLocal8Bit(home);
-    else if (QFileInfo(QCoreApplication::applicationDirPath()).isWritable())
-        folder = QCoreApplication::applicationDirPath();
-    else
-        folder = QDir::homePath() + "/.local/share/Velto";
-    QDir().mkpath(folder);
-    folder = QDir(folder).absolutePath();
-    return folder.endsWith('/') ? folder : folder + '/';
+// The main window's view of the settings record and the launcher's texts. The operator login does
+// not exist yet: until it does, the program runs for the enterprise the launcher names, with the
+// rights the login gives an enterprise it creates from the launcher's data.
+MainWindowParams ParamsFromSettings() {
+    SysParams& sys = Sys();
+    const LaunchFields& launch = Launch();
+    MainWindowParams p;
+    p.programFolder = platform::win::ProgramFolder();
+    if (sys.AppFolder.empty()) sys.AppFolder = p.programFolder;
+    bool fixedAssets = false;
+    SetFixedAssetMenuHandler([&fixedAssets] { fixedAssets = true; });
+    LoadSettings();
+    SetFixedAssetMenuHandler(nullptr);
+
+    p.appFolder = sys.AppFolder.str();
+    p.operatorCode = sys.OperatorCode.empty() ? launch.F_Czyid : sys.OperatorCode.str();
+    p.operatorName = sys.OperatorName.empty() ? launch.F_Qymc : sys.OperatorName.str();
+    p.operatorRights = sys.OperatorRights.empty() ? "YYYYYYYY" : sys.OperatorRights.str();
+    p.nsrsbh = sys.NSRSBH.empty() ? launch.F_Nsrsbh : sys.NSRSBH.str();
+    p.fixedAssets = fixedAssets;
+    p.areaGDDT = sys.AreaGDDT != 0;
+    p.realTime = sys.IntimeMode == 1;
+    p.netSubmit = sys.NetSubmit == 1;
+    p.transportRealTime = sys.YsIntime != 0;
+    p.autoBackup = sys.AUTOF1 != 0;
+    p.pdfReport = sys.PdfReport != 0;
+    p.certifyAfterScan = sys.CertifyAfterScan != 0;
+    p.launcherServer = !launch.F_RzSubServer.empty();
+    // No scanner is probed yet, so none is taken to be attached.
+    sys.ScannerUnavailable = 1;
+    p.scannerUnavailable = true;
+    p.scannerModelName = sys.ScannerModelName.str();
+    p.appTitle = QApplication::applicationDisplayName().toStdString();
+    OnlineFlag = true;
+    return p;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The launcher's parameters are counted before Qt takes its own options out of the list.
-    const int parameterCount = argc - 1;
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velto"));
-    QApplication::setApplicationDisplayName(QStringLiteral("扫描认证"));
-
-    if (parameterCount != 1) {
-        platform::ui::MessageBox(nullptr, QStringLiteral("请使用“Pemlux”桌面图标进入。"), QStringLiteral("系统提示"),
-                                 platform::ui::Buttons::Ok, platform::ui::Icon::Error);
-        return 0;
-    }
-
-    MainWindowParams params;
-    params.programFolder = ProgramFolder().toStdString();
-    params.appFolder = params.programFolder;
-    // Until the operator login runs here, the window works for an enterprise operator signed in by
-    // the launcher, with the rights such an operator is given.
-    params.operatorRights = "YYYYYYYY";
-    OnlineFlag = true;
-
-    TfrmQoTessimor window(params);
-    window.FormCreate();
-    window.show();
-    window.activateWindow();
-    app.exec();
-    return 0;
+    // Only the program name goes to Qt, so that Qt neither takes the launcher parameter for an option
+    // of its own nor keeps a copy of it.
+    int qtArgc = 1;
+    QtLauncherHost host(qtArgc, argv);
+    std::unique_ptr<TfrmQoTessimor> frmQoTessimor;
+    SetStartupStep(StartupObject::MainWindow, [&frmQoTessimor] {
+        frmQoTessimor = std::make_unique<TfrmQoTessimor>(ParamsFromSettings());
+        frmQoTessimor->SetShutdownSteps([&window = *frmQoTessimor] {
+            Sys().ProgramClosing = 1;
+            Sys().AUTOF1 = window.Params().autoBackup ? 1 : 0;
+            SaveSettings();
+        });
+        frmQoTessimor->FormCreate();
+        frmQoTessimor->show();
+        frmQoTessimor->activateWindow();
+    });
+    int code = WinMain(argc, argv, host);
+    frmQoTessimor.reset();  // before the application object goes
+    return code;
 }

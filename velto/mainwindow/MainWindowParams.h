@@ -12,7 +12,8 @@ struct MainWindowParams {
     std::string operatorName;      // [OperatorName]
     std::string operatorRights;    // [OperatorRights] "Y"/"N" per right, position 0 administration
     std::string nsrsbh;            // [NSRSBH]
-    std::string area;              // [Area]
+    std::string area;              // [Area] as the data module reads it
+    bool fixedAssets = false;      // the settings loader found the "SC" region
     bool areaGDDT = false;         // [AreaGDDT] never probe for a scanner
     bool realTime = true;          // [IntimeMode]
     bool netSubmit = false;        // [NetSubmit]

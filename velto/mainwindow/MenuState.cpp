@@ -23,7 +23,6 @@ const Names kScanner = {"btnScanGo", "btnScanReco", "btnSeleScanner", "btnSetSca
 
 // An edition of the system without remote queries.
 constexpr const char* kAreaWithoutRemoteQuery = "VORKELANDT";
-constexpr const char* kAreaWithFixedAssets = "SC";
 
 void Enable(MenuStates& s, Names names, bool on) {
     for (const char* n : names) s[n].enabled = on;
@@ -200,7 +199,7 @@ void ApplyActivationItems(MenuStates& s, const MenuStateRecord& r) {
 MenuStates ComputeMenuStates(const MenuStateRecord& r) {
     MenuStates s = DesignMenuStates();
     ApplyLoginItems(s, r);
-    if (r.area == kAreaWithFixedAssets) s["dxBarSubItem6"].visible = true;
+    if (r.fixedAssets) s["dxBarSubItem6"].visible = true;
     ApplyModeCaptions(s, r);
     ApplyStartupItems(s, r);
     ApplyActivationItems(s, r);

@@ -25,6 +25,7 @@ struct MenuStateRecord {
     bool scannerUnavailable = false;  // [ScannerUnavailable] no scanner found (always set for AreaGDDT)
     std::string operatorCode;         // [OperatorCode] "sys" administers and does no invoice work
     std::string area;                 // [Area] as the data module reads it
+    bool fixedAssets = false;         // the settings loader found the "SC" region
     std::string nsrsbh;               // [NSRSBH] taxpayer number
     bool launcherServer = false;      // [F_RzSubServer] the launcher handed in the server address
     bool online = false;              // [OnlineFlag]

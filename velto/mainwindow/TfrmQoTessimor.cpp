@@ -271,7 +271,7 @@ void TfrmQoTessimor::FormCreate() {
     MenuStateRecord record = StateRecord();
     menuStates_ = DesignMenuStates();
     ApplyLoginItems(menuStates_, record);
-    if (record.area == "SC") menuStates_["dxBarSubItem6"].visible = true;
+    if (record.fixedAssets) menuStates_["dxBarSubItem6"].visible = true;
     ApplyModeCaptions(menuStates_, record);
 
     SetStatusText(QString::fromStdString(params_.appTitle));
@@ -304,6 +304,7 @@ void TfrmQoTessimor::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     ::ProgramClosing = true;
+    if (shutdownSteps_) shutdownSteps_();
 }
 
 void TfrmQoTessimor::changeEvent(QEvent* event) {
@@ -405,6 +406,7 @@ MenuStateRecord TfrmQoTessimor::StateRecord() const {
     r.scannerUnavailable = params_.scannerUnavailable;
     r.operatorCode = params_.operatorCode;
     r.area = params_.area;
+    r.fixedAssets = params_.fixedAssets;
     r.nsrsbh = params_.nsrsbh;
     r.launcherServer = params_.launcherServer;
     r.online = OnlineFlag;

@@ -66,6 +66,9 @@ public:
     void RunMenuCommand(const QString& name);
     // Installs the handler of a command (windows of later subsystems plug in here).
     void SetCommandHandler(const QString& name, std::function<void()> handler);
+    // What the program does when the window goes, after ProgramClosing is set: save the settings,
+    // log the exit, back the database up.
+    void SetShutdownSteps(std::function<void()> steps) { shutdownSteps_ = std::move(steps); }
 
     QAction* Item(const QString& name) const { return items_.value(name); }
     QMenu* SubMenu(const QString& name) const { return menus_.value(name); }
@@ -105,6 +108,7 @@ private:
         bool hidden;
     };
     QList<Link> links_;
+    std::function<void()> shutdownSteps_;
 
     QMdiArea* mdiArea_ = nullptr;
     StartPage* BackGroundPanel = nullptr;

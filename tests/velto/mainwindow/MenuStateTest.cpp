@@ -182,7 +182,7 @@ TEST(MenuState, AfterStartUpAndActivation) {
         EXPECT_FALSE(s["YSMBtn"].visible);
         for (const char* n : {"btnQySetup", "dxBarButton14", "dxBarButton15"})
             EXPECT_FALSE(s[n].visible || s[n].enabled) << n;
-        r.area = "SC";
+        r.fixedAssets = true;
         EXPECT_TRUE(ComputeMenuStates(r)["dxBarSubItem6"].visible);
     }
 }

@@ -1,0 +1,67 @@
+// Matrices decoded per second for Han Xin symbols of version 11 (the invoice cipher-area size) and
+// version 84 (the largest), made by zint when the benchmark starts.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "velto/hanxin/SymbolDecoder.h"
+
+namespace {
+
+struct Symbol {
+    int n = 0;
+    std::vector<uint8_t> modules;
+};
+
+Symbol ZintSymbol(int version, int secure, const std::string& data) {
+    std::string command = "zint -b HANXIN --dump --vers=" + std::to_string(version) + " --secure=" + std::to_string(secure) +
+                          " --mask=1 -d '" + data + "' 2>/dev/null";
+    Symbol symbol;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return symbol;
+    std::vector<std::vector<uint8_t>> rows;
+    char line[4096];
+    while (std::fgets(line, sizeof line, pipe)) {
+        std::vector<uint8_t> bits;
+        for (char* c = line; *c; ++c) {
+            int d = (*c >= '0' && *c <= '9') ? *c - '0' : (*c >= 'A' && *c <= 'F') ? *c - 'A' + 10 : -1;
+            if (d < 0) continue;
+            for (int b = 3; b >= 0; --b) bits.push_back(static_cast<uint8_t>((d >> b) & 1));
+        }
+        if (!bits.empty()) rows.push_back(bits);
+    }
+    if (pclose(pipe) != 0) return symbol;
+    symbol.n = static_cast<int>(rows.size());
+    for (auto& row : rows) symbol.modules.insert(symbol.modules.end(), row.begin(), row.begin() + symbol.n);
+    return symbol;
+}
+
+void DecodeMatrix(benchmark::State& state, int version, int secure) {
+    // a payload of the kind an invoice cipher area carries: digits, letters and signs
+    std::string data;
+    for (int i = 0; i < 10 * version; ++i) data += "0123456789+-*/<>ABCDEF"[i % 22];
+    Symbol symbol = ZintSymbol(version, secure, data);
+    if (symbol.n == 0) {
+        state.SkipWithError("zint could not make the symbol");
+        return;
+    }
+    hanxin::SymbolDecoder decoder;
+    for (auto _ : state) {
+        if (decoder.Decode(symbol.modules.data(), symbol.n, symbol.n) != 0) {
+            state.SkipWithError("decoding failed");
+            return;
+        }
+        benchmark::DoNotOptimize(decoder.Data());
+    }
+    state.counters["matrices/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_HanxinMatrixVersion11(benchmark::State& state) { DecodeMatrix(state, 11, 2); }
+void BM_HanxinMatrixVersion84(benchmark::State& state) { DecodeMatrix(state, 84, 2); }
+
+}  // namespace
+
+BENCHMARK(BM_HanxinMatrixVersion11);
+BENCHMARK(BM_HanxinMatrixVersion84);

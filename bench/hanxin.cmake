@@ -1,0 +1,3 @@
+# Han Xin matrix decoding speed.
+add_executable(bench_hanxin ${CMAKE_CURRENT_LIST_DIR}/bench_hanxin.cpp)
+target_link_libraries(bench_hanxin PRIVATE hanxin benchmark::benchmark_main)

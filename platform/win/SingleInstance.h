@@ -1,0 +1,43 @@
+// One running copy of a program per program folder: the first copy holds a lock file and listens on
+// a local socket; a later copy finds the lock held and asks the first copy to come to the front.
+#pragma once
+
+#include <QLockFile>
+#include <QLocalServer>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace platform::win {
+
+class SingleInstance {
+public:
+    // `name` names the program ("Velto"); `folder` is where its lock file lies (the program folder).
+    SingleInstance(std::string name, std::string folder);
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // True when this is the first copy: the lock is now held until this object is destroyed, and
+    // requests from later copies reach the raise handler (through the Qt event loop).
+    bool TryAcquire();
+
+    // Called in the first copy when a later copy asks it to come to the front; gets the title the
+    // later copy looks for.
+    void SetRaiseHandler(std::function<void(const std::string& title)> handler);
+
+    // From a later copy: asks the first copy to bring its window with `title` to the front. False
+    // when no first copy answers.
+    bool RaiseFirst(const std::string& title) const;
+
+private:
+    std::string name_;
+    std::string folder_;
+    std::unique_ptr<QLockFile> lock_;
+    std::unique_ptr<QLocalServer> server_;
+    std::function<void(const std::string&)> handler_;
+
+    QString ServerName() const;
+};
+
+}  // namespace platform::win

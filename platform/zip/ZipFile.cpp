@@ -1,0 +1,135 @@
+// libzip behind the two zip entry points. The extracted file is written beside its target under a
+// temporary name and renamed into place, so a damaged archive never leaves half a file behind.
+#include "platform/zip/ZipFile.h"
+
+#include <zip.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace platform::zip {
+namespace {
+
+struct ArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using ArchivePtr = std::unique_ptr<zip_t, ArchiveCloser>;
+
+struct EntryCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+using EntryPtr = std::unique_ptr<zip_file_t, EntryCloser>;
+
+std::string FileNamePart(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsReadableFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Index of the first entry that is a file (not a folder), or -1.
+zip_int64_t FirstFileEntry(zip_t* archive) {
+    zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), 0);
+        if (name == nullptr) continue;
+        std::string_view n(name);
+        if (n.empty() || n.back() != '/') return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+const char* ZipResultText(ZipResult result) {
+    switch (result) {
+        case ZipResult::Ok: return "ok";
+        case ZipResult::SourceUnreadable: return "the file to pack cannot be read";
+        case ZipResult::ArchiveUnwritable: return "the zip archive cannot be written";
+        case ZipResult::ArchiveUnreadable: return "the zip archive cannot be read";
+        case ZipResult::NoEntry: return "the zip archive holds no file";
+        case ZipResult::EntryDamaged: return "the file in the zip archive is damaged";
+        case ZipResult::TargetUnwritable: return "the extracted file cannot be written";
+    }
+    return "unknown zip result";
+}
+
+ZipResult ZipOneFile(const std::string& sourcePath, const std::string& archivePath) {
+    if (!IsReadableFile(sourcePath)) return ZipResult::SourceUnreadable;
+    int error = 0;
+    ArchivePtr archive(zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    if (!archive) return ZipResult::ArchiveUnwritable;
+    zip_source_t* source = zip_source_file(archive.get(), sourcePath.c_str(), 0, 0);
+    if (source == nullptr) return ZipResult::SourceUnreadable;
+    if (zip_file_add(archive.get(), FileNamePart(sourcePath).c_str(), source, ZIP_FL_OVERWRITE) < 0) {
+        zip_source_free(source);
+        return ZipResult::ArchiveUnwritable;
+    }
+    // zip_close reads the source and writes the archive; on failure the archive stays open for discard.
+    if (zip_close(archive.get()) != 0) return ZipResult::ArchiveUnwritable;
+    archive.release();
+    return ZipResult::Ok;
+}
+
+ZipResult UnzipOneFile(const std::string& archivePath, const std::string& targetPath) {
+    int error = 0;
+    ArchivePtr archive(zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!archive) return ZipResult::ArchiveUnreadable;
+    zip_int64_t index = FirstFileEntry(archive.get());
+    if (index < 0) return ZipResult::NoEntry;
+    EntryPtr entry(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(index), 0));
+    if (!entry) return ZipResult::EntryDamaged;
+
+    std::string temporary = targetPath + ".XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back('\0');
+    int fd = ::mkstemp(name.data());
+    if (fd < 0) return ZipResult::TargetUnwritable;
+    auto fail = [&](ZipResult result) {
+        ::close(fd);
+        ::unlink(name.data());
+        return result;
+    };
+    std::vector<char> buffer(64 * 1024);
+    for (;;) {
+        zip_int64_t n = zip_fread(entry.get(), buffer.data(), buffer.size());
+        if (n < 0) return fail(ZipResult::EntryDamaged);
+        if (n == 0) break;
+        if (!WriteAll(fd, buffer.data(), static_cast<std::size_t>(n))) return fail(ZipResult::TargetUnwritable);
+    }
+    if (::close(fd) != 0) {
+        ::unlink(name.data());
+        return ZipResult::TargetUnwritable;
+    }
+    if (std::rename(name.data(), targetPath.c_str()) != 0) {
+        ::unlink(name.data());
+        return ZipResult::TargetUnwritable;
+    }
+    return ZipResult::Ok;
+}
+
+}  // namespace platform::zip

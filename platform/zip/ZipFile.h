@@ -1,0 +1,30 @@
+// One file into a zip archive and back out, the two things the transfer files ask of a zip library.
+// Every failure comes back as a result code; nothing is thrown.
+#pragma once
+
+#include <string>
+
+namespace platform::zip {
+
+enum class ZipResult {
+    Ok,
+    SourceUnreadable,    // the file to pack cannot be read
+    ArchiveUnwritable,   // the archive cannot be created or written
+    ArchiveUnreadable,   // not a zip archive, or it cannot be opened
+    NoEntry,             // the archive holds no file
+    EntryDamaged,        // the entry cannot be inflated or fails its checksum
+    TargetUnwritable,    // the extracted file cannot be written
+};
+
+// A short English description of the result, for logs and the command-line tool.
+const char* ZipResultText(ZipResult result);
+
+// Packs sourcePath into a new archive at archivePath (an existing file there is replaced), as one
+// deflated entry named after the source's file-name part.
+ZipResult ZipOneFile(const std::string& sourcePath, const std::string& archivePath);
+
+// Writes the archive's first file entry to targetPath (replacing it). The entry's own name is never
+// used as a path. On failure targetPath is left as it was.
+ZipResult UnzipOneFile(const std::string& archivePath, const std::string& targetPath);
+
+}  // namespace platform::zip

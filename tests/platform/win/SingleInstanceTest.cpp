@@ -1,0 +1,132 @@
+// One running copy: a second lock in the same folder is refused, and its request brings the first
+// copy to the front through the local socket (Qt offscreen, an event loop in the test).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSysInfo>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/win/SingleInstance.h"
+#include "tests/support/TempDir.h"
+
+using platform::win::SingleInstance;
+
+namespace {
+
+QCoreApplication& App() {
+    static int argc = 1;
+    static char name[] = "platform_win_tests";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+bool SpinUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+}  // namespace
+
+TEST(SingleInstance, SecondCopyIsRefusedAndRaisesTheFirst) {
+    App();
+    testsupport::TempDir dir;
+    SingleInstance first("Velto", dir.Path());
+    ASSERT_TRUE(first.TryAcquire());
+    std::vector<std::string> raised;
+    first.SetRaiseHandler([&](const std::string& title) { raised.push_back(title); });
+
+    SingleInstance second("Velto", dir.Path());
+    EXPECT_FALSE(second.TryAcquire());
+    EXPECT_TRUE(second.RaiseFirst("扫描认证"));
+    ASSERT_TRUE(SpinUntil([&] { return !raised.empty(); }));
+    EXPECT_EQ(raised, std::vector<std::string>{"扫描认证"});
+
+    // Another program folder is another installation.
+    testsupport::TempDir otherDir;
+    SingleInstance other("Velto", otherDir.Path());
+    EXPECT_TRUE(other.TryAcquire());
+}
+
+TEST(SingleInstance, LockIsFreedWithTheFirstCopy) {
+    App();
+    testsupport::TempDir dir;
+    {
+        SingleInstance first("Velto", dir.Path());
+        ASSERT_TRUE(first.TryAcquire());
+    }
+    SingleInstance next("Velto", dir.Path());
+    EXPECT_TRUE(next.TryAcquire());
+    SingleInstance late("Velto", dir.Path());
+    EXPECT_FALSE(late.TryAcquire());
+}
+
+TEST(SingleInstance, NobodyAnswersWithoutAFirstCopy) {
+    App();
+    testsupport::TempDir dir;
+    SingleInstance lone("Velto", dir.Path());
+    EXPECT_FALSE(lone.RaiseFirst("x"));
+}
+
+// Runs only as the child of the test below: holds the lock of $VELTO_LOCK_HOLDER_DIR, records a
+// raise request in the file "raised" and ends when the file "release" appears.
+TEST(SingleInstance, HolderProcess) {
+    const char* folder = std::getenv("VELTO_LOCK_HOLDER_DIR");
+    if (folder == nullptr) GTEST_SKIP() << "started by SecondProcessIsRefusedAndRaisesTheFirst";
+    App();
+    std::string dir = folder;
+    SingleInstance first("Velto", dir);
+    ASSERT_TRUE(first.TryAcquire());
+    first.SetRaiseHandler([&](const std::string& title) { std::ofstream(dir + "/raised") << title; });
+    std::ofstream(dir + "/held") << "1";
+    SpinUntil([&] { return std::filesystem::exists(dir + "/release"); });
+}
+
+TEST(SingleInstance, SecondProcessIsRefusedAndRaisesTheFirst) {
+    if (std::getenv("VELTO_LOCK_HOLDER_DIR") != nullptr) GTEST_SKIP();
+    App();
+    testsupport::TempDir dir;
+    QProcess holder;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VELTO_LOCK_HOLDER_DIR", QString::fromStdString(dir.Path()));
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SingleInstance.HolderProcess"});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(SpinUntil([&] { return std::filesystem::exists(dir.Path() + "/held"); }));
+
+    SingleInstance second("Velto", dir.Path());
+    EXPECT_FALSE(second.TryAcquire());
+    EXPECT_TRUE(second.RaiseFirst("扫描认证"));
+    EXPECT_TRUE(SpinUntil([&] { return std::filesystem::exists(dir.Path() + "/raised"); }));
+    std::ifstream raised(dir.Path() + "/raised");
+    std::string title;
+    std::getline(raised, title);
+    EXPECT_EQ(title, "扫描认证");
+
+    std::ofstream(dir.Path() + "/release") << "1";
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    EXPECT_EQ(holder.exitCode(), 0) << holder.readAll().toStdString();
+    SingleInstance after("Velto", dir.Path());
+    EXPECT_TRUE(after.TryAcquire()) << "the lock goes with its process";
+}
+
+TEST(SingleInstance, LockOfAKilledCopyIsTakenOver) {
+    App();
+    testsupport::TempDir dir;
+    // What a copy that was killed leaves behind: a lock file naming a process that no longer runs.
+    QProcess gone;
+    gone.start("sh", {"-c", "echo $$"});
+    ASSERT_TRUE(gone.waitForFinished());
+    const std::string pid = gone.readAllStandardOutput().trimmed().toStdString();
+    ASSERT_FALSE(pid.empty());
+    std::ofstream(dir.Path() + "/Velto.lock") << pid << "\nVelto\n" << QSysInfo::machineHostName().toStdString() << "\n";
+    SingleInstance next("Velto", dir.Path());
+    EXPECT_TRUE(next.TryAcquire());
+}

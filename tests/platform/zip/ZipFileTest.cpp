@@ -1,0 +1,141 @@
+// Zip archives made here are read by Python's zipfile, and archives made by zipfile are extracted
+// here; damaged, empty and missing archives give their own result codes and leave the target alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/zip/ZipFile.h"
+#include "tests/support/Oracle.h"
+#include "tests/support/TempDir.h"
+
+using platform::zip::UnzipOneFile;
+using platform::zip::ZipOneFile;
+using platform::zip::ZipResult;
+using testsupport::CommandResult;
+using testsupport::RunCommand;
+using testsupport::ShellQuote;
+using testsupport::TempDir;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+std::string SomeBytes(std::size_t n) {
+    std::string s(n, '\0');
+    unsigned x = 12345;
+    for (auto& c : s) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    return s;
+}
+
+// Runs a Python script with the given arguments (sys.argv[1:]).
+CommandResult Python(const std::string& script, std::initializer_list<std::string> args) {
+    std::string command = "python3 -c " + ShellQuote(script);
+    for (const auto& a : args) command += " " + ShellQuote(a);
+    return RunCommand(command);
+}
+
+// Writes a zip with Python: one entry per (name, bytes) pair, in order, compressed as given.
+void PythonZip(const std::string& archive, const std::string& compression,
+               std::initializer_list<std::pair<std::string, std::string>> entries) {
+    std::string script = "import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile." + compression + ")\n";
+    for (const auto& [name, bytes] : entries)
+        script += "z.writestr('" + name + "', bytes.fromhex('" + testsupport::ToHex(bytes) + "'))\n";
+    script += "z.close()\n";
+    ASSERT_EQ(Python(script, {archive}).exitCode, 0);
+}
+
+}  // namespace
+
+TEST(ZipFileTest, ArchiveReadsBackWithPythonZipfile) {
+    TempDir dir;
+    struct Case { const char* name; std::string bytes; } cases[] = {
+        {"empty", ""},
+        {"text", "<?xml version=\"1.0\"?><a>RZ</a>\n"},
+        {"binary 70000", SomeBytes(70000)},
+    };
+    std::string archive = dir.Write("sub/RZ00100.zip", "not a zip: replaced by the new archive");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string source = dir.Write("RZ00100.xml", c.bytes);
+        ASSERT_EQ(ZipOneFile(source, archive), ZipResult::Ok);
+        auto r = Python("import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
+                        "assert z.namelist()==['RZ00100.xml'],z.namelist()\n"
+                        "sys.stdout.buffer.write(z.read('RZ00100.xml'))",
+                        {archive});
+        ASSERT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, c.bytes);
+    }
+}
+
+TEST(ZipFileTest, ExtractsTheFirstFileOfPythonArchives) {
+    TempDir dir;
+    std::string payload = SomeBytes(9000);
+    struct Case { const char* name; const char* compression; bool folderFirst; } cases[] = {
+        {"deflated", "ZIP_DEFLATED", false},
+        {"stored", "ZIP_STORED", false},
+        {"folder entry before the file", "ZIP_DEFLATED", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string archive = dir.Path() + "/in.zip";
+        if (c.folderFirst)
+            PythonZip(archive, c.compression, {{"DATA/", ""}, {"DATA/RZ00101.xml", payload}, {"second.xml", "x"}});
+        else
+            PythonZip(archive, c.compression, {{"../../escape.xml", payload}, {"second.xml", "x"}});
+        std::string target = dir.Write("out/RZ00101.xml", "old contents");
+        ASSERT_EQ(UnzipOneFile(archive, target), ZipResult::Ok);
+        EXPECT_EQ(ReadAll(target), payload);
+    }
+    // Nothing but the target is left in its folder: no temporary file, no entry-named file.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path() + "/out")) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST(ZipFileTest, FailuresHaveTheirOwnResultAndLeaveTheTargetAlone) {
+    TempDir dir;
+    std::string good = dir.Path() + "/good.zip";
+    PythonZip(good, "ZIP_DEFLATED", {{"a.xml", SomeBytes(5000)}});
+    std::string goodBytes = ReadAll(good);
+
+    // A flipped byte inside the deflated data fails inflation or the checksum.
+    std::string damagedBytes = goodBytes;
+    damagedBytes[30 + 5 + 100] ^= 0x55;
+    std::string damaged = dir.Write("damaged.zip", damagedBytes);
+    std::string empty = dir.Path() + "/empty.zip";
+    PythonZip(empty, "ZIP_DEFLATED", {});
+    std::string onlyFolder = dir.Path() + "/folder.zip";
+    PythonZip(onlyFolder, "ZIP_DEFLATED", {{"DATA/", ""}});
+    std::string garbage = dir.Write("garbage.zip", SomeBytes(300));
+    std::string truncated = dir.Write("truncated.zip", goodBytes.substr(0, goodBytes.size() / 2));
+
+    struct Case { const char* name; std::string archive; std::string target; ZipResult expected; } cases[] = {
+        {"missing archive", dir.Path() + "/missing.zip", "t.xml", ZipResult::ArchiveUnreadable},
+        {"garbage", garbage, "t.xml", ZipResult::ArchiveUnreadable},
+        {"truncated", truncated, "t.xml", ZipResult::ArchiveUnreadable},
+        {"no entries", empty, "t.xml", ZipResult::NoEntry},
+        {"only a folder", onlyFolder, "t.xml", ZipResult::NoEntry},
+        {"damaged data", damaged, "t.xml", ZipResult::EntryDamaged},
+        {"target folder missing", good, "missing/t.xml", ZipResult::TargetUnwritable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string target = dir.Path() + "/" + c.target;
+        if (c.expected != ZipResult::TargetUnwritable) dir.Write(c.target, "previous");
+        EXPECT_EQ(UnzipOneFile(c.archive, target), c.expected);
+        if (c.expected != ZipResult::TargetUnwritable) {
+            EXPECT_EQ(ReadAll(target), "previous");
+        }
+    }
+
+    EXPECT_EQ(ZipOneFile(dir.Path() + "/missing.xml", dir.Path() + "/x.zip"), ZipResult::SourceUnreadable);
+    EXPECT_EQ(ZipOneFile(dir.Write("s.xml", "abc"), dir.Path() + "/no/such/folder/x.zip"), ZipResult::ArchiveUnwritable);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/x.zip"));
+}

@@ -1,0 +1,61 @@
+// Qt side of the program entry.
+#include "velto/app/QtLauncherHost.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+#include "platform/win/WinPath.h"
+
+QtLauncherHost::QtLauncherHost(int& argc, char** argv)
+    : argc_(argc), argv_(argv) {}
+
+void QtLauncherHost::EnsureApplication() {
+    if (!app_) app_ = std::make_unique<QApplication>(argc_, argv_);
+}
+
+void QtLauncherHost::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
+    EnsureApplication();
+    QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning,
+                    QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok);
+    box.exec();
+}
+
+void QtLauncherHost::InitApplication() { EnsureApplication(); }
+
+void QtLauncherHost::SetTitle(const std::string& title) {
+    title_ = title;
+    QApplication::setApplicationDisplayName(QString::fromStdString(title));
+}
+
+std::string QtLauncherHost::Title() const { return title_; }
+
+bool QtLauncherHost::AcquireSingleInstance() {
+    lock_ = std::make_unique<platform::win::SingleInstance>("Velto", platform::win::ProgramFolder());
+    if (!lock_->TryAcquire()) return false;
+    lock_->SetRaiseHandler([this](const std::string& title) {
+        if (title != title_) return;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isWindow() || window->isHidden()) continue;
+            window->showNormal();
+            window->raise();
+            window->activateWindow();
+        }
+    });
+    return true;
+}
+
+void QtLauncherHost::RaiseRunningCopy(const std::string& title) {
+    if (lock_) lock_->RaiseFirst(title);
+}
+
+int QtLauncherHost::RunMessageLoop() {
+    // Without a window there is nothing to wait for.
+    bool anyWindow = false;
+    for (QWidget* window : QApplication::topLevelWidgets()) anyWindow = anyWindow || window->isVisible();
+    return anyWindow ? QApplication::exec() : 0;
+}
+
+void QtLauncherHost::ShowError(const std::string& message) {
+    EnsureApplication();
+    QMessageBox::critical(nullptr, QString::fromStdString(title_), QString::fromStdString(message));
+}

@@ -1,0 +1,104 @@
+// Daily log files. A line is appended in one write to a file opened for appending, under one
+// process-wide lock, so lines from the main thread and the scan worker never interleave and a crash
+// never costs the lines already written. A log that cannot be written loses its line and nothing
+// else: the operation that logs goes on.
+#include "velto/core/DailyLog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <mutex>
+
+#include "platform/text/TextCodec.h"
+#include "platform/win/WinPath.h"
+
+namespace {
+
+std::mutex& LogLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::function<std::time_t()>& LogClock() {
+    static std::function<std::time_t()> clock;
+    return clock;
+}
+
+std::time_t Now() { return LogClock() ? LogClock()() : std::time(nullptr); }
+
+std::string Format(std::time_t when, const char* format) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char buffer[32];
+    std::size_t n = std::strftime(buffer, sizeof buffer, format, &local);
+    return std::string(buffer, n);
+}
+
+std::string DateText(std::time_t when) { return Format(when, "%Y-%m-%d"); }
+std::string MonthText(std::time_t when) { return Format(when, "%Y-%m"); }
+std::string TimeStamp(std::time_t when) { return Format(when, "%Y-%m-%d %H:%M:%S"); }
+
+void AppendLine(const std::string& path, const std::string& gbkLine) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    std::size_t done = 0;
+    while (done < gbkLine.size()) {
+        ssize_t n = write(fd, gbkLine.data() + done, gbkLine.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+}
+
+// Takes the time under the lock, so the lines of a file stand in the order of their times.
+template <typename PathOf, typename LineOf>
+void Append(PathOf pathOf, LineOf lineOf) {
+    try {
+        std::lock_guard<std::mutex> guard(LogLock());
+        std::time_t when = Now();
+        AppendLine(pathOf(when), platform::text::Utf8ToGbk(TimeStamp(when) + " " + lineOf()) + "\r\n");
+    } catch (...) {
+        // A lost log line must not abort the operation that logs.
+    }
+}
+
+}  // namespace
+
+std::string DailyLogPath(std::string_view category, std::time_t when) {
+    return platform::win::ProgramFolder() + "LOG/" + DateText(when) + "_" + std::string(category) + ".txt";
+}
+
+std::string FolderLogPath(std::string_view folder, std::string_view category, std::time_t when) {
+    return platform::win::MapWindowsPath(std::string(folder) + "\\LOG\\" + DateText(when) + "_" +
+                                         std::string(category) + ".txt");
+}
+
+std::string SubmitLogPath(std::string_view folder, std::time_t when) {
+    return platform::win::MapWindowsPath(std::string(folder) + "\\LOG\\" + MonthText(when) + "\\" + DateText(when) +
+                                         "_submit.txt");
+}
+
+int WriteDailyLog(std::string_view message, std::string_view title, std::string_view category) {
+    Append([&](std::time_t when) { return DailyLogPath(category, when); },
+           [&] { return std::string(title) + "  " + std::string(message); });
+    return 1;
+}
+
+void WriteFolderLog(std::string_view message, std::string_view folder, std::string_view category) {
+    Append([&](std::time_t when) { return FolderLogPath(folder, category, when); },
+           [&] { return std::string(message); });
+}
+
+void WriteSubmitLog(std::string_view message, std::string_view folder) {
+    Append([&](std::time_t when) { return SubmitLogPath(folder, when); }, [&] { return std::string(message); });
+}
+
+void SetLogClock(std::function<std::time_t()> clock) {
+    std::lock_guard<std::mutex> guard(LogLock());
+    LogClock() = std::move(clock);
+}

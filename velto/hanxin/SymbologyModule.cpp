@@ -1,0 +1,104 @@
+// Entry points of the Han Xin symbology module over matrices, and the static descriptor.
+#include "velto/hanxin/SymbologyModule.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "velto/hanxin/HanxinTypes.h"
+#include "velto/hanxin/SymbolDecoder.h"
+
+namespace hanxin {
+
+namespace {
+
+constexpr char kSymbologyName[] = "Chinese Information Code";
+
+int ReservedEntry(int, void*) { return -1; }
+
+// One result record holding a copy of the decoded bytes plus a zero byte, or null without memory.
+SymbolResult* NewResult(const uint8_t* data, int length) {
+    auto* record = new (std::nothrow) SymbolResult[1];
+    if (record == nullptr) return nullptr;
+    std::memset(record, 0, sizeof(SymbolResult));
+    record->data = new (std::nothrow) uint8_t[static_cast<std::size_t>(length) + 1];
+    if (record->data == nullptr) {
+        delete[] record;
+        return nullptr;
+    }
+    if (length > 0) std::memcpy(record->data, data, static_cast<std::size_t>(length));
+    record->data[length] = 0;
+    record->magic = kSymbolResultMagic;
+    record->version = kResultVersion;
+    record->length = length;
+    record->extra = nullptr;
+    record->symbologyId = kHanXinSymbologyId;
+    return record;
+}
+
+int DecodeMatrix(SymbolMatrixParams* params, SymbolResult** out) {
+    if (params == nullptr || out == nullptr) return kNullPointer;
+    if (params->magic != kSymbolMatrixParamsMagic) return kBadMagic;
+    if (params->version != kParamsVersion) return kBadRecordVersion;
+    if (params->width == 0 || params->height == 0) return kBadArgument;
+    *out = nullptr;
+    constexpr uint32_t kLargest = static_cast<uint32_t>(std::numeric_limits<int>::max());
+    if (params->width > kLargest || params->height > kLargest) return kBadArgument;
+    SymbolDecoder decoder;
+    int result = decoder.Decode(params->matrix, static_cast<int>(params->width), static_cast<int>(params->height));
+    if (result != kOk) return result;
+    SymbolResult* record = NewResult(decoder.Data(), decoder.Length());
+    if (record == nullptr) return kNoMemory;
+    *out = record;
+    params->symbologyId = kHanXinSymbologyId;
+    return kOk;
+}
+
+const SymbologyModule kModule = {
+    kSymbologyModuleMagic,
+    {1, 2, 2},
+    kHanXinSymbologyId,
+    SymbologyNameOfId,
+    {ReservedEntry, ReservedEntry},
+    OpenSymbologyModule,
+    CloseSymbologyModule,
+    DecodeSymbolMatrix,
+    nullptr,
+    FreeSymbolResults,
+    nullptr,
+};
+
+}  // namespace
+
+const SymbologyModule* GetSymbologyModule() { return &kModule; }
+
+const char* SymbologyNameOfId(uint8_t id) { return id == kHanXinSymbologyId ? kSymbologyName : nullptr; }
+
+int OpenSymbologyModule(int) { return 1; }
+
+int CloseSymbologyModule(int) { return 0; }
+
+int DecodeSymbolMatrix(int, SymbolMatrixParams* params, SymbolResult** out) {
+    try {
+        return DecodeMatrix(params, out);
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    } catch (...) {
+        return kInternalError;
+    }
+}
+
+int FreeSymbolResults(SymbolResult* records, int count) {
+    if (records == nullptr) return kOk;
+    for (int i = 0; i < count; ++i) {
+        if (records[i].magic != kSymbolResultMagic) return kBadMagic;
+        if (records[i].version != kResultVersion) return kBadArgument;
+        delete[] records[i].data;
+        records[i].data = nullptr;
+        // `extra` is never set by this module; a foreign pointer there is not ours to release.
+    }
+    delete[] records;
+    return kOk;
+}
+
+}  // namespace hanxin

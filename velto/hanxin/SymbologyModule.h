@@ -1,0 +1,71 @@
+// The Han Xin decoder as one module of the multi-symbology decoding interface: the descriptor with
+// its entry points and the records that cross it. Entries never let an exception out.
+#pragma once
+
+#include <cstdint>
+
+namespace hanxin {
+
+constexpr uint32_t kSymbologyModuleMagic = 0x0AACCAEF;
+constexpr uint32_t kSymbolImageParamsMagic = 0xEEEDFFBE;
+constexpr uint32_t kSymbolMatrixParamsMagic = 0x2B128288;
+constexpr uint32_t kSymbolResultMagic = 0x3616AA3C;
+constexpr int32_t kParamsVersion = 2;
+constexpr int32_t kResultVersion = 1;
+constexpr uint8_t kHanXinSymbologyId = 37;  // '%'
+
+struct SymbolImageParams;  // filled by the caller of the image entry
+
+struct SymbolMatrixParams {
+    uint32_t magic;
+    int32_t version;
+    uint8_t symbologyId;  // set to 37 by a successful decode
+    uint32_t width;       // modules, not 0
+    uint32_t height;      // modules, not 0
+    const uint8_t* matrix;  // one byte a module, rows in order, 1 dark, 0 light
+};
+
+struct SymbolPoint {
+    int32_t x;
+    int32_t y;
+};
+
+struct SymbolResult {
+    uint32_t magic;
+    int32_t version;
+    uint8_t* data;   // decoded bytes followed by one zero byte
+    int32_t length;  // decoded bytes without the zero byte
+    void* extra;     // always null
+    uint8_t symbologyId;
+    SymbolPoint corners[4];  // image decoding only
+};
+
+struct SymbologyModule {
+    uint32_t magic;
+    int32_t versions[3];
+    int32_t symbologyId;
+    const char* (*nameOfId)(uint8_t id);
+    int (*reserved[2])(int, void*);
+    int (*open)(int);
+    int (*close)(int handle);
+    int (*decodeMatrix)(int handle, SymbolMatrixParams* params, SymbolResult** out);
+    // Null until image decoding joins the module.
+    int (*decodeImage)(int handle, int reserved, SymbolImageParams* params, SymbolResult** out, int* count);
+    int (*freeResults)(SymbolResult* records, int count);
+    void* end;
+};
+
+const SymbologyModule* GetSymbologyModule();
+// "Chinese Information Code" for 37, else null.
+const char* SymbologyNameOfId(uint8_t id);
+int OpenSymbologyModule(int);
+int CloseSymbologyModule(int handle);
+// 0 with *out holding one result record; -3 null record or out pointer, -6 wrong magic, -8 record
+// version not 2, -5 a zero or unusable size, -2 nothing decodable, -4 memory, or a data error
+// (-9 uncorrectable block, -10 bad data stream).
+int DecodeSymbolMatrix(int handle, SymbolMatrixParams* params, SymbolResult** out);
+// Releases `count` result records and their array: 0, or -6 / -5 at the first record with a wrong
+// magic or version (nothing further is released then).
+int FreeSymbolResults(SymbolResult* records, int count);
+
+}  // namespace hanxin

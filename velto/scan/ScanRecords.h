@@ -1,0 +1,168 @@
+// The three records that carry one VAT invoice through a scan run. RecognitionRecord and
+// InvoiceDetailRecord keep the byte layouts the recognition engine exchanges (offsets and widths are
+// fixed); ScanInvoiceRecord is the run's in-memory state of the current invoice.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velto::scan {
+
+// A fixed-size byte record: 8-bit texts are GBK, NUL-terminated within their width; wide texts are
+// UTF-16LE, NUL-terminated within their width. Setters cut at a character boundary so that a field
+// never runs into its neighbour.
+template <std::size_t Size>
+class ByteRecord {
+public:
+    static constexpr std::size_t kSize = Size;
+
+    void Clear() { bytes_.fill(0); }
+    unsigned char* Data() { return bytes_.data(); }
+    const unsigned char* Data() const { return bytes_.data(); }
+
+protected:
+    std::string Text(std::size_t offset, std::size_t width) const;
+    void SetText(std::size_t offset, std::size_t width, std::string_view gbk);
+    std::u16string Wide(std::size_t offset, std::size_t width) const;
+    void SetWide(std::size_t offset, std::size_t width, std::u16string_view text);
+    std::int32_t Int32(std::size_t offset) const;
+    void SetInt32(std::size_t offset, std::int32_t value);
+
+    std::array<unsigned char, Size> bytes_{};
+};
+
+// The engine's request and result record of one recognised sheet (852 bytes).
+class RecognitionRecord : public ByteRecord<852> {
+public:
+    static constexpr std::size_t kCipherOffset = 0, kCipherWidth = 124;
+    static constexpr std::size_t kCodeOffset = 124, kCodeWidth = 16;
+    static constexpr std::size_t kNumberOffset = 140, kNumberWidth = 16;
+    static constexpr std::size_t kDateOffset = 156, kDateWidth = 8;
+    static constexpr std::size_t kBuyerIdOffset = 164, kBuyerIdWidth = 22;
+    static constexpr std::size_t kSellerIdOffset = 186, kSellerIdWidth = 22;
+    static constexpr std::size_t kAmountOffset = 208, kAmountWidth = 48;
+    static constexpr std::size_t kTaxOffset = 256, kTaxWidth = 64;
+    static constexpr std::size_t kMachineOffset = 320, kMachineWidth = 16;
+    static constexpr std::size_t kSourcePathOffset = 336, kSourcePathWidth = 256;
+    static constexpr std::size_t kTempPathOffset = 592, kTempPathWidth = 252;
+    // A 32-bit address slot of the engine's own decoded cipher area. A 64-bit process cannot store an
+    // address in four bytes, so this stays 0 and the cipher area is always decoded from the image.
+    static constexpr std::size_t kCipherAreaAddressOffset = 844;
+    static constexpr std::size_t kFlagsOffset = 848;
+
+    std::string Cipher() const { return Text(kCipherOffset, kCipherWidth); }
+    void SetCipher(std::string_view v) { SetText(kCipherOffset, kCipherWidth, v); }
+    std::string Code() const { return Text(kCodeOffset, kCodeWidth); }
+    void SetCode(std::string_view v) { SetText(kCodeOffset, kCodeWidth, v); }
+    std::string Number() const { return Text(kNumberOffset, kNumberWidth); }
+    void SetNumber(std::string_view v) { SetText(kNumberOffset, kNumberWidth, v); }
+    std::string Date() const { return Text(kDateOffset, kDateWidth); }  // "yymmdd"
+    void SetDate(std::string_view v) { SetText(kDateOffset, kDateWidth, v); }
+    std::string BuyerId() const { return Text(kBuyerIdOffset, kBuyerIdWidth); }
+    void SetBuyerId(std::string_view v) { SetText(kBuyerIdOffset, kBuyerIdWidth, v); }
+    std::string SellerId() const { return Text(kSellerIdOffset, kSellerIdWidth); }
+    void SetSellerId(std::string_view v) { SetText(kSellerIdOffset, kSellerIdWidth, v); }
+    std::string Amount() const { return Text(kAmountOffset, kAmountWidth); }
+    void SetAmount(std::string_view v) { SetText(kAmountOffset, kAmountWidth, v); }
+    std::string Tax() const { return Text(kTaxOffset, kTaxWidth); }
+    void SetTax(std::string_view v) { SetText(kTaxOffset, kTaxWidth, v); }
+    std::string MachineNumber() const { return Text(kMachineOffset, kMachineWidth); }
+    void SetMachineNumber(std::string_view v) { SetText(kMachineOffset, kMachineWidth, v); }
+    std::string SourceImagePath() const { return Text(kSourcePathOffset, kSourcePathWidth); }
+    void SetSourceImagePath(std::string_view v) { SetText(kSourcePathOffset, kSourcePathWidth, v); }
+    std::string TempImagePath() const { return Text(kTempPathOffset, kTempPathWidth); }
+    void SetTempImagePath(std::string_view v) { SetText(kTempPathOffset, kTempPathWidth, v); }
+
+    // The seal word before recognition, the engine's result flags after it; in a record rebuilt from
+    // a stored row, 1 when the invoice has a goods list. Read as a signed 32-bit value.
+    std::int32_t Flags() const { return Int32(kFlagsOffset); }
+    void SetFlags(std::int32_t v) { SetInt32(kFlagsOffset, v); }
+    std::uint8_t FlagByte(int index) const { return bytes_[kFlagsOffset + static_cast<std::size_t>(index)]; }
+};
+
+// Names and goods lines of an invoice (7396 bytes). The seller name may use 260 bytes (129
+// characters); the goods-list import of a remote query writes its decimal line count into the last
+// four of them (offset 512) and keeps the seller name to 127 characters.
+class InvoiceDetailRecord : public ByteRecord<7396> {
+public:
+    static constexpr std::size_t kBuyerOffset = 0, kBuyerWidth = 256;
+    static constexpr std::size_t kSellerOffset = 256, kSellerWidth = 260;
+    static constexpr std::size_t kLineCountOffset = 512, kLineCountWidth = 4;
+    static constexpr std::size_t kLinesOffset = 516, kLineSize = 344, kLineCapacity = 20;
+    static constexpr std::size_t kNameWidth = 256, kUnitOffset = 256, kUnitWidth = 64;
+    static constexpr std::size_t kQuantityOffset = 320, kQuantityWidth = 24;
+
+    std::u16string BuyerName() const { return Wide(kBuyerOffset, kBuyerWidth); }
+    void SetBuyerName(std::u16string_view v) { SetWide(kBuyerOffset, kBuyerWidth, v); }
+    std::u16string SellerName() const { return Wide(kSellerOffset, kSellerWidth); }
+    void SetSellerName(std::u16string_view v) { SetWide(kSellerOffset, kSellerWidth, v); }
+    std::string LineCountText() const { return Text(kLineCountOffset, kLineCountWidth); }
+    void SetLineCountText(std::string_view v) { SetText(kLineCountOffset, kLineCountWidth, v); }
+
+    std::u16string LineName(std::size_t i) const { return Wide(LineAt(i), kNameWidth); }
+    void SetLineName(std::size_t i, std::u16string_view v) { SetWide(LineAt(i), kNameWidth, v); }
+    std::u16string LineUnit(std::size_t i) const { return Wide(LineAt(i) + kUnitOffset, kUnitWidth); }
+    void SetLineUnit(std::size_t i, std::u16string_view v) { SetWide(LineAt(i) + kUnitOffset, kUnitWidth, v); }
+    std::string LineQuantity(std::size_t i) const { return Text(LineAt(i) + kQuantityOffset, kQuantityWidth); }
+    void SetLineQuantity(std::size_t i, std::string_view v) { SetText(LineAt(i) + kQuantityOffset, kQuantityWidth, v); }
+    // A line whose three fields are empty ends the list.
+    bool LineEmpty(std::size_t i) const;
+
+private:
+    static std::size_t LineAt(std::size_t i) { return kLinesOffset + kLineSize * (i < kLineCapacity ? i : kLineCapacity - 1); }
+};
+
+// Result code of a sheet that has no certification result yet.
+inline constexpr std::int32_t kNoResult = 255;
+
+// The current invoice of a scan run (in memory only). Texts are GBK with the widths the run keeps.
+struct ScanInvoiceRecord {
+    std::array<char, 32> taxpayerNumber{};
+    std::array<char, 16> operatorCode{};
+    std::array<char, 32> operatorPassword{};  // never logged
+    std::array<char, 160> fpid{};
+    std::array<char, 780> hzmw{};          // 672 uppercase hexadecimal characters of the cipher
+    std::array<char, 514> goodsListText{};
+    std::array<char, 10> bdjg{};           // nine "0"/"1" marks
+    std::int32_t rzjg = kNoResult;
+    std::int32_t tjcs = 0;
+    std::int32_t rgjz = 0;
+    std::int32_t wxyy = 0;
+    RecognitionRecord* recognition = nullptr;
+    InvoiceDetailRecord* detail = nullptr;
+    std::int32_t saveResult = 0;      // result of the last store; 2 = no further stored invoice
+    std::int32_t selectionCount = 0;  // invoices found by the last selection for submission
+};
+
+// Reads and writes a text member of the record (GBK, cut to fit with its NUL).
+template <std::size_t N>
+std::string FieldText(const std::array<char, N>& field) {
+    std::size_t n = 0;
+    while (n < N && field[n] != '\0') ++n;
+    return std::string(field.data(), n);
+}
+void SetFieldText(char* field, std::size_t width, std::string_view gbk);
+template <std::size_t N>
+void SetFieldText(std::array<char, N>& field, std::string_view gbk) { SetFieldText(field.data(), N, gbk); }
+
+// 1 when the text is 15 to 20 bytes long (both included), else 0.
+int CheckTaxpayerIdLength(const char* id);
+
+// 1 when the text is digits with exactly one "." and at most 9 digits before it and exactly 2 after
+// (an empty integer part allowed), else 0. A "-" makes it 0 at once. When negativeFlag is given it
+// becomes 1 for a text starting with "-" and 0 otherwise; checks of reply words pass none, so they
+// never touch the scan's negative-invoice flag.
+int CheckAmountText(const char* text, int* negativeFlag = nullptr);
+
+// Creates every missing folder on the folder path of the file (the part before the last "\" or "/"),
+// parent first. 1 on success, 0 when a folder cannot be created.
+int CreatePathDirectories(const char* filePath);
+
+// Writes the parent folder of the path into out (outSize bytes), trailing separators ignored. False
+// when there is none or it does not fit.
+bool ParentDirectory(const char* path, char* out, std::size_t outSize);
+
+}  // namespace velto::scan
