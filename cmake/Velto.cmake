@@ -28,16 +28,14 @@ find_package(GTest QUIET)
 include(GoogleTest)
 
 # velto_add_test(NAME name SOURCES ... LIBS ...): one GoogleTest program, its cases registered with
-# ctest when the tests run (so a build never runs test code). Tests find the project's files and
-# programs through the environment set here.
+# ctest when the tests run (so a build never runs test code). The program's main (tests/support)
+# sets the environment the tests rely on.
 function(velto_add_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} velto_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} velto_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES
-      TIMEOUT 600
-      ENVIRONMENT "VELTO_SOURCE_DIR=${CMAKE_SOURCE_DIR};VELTO_BINARY_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1")
+    PROPERTIES TIMEOUT 600)
 endfunction()

@@ -20,4 +20,7 @@ private:
     std::string path_;
 };
 
+// The whole file as bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+
 }  // namespace testsupport

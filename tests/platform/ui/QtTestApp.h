@@ -14,8 +14,6 @@ public:
         static int argc = 1;
         static char name[] = "velto-window-test";
         static char* argv[] = {name, nullptr};
-        // Window tests never need a display.
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         app_ = new QApplication(argc, argv);
         QApplication::setApplicationDisplayName(QStringLiteral("扫描认证"));
     }

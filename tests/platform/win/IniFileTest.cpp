@@ -17,13 +17,6 @@ using testsupport::ShellQuote;
 
 namespace {
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Python's reading of one key (configparser, GBK).
 std::string PythonValue(const std::string& path, const std::string& section, const std::string& key) {
     std::string script =
@@ -85,7 +78,7 @@ TEST(PrivateProfile, WritesKeepOtherLinesAndPythonReadsTheFile) {
     ASSERT_TRUE(WriteProfileString("rzsetup", "Area", "广东", path));
     ASSERT_TRUE(WriteProfileString("RzSetup", "anticopy", "0", path));
     ASSERT_TRUE(WriteProfileString("New", "Key", "值", path));
-    std::string bytes = ReadBytes(path);
+    std::string bytes = testsupport::ReadFileBytes(path);
     EXPECT_EQ(bytes, Utf8ToGbk("; keep me\r\n[RzSetup]\r\nAntiCopy=0\r\nArea=广东\r\n\r\n[DySetup]\r\nPaperWidth=210\r\n"
                                "\r\n[New]\r\nKey=值\r\n"));
     EXPECT_EQ(PythonValue(path, "RzSetup", "area"), "广东");
@@ -97,6 +90,6 @@ TEST(PrivateProfile, WriteCreatesAMissingFile) {
     testsupport::TempDir dir;
     std::string path = dir.Path() + "/new.ini";
     ASSERT_TRUE(WriteProfileString("RzSetup", "Rzfs", "2", path));
-    EXPECT_EQ(ReadBytes(path), "[RzSetup]\r\nRzfs=2\r\n");
+    EXPECT_EQ(testsupport::ReadFileBytes(path), "[RzSetup]\r\nRzfs=2\r\n");
     EXPECT_FALSE(WriteProfileString("RzSetup", "Rzfs", "2", dir.Path() + "/no/such/folder/x.ini"));
 }

@@ -17,13 +17,6 @@ using testsupport::ShellQuote;
 
 namespace {
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool HavePythonCryptography() { return RunCommand("python3 -c 'import cryptography' 2>/dev/null").exitCode == 0; }
 
 }  // namespace
@@ -37,9 +30,9 @@ TEST(SecretStore, KeyFileIsPrivateAndCreatedOnce) {
     ASSERT_EQ(stat(store.KeyFilePath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(st.st_size, 32);
-    std::string key = ReadBytes(store.KeyFilePath());
+    std::string key = testsupport::ReadFileBytes(store.KeyFilePath());
     ASSERT_TRUE(store.Protect("again", "PWD"));
-    EXPECT_EQ(ReadBytes(store.KeyFilePath()), key);
+    EXPECT_EQ(testsupport::ReadFileBytes(store.KeyFilePath()), key);
 }
 
 TEST(SecretStore, ConcurrentFirstUsesAgreeOnOneKey) {

@@ -19,11 +19,6 @@ using testsupport::TempDir;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 std::string SomeBytes(std::size_t n) {
     std::string s(n, '\0');
     unsigned x = 12345;
@@ -91,7 +86,7 @@ TEST(ZipFileTest, ExtractsTheFirstFileOfPythonArchives) {
             PythonZip(archive, c.compression, {{"../../escape.xml", payload}, {"second.xml", "x"}});
         std::string target = dir.Write("out/RZ00101.xml", "old contents");
         ASSERT_EQ(UnzipOneFile(archive, target), ZipResult::Ok);
-        EXPECT_EQ(ReadAll(target), payload);
+        EXPECT_EQ(testsupport::ReadFileBytes(target), payload);
     }
     // Nothing but the target is left in its folder: no temporary file, no entry-named file.
     int files = 0;
@@ -103,7 +98,7 @@ TEST(ZipFileTest, FailuresHaveTheirOwnResultAndLeaveTheTargetAlone) {
     TempDir dir;
     std::string good = dir.Path() + "/good.zip";
     PythonZip(good, "ZIP_DEFLATED", {{"a.xml", SomeBytes(5000)}});
-    std::string goodBytes = ReadAll(good);
+    std::string goodBytes = testsupport::ReadFileBytes(good);
 
     // A flipped byte inside the deflated data fails inflation or the checksum.
     std::string damagedBytes = goodBytes;
@@ -131,7 +126,7 @@ TEST(ZipFileTest, FailuresHaveTheirOwnResultAndLeaveTheTargetAlone) {
         if (c.expected != ZipResult::TargetUnwritable) dir.Write(c.target, "previous");
         EXPECT_EQ(UnzipOneFile(c.archive, target), c.expected);
         if (c.expected != ZipResult::TargetUnwritable) {
-            EXPECT_EQ(ReadAll(target), "previous");
+            EXPECT_EQ(testsupport::ReadFileBytes(target), "previous");
         }
     }
 

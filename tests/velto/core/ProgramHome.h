@@ -28,12 +28,7 @@ public:
     std::string Folder() const { return dir_.Path() + "/"; }
     std::string Write(const std::string& name, const std::string& bytes) const { return dir_.Write(name, bytes); }
 
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string Read(const std::string& path) { return testsupport::ReadFileBytes(path); }
     bool Exists(const std::string& name) const { return std::filesystem::exists(Folder() + name); }
 
     // Every regular file under the folder.

@@ -34,9 +34,4 @@ testsupport::CommandResult TransferOracle(const std::string& args) {
     return RunCommand("python3 " + Script("transfer_oracle.py") + " " + args);
 }
 
-std::string ReadFileBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
 }  // namespace transfertest

@@ -2,6 +2,8 @@
 // (transfer_oracle.py) that plays the tax service holding the private exponent.
 #pragma once
 
+#include "tests/support/TempDir.h"
+
 #include <string>
 
 #include "tests/support/Oracle.h"
@@ -23,6 +25,6 @@ std::string JsonField(const std::string& json, const std::string& name);
 // Runs transfer_oracle.py with the arguments (already quoted).
 testsupport::CommandResult TransferOracle(const std::string& args);
 
-std::string ReadFileBytes(const std::string& path);
+using testsupport::ReadFileBytes;
 
 }  // namespace transfertest

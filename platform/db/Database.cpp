@@ -1,0 +1,152 @@
+// Opening an encrypted database file once per process, and the small schema queries the upgrade uses.
+#include "platform/db/Database.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+namespace {
+
+// How long a statement waits for another process's write lock before it fails as busy.
+constexpr int kBusyTimeoutMs = 5000;
+
+std::mutex& RegistryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, std::weak_ptr<Database>>& Registry() {
+    static std::map<std::string, std::weak_ptr<Database>> registry;
+    return registry;
+}
+
+std::string RegistryKey(const std::string& path) {
+    std::error_code ec;
+    auto canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    return ec ? path : canonical.string();
+}
+
+const char kWrongPasswordText[] = "数据库密码错误或不是有效的数据库文件";
+
+}  // namespace
+
+std::shared_ptr<Database> Database::Open(const std::string& path, const std::string& password, OpenMode mode) {
+    if (password.empty()) throw DbError(DbError::Kind::WrongPassword, std::string(kWrongPasswordText) + ": " + path);
+    std::error_code ec;
+    bool exists = std::filesystem::exists(path, ec);
+    if (!exists && mode == OpenMode::Existing)
+        throw DbError(DbError::Kind::NotFound, "数据库文件不存在: " + path);
+    // A zero-length file would open as an empty database under any password.
+    if (exists && mode == OpenMode::Existing && std::filesystem::file_size(path, ec) == 0)
+        throw DbError(DbError::Kind::WrongPassword, std::string(kWrongPasswordText) + ": " + path);
+
+    std::size_t passwordHash = std::hash<std::string>{}(password);
+    std::lock_guard lock(RegistryMutex());
+    std::string key = RegistryKey(path);
+    if (auto found = Registry().find(key); found != Registry().end()) {
+        if (auto open = found->second.lock()) {
+            if (open->passwordHash_ != passwordHash)
+                throw DbError(DbError::Kind::WrongPassword, std::string(kWrongPasswordText) + ": " + path);
+            return open;
+        }
+    }
+
+    sqlite3* handle = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | (mode == OpenMode::Create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+        sqlite3_close(handle);
+        throw DbError(DbError::Kind::Engine, message + ": " + path, rc);
+    }
+    std::shared_ptr<Database> db(new Database(path, handle));
+    db->passwordHash_ = passwordHash;
+    sqlite3_key(handle, password.data(), static_cast<int>(password.size()));
+    sqlite3_busy_timeout(handle, kBusyTimeoutMs);
+    // The key is only tried when a page is read: reading the schema tells a wrong password (or a file
+    // that is no database) apart from a good one before anyone relies on the connection.
+    try {
+        db->QueryValue("SELECT count(*) FROM sqlite_master");
+    } catch (const DbError& e) {
+        if (e.code() == SQLITE_NOTADB || e.code() == SQLITE_CORRUPT)
+            throw DbError(DbError::Kind::WrongPassword, std::string(kWrongPasswordText) + ": " + path, e.code());
+        throw;
+    }
+    if (db->QueryValue("PRAGMA page_count") == DbValue(std::int64_t{0})) {
+        // A new file: write its first page now, so that it is encrypted from the start and a later
+        // Open with another password fails instead of finding an empty database.
+        db->Execute("PRAGMA user_version = 0");
+        db->Execute("CREATE TABLE velto_init(x)");
+        db->Execute("DROP TABLE velto_init");
+    }
+    Registry()[key] = db;
+    return db;
+}
+
+Database::~Database() { sqlite3_close_v2(db_); }
+
+Statement Database::Prepare(const std::string& sql) { return Statement(db_, sql); }
+
+void Database::Execute(const std::string& sql, const std::vector<DbValue>& params) {
+    Statement statement(db_, sql);
+    statement.BindAll(params);
+    statement.Run();
+}
+
+DbValue Database::QueryValue(const std::string& sql, const std::vector<DbValue>& params) {
+    Statement statement(db_, sql);
+    statement.BindAll(params);
+    if (!statement.Step() || statement.ColumnCount() == 0) return {};
+    return statement.Column(0);
+}
+
+bool Database::HasTable(const std::string& table) {
+    return DbValueInteger(QueryValue("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                                     {table})) > 0;
+}
+
+std::vector<Database::ColumnInfo> Database::Columns(const std::string& table) {
+    std::vector<ColumnInfo> columns;
+    Statement statement(db_, "PRAGMA table_info(" + QuoteIdentifier(table) + ")");
+    while (statement.Step()) {
+        ColumnInfo info;
+        info.name = DbValueText(statement.Column(1));
+        info.declaredType = UpperName(DbValueText(statement.Column(2)));
+        info.notNull = DbValueInteger(statement.Column(3)) != 0;
+        info.defaultValue = DbValueText(statement.Column(4));
+        columns.push_back(std::move(info));
+    }
+    return columns;
+}
+
+bool Database::HasColumn(const std::string& table, const std::string& column) {
+    std::string wanted = UpperName(column);
+    for (const auto& info : Columns(table))
+        if (UpperName(info.name) == wanted) return true;
+    return false;
+}
+
+int Database::UserVersion() { return static_cast<int>(DbValueInteger(QueryValue("PRAGMA user_version"))); }
+
+void Database::SetUserVersion(int version) { Execute("PRAGMA user_version = " + std::to_string(version)); }
+
+std::int64_t Database::LastInsertRowId() { return sqlite3_last_insert_rowid(db_); }
+
+int Database::Changes() { return sqlite3_changes(db_); }
+
+std::string Database::UpperName(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+    return name;
+}
+
+std::string Database::QuoteIdentifier(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}

@@ -1,0 +1,100 @@
+// One open database file of the system (an SQLCipher database, whatever its file name says) and the
+// conventions every caller of the data layer keeps.
+//
+// Conventions of the data layer
+// - Connections: one per database file per process. Database::Open hands out the connection already
+//   open for that file, so every dataset of a file shares it; it closes with its last user.
+// - Password: the file is encrypted with the database password, a setting of the installation (never a
+//   constant of the code). A wrong password, or a file that is no database, is DbError::WrongPassword
+//   at Open; an empty password is refused, so no file is ever written in clear.
+// - Binding: every value that selects rows and every text from outside (keys, cipher texts, names,
+//   codes) is a bound parameter ("?" or ":name"), never spliced into the SQL text. Only identifiers the
+//   program itself names (tables, columns) appear in SQL text, quoted with QuoteIdentifier.
+// - Types: dates and times are ISO text "yyyy-mm-dd hh:mm:ss" (DbDateTime); amounts are REAL columns
+//   holding values rounded to 2 places (DbRoundAmount; shown "%.2f"); counters, codes and flags are
+//   INTEGER (never a byte: a month code such as 1912 must fit); other numbers (quantities) are FLOAT.
+//   Yes/no is INTEGER 1/0.
+// - Transactions: explicit and short (Transaction, RAII; nested ones become savepoints). Writes that
+//   belong together run in one; a single dataset post is its own. BEGIN IMMEDIATE takes the write lock
+//   at the start, so two writers never deadlock half-way; a busy file is waited for (busy timeout).
+// - Pending selections (a choice the operator builds over several actions before it is sent): the
+//   state is kept in rows and columns committed at each action, never in a transaction held open
+//   across user actions. Datasets read their rows into memory at Open and hold no statement or read
+//   lock afterwards, so other writers of the file are never blocked, and a dataset shows a newer state
+//   as soon as it is reopened (Refresh). The rollback journal is kept (no write-ahead log), so that the
+//   file alone is the whole database whenever no transaction is open: backups copy just the file.
+// - Errors: every failure is a DbError carrying the engine's message; the data module turns it into the
+//   system's message texts. Nothing is thrown across a C-style entry point or a thread boundary.
+// - Threads: a connection and its datasets belong to the thread that opened them (the main thread).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/db/DbError.h"
+#include "platform/db/DbValue.h"
+#include "platform/db/Statement.h"
+
+struct sqlite3;
+
+class Database {
+public:
+    enum class OpenMode {
+        Existing,  // the file must exist (an enterprise database)
+        Create,    // create an empty encrypted database when the file is missing
+    };
+
+    struct ColumnInfo {
+        std::string name;
+        std::string declaredType;  // as written in the CREATE or ALTER statement, upper-cased
+        bool notNull = false;
+        std::string defaultValue;  // SQL text of the default, empty when none
+    };
+
+    // The connection to the file at `path` (shared when one is open already in this process). Throws
+    // DbError: NotFound, WrongPassword (also for an empty password), or Engine.
+    static std::shared_ptr<Database> Open(const std::string& path, const std::string& password,
+                                          OpenMode mode = OpenMode::Existing);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const std::string& Path() const { return path_; }
+
+    Statement Prepare(const std::string& sql);
+    // Runs one statement to its end with the parameters bound in order.
+    void Execute(const std::string& sql, const std::vector<DbValue>& params = {});
+    // The first column of the first row, NULL when there is no row.
+    DbValue QueryValue(const std::string& sql, const std::vector<DbValue>& params = {});
+
+    bool HasTable(const std::string& table);
+    // Columns of a table in their order; empty when the table does not exist.
+    std::vector<ColumnInfo> Columns(const std::string& table);
+    bool HasColumn(const std::string& table, const std::string& column);
+
+    // The schema version kept in the file (PRAGMA user_version).
+    int UserVersion();
+    void SetUserVersion(int version);
+
+    std::int64_t LastInsertRowId();
+    int Changes();
+    sqlite3* Handle() { return db_; }
+
+    // "name" with inner quotes doubled: for identifiers the program names, never for values.
+    static std::string QuoteIdentifier(const std::string& name);
+    // Identifiers (tables, columns, types) compare without regard to case, as the engine does.
+    static std::string UpperName(std::string name);
+
+private:
+    friend class Transaction;
+    Database(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
+
+    std::string path_;
+    sqlite3* db_;
+    std::size_t passwordHash_ = 0;  // tells a second Open with another password apart
+    int transactionDepth_ = 0;
+};

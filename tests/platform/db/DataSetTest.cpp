@@ -1,0 +1,178 @@
+// Datasets: navigation, fields by name, append/edit/post/cancel/delete written back to the table, the
+// hooks and post errors.
+#include <gtest/gtest.h>
+
+#define SQLITE_HAS_CODEC
+#include <sqlite3.h>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Database.h"
+#include "tests/support/TempDir.h"
+
+using testsupport::TempDir;
+
+namespace {
+
+class DataSetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db = Database::Open(dir.Path() + "/d.mdb", "pw", Database::OpenMode::Create);
+        db->Execute("CREATE TABLE inv(FPID TEXT NOT NULL, FPJE REAL, TJCS INTEGER DEFAULT 0, FPRQ TEXT, SL FLOAT)");
+        db->Execute("CREATE TABLE other(FPID TEXT, NOTE TEXT)");
+        for (int i = 1; i <= 3; ++i)
+            db->Execute("INSERT INTO inv(FPID, FPJE, FPRQ) VALUES (?, ?, ?)",
+                        {"id" + std::to_string(i), i * 100.5, std::string("2019-08-2") + char('0' + i) + " 00:00:00"});
+        ds.SetDatabase(db);
+    }
+    std::vector<std::string> Ids() {
+        std::vector<std::string> ids;
+        DataSet check("select FPID from inv order by FPID");
+        check.SetDatabase(db);
+        check.Open();
+        for (check.First(); !check.Eof(); check.Next()) ids.push_back(check.AsString("fpid"));
+        return ids;
+    }
+    TempDir dir;
+    std::shared_ptr<Database> db;
+    DataSet ds;
+};
+
+}  // namespace
+
+TEST_F(DataSetTest, NavigatesAndReadsFieldsByName) {
+    ds.SetSql("select * from inv where FPJE > ? order by FPID");
+    ds.SetParams({150.0});
+    ds.Open();
+    ASSERT_EQ(ds.RecordCount(), 2);
+    std::vector<std::string> seen;
+    for (ds.First(); !ds.Eof(); ds.Next()) seen.push_back(ds.AsString("FPID"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"id2", "id3"}));
+    ds.First();
+    EXPECT_EQ(ds.AsString("fpje"), "201.00") << "amounts read as text with 2 decimals";
+    EXPECT_DOUBLE_EQ(ds.AsFloat("FPJE"), 201.0);
+    EXPECT_EQ(ds.AsInteger("TJCS"), 0);
+    ASSERT_TRUE(ds.AsDateTime("FPRQ"));
+    EXPECT_EQ(*ds.AsDateTime("FPRQ"), (DbDateTime{2019, 8, 22}));
+    EXPECT_THROW(ds.Value("NOPE"), DbError);
+
+    // Replacing the SQL reopens on the new text; a value in the text is never needed.
+    ds.SetSql("select FPID from inv where FPID = ?");
+    ds.SetParams({std::string("x' OR '1'='1")});
+    ds.Open();
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_TRUE(ds.Eof());
+}
+
+TEST_F(DataSetTest, AppendEditPostCancelDeleteReachTheTable) {
+    ds.SetTableName("inv");
+    ds.Open();
+    ds.Append();
+    ds.SetValue("FPID", std::string("id4"));
+    ds.SetValue("FPJE", 1234.565);
+    ds.SetValue("SL", 0.125);
+    ds.Post();
+    EXPECT_EQ(ds.RecordCount(), 4);
+    EXPECT_EQ(ds.AsInteger("TJCS"), 0) << "column defaults show after a post";
+    EXPECT_EQ(DbValueNumber(db->QueryValue("SELECT FPJE FROM inv WHERE FPID = 'id4'")), 1234.57)
+        << "amounts are stored rounded to 2 places";
+    EXPECT_EQ(DbValueNumber(db->QueryValue("SELECT SL FROM inv WHERE FPID = 'id4'")), 0.125)
+        << "other numbers are stored as given";
+
+    ds.First();
+    ds.Edit();
+    ds.SetValue("FPJE", std::string("99.999"));
+    EXPECT_EQ(ds.AsString("FPJE"), "100.00");
+    ds.Cancel();
+    EXPECT_EQ(ds.AsString("FPJE"), "100.50");
+    EXPECT_EQ(DbValueNumber(db->QueryValue("SELECT FPJE FROM inv WHERE FPID = 'id1'")), 100.5);
+
+    ds.Edit();
+    ds.SetValue("TJCS", std::int64_t{1912});
+    ds.Post();
+    EXPECT_EQ(DbValueInteger(db->QueryValue("SELECT TJCS FROM inv WHERE FPID = 'id1'")), 1912);
+
+    ds.Delete();
+    EXPECT_EQ(ds.RecordCount(), 3);
+    EXPECT_EQ(Ids(), (std::vector<std::string>{"id2", "id3", "id4"}));
+    EXPECT_THROW(ds.SetValue("FPJE", 1.0), DbError) << "no change outside an edit";
+}
+
+TEST_F(DataSetTest, HooksRunAndPostErrorsReachThePoster) {
+    ds.SetSql("select * from inv order by FPID");
+    ds.Open();
+    std::vector<std::string> calls;
+    ds.BeforeEdit = [&](DataSet& d) { calls.push_back("edit " + d.AsString("FPID")); };
+    ds.BeforePost = [&](DataSet& d) {
+        calls.push_back("post " + d.AsString("FPJE"));
+        d.SetValue("FPJE", 5.0);  // a hook may repair the row before it is written
+    };
+    ds.OnPostError = [&](DataSet&, const DbError& e) { calls.push_back(std::string("error ") + e.what()); };
+
+    ds.Edit();
+    ds.SetValue("FPJE", 7.0);
+    ds.Post();
+    EXPECT_EQ(DbValueNumber(db->QueryValue("SELECT FPJE FROM inv WHERE FPID = 'id1'")), 5.0);
+
+    ds.Edit();
+    ds.SetValue("FPID", DbValue{});  // NOT NULL
+    EXPECT_THROW(ds.Post(), DbError);
+    EXPECT_EQ(ds.GetState(), DataSet::State::Edit) << "the failed edit stays open for the poster to cancel";
+    ds.Cancel();
+    EXPECT_EQ(ds.AsString("FPID"), "id1");
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[0], "edit id1");
+    EXPECT_EQ(calls[1], "post 7.00");
+    EXPECT_EQ(calls[3], "post 5.00");
+    EXPECT_NE(calls[4].find("NOT NULL"), std::string::npos) << calls[4];
+
+    // A hook that throws stops the edit before it starts.
+    ds.BeforeEdit = [](DataSet&) { throw DbError(DbError::Kind::State, "refused"); };
+    EXPECT_THROW(ds.Edit(), DbError);
+    EXPECT_EQ(ds.GetState(), DataSet::State::Browse);
+}
+
+TEST_F(DataSetTest, JoinsAndAggregatesAreReadOnly) {
+    const char* readOnly[] = {
+        "select inv.FPID, other.NOTE from inv join other on inv.FPID = other.FPID",
+        "select FPID, count(*) from inv group by FPID",
+        "select distinct FPID from inv",
+        "select FPJE * 2 from inv",
+    };
+    for (const char* sql : readOnly) {
+        ds.SetSql(sql);
+        ds.Open();
+        EXPECT_FALSE(ds.CanModify()) << sql;
+        EXPECT_THROW(ds.Append(), DbError) << sql;
+    }
+    ds.SetSql("select FPID as K, FPJE from inv where FPID = ?");
+    ds.SetParams({std::string("id2")});
+    ds.Open();
+    ASSERT_TRUE(ds.CanModify());
+    ds.Edit();
+    ds.SetValue("FPJE", 1.0);
+    ds.Post();
+    EXPECT_EQ(DbValueNumber(db->QueryValue("SELECT FPJE FROM inv WHERE FPID = 'id2'")), 1.0)
+        << "a column alias still writes to its column";
+}
+
+TEST_F(DataSetTest, OpenDatasetHoldsNoLockAndRefreshSeesOtherWriters) {
+    ds.SetTableName("inv");
+    ds.Open();
+    ds.Next();
+    // Another program's connection writes, without waiting, while the dataset stays open.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir.Path() + "/d.mdb").c_str(), &other), SQLITE_OK);
+    sqlite3_key(other, "pw", 2);
+    sqlite3_busy_timeout(other, 0);
+    char* message = nullptr;
+    int rc = sqlite3_exec(other, "BEGIN IMMEDIATE; INSERT INTO inv(FPID) VALUES ('id9'); COMMIT;", nullptr, nullptr,
+                          &message);
+    EXPECT_EQ(rc, SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(other);
+
+    EXPECT_EQ(ds.RecordCount(), 3);
+    ds.Refresh();
+    EXPECT_EQ(ds.RecordCount(), 4);
+    EXPECT_EQ(ds.RecNo(), 1) << "the position is kept";
+}

@@ -1,0 +1,130 @@
+// Opening encrypted database files, statements and transactions, checked against the sqlite3 program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/db/Database.h"
+#include "platform/db/Transaction.h"
+#include "tests/support/Oracle.h"
+#include "tests/support/TempDir.h"
+
+using testsupport::RunCommand;
+using testsupport::ShellQuote;
+using testsupport::TempDir;
+
+namespace {
+
+std::shared_ptr<Database> MakeDatabase(const std::string& path, const std::string& password) {
+    auto db = Database::Open(path, password, Database::OpenMode::Create);
+    db->Execute("CREATE TABLE t(id INTEGER, name TEXT)");
+    db->Execute("INSERT INTO t VALUES (?, ?)", {std::int64_t{1}, std::string("增值税")});
+    return db;
+}
+
+}  // namespace
+
+TEST(Database, OpensWithItsPasswordAndRefusesOthersCleanly) {
+    TempDir dir;
+    std::string path = dir.Path() + "/RuRid9a.mdb";
+    MakeDatabase(path, "s3cret");  // closed again when the last user lets go
+
+    auto db = Database::Open(path, "s3cret");
+    EXPECT_EQ(DbValueText(db->QueryValue("SELECT name FROM t WHERE id = ?", {std::int64_t{1}})), "增值税");
+    db.reset();
+
+    struct Case { const char* name; std::string password; DbError::Kind kind; } cases[] = {
+        {"wrong password", "s3cres", DbError::Kind::WrongPassword},
+        {"empty password", "", DbError::Kind::WrongPassword},
+    };
+    for (const Case& c : cases) {
+        try {
+            Database::Open(path, c.password);
+            ADD_FAILURE() << c.name << " opened";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), c.kind) << c.name;
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << c.name << ": " << e.what();
+        }
+    }
+    // The file is untouched by the failed attempts.
+    EXPECT_EQ(DbValueInteger(Database::Open(path, "s3cret")->QueryValue("SELECT count(*) FROM t")), 1);
+}
+
+TEST(Database, MissingEmptyAndForeignFilesAreErrorsNotEmptyDatabases) {
+    TempDir dir;
+    try {
+        Database::Open(dir.Path() + "/missing.mdb", "pw");
+        ADD_FAILURE() << "a missing file opened";
+    } catch (const DbError& e) {
+        EXPECT_EQ(e.kind(), DbError::Kind::NotFound);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/missing.mdb"));
+
+    for (const auto& [name, bytes] : {std::pair<std::string, std::string>{"empty.mdb", ""},
+                                      {"text.mdb", std::string(4096, 'x')}}) {
+        std::string path = dir.Write(name, bytes);
+        EXPECT_THROW(Database::Open(path, "pw"), DbError) << name;
+    }
+}
+
+TEST(Database, FileIsUnreadableToPlainSqlite) {
+    if (!testsupport::HaveProgram("sqlite3")) GTEST_SKIP() << "sqlite3 not installed";
+    TempDir dir;
+    std::string path = dir.Path() + "/RuRid9a.mdb";
+    MakeDatabase(path, "s3cret");
+
+    auto result = RunCommand("sqlite3 " + ShellQuote(path) + " 'SELECT * FROM t;' 2>&1");
+    EXPECT_NE(result.exitCode, 0) << result.out;
+    EXPECT_EQ(result.out.find("增值税"), std::string::npos);
+    // Nothing of the schema or the rows is in the file in clear.
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes.find("SQLite format 3"), std::string::npos);
+    EXPECT_EQ(bytes.find("CREATE TABLE"), std::string::npos);
+}
+
+TEST(Database, OneConnectionPerFileAndProcess) {
+    TempDir dir;
+    std::string path = dir.Path() + "/a.mdb";
+    auto first = MakeDatabase(path, "pw");
+    auto second = Database::Open(dir.Path() + "/./a.mdb", "pw");
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_THROW(Database::Open(path, "other"), DbError) << "a second user still needs the password";
+}
+
+TEST(Database, TransactionsCommitOrRollBackAndNest) {
+    TempDir dir;
+    auto db = MakeDatabase(dir.Path() + "/t.mdb", "pw");
+    auto count = [&] { return DbValueInteger(db->QueryValue("SELECT count(*) FROM t")); };
+    {
+        Transaction t(*db);
+        db->Execute("INSERT INTO t VALUES (2, 'b')");
+    }  // not committed
+    EXPECT_EQ(count(), 1);
+    {
+        Transaction outer(*db);
+        db->Execute("INSERT INTO t VALUES (2, 'b')");
+        {
+            Transaction inner(*db);
+            db->Execute("INSERT INTO t VALUES (3, 'c')");
+        }  // the inner part alone rolls back
+        outer.Commit();
+    }
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(DbValueInteger(db->QueryValue("SELECT max(id) FROM t")), 2);
+    EXPECT_THROW(db->Execute("INSERT INTO nowhere VALUES (1)"), DbError);
+}
+
+TEST(Database, SchemaQueries) {
+    TempDir dir;
+    auto db = MakeDatabase(dir.Path() + "/s.mdb", "pw");
+    EXPECT_TRUE(db->HasTable("T"));
+    EXPECT_FALSE(db->HasTable("u"));
+    EXPECT_TRUE(db->HasColumn("t", "NAME"));
+    EXPECT_FALSE(db->HasColumn("t", "other"));
+    ASSERT_EQ(db->Columns("t").size(), 2u);
+    EXPECT_EQ(db->Columns("t")[0].declaredType, "INTEGER");
+    EXPECT_EQ(db->UserVersion(), 0);
+    db->SetUserVersion(3);
+    EXPECT_EQ(db->UserVersion(), 3);
+}

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# db-init, db-schema and fpid: the enterprise folder tree, an encrypted database plain sqlite3 cannot
+# read, its tables, and invoice keys against Python's hashlib.
+set -euo pipefail
+tool=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+ent="$work/91440300MA5ABCDE1X"
+[ "$("$tool" db-init "$ent" --password 'pa ss')" = "$ent/RuRid9a.mdb" ] || fail "db-init output"
+for d in SEND update DATA DATA/RECV DATA/Temp BKUP XML FPIMG; do [ -d "$ent/$d" ] || fail "folder $d missing"; done
+[ -s "$ent/RuRid9a.mdb" ] || fail "database missing"
+sqlite3 "$ent/RuRid9a.mdb" 'SELECT count(*) FROM sqlite_master;' >/dev/null 2>&1 && fail "plain sqlite3 read the database"
+
+"$tool" db-schema "$ent/RuRid9a.mdb" --password 'pa ss' > "$work/schema"
+grep -qx 'RZ_FPDKL_MX' "$work/schema" || fail "db-schema lacks RZ_FPDKL_MX"
+grep -qx '  RZYF INTEGER' "$work/schema" || fail "RZYF is not an integer"
+grep -qx '  ID INTEGER' "$work/schema" || fail "goods-line ID is not an integer"
+grep -qx '  QD_BZ TEXT DEFAULT '"'N'" "$work/schema" || fail "QD_BZ default"
+[ "$(grep -c '^[A-Za-z]' "$work/schema")" = 12 ] || fail "expected 12 tables"
+
+# The password may come from the environment; running db-init again changes nothing.
+VELTO_DB_PASSWORD='pa ss' "$tool" db-init "$ent" >/dev/null || fail "db-init on an existing database"
+VELTO_DB_PASSWORD='pa ss' "$tool" db-schema "$ent/RuRid9a.mdb" | cmp -s - "$work/schema" || fail "second db-init changed the schema"
+"$tool" db-schema "$ent/RuRid9a.mdb" --password wrong >/dev/null 2>&1 && fail "wrong password accepted"
+"$tool" db-init "$work/other" >/dev/null 2>&1 && fail "db-init without a password succeeded"
+"$tool" db-schema "$work/missing.mdb" --password x >/dev/null 2>&1 && fail "db-schema of a missing file succeeded"
+[ -e "$work/missing.mdb" ] && fail "db-schema created a file"
+
+cipher='0123<>+-*/4567'
+tax=110101199001011234
+expected=$(printf '%s%s' "$cipher" "$tax" | python3 -c 'import hashlib,sys; print(hashlib.md5(sys.stdin.buffer.read()).hexdigest()[16:])')
+[ "$("$tool" fpid "$cipher" "$tax")" = "$expected" ] || fail fpid
+"$tool" fpid only-one >/dev/null 2>&1 && fail "fpid with one argument succeeded"
+echo "velto-tool database commands work and agree with sqlite3 and python"

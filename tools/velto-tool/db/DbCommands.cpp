@@ -1,0 +1,85 @@
+// Enterprise database commands: db-init (folder tree and database of an enterprise), db-schema (tables
+// and columns of a database file) and fpid (the invoice key of a cipher text and taxpayer number).
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "platform/db/Database.h"
+#include "tools/velto-tool/ToolCommand.h"
+#include "velto/core/InvoiceRoutines.h"
+#include "velto/core/Tdbm.h"
+
+namespace velto_tool {
+namespace {
+
+// The folders of an enterprise folder, as the programs expect them.
+const char* const kEnterpriseFolders[] = {"SEND", "update", "DATA", "DATA/RECV", "DATA/Temp", "BKUP", "XML", "FPIMG"};
+
+// Takes "--password P" out of the arguments; without it the password comes from VELTO_DB_PASSWORD, so
+// that it need not appear on a command line other users can read.
+bool TakePassword(Args& args, std::string& password) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--password") continue;
+        if (i + 1 >= args.size()) return false;
+        password = args[i + 1];
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        return true;
+    }
+    const char* fromEnvironment = std::getenv("VELTO_DB_PASSWORD");
+    if (!fromEnvironment || !*fromEnvironment) return false;
+    password = fromEnvironment;
+    return true;
+}
+
+int DbInitCommand(const Args& given) {
+    Args args = given;
+    std::string password;
+    if (!TakePassword(args, password)) return Fail("no database password: give --password or set VELTO_DB_PASSWORD");
+    if (args.size() != 1) return Usage("db-init");
+    std::filesystem::path folder(args[0]);
+    std::error_code ec;
+    for (const char* name : kEnterpriseFolders) {
+        std::filesystem::create_directories(folder / name, ec);
+        if (ec) return Fail("cannot create " + (folder / name).string() + ": " + ec.message());
+    }
+    Tdbm module;
+    module.SetDatabasePassword(password);
+    std::string path = (folder / kEnterpriseDatabaseName).string();
+    module.CreateDatabaseFile(path);
+    std::cout << path << '\n';
+    return 0;
+}
+
+int DbSchemaCommand(const Args& given) {
+    Args args = given;
+    std::string password;
+    if (!TakePassword(args, password)) return Fail("no database password: give --password or set VELTO_DB_PASSWORD");
+    if (args.size() != 1) return Usage("db-schema");
+    auto db = Database::Open(args[0], password);
+    std::vector<std::string> tables;
+    auto statement = db->Prepare("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name COLLATE NOCASE");
+    while (statement.Step()) tables.push_back(DbValueText(statement.Column(0)));
+    for (const std::string& table : tables) {
+        std::cout << table << '\n';
+        for (const auto& column : db->Columns(table)) {
+            std::cout << "  " << column.name << ' ' << column.declaredType << (column.notNull ? " NOT NULL" : "");
+            if (!column.defaultValue.empty()) std::cout << " DEFAULT " << column.defaultValue;
+            std::cout << '\n';
+        }
+    }
+    return 0;
+}
+
+int FpidCommand(const Args& args) {
+    if (args.size() != 2) return Usage("fpid");
+    std::cout << MakeInvoiceId(args[1], args[0]) << '\n';
+    return 0;
+}
+
+}  // namespace
+
+VELTO_TOOL_COMMAND("db-init", "DIR [--password P]  (or VELTO_DB_PASSWORD)", DbInitCommand);
+VELTO_TOOL_COMMAND("db-schema", "DBFILE [--password P]  (or VELTO_DB_PASSWORD)", DbSchemaCommand);
+VELTO_TOOL_COMMAND("fpid", "CIPHER NSRSBH", FpidCommand);
+
+}  // namespace velto_tool
