@@ -4,6 +4,7 @@
 
 #include "platform/win/WinPath.h"
 #include "velto/app/QtLauncherHost.h"
+#include "velto/app/ShutdownSteps.h"
 #include "velto/core/LaunchFields.h"
 #include "velto/core/LauncherEntry.h"
 #include "velto/core/SettingsFile.h"
@@ -30,7 +31,8 @@ MainWindowParams ParamsFromSettings() {
     p.appFolder = sys.AppFolder.str();
     p.operatorCode = sys.OperatorCode.empty() ? launch.F_Czyid : sys.OperatorCode.str();
     p.operatorName = sys.OperatorName.empty() ? launch.F_Qymc : sys.OperatorName.str();
-    p.operatorRights = sys.OperatorRights.empty() ? "YYYYYYYY" : sys.OperatorRights.str();
+    if (sys.OperatorRights.empty()) sys.OperatorRights = "YYYYYYYY";
+    p.operatorRights = sys.OperatorRights.str();
     p.nsrsbh = sys.NSRSBH.empty() ? launch.F_Nsrsbh : sys.NSRSBH.str();
     p.fixedAssets = fixedAssets;
     p.areaGDDT = sys.AreaGDDT != 0;
@@ -61,9 +63,7 @@ int main(int argc, char** argv) {
     SetStartupStep(StartupObject::MainWindow, [&frmQoTessimor] {
         frmQoTessimor = std::make_unique<TfrmQoTessimor>(ParamsFromSettings());
         frmQoTessimor->SetShutdownSteps([&window = *frmQoTessimor] {
-            Sys().ProgramClosing = 1;
-            Sys().AUTOF1 = window.Params().autoBackup ? 1 : 0;
-            SaveSettings();
+            RunShutdownSteps(window.Params().autoBackup);
         });
         frmQoTessimor->FormCreate();
         frmQoTessimor->show();

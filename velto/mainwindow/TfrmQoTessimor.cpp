@@ -27,6 +27,8 @@
 #include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/mainwindow/MenuItems.h"
 #include "velto/mainwindow/StartPage.h"
+#include "velto/core/Tdbm.h"
+#include "velto/mainwindow/TfrmCzrz.h"
 
 using platform::ui::Buttons;
 using platform::ui::Icon;
@@ -466,6 +468,8 @@ void TfrmQoTessimor::RunMenuCommand(const QString& name) {
         MessageBox(this, QStringLiteral("批量认证无此功能，请切换实时认证后，再查询。"), kPrompt, Buttons::Ok, Icon::Warning);
     } else if (name == "YSYCBtn" && !params_.realTime) {
         MessageBox(this, QStringLiteral("批量认证无此功能"), kPrompt, Buttons::Ok, Icon::Warning);
+    } else if (name == "dxBarButton27" && dbm != nullptr && dbm->Connected()) {
+        ShowOperationLogForm(this);
     } else if (name == "dxBarButton20") {
         // The help file beside the data folder, else in it; asked for even when it does not exist.
         QDir data(QString::fromStdString(params_.appFolder));
