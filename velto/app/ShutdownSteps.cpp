@@ -9,7 +9,6 @@
 
 void RunShutdownSteps(bool autoBackup) {
     SysParams& sys = Sys();
-    sys.ProgramClosing = 1;
     sys.AUTOF1 = autoBackup ? 1 : 0;
     SaveSettings();
     WriteOperationLog("退出系统");

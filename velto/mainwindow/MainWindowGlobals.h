@@ -1,5 +1,6 @@
-// Flags and handles of the main window that other windows read: whether start-up has finished,
-// whether the program is ending, the result of the last network check and the login state.
+// Flags and handles of the main window that other windows read: whether start-up has finished, the
+// result of the last network check and the login state. Whether the program is ending is
+// ProgramClosing of the settings record.
 #pragma once
 
 #include <QString>
@@ -10,8 +11,6 @@ class TfrmQoTessimor;
 extern TfrmQoTessimor* MainWindowHandle;
 // Set once start-up has filled the status line; the restart-scan request does nothing before.
 extern bool MainWindowReady;
-// Set when the program ends: document windows leaving in their destructor then touch nothing.
-extern bool ProgramClosing;
 // Result of the last network check that stores it.
 extern bool NetworkReachable;
 // Set by the operator login and by the server login after a forced disconnect.

@@ -27,6 +27,7 @@
 #include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/mainwindow/MenuItems.h"
 #include "velto/mainwindow/StartPage.h"
+#include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
 #include "velto/mainwindow/TfrmCzrz.h"
 
@@ -36,7 +37,6 @@ using platform::ui::MessageBox;
 
 TfrmQoTessimor* MainWindowHandle = nullptr;
 bool MainWindowReady = false;
-bool ProgramClosing = false;
 bool NetworkReachable = false;
 bool OnlineFlag = false;
 QString ResImageFolder;
@@ -82,7 +82,7 @@ TfrmQoTessimor::TfrmQoTessimor(const MainWindowParams& params, QWidget* parent)
     setObjectName("frmQoTessimor");
     MainWindowHandle = this;
     MainWindowReady = false;
-    ::ProgramClosing = false;
+    Sys().ProgramClosing = 0;
     ResImageFolder = QString::fromStdString(params_.programFolder) + "resimg/";
     platform::ui::DocumentHost::SetMain(this);
 
@@ -305,7 +305,7 @@ void TfrmQoTessimor::FormActivate() {
 void TfrmQoTessimor::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    ::ProgramClosing = true;
+    Sys().ProgramClosing = 1;
     if (shutdownSteps_) shutdownSteps_();
 }
 
@@ -315,7 +315,7 @@ void TfrmQoTessimor::changeEvent(QEvent* event) {
 }
 
 void TfrmQoTessimor::closeEvent(QCloseEvent* event) {
-    ::ProgramClosing = true;
+    Sys().ProgramClosing = 1;
     event->accept();
 }
 
@@ -392,7 +392,7 @@ void TfrmQoTessimor::TabSet1Change(int newTab) {
 
 void TfrmQoTessimor::SetStartPageVisible(bool visible) { BackGroundPanel->setVisible(visible); }
 void TfrmQoTessimor::SetStatusLineVisible(bool visible) { StatusBar1->setVisible(visible); }
-bool TfrmQoTessimor::IsProgramClosing() const { return ::ProgramClosing; }
+bool TfrmQoTessimor::IsProgramClosing() const { return Sys().ProgramClosing != 0; }
 
 void TfrmQoTessimor::RestartScan() {
     if (!MainWindowReady) return;
@@ -485,7 +485,7 @@ void TfrmQoTessimor::OnExit() {
     if (MessageBox(this, QStringLiteral("请确认是否退出本系统？"), QStringLiteral("退出"), Buttons::YesNo,
                    Icon::Question) != platform::ui::IdYes)
         return;
-    ::ProgramClosing = true;
+    Sys().ProgramClosing = 1;
     close();
     QCoreApplication::exit(0);
 }

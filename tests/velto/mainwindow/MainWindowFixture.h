@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/platform/ui/QtTestApp.h"
 #include "tests/support/TempDir.h"
+#include "velto/core/SysParams.h"
 #include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/mainwindow/TfrmQoTessimor.h"
 

@@ -180,7 +180,7 @@ TEST_F(MainWindowTest, WindowsLeftOpenAtTheEndTouchNothing) {
         OpenDocument(frame, "日志查询");
     }
     window.reset();  // destroys the frame with its windows still open
-    EXPECT_TRUE(ProgramClosing);
+    EXPECT_TRUE(Sys().ProgramClosing != 0);
 }
 
 TEST_F(MainWindowTest, RestartScanWaitsForStartUpAndFollowsTheMode) {

@@ -94,12 +94,12 @@ TEST_F(MainWindowTest, ExitAsksFirst) {
     EXPECT_EQ(boxes.Boxes()[0].text, "请确认是否退出本系统？");
     EXPECT_EQ(boxes.Boxes()[0].caption, "退出");
     EXPECT_EQ(boxes.Boxes()[0].buttons, platform::ui::Buttons::YesNo);
-    EXPECT_FALSE(ProgramClosing);
+    EXPECT_FALSE(Sys().ProgramClosing != 0);
     EXPECT_TRUE(frame.isVisible());
 
     boxes.Queue(IdYes);
     frame.RunMenuCommand("dxBarButton5");
-    EXPECT_TRUE(ProgramClosing);
+    EXPECT_TRUE(Sys().ProgramClosing != 0);
     EXPECT_FALSE(frame.isVisible());
 }
 
