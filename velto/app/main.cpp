@@ -4,7 +4,7 @@
 
 #include "platform/win/WinPath.h"
 #include "velto/app/QtLauncherHost.h"
-#include "velto/app/ShutdownSteps.h"
+#include "velto/mainwindow/ShutdownSteps.h"
 #include "velto/core/LaunchFields.h"
 #include "velto/core/LauncherEntry.h"
 #include "velto/core/SettingsFile.h"

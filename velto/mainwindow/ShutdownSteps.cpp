@@ -1,5 +1,5 @@
 // The shutdown steps over the settings file, the operation log and the exit backup.
-#include "velto/app/ShutdownSteps.h"
+#include "velto/mainwindow/ShutdownSteps.h"
 
 #include "velto/core/ExitBackup.h"
 #include "velto/core/OperationLog.h"
