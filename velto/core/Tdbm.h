@@ -58,6 +58,8 @@ public:
     // The database password, a setting of the installation (the password the template database was
     // made with). Needed before any database is opened.
     void SetDatabasePassword(std::string password) { password_ = std::move(password); }
+    // The password copies of the database are kept under (the exit backup).
+    const std::string& DatabasePassword() const { return password_; }
     void SetReporter(DbReporter reporter);
 
     // Upgrades and opens folder + "RuRid9a.mdb" unless a database is connected already, and opens fpTab.
