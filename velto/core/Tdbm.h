@@ -5,6 +5,8 @@
 // through synchronised calls.
 #pragma once
 
+#include "velto/core/MessageIcon.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,7 +34,6 @@ extern int YsAmountCorrectionMode;
 // The file name of every enterprise database (and of the program database).
 inline constexpr char kEnterpriseDatabaseName[] = "RuRid9a.mdb";
 
-enum class MessageIcon { None, Information, Warning, Error, Exclamation };
 
 // Where the data module's messages go: message boxes and the main window's status line. The defaults
 // write to standard error; the program points them at its windows, tests capture them.
