@@ -14,7 +14,17 @@ constexpr int32_t kParamsVersion = 2;
 constexpr int32_t kResultVersion = 1;
 constexpr uint8_t kHanXinSymbologyId = 37;  // '%'
 
-struct SymbolImageParams;  // filled by the caller of the image entry
+// Filled by the caller of the image entry.
+struct SymbolImageParams {
+    uint32_t magic;
+    int32_t version;
+    uint8_t symbologyId;  // input ignored; set to 37 by a successful decode
+    uint32_t width;       // pixels, not 0
+    uint32_t stride;      // bytes a row; raised to the width (and written back) when smaller
+    uint32_t height;      // pixels, not 0
+    const uint8_t* image;      // binarised: 0 dark, 255 light
+    const uint8_t* greyImage;  // optional grey image of the same geometry, or null
+};
 
 struct SymbolMatrixParams {
     uint32_t magic;
