@@ -1,12 +1,15 @@
 // Matrices decoded per second for Han Xin symbols of version 11 (the invoice cipher-area size) and
-// version 84 (the largest), made by zint when the benchmark starts.
+// version 84 (the largest), and binarised windows read per second through the image entry (a clean
+// version 11 window, a noisy one, and one of noise alone); symbols made by zint when the benchmark starts.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/velto/hanxin/SymbolRenderer.h"
 #include "velto/hanxin/SymbolDecoder.h"
+#include "velto/hanxin/SymbologyModule.h"
 
 namespace {
 
@@ -61,7 +64,47 @@ void DecodeMatrix(benchmark::State& state, int version, int secure) {
 void BM_HanxinMatrixVersion11(benchmark::State& state) { DecodeMatrix(state, 11, 2); }
 void BM_HanxinMatrixVersion84(benchmark::State& state) { DecodeMatrix(state, 84, 2); }
 
+// One window of the cipher area, binarised with Otsu's threshold as the driver's first attempt does,
+// read through the module's image entry.
+void DecodeWindow(benchmark::State& state, const hanxin_test::Drawing& drawing, bool withSymbol, int expected) {
+    Symbol symbol;
+    if (withSymbol) {
+        symbol = ZintSymbol(11, 2, "1100154320 12345678 <3+*/>-9876543210<>+*");
+        if (symbol.n == 0) {
+            state.SkipWithError("zint could not make the symbol");
+            return;
+        }
+    }
+    const hanxin_test::Picture window = hanxin_test::Binarized(hanxin_test::Draw(symbol, drawing));
+    hanxin::SymbolImageParams params{};
+    params.magic = hanxin::kSymbolImageParamsMagic;
+    params.version = hanxin::kParamsVersion;
+    params.width = params.stride = static_cast<uint32_t>(window.width);
+    params.height = static_cast<uint32_t>(window.height);
+    params.image = window.pixels.data();
+    for (auto _ : state) {
+        hanxin::SymbolResult* result = nullptr;
+        if (hanxin::DecodeSymbolImage(1, 0, &params, &result, nullptr) != expected) {
+            state.SkipWithError("unexpected result");
+            return;
+        }
+        hanxin::FreeSymbolResults(result, result != nullptr ? 1 : 0);
+    }
+    state.counters["windows/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_HanxinWindowClean(benchmark::State& state) { DecodeWindow(state, {.margin = 30}, true, 0); }
+void BM_HanxinWindowNoisy(benchmark::State& state) {
+    DecodeWindow(state, {.margin = 30, .dark = 60, .light = 200, .degrees = 4, .noise = 25}, true, 0);
+}
+void BM_HanxinWindowNoiseOnly(benchmark::State& state) {
+    DecodeWindow(state, {.margin = 120, .light = 128, .noise = 80}, false, -2);
+}
+
 }  // namespace
 
 BENCHMARK(BM_HanxinMatrixVersion11);
 BENCHMARK(BM_HanxinMatrixVersion84);
+BENCHMARK(BM_HanxinWindowClean);
+BENCHMARK(BM_HanxinWindowNoisy);
+BENCHMARK(BM_HanxinWindowNoiseOnly);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "velto/hanxin/HSCodeRecognition.h"
 #include "velto/hanxin/HanxinTypes.h"
 #include "velto/hanxin/SymbolDecoder.h"
 
@@ -54,6 +55,33 @@ int DecodeMatrix(SymbolMatrixParams* params, SymbolResult** out) {
     return kOk;
 }
 
+int DecodeImage(SymbolImageParams* params, SymbolResult** out, int* count) {
+    if (params == nullptr || out == nullptr) return kNullPointer;
+    if (params->magic != kSymbolImageParamsMagic) return kBadMagic;
+    if (params->version != kParamsVersion) return kBadRecordVersion;
+    if (params->width == 0 || params->height == 0) return kBadArgument;
+    if (params->stride < params->width) params->stride = params->width;
+    *out = nullptr;
+    constexpr uint32_t kLargest = static_cast<uint32_t>(std::numeric_limits<int>::max());
+    if (params->image == nullptr || params->width > kLargest || params->height > kLargest ||
+        params->stride > kLargest || static_cast<uint64_t>(params->stride) * params->height > kLargest)
+        return kBadArgument;
+    HSCodeRecognition recognition(params->image, static_cast<int>(params->width), static_cast<int>(params->height),
+                                  static_cast<int>(params->stride));
+    recognition.SetGreyImage(params->greyImage);
+    const int result = recognition.Run();
+    if (result != kOk) return result;
+    SymbolResult* record = NewResult(recognition.GetData(), recognition.GetDataLength());
+    if (record == nullptr) return kNoMemory;
+    Point corners[4];
+    recognition.GetCorners(corners);
+    for (int i = 0; i < 4; ++i) record->corners[i] = SymbolPoint{corners[i].x, corners[i].y};
+    *out = record;
+    params->symbologyId = kHanXinSymbologyId;
+    if (count != nullptr) *count = 1;
+    return kOk;
+}
+
 const SymbologyModule kModule = {
     kSymbologyModuleMagic,
     {1, 2, 2},
@@ -63,7 +91,7 @@ const SymbologyModule kModule = {
     OpenSymbologyModule,
     CloseSymbologyModule,
     DecodeSymbolMatrix,
-    nullptr,
+    DecodeSymbolImage,
     FreeSymbolResults,
     nullptr,
 };
@@ -81,6 +109,16 @@ int CloseSymbologyModule(int) { return 0; }
 int DecodeSymbolMatrix(int, SymbolMatrixParams* params, SymbolResult** out) {
     try {
         return DecodeMatrix(params, out);
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    } catch (...) {
+        return kInternalError;
+    }
+}
+
+int DecodeSymbolImage(int, int, SymbolImageParams* params, SymbolResult** out, int* count) {
+    try {
+        return DecodeImage(params, out, count);
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     } catch (...) {

@@ -59,7 +59,6 @@ struct SymbologyModule {
     int (*open)(int);
     int (*close)(int handle);
     int (*decodeMatrix)(int handle, SymbolMatrixParams* params, SymbolResult** out);
-    // Null until image decoding joins the module.
     int (*decodeImage)(int handle, int reserved, SymbolImageParams* params, SymbolResult** out, int* count);
     int (*freeResults)(SymbolResult* records, int count);
     void* end;
@@ -74,6 +73,11 @@ int CloseSymbologyModule(int handle);
 // version not 2, -5 a zero or unusable size, -2 nothing decodable, -4 memory, or a data error
 // (-9 uncorrectable block, -10 bad data stream).
 int DecodeSymbolMatrix(int handle, SymbolMatrixParams* params, SymbolResult** out);
+// Reads one symbol from a binarised window. 0 with *out holding one result record (its corners the
+// symbol's reference points 0..3) and *count 1 when count is given; -3 null record or out pointer, -6
+// wrong magic, -8 record version not 2, -5 a zero or unusable size or no image, -2 no symbol found or
+// none decodable, -4 memory.
+int DecodeSymbolImage(int handle, int reserved, SymbolImageParams* params, SymbolResult** out, int* count);
 // Releases `count` result records and their array: 0, or -6 / -5 at the first record with a wrong
 // magic or version (nothing further is released then).
 int FreeSymbolResults(SymbolResult* records, int count);

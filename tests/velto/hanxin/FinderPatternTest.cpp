@@ -6,111 +6,26 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/support/Oracle.h"
+#include "tests/velto/hanxin/SymbolRenderer.h"
+#include "tests/velto/hanxin/ZintFixture.h"
 #include "velto/hanxin/Binarizer.h"
 #include "velto/hanxin/CLocatePoints.h"
 #include "velto/hanxin/GrowArray.h"
 #include "velto/hanxin/ImageTypes.h"
 
 using namespace hanxin;
+using hanxin_test::Draw;
+using hanxin_test::Drawing;
+using hanxin_test::Matrix;
+using hanxin_test::ModuleCentre;
+using hanxin_test::Picture;
 using testsupport::HaveProgram;
-using testsupport::RunCommand;
-using testsupport::ShellQuote;
 
 namespace {
-
-using Matrix = std::vector<std::vector<bool>>;  // [row][column], true = dark
-
-// zint's module matrix of a version 11 symbol (43 x 43), read from its hexadecimal dump.
-Matrix ZintVersion11(const std::string& data) {
-    const auto result = RunCommand("zint -b HANXIN --vers=11 --dump -d " + ShellQuote(data));
-    Matrix matrix;
-    if (result.exitCode != 0) return matrix;
-    std::istringstream lines(result.out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::vector<bool> row;
-        std::istringstream groups(line);
-        std::string group;
-        while (groups >> group)
-            for (char c : group) {
-                const int nibble = std::stoi(std::string(1, c), nullptr, 16);
-                for (int bit = 3; bit >= 0; --bit) row.push_back((nibble >> bit) & 1);
-            }
-        row.resize(43);
-        matrix.push_back(row);
-    }
-    return matrix;
-}
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;
-};
-
-struct Drawing {
-    int moduleSize = 5;
-    int margin = 20;  // pixels of light paper round the symbol
-    std::uint8_t dark = 0;
-    std::uint8_t light = 255;
-    double degrees = 0.0;  // clockwise on screen, about the picture's centre
-    double noise = 0.0;    // standard deviation of added grey noise
-};
-
-// Draws the matrix; a rotated picture is sampled bilinearly from the straight one.
-Picture Draw(const Matrix& matrix, const Drawing& d) {
-    const int n = static_cast<int>(matrix.size());
-    Picture straight;
-    straight.width = straight.height = n * d.moduleSize + 2 * d.margin;
-    straight.pixels.assign(static_cast<std::size_t>(straight.width) * straight.height, d.light);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            if (matrix[i][j])
-                for (int y = 0; y < d.moduleSize; ++y)
-                    for (int x = 0; x < d.moduleSize; ++x)
-                        straight.pixels[(d.margin + i * d.moduleSize + y) * straight.width + d.margin + j * d.moduleSize + x] =
-                            d.dark;
-    Picture out = straight;
-    if (d.degrees != 0.0) {
-        const double c = straight.width / 2.0;
-        const double cs = std::cos(d.degrees * M_PI / 180), sn = std::sin(d.degrees * M_PI / 180);
-        auto at = [&](int x, int y) -> double {
-            if (x < 0 || y < 0 || x >= straight.width || y >= straight.height) return d.light;
-            return straight.pixels[y * straight.width + x];
-        };
-        for (int y = 0; y < out.height; ++y)
-            for (int x = 0; x < out.width; ++x) {
-                // Back into the straight picture, in pixel-index coordinates.
-                const double px = x + 0.5 - c, py = y + 0.5 - c;
-                const double u = cs * px + sn * py + c - 0.5, v = -sn * px + cs * py + c - 0.5;
-                const int u0 = static_cast<int>(std::floor(u)), v0 = static_cast<int>(std::floor(v));
-                const double fu = u - u0, fv = v - v0;
-                const double value = (1 - fu) * (1 - fv) * at(u0, v0) + fu * (1 - fv) * at(u0 + 1, v0) +
-                                     (1 - fu) * fv * at(u0, v0 + 1) + fu * fv * at(u0 + 1, v0 + 1);
-                out.pixels[y * out.width + x] = static_cast<std::uint8_t>(std::lround(value));
-            }
-    }
-    if (d.noise > 0.0) {
-        std::mt19937 random(2026);
-        std::normal_distribution<double> gauss(0.0, d.noise);
-        for (auto& p : out.pixels) p = static_cast<std::uint8_t>(std::clamp(std::lround(p + gauss(random)), 0L, 255L));
-    }
-    return out;
-}
-
-// Where the centre of module (column, row) lies in the drawing, in pixel-index coordinates.
-void ModuleCentre(const Picture& picture, const Drawing& d, int column, int row, double& x, double& y) {
-    const double sx = d.margin + (column + 0.5) * d.moduleSize, sy = d.margin + (row + 0.5) * d.moduleSize;
-    const double c = picture.width / 2.0;
-    const double cs = std::cos(d.degrees * M_PI / 180), sn = std::sin(d.degrees * M_PI / 180);
-    x = cs * (sx - c) - sn * (sy - c) + c - 0.5;
-    y = sn * (sx - c) + cs * (sy - c) + c - 0.5;
-}
 
 // Otsu binarisation and location, as the decoder's first attempt does them.
 std::vector<Point> FindCores(const Picture& picture, int* result = nullptr) {
@@ -146,8 +61,8 @@ class FinderPattern : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
-        matrix_ = ZintVersion11("01234567890123456789ABCDEFGHIJ invoice cipher area");
-        ASSERT_EQ(matrix_.size(), 43u);
+        matrix_ = hanxin_test::ZintSymbol("01234567890123456789ABCDEFGHIJ invoice cipher area", 11, 0, 0);
+        ASSERT_EQ(matrix_.n, 43);
     }
     Matrix matrix_;
 };

@@ -1,15 +1,12 @@
 // hanxin-points IMAGE: binarises a grey PGM (P5) or PNG image with Otsu's threshold and prints the
 // centre of every Han Xin finder-pattern core found, one "x y" per line.
-#include <png.h>
-
-#include <cctype>
 #include <cstdint>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "tools/velto-tool/ToolCommand.h"
-#include "velto/hanxin/Binarizer.h"
+#include "tools/velto-tool/hanxin/GreyImageFile.h"
 #include "velto/hanxin/CLocatePoints.h"
 #include "velto/hanxin/GrowArray.h"
 #include "velto/hanxin/ImageTypes.h"
@@ -17,111 +14,12 @@
 namespace velto_tool {
 namespace {
 
-struct GreyImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;  // rows of `width` bytes
-};
-
-// Larger images are refused rather than allocated: no scan of an invoice comes near this.
-constexpr long long kMaxPixels = 100LL * 1000 * 1000;
-
-// Reads the next header number of a PGM file, skipping blanks and comments.
-bool ReadPgmNumber(const std::string& bytes, std::size_t& at, long long& value) {
-    for (;;) {
-        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
-        if (at < bytes.size() && bytes[at] == '#') {
-            while (at < bytes.size() && bytes[at] != '\n') ++at;
-            continue;
-        }
-        break;
-    }
-    if (at >= bytes.size() || !std::isdigit(static_cast<unsigned char>(bytes[at]))) return false;
-    value = 0;
-    while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) {
-        value = value * 10 + (bytes[at++] - '0');
-        if (value > kMaxPixels) return false;
-    }
-    return true;
-}
-
-bool DecodePgm(const std::string& bytes, GreyImage& image, std::string& error) {
-    std::size_t at = 2;
-    long long width = 0, height = 0, maxValue = 0;
-    if (!ReadPgmNumber(bytes, at, width) || !ReadPgmNumber(bytes, at, height) || !ReadPgmNumber(bytes, at, maxValue) ||
-        at >= bytes.size() || !std::isspace(static_cast<unsigned char>(bytes[at]))) {
-        error = "bad PGM header";
-        return false;
-    }
-    ++at;
-    if (width <= 0 || height <= 0 || width * height > kMaxPixels || maxValue <= 0 || maxValue > 65535) {
-        error = "unsupported PGM size or depth";
-        return false;
-    }
-    const int sampleBytes = maxValue > 255 ? 2 : 1;
-    const std::size_t need = static_cast<std::size_t>(width * height) * sampleBytes;
-    if (bytes.size() - at < need) {
-        error = "PGM pixel data is short";
-        return false;
-    }
-    image.width = static_cast<int>(width);
-    image.height = static_cast<int>(height);
-    image.pixels.resize(static_cast<std::size_t>(width * height));
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        long long v = static_cast<unsigned char>(bytes[at + i * sampleBytes]);
-        if (sampleBytes == 2) v = v * 256 + static_cast<unsigned char>(bytes[at + i * 2 + 1]);
-        image.pixels[i] = static_cast<std::uint8_t>((v * 255 + maxValue / 2) / maxValue);
-    }
-    return true;
-}
-
-bool DecodePng(const std::string& bytes, GreyImage& image, std::string& error) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-        error = std::string("bad PNG: ") + png.message;
-        return false;
-    }
-    if (png.width == 0 || png.height == 0 || static_cast<long long>(png.width) * png.height > kMaxPixels) {
-        png_image_free(&png);
-        error = "unsupported PNG size";
-        return false;
-    }
-    png.format = PNG_FORMAT_GRAY;
-    image.width = static_cast<int>(png.width);
-    image.height = static_cast<int>(png.height);
-    image.pixels.resize(PNG_IMAGE_SIZE(png));
-    // Transparent pixels are shown on white paper.
-    png_color white{255, 255, 255};
-    if (!png_image_finish_read(&png, &white, image.pixels.data(), 0, nullptr)) {
-        error = std::string("bad PNG: ") + png.message;
-        png_image_free(&png);
-        return false;
-    }
-    return true;
-}
-
-bool LoadGreyImage(const std::string& path, GreyImage& image, std::string& error) {
-    std::string bytes;
-    if (!ReadFile(path, bytes)) {
-        error = "cannot read " + path;
-        return false;
-    }
-    if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == '5') return DecodePgm(bytes, image, error);
-    if (bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0)
-        return DecodePng(bytes, image, error);
-    error = path + " is neither a binary PGM (P5) nor a PNG image";
-    return false;
-}
-
 int HanxinPointsCommand(const Args& args) {
     if (args.size() != 1) return Usage("hanxin-points");
     GreyImage grey;
     std::string error;
-    if (!LoadGreyImage(args[0], grey, error)) return Fail(error);
-    std::vector<std::uint8_t> binary(grey.pixels.size());
-    if (hanxin::BinarizeByOtsu(grey.pixels.data(), grey.width, grey.height, grey.width, binary.data()) < 0)
-        return Fail("cannot binarise " + args[0]);
+    std::vector<std::uint8_t> binary;
+    if (!LoadBinarizedImage(args[0], grey, binary, error)) return Fail(error);
     hanxin::GrowArray points;
     if (!hanxin::GrowArrayInit(&points, sizeof(hanxin::Point))) return Fail("out of memory");
     hanxin::CLocatePoints locator(binary.data(), grey.width, grey.height, grey.width);

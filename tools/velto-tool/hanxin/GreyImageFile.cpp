@@ -1,0 +1,119 @@
+// Reading of grey PGM and PNG files (PNG through libpng's simplified interface) and their Otsu
+// binarisation.
+#include "tools/velto-tool/hanxin/GreyImageFile.h"
+
+#include <png.h>
+
+#include <cctype>
+
+#include "tools/velto-tool/ToolCommand.h"
+#include "velto/hanxin/Binarizer.h"
+
+namespace velto_tool {
+namespace {
+
+// Larger images are refused rather than allocated: no scan of an invoice comes near this.
+constexpr long long kMaxPixels = 100LL * 1000 * 1000;
+
+// Reads the next header number of a PGM file, skipping blanks and comments.
+bool ReadPgmNumber(const std::string& bytes, std::size_t& at, long long& value) {
+    for (;;) {
+        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
+        if (at < bytes.size() && bytes[at] == '#') {
+            while (at < bytes.size() && bytes[at] != '\n') ++at;
+            continue;
+        }
+        break;
+    }
+    if (at >= bytes.size() || !std::isdigit(static_cast<unsigned char>(bytes[at]))) return false;
+    value = 0;
+    while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) {
+        value = value * 10 + (bytes[at++] - '0');
+        if (value > kMaxPixels) return false;
+    }
+    return true;
+}
+
+bool DecodePgm(const std::string& bytes, GreyImage& image, std::string& error) {
+    std::size_t at = 2;
+    long long width = 0, height = 0, maxValue = 0;
+    if (!ReadPgmNumber(bytes, at, width) || !ReadPgmNumber(bytes, at, height) || !ReadPgmNumber(bytes, at, maxValue) ||
+        at >= bytes.size() || !std::isspace(static_cast<unsigned char>(bytes[at]))) {
+        error = "bad PGM header";
+        return false;
+    }
+    ++at;
+    if (width <= 0 || height <= 0 || width * height > kMaxPixels || maxValue <= 0 || maxValue > 65535) {
+        error = "unsupported PGM size or depth";
+        return false;
+    }
+    const int sampleBytes = maxValue > 255 ? 2 : 1;
+    const std::size_t need = static_cast<std::size_t>(width * height) * sampleBytes;
+    if (bytes.size() - at < need) {
+        error = "PGM pixel data is short";
+        return false;
+    }
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.pixels.resize(static_cast<std::size_t>(width * height));
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        long long v = static_cast<unsigned char>(bytes[at + i * sampleBytes]);
+        if (sampleBytes == 2) v = v * 256 + static_cast<unsigned char>(bytes[at + i * 2 + 1]);
+        image.pixels[i] = static_cast<std::uint8_t>((v * 255 + maxValue / 2) / maxValue);
+    }
+    return true;
+}
+
+bool DecodePng(const std::string& bytes, GreyImage& image, std::string& error) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+        error = std::string("bad PNG: ") + png.message;
+        return false;
+    }
+    if (png.width == 0 || png.height == 0 || static_cast<long long>(png.width) * png.height > kMaxPixels) {
+        png_image_free(&png);
+        error = "unsupported PNG size";
+        return false;
+    }
+    png.format = PNG_FORMAT_GRAY;
+    image.width = static_cast<int>(png.width);
+    image.height = static_cast<int>(png.height);
+    image.pixels.resize(PNG_IMAGE_SIZE(png));
+    // Transparent pixels are shown on white paper.
+    png_color white{255, 255, 255};
+    if (!png_image_finish_read(&png, &white, image.pixels.data(), 0, nullptr)) {
+        error = std::string("bad PNG: ") + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool LoadGreyImage(const std::string& path, GreyImage& image, std::string& error) {
+    std::string bytes;
+    if (!ReadFile(path, bytes)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == '5') return DecodePgm(bytes, image, error);
+    if (bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0)
+        return DecodePng(bytes, image, error);
+    error = path + " is neither a binary PGM (P5) nor a PNG image";
+    return false;
+}
+
+bool LoadBinarizedImage(const std::string& path, GreyImage& image, std::vector<std::uint8_t>& binary,
+                        std::string& error) {
+    if (!LoadGreyImage(path, image, error)) return false;
+    binary.resize(image.pixels.size());
+    if (hanxin::BinarizeByOtsu(image.pixels.data(), image.width, image.height, image.width, binary.data()) < 0) {
+        error = "cannot binarise " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace velto_tool

@@ -1,0 +1,28 @@
+// Module sampling by one projective mapping from the four reference points.
+#include "velto/hanxin/CCodewordGenerator.h"
+
+#include "velto/hanxin/ProjectiveMapping.h"
+
+namespace hanxin {
+
+CCodewordGenerator::CCodewordGenerator(const std::uint8_t* image, int width, int height, int stride)
+    : image_(image), width_(width), height_(height), stride_(EffectiveStride(width, stride)) {}
+
+std::uint8_t CCodewordGenerator::ModuleAt(Point centre) const {
+    if (image_ == nullptr || !InsideImage(centre.x, centre.y, width_, height_)) return 0;
+    return image_[static_cast<long>(centre.y) * stride_ + centre.x] != kLight ? 1 : 0;
+}
+
+int CCodewordGenerator::MapByCorners(const LocatedSymbol& symbol, int n, Point* grid, std::uint8_t* matrix) const {
+    for (const Point& p : symbol.reference)
+        if (p.x == kUnknownCoordinate || p.y == kUnknownCoordinate) return kBadArgument;
+    if (grid == nullptr || matrix == nullptr || n < 1) return kBadArgument;
+    // Centres of modules (5,5), (n-6,5), (n-6,n-6) and (1,n-2) in half-module positions.
+    const Point halfModules[4] = {{11, 11}, {2 * n - 11, 11}, {2 * n - 11, 2 * n - 11}, {3, 2 * n - 3}};
+    const int mapped = ProjectGrid(symbol.reference, halfModules, n, n, grid);
+    if (mapped != kOk) return mapped;
+    for (int i = 0; i < n * n; ++i) matrix[i] = ModuleAt(grid[i]);
+    return kOk;
+}
+
+}  // namespace hanxin
