@@ -143,7 +143,13 @@ TEST_F(CipherAreaPage, CleanPagesAreReadAtTheFirstAttempt) {
         {"page without other printing", {.otherPrinting = false}, 0},
     };
     for (const Case& c : cases) {
-        const Reading reading = Decode(Page(c.layout), 0, c.scannerClass, LoggingModule());
+        const Picture page = Page(c.layout);
+        hanxin::CipherAreaCodes first{};
+        EXPECT_EQ(hanxin::CropAndDecodeCipherArea(page.pixels.data(), page.width, page.height, page.width, &first, 0,
+                                                  c.scannerClass, 0),
+                  hanxin::kAllCodesRead)
+            << c.name << ": the first attempt alone";
+        const Reading reading = Decode(page, 0, c.scannerClass, LoggingModule());
         ExpectPayloads(reading, c.name);
         EXPECT_EQ(g_log.calls, 4) << c.name << ": one decode per window, all in the first attempt";
         // Outer reference points of the row: module centres (5,5) and (1,41) of code 0, (37,5) and
@@ -230,7 +236,9 @@ TEST_F(CipherAreaPage, ScannerClassesOutsideOneToFourUseTheGeneralTable) {
     layout.inks = {Ink{20, 60}, Ink{20, 60}, Ink{20, 60}, Ink{20, 60}};
     const Picture page = Page(layout);
     for (int scannerClass : {0, 5}) ExpectPayloads(Decode(page, 0, scannerClass), "class " + std::to_string(scannerClass));
-    EXPECT_NE(Decode(page, 0, 1).result, hanxin::kAllCodesRead) << "class 1 has no threshold that low";
+    for (int scannerClass = 1; scannerClass <= 4; ++scannerClass)
+        for (int attempt = 1; attempt < hanxin::kThresholdAttempts; ++attempt)
+            EXPECT_GT(hanxin::TableThreshold(attempt, 0, scannerClass), 60) << "class " << scannerClass;
 }
 
 TEST_F(CipherAreaPage, TwoPagesReadAtOnceDoNotDisturbEachOther) {
