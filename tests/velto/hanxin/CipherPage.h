@@ -54,9 +54,9 @@ inline void DrawOtherPrinting(Picture& page, const PageLayout& layout) {
     const int w = layout.width, h = layout.height;
     FillRect(page, 80, 200, w - 80, 203, 40);
     FillRect(page, 80, 640, w - 80, 643, 40);
-    FillRect(page, 80, 1250, w - 80, 1253, 40);
-    FillRect(page, 80, 200, 83, 1253, 40);
-    FillRect(page, w - 83, 200, w - 80, 1253, 40);
+    FillRect(page, 80, h - 150, w - 80, h - 147, 40);
+    FillRect(page, 80, 200, 83, h - 147, 40);
+    FillRect(page, w - 83, 200, w - 80, h - 147, 40);
     FillRect(page, layout.symbolLeft - 70, 200, layout.symbolLeft - 67, 643, 40);
     auto glyphs = [&](int x0, int y0, int x1, int y1, int size) {
         std::uniform_int_distribution<int> stroke(0, size - 3);
