@@ -4,11 +4,12 @@
 // can run without one.
 #pragma once
 
+#include "velto/core/MessageIcon.h"
+
 #include <functional>
 #include <optional>
 #include <string>
 
-enum class MessageIcon { Error, Exclamation };
 
 class LauncherHost {
 public:

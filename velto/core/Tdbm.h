@@ -5,14 +5,23 @@
 // through synchronised calls.
 #pragma once
 
+#include "velto/core/MessageIcon.h"
+
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "velto/core/EnterpriseSettings.h"
+
+namespace velto::scan {
+struct ScanInvoiceRecord;
+class InvoiceDetailRecord;
+class OCRImage;
+}  // namespace velto::scan
 
 // Display text of each result code RZJG 0..9. Codes 1 to 5 may be submitted again; 6 and 255 mark
 // invoices waiting for a result (255: stored before any reply).
@@ -25,7 +34,6 @@ extern int YsAmountCorrectionMode;
 // The file name of every enterprise database (and of the program database).
 inline constexpr char kEnterpriseDatabaseName[] = "RuRid9a.mdb";
 
-enum class MessageIcon { None, Information, Warning, Error, Exclamation };
 
 // Where the data module's messages go: message boxes and the main window's status line. The defaults
 // write to standard error; the program points them at its windows, tests capture them.
@@ -51,6 +59,8 @@ public:
     // The database password, a setting of the installation (the password the template database was
     // made with). Needed before any database is opened.
     void SetDatabasePassword(std::string password) { password_ = std::move(password); }
+    // The password copies of the database are kept under (the exit backup).
+    const std::string& DatabasePassword() const { return password_; }
     void SetReporter(DbReporter reporter);
 
     // Upgrades and opens folder + "RuRid9a.mdb" unless a database is connected already, and opens fpTab.
@@ -118,6 +128,63 @@ public:
     void YSTabBeforePost(DataSet& dataset);
 
     const SavedEditRow& SavedRow() const { return savedEditRow_; }
+
+    // ---- Scanned-invoice store and certification-result store (InvoiceStore.cpp, ResultStore.cpp) ----
+    // Each save is one transaction: it either writes the invoice row and its goods lines whole, or
+    // nothing; the invoice image is changed only after the rows are committed.
+
+    // Stores the scanned invoice R (with its recognition record and detail buffer) into RZ_FPDKL_MX:
+    // 0 stored (inserted or updated); 2 not stored, already certified (passed, or a "当月已认证" or
+    // "认定前发票" result, which a rescan never overwrites); 3 result code outside 0..255; 4 an error
+    // (reported).
+    // May set R's FPID, RZJG, TJCS and RGJZ, and sets DuplicateState. `replyTimeText` is the
+    // certification time of the reply for this invoice (empty when there is none).
+    int SaveScannedInvoice(velto::scan::ScanInvoiceRecord* R, std::string_view replyTimeText);
+    // Opens fpQuery on the invoices of a submission run (3 pending or never submitted, 4 failed with
+    // fewer than 10 submissions) and returns how many there are (0 after a warning when none).
+    int SelectInvoicesToSubmit(int mode);
+
+    // Writes an imported certification result into RZ_FPDKL_MX, inserting the invoice when it is not
+    // stored yet: 1 stored, 0 after a reported error. May set R's TJCS and FPID. `replyTimeText` is
+    // the result's certification time, `replyRzyfText` its certification month code as read (stored
+    // as it is in real-time mode).
+    int SaveCertificationResult(velto::scan::ScanInvoiceRecord* R, std::string_view replyTimeText,
+                                std::string_view replyRzyfText);
+    // Replaces the goods lines of `key` by every line D counts (up to 20, empty ones too): 1 stored,
+    // 0 after a reported error (nothing changed then).
+    int SaveGoodsLines(const velto::scan::InvoiceDetailRecord* D, const std::string& invoiceCode, const std::string& key,
+                       const std::string& invoiceNumber);
+    // Called around a batch of result saves; nothing to do.
+    void BeginResultSave() {}
+    void EndResultSave() {}
+
+    // The converter invoice pages are kept with (the program's by default).
+    void SetImageConverter(velto::scan::OCRImage* converter);
+
+private:
+    // One goods line to store under its line number (texts in UTF-8, the quantity as written).
+    struct GoodsLine {
+        int id = 0;
+        std::string name, unit, quantity;
+    };
+    void OpenInvoices(const std::string& condition, std::vector<DbValue> params);
+    bool FindStoredDuplicate(const std::string& cipher, const std::string& code, const std::string& number);
+    void WriteScannedRow(velto::scan::ScanInvoiceRecord& R, bool update, std::string_view replyTimeText);
+    // Lines 1 to 7 of D that are not entirely empty, each under its own number.
+    static std::vector<GoodsLine> FirstSevenLines(const velto::scan::InvoiceDetailRecord& D);
+    // Deletes every line of the key and stores `lines`. With `lineErrorsShown` a database error on one
+    // line is shown and the next line follows; otherwise it ends the replacement.
+    void ReplaceGoodsLines(const std::string& key, const std::string& code, const std::string& number,
+                           const std::vector<GoodsLine>& lines, bool lineErrorsShown);
+    void WriteKindMarks();
+    // Runs one save on the open database. A failure is reported (a database error cancels the pending
+    // edit and is shown under the first caption, any other error under the second), the datasets the
+    // save used are reset, and the result is `failed`.
+    int RunStoreSave(const std::function<int()>& save, const std::string& databaseErrorCaption,
+                     const std::string& otherErrorCaption, int failed);
+    void ResetStoreDataSets();
+
+    velto::scan::OCRImage* imageConverter_ = nullptr;
 
 private:
     std::vector<DataSet*> AllDataSets();

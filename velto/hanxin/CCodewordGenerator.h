@@ -1,12 +1,13 @@
 // The module sampler of one candidate symbol: turns the binarised image into the symbol's grid of
 // module centres and its module matrix (n x n bytes, 1 dark, 0 light), by one projective mapping
-// from the four reference points of the located symbol.
+// from the four reference points of the located symbol, or cell by cell over its alignment net.
 #pragma once
 
 #include <cstdint>
 
 #include "velto/hanxin/ImageTypes.h"
 #include "velto/hanxin/LocatedSymbol.h"
+#include "velto/hanxin/VersionInfo.h"
 
 namespace hanxin {
 
@@ -23,6 +24,13 @@ public:
     // reference coordinate is unknown (-1) or the arguments are unusable (outputs untouched); the
     // mapping's error when it cannot be solved.
     int MapByCorners(const LocatedSymbol& symbol, int n, Point* grid, std::uint8_t* matrix) const;
+
+    // Sampling by the alignment net, for symbols that one mapping cannot sample: the nodes where the
+    // alignment lines meet are measured in the image, tracing from reference point 1, failing that
+    // from point 3, and each cell of the net gets its own mapping. 0; -5 for an empty image or when
+    // neither point 1 nor point 3 lies inside it; -9 when no start corner gives a net.
+    int MapByAlignmentNet(const LocatedSymbol& symbol, const VersionInfo& version, Point* grid, std::uint8_t* matrix,
+                          int n) const;
 
     // Module value of a centre: 1 when it lies inside the image on a pixel that is not light.
     std::uint8_t ModuleAt(Point centre) const;

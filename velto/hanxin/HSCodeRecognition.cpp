@@ -294,8 +294,8 @@ int HSCodeRecognition::DecodeCandidate(LocatedSymbol* record) {
     return result;
 }
 
-int HSCodeRecognition::SampleByAlignmentNet(const CCodewordGenerator&, const LocatedSymbol&, int) {
-    return kUnreadable;
+int HSCodeRecognition::SampleByAlignmentNet(const CCodewordGenerator& generator, const LocatedSymbol& record, int n) {
+    return generator.MapByAlignmentNet(record, version_, grid_.data(), matrix_.data(), n);
 }
 
 // The sampled matrix, then the four one-pixel shifts of its sample points. Unread function

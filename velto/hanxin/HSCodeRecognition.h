@@ -55,8 +55,7 @@ private:
     int DecodeCandidates();
     int DecodeCandidate(LocatedSymbol* record);
     // Sampling by the alignment net, the fallback when the mapping by corners cannot be made or does
-    // not decode. This decoder has no net sampler yet: it answers -9, as when no start corner gives a
-    // net, and the candidate is passed over.
+    // not decode.
     int SampleByAlignmentNet(const CCodewordGenerator& generator, const LocatedSymbol& record, int n);
     int DecodeSequence(int n, bool assumed, int mask);
     int DecodeOnce(int n, int mask);

@@ -26,4 +26,16 @@ double PointDistance(Point p, Point q) {
     return std::sqrt(dx * dx + dy * dy);
 }
 
+int NetNodeHalfModulePosition(const VersionInfo& net, int row, int column, bool centreForm, Point* out) {
+    if (out == nullptr || row < 0 || row > net.m + 1 || column < 0 || column > net.m + 1) return kBadArgument;
+    int first = row == net.m + 1 ? 2 * net.size : 2 * row * net.k + 2;
+    int second = column == 0 ? 0 : 2 * ((column - 1) * net.k + net.r) - 2;
+    if (centreForm) {
+        --first;
+        ++second;
+    }
+    *out = Point{first, second};
+    return kOk;
+}
+
 }  // namespace hanxin

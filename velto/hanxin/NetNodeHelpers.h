@@ -3,6 +3,7 @@
 #pragma once
 
 #include "velto/hanxin/ImageTypes.h"
+#include "velto/hanxin/VersionInfo.h"
 
 namespace hanxin {
 
@@ -11,5 +12,11 @@ namespace hanxin {
 bool IsNetBorderNode(int row, int column, int m);
 
 double PointDistance(Point p, Point q);
+
+// Half-module position of node (row, column) of the version's alignment net ((m+2) x (m+2) nodes),
+// as (row-based value, column-based value). The corner form is the module border where the
+// alignment lines meet; the centre form is the centre of the module next to it. 0; -5 for a row or
+// column outside 0..m+1.
+int NetNodeHalfModulePosition(const VersionInfo& net, int row, int column, bool centreForm, Point* out);
 
 }  // namespace hanxin

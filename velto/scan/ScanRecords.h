@@ -135,6 +135,9 @@ struct ScanInvoiceRecord {
     InvoiceDetailRecord* detail = nullptr;
     std::int32_t saveResult = 0;      // result of the last store; 2 = no further stored invoice
     std::int32_t selectionCount = 0;  // invoices found by the last selection for submission
+    // Goods-list mark of a certification result being imported ("Y" the result carries names and
+    // goods lines, "N" none); read only by the result store.
+    std::array<char, 2> qdBz{'N', '\0'};
 };
 
 // Reads and writes a text member of the record (GBK, cut to fit with its NUL).

@@ -1,0 +1,146 @@
+// The exit backup: the kind by the database file's date against an injected clock, the archive read
+// back with Python's zipfile and the copy opened with the sqlcipher shell, and a failed backup
+// leaving the previous archive in place.
+#define SQLITE_HAS_CODEC 1
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <utime.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/Oracle.h"
+#include "tests/support/TempDir.h"
+#include "velto/core/ExitBackup.h"
+
+using testsupport::RunCommand;
+using testsupport::ShellQuote;
+
+namespace {
+
+std::time_t LocalTime(int year, int month, int day, int hour = 12) {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_isdst = -1;
+    return std::mktime(&tm);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+class EnterpriseDatabase {
+public:
+    EnterpriseDatabase(const std::string& path, const std::string& key) {
+        bool exists = std::filesystem::exists(path);
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+        sqlite3_key(db_, key.data(), static_cast<int>(key.size()));
+        if (exists) return;
+        Exec("CREATE TABLE RZ_CZRZ (SJ TEXT, YH TEXT, XM TEXT, CZ TEXT)");
+        for (int i = 0; i < 3; ++i) Exec("INSERT INTO RZ_CZRZ VALUES ('2024-01-03 10:00:00', 'x', '企业', '登录成功')");
+    }
+    ~EnterpriseDatabase() { sqlite3_close(db_); }
+    void Exec(const char* sql) { EXPECT_EQ(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+    sqlite3* Connection() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+void SetChanged(const std::string& path, std::time_t when) {
+    utimbuf times{when, when};
+    ASSERT_EQ(utime(path.c_str(), &times), 0);
+}
+
+const char* kKey = "demo-key";
+
+}  // namespace
+
+TEST(ExitBackup, KindByTheFilesDate) {
+    struct Case { const char* name; std::time_t changed, now; BackupKind kind; } cases[] = {
+        {"changed earlier today", LocalTime(2024, 3, 20, 8), LocalTime(2024, 3, 20, 18), BackupKind::Run},
+        {"changed later than now", LocalTime(2024, 3, 21), LocalTime(2024, 3, 20), BackupKind::Run},
+        {"the 3rd, backed up on the 20th", LocalTime(2024, 3, 3), LocalTime(2024, 3, 20), BackupKind::Day},
+        {"an earlier month", LocalTime(2024, 2, 28), LocalTime(2024, 3, 1), BackupKind::Mon},
+        {"December, backed up in January", LocalTime(2023, 12, 31), LocalTime(2024, 1, 2), BackupKind::Mon},
+        {"same day, an earlier year", LocalTime(2023, 3, 20), LocalTime(2024, 3, 20), BackupKind::Mon},
+    };
+    for (const Case& c : cases) EXPECT_EQ(BackupKindFor(c.changed, c.now), c.kind) << c.name;
+}
+
+TEST(ExitBackup, ZipsASnapshotUnderTheKindOfTheFilesDate) {
+    testsupport::TempDir folder;
+    std::string app = folder.Path() + "/";
+    std::string dbPath = app + "RuRid9a.mdb";
+    EnterpriseDatabase db(dbPath, kKey);
+    std::time_t now = LocalTime(2024, 3, 20);
+    struct Case { std::time_t changed; const char* archive; } cases[] = {
+        {LocalTime(2024, 3, 3), "NBAKDAY.ZIP"},
+        {LocalTime(2023, 12, 31), "NBAKMON.ZIP"},
+        {LocalTime(2024, 3, 20, 9), "NBAKRUN.ZIP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        SetChanged(dbPath, c.changed);
+        EXPECT_EQ(BackupDatabaseOnExit({db.Connection(), kKey}, app, [now] { return now; }), 1);
+        std::string archive = app + "BKUP/" + c.archive;
+        ASSERT_TRUE(std::filesystem::exists(archive));
+
+        std::string out = folder.Path() + "/out-" + c.archive;
+        auto listed = RunCommand("python3 -c 'import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+                                 "print(z.namelist()); z.extractall(sys.argv[2])' " +
+                                 ShellQuote(archive) + " " + ShellQuote(out));
+        EXPECT_EQ(listed.out, "['RuRid9a.mdb']\n");
+        auto rows = RunCommand("sqlcipher " + ShellQuote(out + "/RuRid9a.mdb"),
+                               "PRAGMA key='demo-key';\nSELECT count(*), max(CZ) FROM RZ_CZRZ;\n");
+        EXPECT_EQ(rows.out, "3|登录成功\n");
+    }
+    // Nothing half-written is left beside the archives.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(app + "BKUP")) ++files, (void)entry;
+    EXPECT_EQ(files, 3);
+}
+
+TEST(ExitBackup, AFailedBackupKeepsThePreviousArchive) {
+    testsupport::TempDir folder;
+    std::string app = folder.Path() + "/";
+    std::string dbPath = app + "RuRid9a.mdb";
+    EnterpriseDatabase db(dbPath, kKey);
+    std::time_t now = std::time(nullptr);
+    std::string archive = folder.Write("BKUP/NBAKRUN.ZIP", "the previous archive");
+
+    {
+        // Another writer holds the database: no consistent snapshot can be read now.
+        EnterpriseDatabase writer(dbPath, kKey);
+        writer.Exec("BEGIN EXCLUSIVE");
+        writer.Exec("INSERT INTO RZ_CZRZ VALUES ('2024-01-04 10:00:00', 'x', '企业', '未提交')");
+        EXPECT_EQ(BackupDatabaseOnExit({db.Connection(), kKey}, app, [now] { return now; }), 1);
+        EXPECT_EQ(ReadAll(archive), "the previous archive");
+        writer.Exec("ROLLBACK");
+    }
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(app + "BKUP")) ++files, (void)entry;
+    EXPECT_EQ(files, 1);
+
+    // The next good backup replaces it.
+    BackupDatabaseOnExit({db.Connection(), kKey}, app, [now] { return now; });
+    EXPECT_NE(ReadAll(archive), "the previous archive");
+}
+
+TEST(ExitBackup, AnUnreadableDatabaseFileGivesNoBackup) {
+    testsupport::TempDir folder;
+    std::string app = folder.Path() + "/";
+    std::string dbPath = app + "RuRid9a.mdb";
+    EnterpriseDatabase db(dbPath, kKey);
+    std::filesystem::remove(dbPath);
+    EXPECT_EQ(ZipDatabaseSnapshot({db.Connection(), kKey}, app, "NBAK", "BKUP/", [] { return std::time(nullptr); }), 0);
+    EXPECT_EQ(ZipDatabaseSnapshot({nullptr, kKey}, app, "NBAK", "BKUP/", [] { return std::time(nullptr); }), 0);
+    EXPECT_FALSE(std::filesystem::exists(app + "BKUP"));
+}

@@ -1,0 +1,128 @@
+// The exit backup over the database engine's backup interface and the zip layer.
+#define SQLITE_HAS_CODEC 1
+#include "velto/core/ExitBackup.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "platform/zip/ZipFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::tm LocalDate(std::time_t t) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return tm;
+}
+
+// A private folder for the snapshot, removed with everything in it when the backup ends.
+class PrivateTempFolder {
+public:
+    PrivateTempFolder() {
+        std::error_code ec;
+        fs::path base = fs::temp_directory_path(ec);
+        if (ec) return;
+        std::string pattern = (base / "velto-backup-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~PrivateTempFolder() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    PrivateTempFolder(const PrivateTempFolder&) = delete;
+    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string UniqueSuffix() {
+    std::random_device random;
+    char text[32];
+    std::snprintf(text, sizeof text, ".%d.%08x.tmp", static_cast<int>(getpid()), random());
+    return text;
+}
+
+}  // namespace
+
+const char* BackupKindText(BackupKind kind) {
+    switch (kind) {
+    case BackupKind::Run: return "RUN";
+    case BackupKind::Day: return "DAY";
+    case BackupKind::Mon: return "MON";
+    }
+    return "RUN";
+}
+
+BackupKind BackupKindFor(std::time_t changed, std::time_t now) {
+    std::tm file = LocalDate(changed);
+    std::tm today = LocalDate(now);
+    if (file.tm_year < today.tm_year) return BackupKind::Mon;
+    if (today.tm_mon > file.tm_mon) return BackupKind::Mon;
+    if (file.tm_mday < today.tm_mday) return BackupKind::Day;
+    return BackupKind::Run;
+}
+
+bool WriteDatabaseSnapshot(const OpenDatabase& database, const std::string& targetPath) {
+    if (database.connection == nullptr) return false;
+    sqlite3* target = nullptr;
+    bool ok = sqlite3_open_v2(targetPath.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+              SQLITE_OK;
+    // The copy is kept under the same password as the database it copies.
+    if (ok && !database.key.empty())
+        ok = sqlite3_key(target, database.key.data(), static_cast<int>(database.key.size())) == SQLITE_OK;
+    if (ok) {
+        sqlite3_backup* backup = sqlite3_backup_init(target, "main", database.connection, "main");
+        ok = backup != nullptr;
+        if (ok) {
+            int step = sqlite3_backup_step(backup, -1);
+            ok = step == SQLITE_DONE;
+            ok = sqlite3_backup_finish(backup) == SQLITE_OK && ok;
+        }
+    }
+    sqlite3_close(target);
+    return ok;
+}
+
+int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder, const std::string& prefix,
+                        const std::string& subFolder, const std::function<std::time_t()>& now) {
+    std::time_t today = now();
+    const char* file = database.connection ? sqlite3_db_filename(database.connection, "main") : nullptr;
+    if (file == nullptr || *file == '\0') return 0;
+    std::string source = file;
+    struct stat info {};
+    if (access(source.c_str(), R_OK) != 0 || stat(source.c_str(), &info) != 0) return 0;
+
+    BackupKind kind = BackupKindFor(info.st_mtime, today);
+    std::string archive = folder + subFolder + prefix + BackupKindText(kind) + ".ZIP";
+
+    PrivateTempFolder temp;
+    if (temp.Path().empty()) return 1;
+    // The entry in the archive carries the database's own file name.
+    std::string snapshot = temp.Path() + "/" + fs::path(source).filename().string();
+    if (!WriteDatabaseSnapshot(database, snapshot)) return 1;
+    std::string partial = archive + UniqueSuffix();
+    if (platform::zip::ZipOneFile(snapshot, partial) == platform::zip::ZipResult::Ok) {
+        std::error_code ec;
+        fs::rename(partial, archive, ec);
+    }
+    std::error_code ec;
+    fs::remove(partial, ec);
+    return 1;
+}
+
+int BackupDatabaseOnExit(const OpenDatabase& database, const std::string& appFolder,
+                         const std::function<std::time_t()>& now) {
+    std::error_code ec;
+    fs::create_directories(appFolder + "BKUP", ec);
+    ZipDatabaseSnapshot(database, appFolder, "NBAK", "BKUP/", now);
+    return 1;
+}

@@ -1,0 +1,40 @@
+// The automatic backup at program exit: the open enterprise database is copied as one consistent
+// snapshot and zipped into the enterprise's "BKUP" folder under one of three names chosen by when
+// the database last changed, so the folder keeps a copy of today's, this month's and an older state.
+#pragma once
+
+#include <ctime>
+#include <functional>
+#include <string>
+
+struct sqlite3;
+
+enum class BackupKind { Run, Day, Mon };
+
+// "RUN", "DAY" or "MON".
+const char* BackupKindText(BackupKind kind);
+
+// The kind for a database last changed at `changed`, backed up at `now` (both read as local dates):
+// an earlier year or an earlier month gives MON, an earlier day of the month DAY, else RUN.
+BackupKind BackupKindFor(std::time_t changed, std::time_t now);
+
+// The open database to back up: its connection and its password (empty when not encrypted).
+struct OpenDatabase {
+    sqlite3* connection = nullptr;
+    std::string key;
+};
+
+// Writes a snapshot of the open database to `targetPath` through the backup interface of the
+// database engine; false when it cannot be made.
+bool WriteDatabaseSnapshot(const OpenDatabase& database, const std::string& targetPath);
+
+// Zips a snapshot of the open database file into `folder` + subFolder + prefix + kind + ".ZIP". The
+// archive is written under a temporary name and renamed only when complete, so a failed backup
+// leaves the previous archive of that kind as it was. 1 once the snapshot went to the zip library,
+// 0 when the database file cannot be read.
+int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder, const std::string& prefix,
+                        const std::string& subFolder, const std::function<std::time_t()>& now);
+
+// Creates `appFolder` + "BKUP" and zips the open database there with the prefix "NBAK". Always 1.
+int BackupDatabaseOnExit(const OpenDatabase& database, const std::string& appFolder,
+                         const std::function<std::time_t()>& now = [] { return std::time(nullptr); });
