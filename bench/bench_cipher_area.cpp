@@ -1,6 +1,8 @@
 // Time to read the cipher area of one invoice page (2400 x 1400 grey): when the first attempt reads
 // all four codes, and the worst cases where no code is readable and all 46 attempts run (symbols whose
 // data is wiped, so every attempt finds the row and tries every window; and a page without codes).
+// Scanned pages carry a little blur and noise, so that every grey value occurs and no two thresholds
+// binarise alike; a clean synthetic page, whose repeated binarisations are skipped, is measured too.
 // Symbols are made by zint when the benchmark starts.
 #include <benchmark/benchmark.h>
 
@@ -61,25 +63,37 @@ void ReadPage(benchmark::State& state, const hanxin_test::Picture& page, int exp
     }
 }
 
+const hanxin_test::PageLayout kScanned{.blur = 0.6, .noise = 4.0};
+
 void BM_CipherAreaReadAtFirstAttempt(benchmark::State& state) {
     if (Symbols()[0].n != 43) return state.SkipWithError("zint could not make the symbols");
-    ReadPage(state, hanxin_test::ComposePage(Symbols(), {}), hanxin::kAllCodesRead);
+    ReadPage(state, hanxin_test::ComposePage(Symbols(), kScanned), hanxin::kAllCodesRead);
+}
+
+std::array<Matrix, 4> WipedSymbols() {
+    std::array<Matrix, 4> wiped = Symbols();
+    for (Matrix& m : wiped) hanxin_test::BlotModules(m, 9, 9, 34, 34);
+    return wiped;
 }
 
 void BM_CipherAreaNoCodeReadable(benchmark::State& state) {
     if (Symbols()[0].n != 43) return state.SkipWithError("zint could not make the symbols");
-    std::array<Matrix, 4> wiped = Symbols();
-    for (Matrix& m : wiped) hanxin_test::BlotModules(m, 9, 9, 34, 34);
-    ReadPage(state, hanxin_test::ComposePage(wiped, {}), 0);
+    ReadPage(state, hanxin_test::ComposePage(WipedSymbols(), kScanned), 0);
+}
+
+void BM_CipherAreaNoCodeReadableCleanPage(benchmark::State& state) {
+    if (Symbols()[0].n != 43) return state.SkipWithError("zint could not make the symbols");
+    ReadPage(state, hanxin_test::ComposePage(WipedSymbols(), {}), 0);
 }
 
 void BM_CipherAreaPageWithoutCodes(benchmark::State& state) {
     const std::array<Matrix, 4> none{};
-    ReadPage(state, hanxin_test::ComposePage(none, {}), -1);
+    ReadPage(state, hanxin_test::ComposePage(none, kScanned), -1);
 }
 
 }  // namespace
 
 BENCHMARK(BM_CipherAreaReadAtFirstAttempt)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CipherAreaNoCodeReadable)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CipherAreaNoCodeReadableCleanPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CipherAreaPageWithoutCodes)->Unit(benchmark::kMillisecond);

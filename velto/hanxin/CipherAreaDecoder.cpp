@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "velto/hanxin/Binarizer.h"
 #include "velto/hanxin/HanxinTypes.h"
 #include "velto/hanxin/ThresholdTable.h"
 
@@ -22,6 +23,49 @@ constexpr double kBandHeight = 0.24;
 
 constexpr int kInvertedMode = 2;
 constexpr int kNoRowOfCodes = -1;
+
+// The band of the page that holds the row of codes (inclusive; empty for a tiny page).
+Box BandOf(int width, int height) {
+    const int x0 = TruncateToInt(kBandLeft * width);
+    const int y0 = TruncateToInt(kBandTop * height);
+    const int bandHeight = std::min(TruncateToInt(kBandHeight * height), height - y0);
+    return Box{x0, y0, width - 1, y0 + bandHeight - 1};
+}
+
+// Table thresholds that no grey value of the band lies between binarise it alike, so their attempts
+// find the same windows and read the same codes: only the first of them needs to run.
+class RepeatedBinarisations {
+public:
+    RepeatedBinarisations(const std::uint8_t* grey, int width, int height, int stride) {
+        const Box band = BandOf(width, height);
+        if (band.maxX < band.minX || band.maxY < band.minY ||
+            GreyHistogram(grey + static_cast<std::size_t>(band.minY) * stride + band.minX, band.maxX - band.minX + 1,
+                          band.maxY - band.minY + 1, stride, counts_) != kOk)
+            std::fill(std::begin(counts_), std::end(counts_), 1u);  // nothing counted: every threshold differs
+    }
+
+    // The earlier attempt whose table threshold binarises the band as this one does, else -1 (and
+    // this attempt is remembered). The first attempt's own threshold is never compared: that attempt
+    // also reads each window by the window's own threshold.
+    int EarlierAlike(int attempt, int threshold) {
+        for (const Ran& ran : ran_) {
+            const int low = std::min(threshold, ran.threshold), high = std::max(threshold, ran.threshold);
+            bool between = false;
+            for (int value = low; value < high && !between; ++value) between = counts_[value] != 0;
+            if (!between) return ran.attempt;
+        }
+        ran_.push_back(Ran{attempt, threshold});
+        return -1;
+    }
+
+private:
+    struct Ran {
+        int attempt;
+        int threshold;
+    };
+    std::uint32_t counts_[256] = {};
+    std::vector<Ran> ran_;
+};
 
 struct PointList {
     GrowArray array;
@@ -78,9 +122,16 @@ int DecodeAllAttempts(const std::uint8_t* grey, int width, int height, int strid
     attempts.reserve(kThresholdAttempts);
     int results[kThresholdAttempts] = {};
     int readTogether = 0;
+    RepeatedBinarisations repeated(grey, width, height, stride);
     for (int attempt = 0; attempt < kThresholdAttempts; ++attempt) {
         // The attempt number travels as an argument, so concurrent reads never share a counter.
         attempts.emplace_back();  // value-initialised: zero bytes, zero lengths, zero points
+        // A repeat reads what the earlier attempt read; the merge takes each code from the earlier one.
+        const int alike = attempt == 0 ? -1 : repeated.EarlierAlike(attempt, TableThreshold(attempt, mode, scannerClass));
+        if (alike >= 0) {
+            results[attempt] = results[alike];
+            continue;
+        }
         results[attempt] =
             CropAndDecodeCipherArea(grey, width, height, stride, &attempts.back(), mode, scannerClass, attempt, module);
         if (results[attempt] == kAllCodesRead) {
@@ -149,10 +200,10 @@ namespace {
 int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, CipherAreaCodes* codes, int mode,
                int scannerClass, int attempt, const SymbologyModule* module) {
     stride = EffectiveStride(width, stride);
-    const int x0 = TruncateToInt(kBandLeft * width);
-    const int y0 = TruncateToInt(kBandTop * height);
-    const int bandWidth = width - x0;
-    const int bandHeight = std::min(TruncateToInt(kBandHeight * height), height - y0);
+    const Box bandBox = BandOf(width, height);
+    const int x0 = bandBox.minX, y0 = bandBox.minY;
+    const int bandWidth = bandBox.maxX - x0 + 1;
+    const int bandHeight = bandBox.maxY - y0 + 1;
     if (bandWidth <= 0 || bandHeight <= 0) return kNoRowOfCodes;
 
     std::vector<std::uint8_t> greyBand(static_cast<std::size_t>(bandWidth) * bandHeight);

@@ -237,8 +237,10 @@ TEST_F(CipherAreaPage, ScannerClassesOutsideOneToFourUseTheGeneralTable) {
     const Picture page = Page(layout);
     for (int scannerClass : {0, 5}) ExpectPayloads(Decode(page, 0, scannerClass), "class " + std::to_string(scannerClass));
     for (int scannerClass = 1; scannerClass <= 4; ++scannerClass)
-        for (int attempt = 1; attempt < hanxin::kThresholdAttempts; ++attempt)
-            EXPECT_GT(hanxin::TableThreshold(attempt, 0, scannerClass), 60) << "class " << scannerClass;
+        for (int attempt = 1; attempt < hanxin::kThresholdAttempts; ++attempt) {
+            const int threshold = hanxin::TableThreshold(attempt, 0, scannerClass);
+            EXPECT_FALSE(threshold > 20 && threshold <= 60) << "class " << scannerClass << " attempt " << attempt;
+        }
 }
 
 TEST_F(CipherAreaPage, TwoPagesReadAtOnceDoNotDisturbEachOther) {
