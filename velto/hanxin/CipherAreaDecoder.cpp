@@ -21,7 +21,6 @@ constexpr double kBandLeft = 0.5;
 constexpr double kBandTop = 0.18;
 constexpr double kBandHeight = 0.24;
 
-constexpr int kInvertedMode = 2;
 constexpr int kNoRowOfCodes = -1;
 
 // The band of the page that holds the row of codes (inclusive; empty for a tiny page).
@@ -214,7 +213,7 @@ int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, Ciph
     if (BinarizeByThresholdTable(greyBand.data(), bandWidth, bandHeight, bandWidth, band.data(), mode, scannerClass,
                                  attempt) != kOk)
         return kNoRowOfCodes;
-    if (mode == kInvertedMode)
+    if (mode == kInvertedPageMode)
         for (std::uint8_t& b : band) b = static_cast<std::uint8_t>(255 - b);
 
     PointList points;

@@ -9,7 +9,6 @@
 namespace hanxin {
 namespace {
 
-constexpr int kInvertedMode = 2;
 constexpr int kClassTables = 5;  // classes 1..4, then the general table
 
 // Ordinary pages, by class 1, 2, 3, 4 and any other class; entry k is the threshold of attempt k+1.
@@ -40,7 +39,7 @@ int TableThreshold(int attempt, int mode, int scannerClass) {
     if (attempt < 1 || attempt >= kThresholdAttempts) return kBadArgument;
     const int entry = attempt - 1;
     const int ordinary = kOrdinaryTables[TableIndex(scannerClass)][entry];
-    if (mode != kInvertedMode) return ordinary;
+    if (mode != kInvertedPageMode) return ordinary;
     if (entry == kLastEntry && scannerClass == 3) return kInvertedLastEntryClass3;
     if (entry == kLastEntry && scannerClass == 4) return kInvertedLastEntryClass4;
     return 255 - ordinary;

@@ -8,6 +8,8 @@ namespace hanxin {
 
 constexpr int kThresholdAttempts = 46;  // Otsu plus 45 table entries
 constexpr int kTableThresholds = kThresholdAttempts - 1;
+// The mode of pages printed light on dark: its own table, and the binarised band inverted.
+constexpr int kInvertedPageMode = 2;
 
 // The fixed threshold of attempt 1..45 for a scanner class (1..4, any other value the general
 // table) and a mode (2: the table for inverted pages); -5 for attempt 0 or one out of range.
