@@ -137,9 +137,9 @@ int DecodeAllAttempts(const std::uint8_t* grey, int width, int height, int strid
             CopyCodes(attempts.back(), payloads, lengths, corners);
             return kAllCodesRead;
         }
+        // Later attempts still run: one of them may read all four codes by itself, and its reading
+        // (corner points included) is then the answer.
         if (results[attempt] > 0) readTogether |= results[attempt];
-        // Later attempts could neither add a code nor replace one taken from an earlier attempt.
-        if (readTogether == kAllCodesRead) break;
     }
     if (readTogether != kAllCodesRead) return results[0];
 
