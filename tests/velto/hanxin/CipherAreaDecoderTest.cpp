@@ -200,6 +200,7 @@ TEST_F(CipherAreaPage, CodesReadAtDifferentThresholdsAreMergedFromTheFirstAttemp
         int first = 0;
         for (std::size_t i = 0; i < g_log.decoded.size() && first == 0; ++i)
             if (g_log.decoded[i] == payloads_[k]) first = static_cast<int>(i) + 1;
+        ASSERT_GT(first, 0) << "code " << k << " was never decoded";
         EXPECT_EQ(static_cast<int>(reading.payloads[500 * k]), first) << "code " << k;
     }
 }
