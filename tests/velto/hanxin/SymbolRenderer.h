@@ -30,6 +30,68 @@ struct Drawing {
     unsigned seed = 2026;
 };
 
+// A picture turned clockwise on screen by `degrees` about its centre and scaled by `scale` (the
+// result's size follows the scale), sampled bilinearly; outside the original lies `paper`.
+inline Picture Turned(const Picture& straight, double degrees, double scale, std::uint8_t paper) {
+    Picture out;
+    out.width = static_cast<int>(std::lround(straight.width * scale));
+    out.height = static_cast<int>(std::lround(straight.height * scale));
+    out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, paper);
+    const double cx = straight.width / 2.0, cy = straight.height / 2.0;
+    const double ox = out.width / 2.0, oy = out.height / 2.0;
+    const double cs = std::cos(degrees * M_PI / 180), sn = std::sin(degrees * M_PI / 180);
+    auto at = [&](int x, int y) -> double {
+        if (x < 0 || y < 0 || x >= straight.width || y >= straight.height) return paper;
+        return straight.pixels[static_cast<std::size_t>(y) * straight.width + x];
+    };
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            // Back into the straight picture, in pixel-index coordinates.
+            const double px = (x + 0.5 - ox) / scale, py = (y + 0.5 - oy) / scale;
+            const double u = cs * px + sn * py + cx - 0.5, v = -sn * px + cs * py + cy - 0.5;
+            const int u0 = static_cast<int>(std::floor(u)), v0 = static_cast<int>(std::floor(v));
+            const double fu = u - u0, fv = v - v0;
+            const double value = (1 - fu) * (1 - fv) * at(u0, v0) + fu * (1 - fv) * at(u0 + 1, v0) +
+                                 (1 - fu) * fv * at(u0, v0 + 1) + fu * fv * at(u0 + 1, v0 + 1);
+            out.At(x, y) = static_cast<std::uint8_t>(std::lround(value));
+        }
+    return out;
+}
+
+// Gaussian blur with the given standard deviation in pixels.
+inline void Blur(Picture& out, double sigma) {
+    const int radius = static_cast<int>(std::ceil(3 * sigma));
+    std::vector<double> kernel(static_cast<std::size_t>(2 * radius + 1));
+    double sum = 0.0;
+    for (int k = -radius; k <= radius; ++k) sum += kernel[k + radius] = std::exp(-k * k / (2 * sigma * sigma));
+    for (double& k : kernel) k /= sum;
+    std::vector<double> rows(out.pixels.size());
+    auto pixel = [&](int x, int y) -> double {
+        x = std::clamp(x, 0, out.width - 1), y = std::clamp(y, 0, out.height - 1);
+        return out.pixels[static_cast<std::size_t>(y) * out.width + x];
+    };
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            double v = 0.0;
+            for (int k = -radius; k <= radius; ++k) v += kernel[k + radius] * pixel(x + k, y);
+            rows[static_cast<std::size_t>(y) * out.width + x] = v;
+        }
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            double v = 0.0;
+            for (int k = -radius; k <= radius; ++k)
+                v += kernel[k + radius] * rows[static_cast<std::size_t>(std::clamp(y + k, 0, out.height - 1)) * out.width + x];
+            out.At(x, y) = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+        }
+}
+
+// Adds Gaussian grey noise with the given standard deviation.
+inline void AddNoise(Picture& out, double sigma, unsigned seed) {
+    std::mt19937 random(seed);
+    std::normal_distribution<double> gauss(0.0, sigma);
+    for (auto& p : out.pixels) p = static_cast<std::uint8_t>(std::clamp(std::lround(p + gauss(random)), 0L, 255L));
+}
+
 // Draws a module matrix (anything with `n` and n x n `modules`, 1 dark); a rotated picture is sampled
 // bilinearly from the straight one, then blurred, then noise is added.
 template <typename ModuleMatrix>
@@ -44,56 +106,9 @@ Picture Draw(const ModuleMatrix& matrix, const Drawing& d) {
                 for (int y = 0; y < d.moduleSize; ++y)
                     for (int x = 0; x < d.moduleSize; ++x)
                         straight.At(d.margin + j * d.moduleSize + x, d.margin + i * d.moduleSize + y) = d.dark;
-    Picture out = straight;
-    if (d.degrees != 0.0) {
-        const double c = straight.width / 2.0;
-        const double cs = std::cos(d.degrees * M_PI / 180), sn = std::sin(d.degrees * M_PI / 180);
-        auto at = [&](int x, int y) -> double {
-            if (x < 0 || y < 0 || x >= straight.width || y >= straight.height) return d.light;
-            return straight.pixels[static_cast<std::size_t>(y) * straight.width + x];
-        };
-        for (int y = 0; y < out.height; ++y)
-            for (int x = 0; x < out.width; ++x) {
-                // Back into the straight picture, in pixel-index coordinates.
-                const double px = x + 0.5 - c, py = y + 0.5 - c;
-                const double u = cs * px + sn * py + c - 0.5, v = -sn * px + cs * py + c - 0.5;
-                const int u0 = static_cast<int>(std::floor(u)), v0 = static_cast<int>(std::floor(v));
-                const double fu = u - u0, fv = v - v0;
-                const double value = (1 - fu) * (1 - fv) * at(u0, v0) + fu * (1 - fv) * at(u0 + 1, v0) +
-                                     (1 - fu) * fv * at(u0, v0 + 1) + fu * fv * at(u0 + 1, v0 + 1);
-                out.At(x, y) = static_cast<std::uint8_t>(std::lround(value));
-            }
-    }
-    if (d.blur > 0.0) {
-        const int radius = static_cast<int>(std::ceil(3 * d.blur));
-        std::vector<double> kernel(static_cast<std::size_t>(2 * radius + 1));
-        double sum = 0.0;
-        for (int k = -radius; k <= radius; ++k) sum += kernel[k + radius] = std::exp(-k * k / (2 * d.blur * d.blur));
-        for (double& k : kernel) k /= sum;
-        std::vector<double> rows(out.pixels.size()), cols(out.pixels.size());
-        auto pixel = [&](int x, int y) -> double {
-            x = std::clamp(x, 0, out.width - 1), y = std::clamp(y, 0, out.height - 1);
-            return out.pixels[static_cast<std::size_t>(y) * out.width + x];
-        };
-        for (int y = 0; y < out.height; ++y)
-            for (int x = 0; x < out.width; ++x) {
-                double v = 0.0;
-                for (int k = -radius; k <= radius; ++k) v += kernel[k + radius] * pixel(x + k, y);
-                rows[static_cast<std::size_t>(y) * out.width + x] = v;
-            }
-        for (int y = 0; y < out.height; ++y)
-            for (int x = 0; x < out.width; ++x) {
-                double v = 0.0;
-                for (int k = -radius; k <= radius; ++k)
-                    v += kernel[k + radius] * rows[static_cast<std::size_t>(std::clamp(y + k, 0, out.height - 1)) * out.width + x];
-                out.At(x, y) = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
-            }
-    }
-    if (d.noise > 0.0) {
-        std::mt19937 random(d.seed);
-        std::normal_distribution<double> gauss(0.0, d.noise);
-        for (auto& p : out.pixels) p = static_cast<std::uint8_t>(std::clamp(std::lround(p + gauss(random)), 0L, 255L));
-    }
+    Picture out = d.degrees != 0.0 ? Turned(straight, d.degrees, 1.0, d.light) : straight;
+    if (d.blur > 0.0) Blur(out, d.blur);
+    if (d.noise > 0.0) AddNoise(out, d.noise, d.seed);
     return out;
 }
 

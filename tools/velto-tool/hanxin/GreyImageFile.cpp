@@ -1,5 +1,5 @@
-// Reading of grey PGM and PNG files (PNG through libpng's simplified interface) and their Otsu
-// binarisation.
+// Reading of grey PGM and PNG files (PNG through libpng's simplified interface), the choice of reader
+// by a file's first bytes, and Otsu binarisation.
 #include "tools/velto-tool/hanxin/GreyImageFile.h"
 
 #include <png.h>
@@ -12,8 +12,7 @@
 namespace velto_tool {
 namespace {
 
-// Larger images are refused rather than allocated: no scan of an invoice comes near this.
-constexpr long long kMaxPixels = 100LL * 1000 * 1000;
+constexpr long long kMaxPixels = kMaxImagePixels;
 
 // Reads the next header number of a PGM file, skipping blanks and comments.
 bool ReadPgmNumber(const std::string& bytes, std::size_t& at, long long& value) {
@@ -92,6 +91,10 @@ bool DecodePng(const std::string& bytes, GreyImage& image, std::string& error) {
 
 }  // namespace
 
+std::uint8_t GreyOf(unsigned red, unsigned green, unsigned blue) {
+    return static_cast<std::uint8_t>((299 * red + 587 * green + 114 * blue + 500) / 1000);
+}
+
 bool LoadGreyImage(const std::string& path, GreyImage& image, std::string& error) {
     std::string bytes;
     if (!ReadFile(path, bytes)) {
@@ -101,7 +104,10 @@ bool LoadGreyImage(const std::string& path, GreyImage& image, std::string& error
     if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == '5') return DecodePgm(bytes, image, error);
     if (bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0)
         return DecodePng(bytes, image, error);
-    error = path + " is neither a binary PGM (P5) nor a PNG image";
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return DecodeBmp(bytes, image, error);
+    if (bytes.size() >= 4 && (bytes.compare(0, 4, std::string("II*\0", 4)) == 0 || bytes.compare(0, 4, std::string("MM\0*", 4)) == 0))
+        return DecodeTiff(path, image, error);
+    error = path + " is none of binary PGM (P5), PNG, BMP or TIFF";
     return false;
 }
 

@@ -1,5 +1,5 @@
-// Grey PGM (P5, 8 or 16 bits) and PNG images read into 8-bit grey pixels for the Han Xin commands,
-// and binarised as the decoder reads them.
+// Grey PGM (P5, 8 or 16 bits), PNG, BMP and TIFF images read into 8-bit grey pixels for the Han Xin
+// commands, and binarised as the decoder reads them.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +14,23 @@ struct GreyImage {
     std::vector<std::uint8_t> pixels;  // rows of `width` bytes
 };
 
-// False with a message when the file cannot be read, is neither format, or is damaged or too large.
+// Larger images are refused rather than allocated: no scan of an invoice comes near this.
+constexpr long long kMaxImagePixels = 100LL * 1000 * 1000;
+
+// False with a message when the file cannot be read, is in none of the formats, or is damaged or too
+// large. Colour pictures are turned grey (0.299 R + 0.587 G + 0.114 B).
 bool LoadGreyImage(const std::string& path, GreyImage& image, std::string& error);
 
 // The image and its binarisation by Otsu's threshold (0 dark, 255 light), as the cipher-area driver's
 // first attempt makes it.
 bool LoadBinarizedImage(const std::string& path, GreyImage& image, std::vector<std::uint8_t>& binary,
                         std::string& error);
+
+// Uncompressed Windows bitmaps of 1, 4, 8, 24 or 32 bits a pixel, rows bottom-up or top-down.
+bool DecodeBmp(const std::string& bytes, GreyImage& image, std::string& error);
+// Any TIFF that libtiff can render (bi-level, grey, palette or colour; any compression it knows).
+bool DecodeTiff(const std::string& path, GreyImage& image, std::string& error);
+// Grey value of a colour pixel.
+std::uint8_t GreyOf(unsigned red, unsigned green, unsigned blue);
 
 }  // namespace velto_tool

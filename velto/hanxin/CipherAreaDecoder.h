@@ -1,0 +1,54 @@
+// Reads the four Han Xin codes of an anti-counterfeit invoice's cipher area from the grey image of
+// the whole scanned page: the band that holds them is cut out, binarised with up to 46 thresholds,
+// split into four windows round the finder points, and each window decoded by the symbology module.
+#pragma once
+
+#include <cstdint>
+
+#include "velto/hanxin/CodeWindows.h"
+#include "velto/hanxin/ImageTypes.h"
+#include "velto/hanxin/SymbologyModule.h"
+
+namespace hanxin {
+
+constexpr int kCipherCodes = 4;
+constexpr int kPayloadSlotSize = 500;
+constexpr int kAllCodesRead = 15;
+
+// Bit of code k (0 leftmost .. 3 rightmost) in a mask of codes read.
+constexpr int CodeBit(int k) { return 8 >> k; }
+
+// What one attempt (or the whole call) read: code k's bytes at the start of payloads[k],
+// lengths[k] of them. corners: [0] top left of code 0, [1] top right of code 3, [2] bottom left of
+// code 0, [3] bottom right of code 3, in pixels of the whole page; meaningful only for codes read.
+struct CipherAreaCodes {
+    std::uint8_t payloads[kCipherCodes][kPayloadSlotSize];
+    std::int32_t lengths[kCipherCodes];
+    Point corners[kCipherCodes];
+};
+
+// The whole read. payloads: 4 x 500 bytes; lengths: 4; corners: 4. Returns 15 with the caller's
+// arrays filled when every code was read, by one attempt or by several together; otherwise the first
+// attempt's answer (-1: no row of codes found, or a mask 0..14 of codes read) and the arrays keep
+// what the caller put there. -3 for a null or empty image or a null output array, -5 for a row
+// stride shorter than the width, -4 when memory ran short.
+// mode 2 reads an inverted page (light codes on dark); scannerClass 1..4 picks the threshold table,
+// any other value the general one. `module` is the symbology module whose image entry decodes the
+// windows; null means this decoder's own.
+int DecodeCipherAreaCodes(const std::uint8_t* grey, int width, int height, int stride, std::uint8_t* payloads,
+                          std::int32_t* lengths, Point* corners, int mode, int scannerClass,
+                          const SymbologyModule* module = nullptr);
+
+// One attempt over the page: the mask 0..15 of codes read into `codes`, or -1 when the band held no
+// row of codes (then `codes` is not touched). attempt 0..45 selects the threshold.
+int CropAndDecodeCipherArea(const std::uint8_t* grey, int width, int height, int stride, CipherAreaCodes* codes,
+                            int mode, int scannerClass, int attempt, const SymbologyModule* module = nullptr);
+
+// Decodes one binarised window (with its grey counterpart, which may be null) through the module's
+// image entry into one payload slot; for which 0 and 3 the symbol's outer corners go to the corner
+// points (in window pixels). Returns the module's answer (0 decoded).
+int DecodeCodeWindow(const std::uint8_t* window, int width, int height, int stride, std::uint8_t* payload,
+                     std::int32_t* length, int which, Point* corners, const std::uint8_t* greyWindow,
+                     const SymbologyModule* module = nullptr);
+
+}  // namespace hanxin
