@@ -43,11 +43,8 @@ GaloisField::GaloisField(int m) : m_(m), size_(1 << m), exp_(size_), log_(size_)
     for (int i = 0; i <= size_ - 2; ++i) log_[exp_[i]] = i;
     exp_[size_ - 1] = 0;
     log_[0] = size_ - 1;
-}
-
-int GaloisField::Multiply(int a, int b) const {
-    if (a == 0 || b == 0) return 0;
-    return exp_[(log_[a] + log_[b]) % (size_ - 1)];
+    expTwice_.resize(2 * (size_ - 1));
+    for (int i = 0; i < 2 * (size_ - 1); ++i) expTwice_[i] = exp_[i % (size_ - 1)];
 }
 
 int GaloisField::Divide(int a, int b) const {

@@ -17,7 +17,11 @@ public:
     const std::vector<int>& Polynomial() const { return polynomial_; }
 
     int Add(int a, int b) const { return (a ^ b) & (size_ - 1); }
-    int Multiply(int a, int b) const;
+    // Inline and without a modulo: the Reed-Solomon decoder spends most of its time here.
+    int Multiply(int a, int b) const {
+        if (a == 0 || b == 0) return 0;
+        return expTwice_[log_[a & (size_ - 1)] + log_[b & (size_ - 1)]];
+    }
     // 0 / b = 0; a / 0 is undefined and answers -1.
     int Divide(int a, int b) const;
     // alpha^i for any i (taken modulo 2^m - 1).
@@ -31,6 +35,7 @@ private:
     std::vector<int> polynomial_;
     std::vector<int> exp_;
     std::vector<int> log_;
+    std::vector<int> expTwice_;  // alpha^i for 0 <= i < 2 (2^m - 1), so a sum of two logs needs no modulo
 };
 
 }  // namespace hanxin
