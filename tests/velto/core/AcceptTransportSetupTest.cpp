@@ -2,6 +2,8 @@
 // at each call, traces in the daily folder logs under the mapped "c:\rz", and no password in any file.
 #include <gtest/gtest.h>
 
+#include "tests/support/LocalTime.h"
+
 #include <ctime>
 #include <memory>
 #include <string>
@@ -22,18 +24,8 @@ const std::string kCertificatePassword = "Zq&cert<9";
 const std::string kOperatorPassword = "Op-secret-4";
 const std::string kProxyPassword = "Px-secret-6";
 
-// 2019-08-27 09:05:07 local time, so the file names and stamps hold in any time zone.
-std::time_t LogMoment() {
-    std::tm t{};
-    t.tm_year = 119;
-    t.tm_mon = 7;
-    t.tm_mday = 27;
-    t.tm_hour = 9;
-    t.tm_min = 5;
-    t.tm_sec = 7;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
+// 2019-08-27 09:05:07 local time.
+std::time_t LogMoment() { return testsupport::LocalMoment(2019, 8, 27, 9, 5, 7); }
 
 class AcceptTransportSetupTest : public ::testing::Test {
 protected:

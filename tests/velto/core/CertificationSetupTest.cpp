@@ -3,6 +3,8 @@
 // text back in the record, and the acceptance-framework route through the program's transport.
 #include <gtest/gtest.h>
 
+#include "tests/support/LocalTime.h"
+
 #include <ctime>
 #include <memory>
 
@@ -28,17 +30,8 @@ const std::string kTaxpayer = "91330100MA2H000002";
 const std::string kPassword = "Srv-secret-5";
 const std::string kProxyPassword = "Px-secret-6";
 
-std::time_t LogMoment() {
-    std::tm t{};
-    t.tm_year = 119;
-    t.tm_mon = 7;
-    t.tm_mday = 27;
-    t.tm_hour = 9;
-    t.tm_min = 5;
-    t.tm_sec = 7;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
+// 2019-08-27 09:05:07 local time.
+std::time_t LogMoment() { return testsupport::LocalMoment(2019, 8, 27, 9, 5, 7); }
 
 class CertificationSetupTest : public ::testing::Test {
 protected:

@@ -2,6 +2,8 @@
 // threads, and a log that cannot be written.
 #include <gtest/gtest.h>
 
+#include "tests/support/LocalTime.h"
+
 #include <set>
 #include <thread>
 
@@ -13,17 +15,8 @@ using platform::text::Utf8ToGbk;
 
 namespace {
 
-// Local time of a calendar moment, so the names hold in any time zone.
 std::time_t At(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
+    return testsupport::LocalMoment(year, month, day, hour, minute, second);
 }
 
 class LogClockFixture : public ::testing::Test {
