@@ -4,7 +4,7 @@
 // can run without one.
 #pragma once
 
-#include "velto/core/MessageIcon.h"
+#include "velto/service/MessageIcon.h"
 
 #include <functional>
 #include <optional>

@@ -5,7 +5,7 @@
 // through synchronised calls.
 #pragma once
 
-#include "velto/core/MessageIcon.h"
+#include "velto/service/MessageIcon.h"
 
 #include <functional>
 #include <memory>

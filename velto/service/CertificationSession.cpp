@@ -177,7 +177,7 @@ int CertificationSession::rzSubmit(velto::scan::ScanInvoiceRecord* record) {
 
         auto parseFailure = [&](const std::string& reason) {
             LogDaily("rzSubmit", "JXLog", reason);
-            ShowServiceMessage("认证结果文件解析异常。", "提示", MessageBoxIcon::Error);
+            ShowServiceMessage("认证结果文件解析异常。", "提示", MessageIcon::Error);
             return -1;
         };
         ReplyEnvelope envelope;
@@ -187,7 +187,7 @@ int CertificationSession::rzSubmit(velto::scan::ScanInvoiceRecord* record) {
         if (!envelope.code) return parseFailure("返回结果缺少CODE");
         if (*envelope.code != "0") {
             if (!envelope.message) return parseFailure("返回结果缺少MESSAGE");
-            ShowServiceMessage(*envelope.message, "提示", MessageBoxIcon::Warning);
+            ShowServiceMessage(*envelope.message, "提示", MessageIcon::Warning);
             replyMessageText_ = *envelope.message;
             return -1;
         }
@@ -195,11 +195,11 @@ int CertificationSession::rzSubmit(velto::scan::ScanInvoiceRecord* record) {
         if (!envelope.rzjgMessage) return parseFailure("返回结果缺少RZJGMSG");
         if (!IsAcceptedRzjgCode(*envelope.rzjgCode)) {
             std::string message = SpecialRzjgMessage(*envelope.rzjgCode);
-            ShowServiceMessage(message.empty() ? *envelope.rzjgMessage : message, "提示", MessageBoxIcon::Warning);
+            ShowServiceMessage(message.empty() ? *envelope.rzjgMessage : message, "提示", MessageIcon::Warning);
             return 1;
         }
         if (envelope.rzjgMessage->find("重复认证") != std::string::npos)
-            ShowServiceMessage("当前发票已认证，不得重复认证!", "提示", MessageBoxIcon::Warning);
+            ShowServiceMessage("当前发票已认证，不得重复认证!", "提示", MessageIcon::Warning);
         if (envelope.rzsj) replyTimeText_ = *envelope.rzsj;
         return 0;
     } catch (const std::exception& e) {
@@ -223,14 +223,14 @@ int CertificationSession::dosend(const std::string& request) {
             sent = Send(request, SecurePostUrl(), "");
         }
     } catch (const std::exception& e) {
-        ShowServiceMessage(e.what(), "提示", MessageBoxIcon::Error);
+        ShowServiceMessage(e.what(), "提示", MessageIcon::Error);
         sent.ok = false;
     }
     LogSubmit(settings_.appFolder, "dosend -- 认证返回值 res = " + std::to_string(sent.result));
     LogSubmit(settings_.appFolder, DecodeReplyText(sent.reply));
     if (!sent.ok) {
         LogSubmit(settings_.appFolder, kNetworkError);
-        ShowServiceMessage("本次提交失败，请重试", "操作提示", MessageBoxIcon::Information);
+        ShowServiceMessage("本次提交失败，请重试", "操作提示", MessageIcon::Information);
         return -1;
     }
 
@@ -238,7 +238,7 @@ int CertificationSession::dosend(const std::string& request) {
     std::size_t firstEnd = reply.find("\r\n");
     int code = 0;
     if (!ParseCode(std::string_view(reply).substr(0, firstEnd), code)) {
-        ShowServiceMessage("从服务器收到错误信息或无法连接服务器", "提示", MessageBoxIcon::Error);
+        ShowServiceMessage("从服务器收到错误信息或无法连接服务器", "提示", MessageIcon::Error);
         code = 0;
     }
     if (firstEnd == std::string::npos) return code;
@@ -265,7 +265,7 @@ int CertificationSession::rzLogin() {
     bool encoded = EncodedForm(query, form);
     Wipe(query);
     if (!encoded) {
-        ShowServiceMessage(kLoginFailed, "操作提示", MessageBoxIcon::Information);
+        ShowServiceMessage(kLoginFailed, "操作提示", MessageIcon::Information);
         return -1;
     }
     if (settings_.secureServer) return dosend(form);
@@ -277,7 +277,7 @@ int CertificationSession::rzLogin() {
             PrivateFile replyFile("login");
             Outcome sent = Send(form, "", replyFile.Path());
             if (!sent.ok) {
-                ShowServiceMessage(kLoginFailed, "操作提示", MessageBoxIcon::Information);
+                ShowServiceMessage(kLoginFailed, "操作提示", MessageIcon::Information);
                 return 0;
             }
             reply = std::move(sent.reply);
@@ -293,11 +293,11 @@ int CertificationSession::rzLogin() {
             welcomeText_ = DecodeReplyText(reply.substr(at + length));
         } else {
             ShowServiceMessage(DecodeReplyText(reply.substr(at)) + "登录税局网络认证服务器失败。", "操作提示",
-                               MessageBoxIcon::Information);
+                               MessageIcon::Information);
         }
         return code;
     } catch (const std::exception&) {
-        ShowServiceMessage(kLoginFailed, "操作提示", MessageBoxIcon::Information);
+        ShowServiceMessage(kLoginFailed, "操作提示", MessageIcon::Information);
         return -1;
     }
 }
@@ -311,17 +311,17 @@ int CertificationSession::rzChangeServerPwd(const std::string& taxpayer, const s
     Wipe(query);
     std::string reply, error;
     if (!encoded || !FormPost(FormPostUrl(), form, reply, error)) {
-        ShowServiceMessage(kNetworkError, "提示", MessageBoxIcon::Error);
+        ShowServiceMessage(kNetworkError, "提示", MessageIcon::Error);
         return -1;
     }
     std::size_t at = 0, length = 0;
     if (!FirstBreak(reply, at, length)) return -1;
     int code = 0;
     if (!ParseCode(std::string_view(reply).substr(0, at), code)) {
-        ShowServiceMessage(kNetworkError, "提示", MessageBoxIcon::Error);
+        ShowServiceMessage(kNetworkError, "提示", MessageIcon::Error);
         return -1;
     }
-    ShowServiceMessage(DecodeReplyText(reply.substr(at + length)), "操作提示", MessageBoxIcon::Information);
+    ShowServiceMessage(DecodeReplyText(reply.substr(at + length)), "操作提示", MessageIcon::Information);
     return code;
 }
 
@@ -378,7 +378,7 @@ int CertificationSession::rzRzjgYccx(const char* code, int mode, int month, cons
         // The posting library takes this request at its default address.
         return SendQuery(query, requestId, "", replyFile);
     } catch (const std::exception& e) {
-        ShowServiceMessage(e.what(), "提示", MessageBoxIcon::Error);
+        ShowServiceMessage(e.what(), "提示", MessageIcon::Error);
         return 1;
     }
 }
@@ -391,7 +391,7 @@ int CertificationSession::rzWpmxYccx(const std::string& invoiceCode, const std::
         return SendQuery(query, "getInvoiceWpmx", settings_.secureServer ? SecurePostUrl() : FormPostUrl(),
                          replyFile);
     } catch (const std::exception& e) {
-        ShowServiceMessage(e.what(), "提示", MessageBoxIcon::Error);
+        ShowServiceMessage(e.what(), "提示", MessageIcon::Error);
         return 1;
     }
 }
@@ -425,7 +425,7 @@ int CertificationSession::rzStatQuery(int month) {
                                          {Gbk(settings_.taxpayerNumber), Gbk(settings_.operatorCode),
                                           Gbk(settings_.serverPassword), std::to_string(month)}),
                                nullptr);
-    if (status < 0) ShowServiceMessage(kNetworkError, "提示", MessageBoxIcon::Error);
+    if (status < 0) ShowServiceMessage(kNetworkError, "提示", MessageIcon::Error);
     else if (status != 100) ShowCodeMessage(status, StatisticsMessages(), replyMessageText_);
     return status;
 }
@@ -435,7 +435,7 @@ int CertificationSession::rzReportQuery(int, int month) {
                                          {Gbk(settings_.taxpayerNumber), Gbk(settings_.operatorCode),
                                           Gbk(settings_.serverPassword), std::to_string(month)}),
                                nullptr);
-    if (status < 0) ShowServiceMessage(kNetworkError, "提示", MessageBoxIcon::Error);
+    if (status < 0) ShowServiceMessage(kNetworkError, "提示", MessageIcon::Error);
     else if (status != 100) ShowCodeMessage(status, StatisticsMessages(), replyMessageText_);
     return status;
 }
@@ -455,7 +455,7 @@ int CertificationSession::rzResultDownloadQuery(const char* file, const char* lo
         out.close();
         if (!out) status = -1;
     }
-    if (status < 0) ShowServiceMessage(kNetworkError, "提示", MessageBoxIcon::Error);
+    if (status < 0) ShowServiceMessage(kNetworkError, "提示", MessageIcon::Error);
     else ShowCodeMessage(status, LoginMessages(), replyMessageText_);
     return status;
 }

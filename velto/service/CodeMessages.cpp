@@ -51,5 +51,5 @@ std::string CodeMessageText(int code, std::span<const CodeMessage> table, const 
 
 void ShowCodeMessage(int code, std::span<const CodeMessage> table, const std::string& replyMessage) {
     if (code < 0) return;
-    ShowServiceMessage(CodeMessageText(code, table, replyMessage), "", MessageBoxIcon::Error);
+    ShowServiceMessage(CodeMessageText(code, table, replyMessage), "", MessageIcon::Error);
 }

@@ -27,7 +27,7 @@ void SetMessageBoxHandler(MessageBoxHandler handler) {
     gMessageBox = std::move(handler);
 }
 
-void ShowServiceMessage(const std::string& text, const std::string& caption, MessageBoxIcon icon) {
+void ShowServiceMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
     MessageBoxHandler handler = CurrentHandler();
     if (handler) {
         handler(text, caption, icon);

@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-enum class MessageBoxIcon { Information, Warning, Error };
+#include "velto/service/MessageIcon.h"
 
 // A modal box: the call returns when the operator has closed it. An empty caption shows none.
-using MessageBoxHandler = std::function<void(const std::string& text, const std::string& caption, MessageBoxIcon icon)>;
+using MessageBoxHandler = std::function<void(const std::string& text, const std::string& caption, MessageIcon icon)>;
 
 struct ServiceLogSink {
     // The daily log of a category, one line with a title.
@@ -22,7 +22,7 @@ struct ServiceLogSink {
 
 // Replaces the handler (an empty one restores the default, which writes the box to stderr).
 void SetMessageBoxHandler(MessageBoxHandler handler);
-void ShowServiceMessage(const std::string& text, const std::string& caption, MessageBoxIcon icon);
+void ShowServiceMessage(const std::string& text, const std::string& caption, MessageIcon icon);
 
 // Replaces the log sink (members left empty drop their lines).
 void SetServiceLogSink(ServiceLogSink sink);

@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(ServiceKeyFromHex(key.modulusHex, key.publicExponentHex, serviceKey));
         SetServiceKey(serviceKey);
         SetLogClock([] { return LogMoment(); });
-        InstallCertificationHooks([this](const std::string& text, const std::string& caption, MessageBoxIcon) {
+        InstallCertificationHooks([this](const std::string& text, const std::string& caption, MessageIcon) {
             shown_.push_back(caption + ":" + text);
         });
         SysParams& sys = Sys();

@@ -19,7 +19,7 @@ protected:
         StoreTest::SetUp();
         ASSERT_TRUE(peer.Start());
         peer.SetCertificationTime("2019-08-27 09:05:00");
-        InstallCertificationHooks([this](const std::string& text, const std::string&, MessageBoxIcon) { shown.push_back(text); });
+        InstallCertificationHooks([this](const std::string& text, const std::string&, MessageIcon) { shown.push_back(text); });
         Sys().NSRSBH = kTaxpayer;
         Sys().RzServerUrl = peer.Url();
         Sys().AppFolder = Folder();

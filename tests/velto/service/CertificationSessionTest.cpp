@@ -80,7 +80,7 @@ struct Invoice {
 
 struct Shown {
     std::string text, caption;
-    MessageBoxIcon icon;
+    MessageIcon icon;
 };
 
 class SessionTest : public ::testing::Test {
@@ -93,7 +93,7 @@ protected:
         ServiceKey serviceKey;
         ASSERT_TRUE(ServiceKeyFromHex(key.modulusHex, key.publicExponentHex, serviceKey));
         SetServiceKey(serviceKey);
-        SetMessageBoxHandler([this](const std::string& text, const std::string& caption, MessageBoxIcon icon) {
+        SetMessageBoxHandler([this](const std::string& text, const std::string& caption, MessageIcon icon) {
             shown.push_back({text, caption, icon});
         });
         SetServiceLogSink({[this](const std::string& t, const std::string& c, const std::string& x) {
@@ -227,29 +227,29 @@ TEST_F(SessionTest, ReplyCodes) {
         std::optional<PeerFault> fault;
         int result;
         std::string box;  // empty: no box
-        MessageBoxIcon icon;
+        MessageIcon icon;
         std::string message, time;
     } cases[] = {
-        {"certified", std::nullopt, 0, "", MessageBoxIcon::Warning, "", kTime},
-        {"accepted 1002 repeat", PeerFault::Result("1002", "发票重复认证"), 0, "当前发票已认证，不得重复认证!", MessageBoxIcon::Warning, "", ""},
-        {"accepted 10010200", PeerFault::Result("10010200", "认证通过"), 0, "", MessageBoxIcon::Warning, "", ""},
-        {"accepted 10010202", PeerFault::Result("10010202", "认证通过"), 0, "", MessageBoxIcon::Warning, "", ""},
-        {"built message 100101010701", PeerFault::Result("100101010701", "x"), 1, "错误代码：100101010701,认证失败，请核对票面密文信息后重试。", MessageBoxIcon::Warning, "", ""},
-        {"built message 30020101", PeerFault::Result("30020101", "x"), 1, "错误代码：30020101,认证失败，请核对票面密文信息后重试。", MessageBoxIcon::Warning, "", ""},
-        {"built message 30020201", PeerFault::Result("30020201", "x"), 1, "错误代码：30020201,认证失败，请核对票面密文信息后重试。", MessageBoxIcon::Warning, "", ""},
-        {"built message 10010205", PeerFault::Result("10010205", "x"), 1, "错误代码：10010205,认证失败，请核对票面密文信息后重试。", MessageBoxIcon::Warning, "", ""},
-        {"refused", PeerFault::Result("2001", "发票代码号码不符"), 1, "发票代码号码不符", MessageBoxIcon::Warning, "", ""},
-        {"CODE not 0", PeerFault::Refusal("9", "纳税人未开通网络认证"), -1, "纳税人未开通网络认证", MessageBoxIcon::Warning, "纳税人未开通网络认证", ""},
-        {"missing RZSJ", PeerFault::Of(PeerFault::NoRzsj), 0, "", MessageBoxIcon::Warning, "", ""},
-        {"GBK names under UTF-8", PeerFault::Raw(gbkNames), 1, "购方北京喆堃科技有限公司名称不符", MessageBoxIcon::Warning, "", ""},
-        {"GBK reply", PeerFault::Of(PeerFault::GbkReply), 0, "", MessageBoxIcon::Warning, "", kTime},
-        {"missing CODE", PeerFault::Of(PeerFault::MissingElement, "CODE"), -1, parseFailure, MessageBoxIcon::Error, "", ""},
-        {"missing RZJGCODE", PeerFault::Of(PeerFault::MissingElement, "RZJGCODE"), -1, parseFailure, MessageBoxIcon::Error, "", ""},
-        {"missing RZJGMSG", PeerFault::Of(PeerFault::MissingElement, "RZJGMSG"), -1, parseFailure, MessageBoxIcon::Error, "", ""},
-        {"cut reply", PeerFault::Of(PeerFault::CutReply), -1, parseFailure, MessageBoxIcon::Error, "", ""},
-        {"not XML", PeerFault::Raw("<html>busy"), -1, parseFailure, MessageBoxIcon::Error, "", ""},
-        {"empty reply", PeerFault::Raw(""), -1, parseFailure, MessageBoxIcon::Error, "", ""},
-        {"HTTP 500", PeerFault::Status(500), -1, "", MessageBoxIcon::Warning, "", ""},
+        {"certified", std::nullopt, 0, "", MessageIcon::Warning, "", kTime},
+        {"accepted 1002 repeat", PeerFault::Result("1002", "发票重复认证"), 0, "当前发票已认证，不得重复认证!", MessageIcon::Warning, "", ""},
+        {"accepted 10010200", PeerFault::Result("10010200", "认证通过"), 0, "", MessageIcon::Warning, "", ""},
+        {"accepted 10010202", PeerFault::Result("10010202", "认证通过"), 0, "", MessageIcon::Warning, "", ""},
+        {"built message 100101010701", PeerFault::Result("100101010701", "x"), 1, "错误代码：100101010701,认证失败，请核对票面密文信息后重试。", MessageIcon::Warning, "", ""},
+        {"built message 30020101", PeerFault::Result("30020101", "x"), 1, "错误代码：30020101,认证失败，请核对票面密文信息后重试。", MessageIcon::Warning, "", ""},
+        {"built message 30020201", PeerFault::Result("30020201", "x"), 1, "错误代码：30020201,认证失败，请核对票面密文信息后重试。", MessageIcon::Warning, "", ""},
+        {"built message 10010205", PeerFault::Result("10010205", "x"), 1, "错误代码：10010205,认证失败，请核对票面密文信息后重试。", MessageIcon::Warning, "", ""},
+        {"refused", PeerFault::Result("2001", "发票代码号码不符"), 1, "发票代码号码不符", MessageIcon::Warning, "", ""},
+        {"CODE not 0", PeerFault::Refusal("9", "纳税人未开通网络认证"), -1, "纳税人未开通网络认证", MessageIcon::Warning, "纳税人未开通网络认证", ""},
+        {"missing RZSJ", PeerFault::Of(PeerFault::NoRzsj), 0, "", MessageIcon::Warning, "", ""},
+        {"GBK names under UTF-8", PeerFault::Raw(gbkNames), 1, "购方北京喆堃科技有限公司名称不符", MessageIcon::Warning, "", ""},
+        {"GBK reply", PeerFault::Of(PeerFault::GbkReply), 0, "", MessageIcon::Warning, "", kTime},
+        {"missing CODE", PeerFault::Of(PeerFault::MissingElement, "CODE"), -1, parseFailure, MessageIcon::Error, "", ""},
+        {"missing RZJGCODE", PeerFault::Of(PeerFault::MissingElement, "RZJGCODE"), -1, parseFailure, MessageIcon::Error, "", ""},
+        {"missing RZJGMSG", PeerFault::Of(PeerFault::MissingElement, "RZJGMSG"), -1, parseFailure, MessageIcon::Error, "", ""},
+        {"cut reply", PeerFault::Of(PeerFault::CutReply), -1, parseFailure, MessageIcon::Error, "", ""},
+        {"not XML", PeerFault::Raw("<html>busy"), -1, parseFailure, MessageIcon::Error, "", ""},
+        {"empty reply", PeerFault::Raw(""), -1, parseFailure, MessageIcon::Error, "", ""},
+        {"HTTP 500", PeerFault::Status(500), -1, "", MessageIcon::Warning, "", ""},
     };
     CertificationSession session(Settings());
     int n = 0;
@@ -350,7 +350,7 @@ TEST_F(SessionTest, LoginRequestAndReplies) {
             ASSERT_EQ(shown.size(), 1u) << c.name;
             EXPECT_EQ(shown[0].text, c.box) << c.name;
             EXPECT_EQ(shown[0].caption, "操作提示") << c.name;
-            EXPECT_EQ(shown[0].icon, MessageBoxIcon::Information) << c.name;
+            EXPECT_EQ(shown[0].icon, MessageIcon::Information) << c.name;
         }
         if (!c.welcome.empty()) {
             EXPECT_EQ(session.WelcomeText(), c.welcome) << c.name;
@@ -508,7 +508,7 @@ TEST_F(SessionTest, PasswordChange) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "网络连接错误");
     EXPECT_EQ(shown[0].caption, "提示");
-    EXPECT_EQ(shown[0].icon, MessageBoxIcon::Error);
+    EXPECT_EQ(shown[0].icon, MessageIcon::Error);
 }
 
 TEST_F(SessionTest, Deletion) {

@@ -139,9 +139,9 @@ TEST(ReplyEnvelopeTest, ResultCodes) {
 
 TEST(ShowCodeMessageTest, TablesAndDefaultFormat) {
     std::vector<std::string> shown;
-    SetMessageBoxHandler([&](const std::string& text, const std::string& caption, MessageBoxIcon icon) {
+    SetMessageBoxHandler([&](const std::string& text, const std::string& caption, MessageIcon icon) {
         EXPECT_EQ(caption, "");
-        EXPECT_EQ(icon, MessageBoxIcon::Error);
+        EXPECT_EQ(icon, MessageIcon::Error);
         shown.push_back(text);
     });
     ShowCodeMessage(201, StatisticsMessages());

@@ -75,7 +75,7 @@ int SubmitCommand(const Args& args) {
     record.recognition = &recognition;
     record.detail = &detail;
 
-    SetMessageBoxHandler([](const std::string& text, const std::string& caption, MessageBoxIcon) {
+    SetMessageBoxHandler([](const std::string& text, const std::string& caption, MessageIcon) {
         std::cout << "shown: " << (caption.empty() ? "" : "[" + caption + "] ") << text << '\n';
     });
     CertificationSession session(settings);

@@ -1,5 +1,0 @@
-// The icons of the system's message boxes, as the core names them for whichever window layer shows
-// them (the program maps them to its message-box call; tests record them).
-#pragma once
-
-enum class MessageIcon { None, Information, Warning, Error, Exclamation };
