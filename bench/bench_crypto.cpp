@@ -9,6 +9,8 @@
 #include "velto/service/Md5.h"
 #include "velto/service/RequestEncoding.h"
 
+using namespace velto;
+
 namespace {
 
 std::string Buffer(std::size_t n) {

@@ -14,6 +14,9 @@
 #include "velto/core/InvoiceRoutines.h"
 #include "velto/core/Tdbm.h"
 
+using namespace velto;
+using namespace platform::db;
+
 namespace {
 
 constexpr int kInvoices = 10000;

@@ -2,6 +2,13 @@
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# ccache, when present, keeps rebuilds of several work trees of one project quick.
+find_program(VELTO_CCACHE ccache)
+if(VELTO_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${VELTO_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VELTO_CCACHE})
+endif()
+
 if(VELTO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

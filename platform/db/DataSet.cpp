@@ -8,6 +8,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 
+namespace platform::db {
+
 namespace {
 
 const DbValue kNull;
@@ -374,3 +376,5 @@ void DataSet::Notify(Change::Kind kind, int row) {
     Change change{kind, row};
     for (auto& [id, listener] : listeners_) listener(change);
 }
+
+}  // namespace platform::db

@@ -19,6 +19,8 @@
 #include "platform/db/DbError.h"
 #include "platform/db/DbValue.h"
 
+namespace platform::db {
+
 class Database;
 
 class DataSet {
@@ -139,3 +141,5 @@ private:
     std::vector<std::pair<int, std::function<void(const Change&)>>> listeners_;
     int nextListener_ = 1;
 };
+
+}  // namespace platform::db

@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 
+namespace platform::db {
+
 namespace {
 
 // How long a statement waits for another process's write lock before it fails as busy.
@@ -150,3 +152,5 @@ std::string Database::QuoteIdentifier(const std::string& name) {
     }
     return quoted + "\"";
 }
+
+}  // namespace platform::db

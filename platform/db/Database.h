@@ -40,6 +40,9 @@
 
 struct sqlite3;
 
+namespace platform::db {
+
+
 class Database {
 public:
     enum class OpenMode {
@@ -98,3 +101,5 @@ private:
     std::size_t passwordHash_ = 0;  // tells a second Open with another password apart
     int transactionDepth_ = 0;
 };
+
+}  // namespace platform::db

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+namespace platform::db {
+
 std::string DbDateTime::ToText() const {
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
@@ -47,3 +49,5 @@ DbDateTime DbDateTime::Now() {
     localtime_r(&now, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
+
+}  // namespace platform::db

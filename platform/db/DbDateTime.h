@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace platform::db {
+
 struct DbDateTime {
     int year = 1900;
     int month = 1;
@@ -23,3 +25,5 @@ struct DbDateTime {
 
     friend bool operator==(const DbDateTime&, const DbDateTime&) = default;
 };
+
+}  // namespace platform::db

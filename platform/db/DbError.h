@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace platform::db {
+
 class DbError : public std::runtime_error {
 public:
     enum class Kind {
@@ -26,3 +28,5 @@ private:
     Kind kind_;
     int code_;
 };
+
+}  // namespace platform::db

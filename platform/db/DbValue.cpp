@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace platform::db {
+
 std::string DbValueText(const DbValue& value, bool amount) {
     if (const auto* i = std::get_if<std::int64_t>(&value)) {
         if (!amount) return std::to_string(*i);
@@ -40,3 +42,5 @@ double DbRoundAmount(double value) {
     double exact = std::strtod(text, nullptr);
     return std::round(exact * 100.0) / 100.0;
 }
+
+}  // namespace platform::db

@@ -6,6 +6,8 @@
 #include <string>
 #include <variant>
 
+namespace platform::db {
+
 using DbValue = std::variant<std::monostate, std::int64_t, double, std::string>;
 
 inline bool DbIsNull(const DbValue& value) { return std::holds_alternative<std::monostate>(value); }
@@ -19,3 +21,5 @@ std::int64_t DbValueInteger(const DbValue& value);
 double DbValueNumber(const DbValue& value);
 // An amount rounded half away from zero to 2 decimal places, as amounts are stored.
 double DbRoundAmount(double value);
+
+}  // namespace platform::db

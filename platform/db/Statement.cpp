@@ -8,6 +8,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 
+namespace platform::db {
+
 Statement::Statement(sqlite3* db, const std::string& sql) : db_(db) {
     int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK) {
@@ -126,3 +128,5 @@ std::string Statement::Sql() const {
     const char* sql = sqlite3_sql(stmt_);
     return sql ? sql : "";
 }
+
+}  // namespace platform::db

@@ -10,6 +10,9 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace platform::db {
+
+
 class Statement {
 public:
     Statement(sqlite3* db, const std::string& sql);  // throws DbError when the SQL does not compile
@@ -48,3 +51,5 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
 };
+
+}  // namespace platform::db

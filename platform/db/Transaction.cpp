@@ -3,6 +3,8 @@
 
 #include "platform/db/Database.h"
 
+namespace platform::db {
+
 Transaction::Transaction(Database& db) : db_(db) {
     if (db_.transactionDepth_ == 0) {
         db_.Execute("BEGIN IMMEDIATE");
@@ -34,3 +36,5 @@ void Transaction::Commit() {
     done_ = true;
     --db_.transactionDepth_;
 }
+
+}  // namespace platform::db

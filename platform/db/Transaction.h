@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace platform::db {
+
 class Database;
 
 class Transaction {
@@ -21,3 +23,5 @@ private:
     std::string savepoint_;  // empty for the outermost transaction
     bool done_ = false;
 };
+
+}  // namespace platform::db

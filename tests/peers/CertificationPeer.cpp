@@ -12,6 +12,8 @@
 #include "velto/service/Des.h"
 #include "velto/service/Rsa.h"
 
+using namespace velto;
+
 namespace testpeers {
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "platform/win/WinPath.h"
 
+namespace velto {
+
 QtLauncherHost::QtLauncherHost(int& argc, char** argv)
     : argc_(argc), argv_(argv) {}
 
@@ -59,3 +61,5 @@ void QtLauncherHost::ShowError(const std::string& message) {
     EnsureApplication();
     QMessageBox::critical(nullptr, QString::fromStdString(title_), QString::fromStdString(message));
 }
+
+}  // namespace velto

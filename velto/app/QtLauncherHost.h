@@ -8,6 +8,8 @@
 #include "platform/win/SingleInstance.h"
 #include "velto/core/LauncherEntry.h"
 
+namespace velto {
+
 class QtLauncherHost : public LauncherHost {
 public:
     QtLauncherHost(int& argc, char** argv);
@@ -31,3 +33,5 @@ private:
     // Message boxes before InitApplication still need an application object.
     void EnsureApplication();
 };
+
+}  // namespace velto

@@ -12,6 +12,8 @@
 #include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/mainwindow/TfrmQoTessimor.h"
 
+using namespace velto;
+
 namespace {
 
 // The main window's view of the settings record and the launcher's texts. The operator login does

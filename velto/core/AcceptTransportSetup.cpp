@@ -5,6 +5,8 @@
 #include "velto/core/LaunchFields.h"
 #include "velto/core/SysParams.h"
 
+namespace velto {
+
 namespace {
 
 // The fixed folder of the framework traces; the daily log maps it under the program folder.
@@ -45,3 +47,5 @@ void InstallAcceptTransportHooks(std::function<void(const std::string&, const st
     hooks.showMessage = std::move(showMessage);
     SetAcceptTransportHooks(std::move(hooks));
 }
+
+}  // namespace velto

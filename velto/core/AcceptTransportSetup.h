@@ -8,6 +8,8 @@
 
 #include "velto/service/AcceptTransport.h"
 
+namespace velto {
+
 // The transport settings of this moment: NSRSBH, AcceptVersion, FrameworkVersion, Rzfs and
 // CertificatePassword of the settings record; the launcher's password and proxy texts.
 AcceptTransportSettings AcceptTransportSettingsNow();
@@ -17,3 +19,5 @@ AcceptTransportSettings AcceptTransportSettingsNow();
 // scan worker posts through the transport too.
 void InstallAcceptTransportHooks(std::function<void(const std::string&, const std::string&)> showError,
                                  std::function<void(const std::string&)> showMessage);
+
+}  // namespace velto

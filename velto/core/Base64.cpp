@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace velto {
+
 namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -92,3 +94,5 @@ std::string Base64EncodeText(std::string_view text) {
     out.resize(static_cast<std::size_t>(n));
     return out;
 }
+
+}  // namespace velto

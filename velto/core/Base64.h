@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace velto {
+
 // Decodes `count` characters of `in` (0 = up to its NUL) into `out`, adds a NUL and returns the
 // number of bytes written (NUL not counted). `out` must hold Base64DecodedCapacity(count) bytes.
 // Characters outside the alphabet count as 0; "=" only matters in the last group.
@@ -25,3 +27,5 @@ int Base64EncodeBuffer(char* destination, const unsigned char* source, int lengt
 
 // Standard Base64 of the text's bytes, no line breaks; empty for an empty text.
 std::string Base64EncodeText(std::string_view text);
+
+}  // namespace velto

@@ -5,6 +5,8 @@
 #include "velto/core/LaunchFields.h"
 #include "velto/core/SysParams.h"
 
+namespace velto {
+
 CertificationSettings CertificationSettingsNow() {
     const SysParams& sys = Sys();
     const LaunchFields& launch = Launch();
@@ -45,3 +47,5 @@ void StoreSubmitForm(const CertificationSession& session) {
 }
 
 void StoreWelcomeText(const CertificationSession& session) { Sys().WelcomeText = session.WelcomeText(); }
+
+}  // namespace velto

@@ -6,6 +6,8 @@
 #include "velto/service/CertificationSession.h"
 #include "velto/service/ServiceHooks.h"
 
+namespace velto {
+
 // The client settings of this moment: NSRSBH, OperatorCode, ServerPassword, RzServerUrl,
 // SecureServer, PROXY, XPORT, FixedAssetMode, ZzsIsAcceptVersion and AppFolder of the settings
 // record; the proxy user and password the launcher or the settings file gave.
@@ -19,3 +21,5 @@ void InstallCertificationHooks(MessageBoxHandler showBox);
 void StoreSubmitForm(const CertificationSession& session);
 // After a successful login: WelcomeText of the record takes the session's welcome text.
 void StoreWelcomeText(const CertificationSession& session);
+
+}  // namespace velto

@@ -14,6 +14,8 @@
 #include "platform/text/TextCodec.h"
 #include "platform/win/WinPath.h"
 
+namespace velto {
+
 namespace {
 
 std::mutex& LogLock() {
@@ -102,3 +104,5 @@ void SetLogClock(std::function<std::time_t()> clock) {
     std::lock_guard<std::mutex> guard(LogLock());
     LogClock() = std::move(clock);
 }
+
+}  // namespace velto

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace velto {
+
 // Appends "time title  message" to <program folder>/LOG/<date>_<category>.txt. Returns 1.
 int WriteDailyLog(std::string_view message, std::string_view title, std::string_view category);
 
@@ -26,3 +28,5 @@ std::string SubmitLogPath(std::string_view folder, std::time_t when);
 
 // The clock the logs read; nullptr restores the system clock. For checks around midnight.
 void SetLogClock(std::function<std::time_t()> clock);
+
+}  // namespace velto

@@ -6,6 +6,10 @@
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
 
+namespace velto {
+
+using namespace platform::db;
+
 namespace enterprise_schema {
 namespace {
 
@@ -173,3 +177,5 @@ bool Upgrade(Database& db, const std::function<void(const std::string&)>& stepFa
 }
 
 }  // namespace enterprise_schema
+
+}  // namespace velto

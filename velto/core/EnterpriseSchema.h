@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
-class Database;
+namespace platform::db { class Database; }
+
+namespace velto {
+
+using platform::db::Database;
+
 
 namespace enterprise_schema {
 
@@ -48,3 +53,5 @@ void EnsureTable(Database& db, const Table& table);
 bool Upgrade(Database& db, const std::function<void(const std::string& message)>& stepFailed);
 
 }  // namespace enterprise_schema
+
+}  // namespace velto

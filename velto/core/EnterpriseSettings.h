@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace velto {
+
 struct EnterpriseSettings {
     // RZ_QYINFO
     std::string NSRSBH;
@@ -28,3 +30,5 @@ struct EnterpriseSettings {
     std::string SJHOME;
     std::string SJGGDZ;
 };
+
+}  // namespace velto

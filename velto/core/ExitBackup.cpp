@@ -12,6 +12,8 @@
 
 #include "platform/zip/ZipFile.h"
 
+namespace velto {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -126,3 +128,5 @@ int BackupDatabaseOnExit(const OpenDatabase& database, const std::string& appFol
     ZipDatabaseSnapshot(database, appFolder, "NBAK", "BKUP/", now);
     return 1;
 }
+
+}  // namespace velto

@@ -9,6 +9,9 @@
 
 struct sqlite3;
 
+namespace velto {
+
+
 enum class BackupKind { Run, Day, Mon };
 
 // "RUN", "DAY" or "MON".
@@ -38,3 +41,5 @@ int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder,
 // Creates `appFolder` + "BKUP" and zips the open database there with the prefix "NBAK". Always 1.
 int BackupDatabaseOnExit(const OpenDatabase& database, const std::string& appFolder,
                          const std::function<std::time_t()>& now = [] { return std::time(nullptr); });
+
+}  // namespace velto

@@ -8,6 +8,8 @@
 
 #include "platform/text/TextCodec.h"
 
+namespace velto {
+
 template <std::size_t N>
 class GbkText {
 public:
@@ -30,3 +32,5 @@ private:
 
     void Assign(std::string_view utf8) { value_ = platform::text::CutUtf8ForGbk(utf8, N - 1); }
 };
+
+}  // namespace velto

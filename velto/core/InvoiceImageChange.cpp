@@ -10,7 +10,9 @@
 #include "platform/text/TextCodec.h"
 #include "platform/win/WinPath.h"
 #include "velto/scan/OCRImage.h"
-#include "velto/scan/ScanRecords.h"
+#include "velto/scan/records/ScanRecords.h"
+
+namespace velto {
 
 std::string InvoiceImageWindowsPath(std::string_view key) {
     return std::string(kImageStoreFolder) + "FPIMG\\" + std::string(key) + ".tif";
@@ -59,3 +61,5 @@ void InvoiceImageChange::Discard() {
     temporary_.clear();
     deleteTarget_ = false;
 }
+
+}  // namespace velto

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace velto::scan {
+namespace velto {
+
+namespace scan {
 class OCRImage;
 }
 
@@ -42,3 +44,5 @@ private:
     std::string temporary_;  // the converted page waiting for the commit
     bool deleteTarget_ = false;
 };
+
+}  // namespace velto

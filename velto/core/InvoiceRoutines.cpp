@@ -7,6 +7,10 @@
 
 #include "velto/service/Md5.h"
 
+namespace velto {
+
+using namespace platform::db;
+
 namespace {
 
 constexpr int kMonthLengths[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -150,3 +154,5 @@ char* FormatDateYmd(const DbDateTime& value, char* out) {
 int MonthCode(int year, int month) { return (year - 1900) * 16 + month; }
 int MonthCodeYear(int code) { return code / 16 + 1900; }
 int MonthCodeMonth(int code) { return code % 16; }
+
+}  // namespace velto

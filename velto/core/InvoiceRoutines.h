@@ -9,6 +9,10 @@
 
 #include "platform/db/DbDateTime.h"
 
+namespace velto {
+
+using platform::db::DbDateTime;
+
 // Writes the 16-character key (the last 16 of the 32 lowercase hexadecimal characters of the MD5 of
 // the cipher text followed directly by the taxpayer number) and a NUL into `out`, and returns `out`.
 // `out` needs 17 bytes (callers pass their old 160-byte work buffers, which still fit).
@@ -45,3 +49,5 @@ int MonthCodeMonth(int code);
 // Days of a month as both date parsers count them: February 29, corrected for non-leap years.
 int MonthLength(int month);
 bool IsLeapYear(int year);
+
+}  // namespace velto

@@ -14,7 +14,11 @@
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
 #include "velto/scan/OCRImage.h"
-#include "velto/scan/ScanRecords.h"
+#include "velto/scan/records/ScanRecords.h"
+
+namespace velto {
+
+using namespace platform::db;
 
 using velto::scan::FieldText;
 using velto::scan::InvoiceDetailRecord;
@@ -108,7 +112,6 @@ DbDateTime InvoiceDate(const RecognitionRecord& RR) {
 }
 
 DbValue TextOrNull(const std::string& text) { return text.empty() ? DbValue{} : DbValue{text}; }
-
 
 }  // namespace
 
@@ -357,3 +360,5 @@ int Tdbm::SelectInvoicesToSubmit(int mode) {
     if (count == 0) ShowMessage(mode == 3 ? kNoPendingInvoices : kNoFailedInvoices, "", MessageIcon::Warning);
     return count;
 }
+
+}  // namespace velto

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace velto {
+
 struct LaunchFields {
     std::string F_Nsrsbh;         // taxpayer number; not empty = silent login with the launcher's data
     std::string F_Qymc;           // company name
@@ -21,3 +23,5 @@ struct LaunchFields {
 
 // The launcher's texts of this process.
 LaunchFields& Launch();
+
+}  // namespace velto

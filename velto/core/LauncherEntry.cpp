@@ -8,6 +8,8 @@
 #include "velto/core/LauncherParam.h"
 #include "velto/core/SettingsFile.h"
 
+namespace velto {
+
 namespace {
 
 constexpr std::size_t kStartupObjectCount = 5;
@@ -73,3 +75,5 @@ int WinMain(int argc, char** argv, LauncherHost& host) {
     }
     return 0;
 }
+
+}  // namespace velto

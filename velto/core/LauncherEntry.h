@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+namespace velto {
 
 class LauncherHost {
 public:
@@ -46,3 +47,5 @@ inline constexpr char kAlreadyRunningMessage[] = "扫描认证程序已运行。
 // The entry over the process's arguments (argv[0] is the program). The launcher parameter is wiped
 // from argv once parsed. Returns the exit code, 0 on every path.
 int WinMain(int argc, char** argv, LauncherHost& host);
+
+}  // namespace velto

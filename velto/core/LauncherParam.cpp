@@ -7,6 +7,8 @@
 #include "velto/core/Base64.h"
 #include "velto/core/DailyLog.h"
 
+namespace velto {
+
 namespace {
 
 enum Field {
@@ -91,3 +93,5 @@ void WipeArgument(char* argument) {
     volatile char* p = argument;
     while (*p != '\0') *p++ = '\0';
 }
+
+}  // namespace velto

@@ -11,6 +11,8 @@
 #include "velto/core/LaunchFields.h"
 #include "velto/core/SysParams.h"
 
+namespace velto {
+
 inline constexpr std::size_t kLauncherFieldCount = 13;
 inline constexpr std::string_view kLauncherCode = "01";
 inline constexpr std::string_view kLauncherDelimiter = "</>";
@@ -33,3 +35,5 @@ std::string EncodeLauncherParam(const std::vector<std::string>& fieldsUtf8, std:
 // Overwrites a command-line argument in place so that the process's argument memory (what other
 // local users can read in /proc) no longer holds the launcher's passwords.
 void WipeArgument(char* argument);
+
+}  // namespace velto

@@ -7,6 +7,10 @@
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
 
+namespace velto {
+
+using namespace platform::db;
+
 void WriteOperationLog(Tdbm& module, const SysParams& params, const std::string& action) {
     DataSet& log = module.dtCzrz;
     try {
@@ -26,3 +30,5 @@ void WriteOperationLog(Tdbm& module, const SysParams& params, const std::string&
 void WriteOperationLog(const std::string& action) {
     if (dbm != nullptr) WriteOperationLog(*dbm, Sys(), action);
 }
+
+}  // namespace velto

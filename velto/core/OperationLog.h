@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace velto {
+
 class Tdbm;
 struct SysParams;
 
@@ -12,3 +14,5 @@ struct SysParams;
 void WriteOperationLog(Tdbm& module, const SysParams& params, const std::string& action);
 // The same through the program's data module and settings record (nothing without a data module).
 void WriteOperationLog(const std::string& action);
+
+}  // namespace velto

@@ -11,7 +11,11 @@
 #include "velto/core/InvoiceRoutines.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
-#include "velto/scan/ScanRecords.h"
+#include "velto/scan/records/ScanRecords.h"
+
+namespace velto {
+
+using namespace platform::db;
 
 using velto::scan::FieldText;
 using velto::scan::InvoiceDetailRecord;
@@ -39,7 +43,6 @@ std::optional<DbDateTime> ResultTime(std::string_view text) {
     ParseInvoiceDate(date.c_str(), &y, &mo, &d);
     return DbDateTime{y, mo, d, 0, 0, 0};
 }
-
 
 }  // namespace
 
@@ -159,3 +162,5 @@ int Tdbm::SaveGoodsLines(const InvoiceDetailRecord* D, const std::string& invoic
         return 0;
     }
 }
+
+}  // namespace velto

@@ -10,6 +10,10 @@
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
 
+namespace velto {
+
+using namespace platform::db;
+
 using velto::scan::InvoiceDetailRecord;
 using velto::scan::RecognitionRecord;
 using velto::scan::ScanInvoiceRecord;
@@ -147,3 +151,5 @@ void DbCurrentRecord(ScanSession& session) {
     }
     EndRunOnFailure(session, [&] { BuildOutgoingRecord(session.record); });
 }
+
+}  // namespace velto

@@ -4,7 +4,9 @@
 // is reported and, for the rebuilding calls, ends the run (store result 2).
 #pragma once
 
-#include "velto/scan/ScanSession.h"
+#include "velto/scan/records/ScanSession.h"
+
+namespace velto {
 
 // Tdbm::SaveScannedInvoice of the session's invoice with the session's reply time.
 int DbSaveScannedRecord(velto::scan::ScanSession& session);
@@ -21,3 +23,5 @@ void DbCurrentRecord(velto::scan::ScanSession& session);
 // Fills R, its recognition record and its detail buffer from the current row of dbm->fpQuery and the
 // row's goods lines (store result 0), and sets MYTX and FixedAssetMode from the row. Throws DbError.
 void BuildOutgoingRecord(velto::scan::ScanInvoiceRecord& R);
+
+}  // namespace velto

@@ -13,6 +13,8 @@
 #include "velto/core/Base64.h"
 #include "velto/service/RequestEncoding.h"
 
+namespace velto {
+
 using platform::win::GetProfileInt;
 using platform::win::GetProfileString;
 using platform::win::WriteProfileString;
@@ -251,3 +253,5 @@ int ListDialUpEntries(std::vector<std::string>& names, int maxEntries) {
 }
 
 void SetFixedAssetMenuHandler(std::function<void()> handler) { FixedAssetMenuHandler() = std::move(handler); }
+
+}  // namespace velto

@@ -13,6 +13,8 @@
 #include "velto/core/LaunchFields.h"
 #include "velto/core/SysParams.h"
 
+namespace velto {
+
 inline constexpr std::string_view kSettingsFileName = "Tessimor.ini";
 inline constexpr std::string_view kSetupSection = "RzSetup";
 inline constexpr std::string_view kPrintSection = "DySetup";
@@ -51,3 +53,5 @@ int ListDialUpEntries(std::vector<std::string>& names, int maxEntries);
 
 // Called when a settings load finds the "SC" region, to show the fixed-asset certification menu.
 void SetFixedAssetMenuHandler(std::function<void()> handler);
+
+}  // namespace velto

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace velto {
+
 class SharedText {
 public:
     explicit SharedText(std::string_view initial = {}) : value_(initial) {}
@@ -24,3 +26,5 @@ private:
     mutable std::mutex lock_;
     std::string value_;
 };
+
+}  // namespace velto

@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+namespace velto {
+
 std::optional<PortNumber> ParsePort(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
@@ -20,3 +22,5 @@ SysParams& Sys() {
     static SysParams record;
     return record;
 }
+
+}  // namespace velto

@@ -13,6 +13,8 @@
 #include "velto/core/GbkText.h"
 #include "velto/core/SharedText.h"
 
+namespace velto {
+
 // Defaults the deployment may change; they are not secrets.
 inline constexpr std::string_view kDefaultCertificationHost = "localhost";
 inline constexpr std::string_view kDefaultCertificationUrl = "http://localhost:80";
@@ -128,3 +130,5 @@ struct SysParams {
 
 // The record of this process.
 SysParams& Sys();
+
+}  // namespace velto

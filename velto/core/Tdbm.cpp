@@ -6,6 +6,10 @@
 #include "platform/db/Transaction.h"
 #include "velto/core/EnterpriseSchema.h"
 
+namespace velto {
+
+using namespace platform::db;
+
 const char* const RzResultTexts[10] = {
     "认证通过", "无法解密", "号码不符", "其它不符", "认证未通过",
     "认证未通过", "待认证", "当月已认证", "认定前发票", "过认证期限",
@@ -303,3 +307,5 @@ void Tdbm::YSTabBeforePost(DataSet& dataset) {
         ShowMessage(std::string("DbError") + error.what(), "", MessageIcon::None);
     }
 }
+
+}  // namespace velto

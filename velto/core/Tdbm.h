@@ -17,11 +17,18 @@
 #include "platform/db/Database.h"
 #include "velto/core/EnterpriseSettings.h"
 
-namespace velto::scan {
+namespace velto {
+
+using platform::db::Database;
+using platform::db::DataSet;
+using platform::db::DbValue;
+using platform::db::DbError;
+
+namespace scan {
 struct ScanInvoiceRecord;
 class InvoiceDetailRecord;
 class OCRImage;
-}  // namespace velto::scan
+}  // namespace scan
 
 // Display text of each result code RZJG 0..9. Codes 1 to 5 may be submitted again; 6 and 255 mark
 // invoices waiting for a result (255: stored before any reply).
@@ -33,7 +40,6 @@ extern int YsAmountCorrectionMode;
 
 // The file name of every enterprise database (and of the program database).
 inline constexpr char kEnterpriseDatabaseName[] = "RuRid9a.mdb";
-
 
 // Where the data module's messages go: message boxes and the main window's status line. The defaults
 // write to standard error; the program points them at its windows, tests capture them.
@@ -206,3 +212,5 @@ extern Tdbm* dbm;
 
 // The beginning of an amount text up to and including its first "."; empty without a ".".
 std::string AmountIntegerPart(const std::string& text);
+
+}  // namespace velto

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace velto {
+
 class TfrmQoTessimor;
 
 // The main window once created (the owner of the scanner dialogs and of the progress boxes).
@@ -17,3 +19,5 @@ extern bool NetworkReachable;
 extern bool OnlineFlag;
 // The folder "resimg" beside the program, with a trailing slash: start-page pictures and skin.
 extern QString ResImageFolder;
+
+}  // namespace velto

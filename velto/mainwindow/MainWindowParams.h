@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace velto {
+
 struct MainWindowParams {
     std::string programFolder;     // folder of the program, trailing slash: pictures, "welcome.txt"
     std::string appFolder;         // [AppFolder] data folder (the enterprise's folder after login)
@@ -26,3 +28,5 @@ struct MainWindowParams {
     std::string scannerModelName;  // [ScannerModelName]
     std::string appTitle = "扫描认证";  // application title (replaced from the settings file)
 };
+
+}  // namespace velto

@@ -1,6 +1,8 @@
 // The bar items of the main window and the layout of its menu bar and toolbar.
 #include "velto/mainwindow/MenuItems.h"
 
+namespace velto {
+
 namespace {
 
 using K = MenuItemKind;
@@ -211,3 +213,5 @@ const MenuItemDef* FindMenuItem(std::string_view name) {
 
 const std::vector<MenuLinkDef>& MainMenuLayout() { return kMainMenu; }
 const std::vector<MenuLinkDef>& MainToolBarLayout() { return kToolBar; }
+
+}  // namespace velto

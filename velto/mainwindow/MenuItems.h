@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace velto {
+
 enum class MenuItemKind { Button, CheckButton, SubMenu, Label };
 
 struct MenuItemDef {
@@ -38,3 +40,5 @@ const std::vector<MenuLinkDef>& MainToolBarLayout();
 
 // The start-page buttons that take part in the menu state.
 inline constexpr const char* kStartPageLabels[] = {"lbl_SaoMiao", "lbl_JiaoZheng", "lbl_ChaXun", "lbl_DaYin"};
+
+}  // namespace velto

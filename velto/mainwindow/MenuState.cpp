@@ -6,6 +6,8 @@
 
 #include "velto/mainwindow/MenuItems.h"
 
+namespace velto {
+
 namespace {
 
 using Names = std::initializer_list<const char*>;
@@ -205,3 +207,5 @@ MenuStates ComputeMenuStates(const MenuStateRecord& r) {
     ApplyActivationItems(s, r);
     return s;
 }
+
+}  // namespace velto

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+namespace velto {
+
 struct ItemState {
     bool visible = true;
     bool enabled = true;
@@ -59,3 +61,5 @@ void ApplyActivationItems(MenuStates& states, const MenuStateRecord& record);
 // mode captions, start-up settings (including the offline state after a failed silent network
 // check) and activation, in that order.
 MenuStates ComputeMenuStates(const MenuStateRecord& record);
+
+}  // namespace velto

@@ -7,6 +7,8 @@
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
 
+namespace velto {
+
 void RunShutdownSteps(bool autoBackup) {
     SysParams& sys = Sys();
     sys.AUTOF1 = autoBackup ? 1 : 0;
@@ -15,3 +17,5 @@ void RunShutdownSteps(bool autoBackup) {
     if (sys.AUTOF1 != 0 && dbm != nullptr && dbm->Connected())
         BackupDatabaseOnExit({dbm->DAODatabase1()->Handle(), dbm->DatabasePassword()}, sys.AppFolder.str());
 }
+
+}  // namespace velto

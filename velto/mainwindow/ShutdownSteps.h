@@ -2,4 +2,8 @@
 // exit and, when the automatic backup is on, back the open database up.
 #pragma once
 
+namespace velto {
+
 void RunShutdownSteps(bool autoBackup);
+
+}  // namespace velto

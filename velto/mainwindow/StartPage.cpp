@@ -12,6 +12,8 @@
 
 #include "platform/text/TextCodec.h"
 
+namespace velto {
+
 namespace {
 
 constexpr int kButtonWidth = 160;
@@ -273,3 +275,5 @@ QString StartPage::PictureOf(const QString& name) const {
 
 QString StartPage::NoticeText() const { return lbl_TZ->text(); }
 QString StartPage::NoticeMemoText() const { return GongGao->toPlainText(); }
+
+}  // namespace velto

@@ -9,6 +9,9 @@
 
 class QPlainTextEdit;
 
+namespace velto {
+
+
 // A transparent area over a button picture that reports hovering and clicks.
 class StartPageButton : public QLabel {
     Q_OBJECT
@@ -73,3 +76,5 @@ private:
     QPlainTextEdit* GongGao;
     QList<PictureButton> buttons_;
 };
+
+}  // namespace velto

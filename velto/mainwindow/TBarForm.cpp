@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace velto {
+
 namespace {
 QPointer<TBarForm> barForm;
 const QColor kBackground(223, 232, 246);
@@ -61,3 +63,5 @@ void ProgressBarCallback(QWidget* owner, const QString& command, const QString& 
     if (barForm) barForm->Label_bar->setText(text);
     QCoreApplication::processEvents();
 }
+
+}  // namespace velto

@@ -7,6 +7,9 @@
 class QLabel;
 class QProgressBar;
 
+namespace velto {
+
+
 class TBarForm : public QDialog {
     Q_OBJECT
 public:
@@ -27,3 +30,5 @@ void ProgressBarCallback(QWidget* owner, const QString& command, const QString& 
 
 // The current box, or null.
 TBarForm* CurrentBarForm();
+
+}  // namespace velto

@@ -16,6 +16,10 @@
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
 
+namespace velto {
+
+using namespace platform::db;
+
 using platform::ui::Buttons;
 using platform::ui::Icon;
 
@@ -167,3 +171,5 @@ void ShowOperationLogForm(QWidget* owner) {
     if (owner) owner->window()->setWindowTitle(QApplication::applicationDisplayName());
     frmCzrz->ShowDocument(true);
 }
+
+}  // namespace velto

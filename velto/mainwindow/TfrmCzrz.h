@@ -4,9 +4,14 @@
 
 #include "platform/ui/DocumentWindow.h"
 
-class DataSetModel;
 class QTableView;
 class QToolButton;
+namespace platform::db { class DataSetModel; }
+
+namespace velto {
+
+using platform::db::DataSetModel;
+
 class Tdbm;
 struct SysParams;
 
@@ -44,3 +49,5 @@ private:
 void ShowOperationLogForm(QWidget* owner);
 // The open viewer, or null.
 TfrmCzrz* OperationLogForm();
+
+}  // namespace velto

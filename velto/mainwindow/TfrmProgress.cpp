@@ -9,6 +9,8 @@
 #include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/mainwindow/TfrmQoTessimor.h"
 
+namespace velto {
+
 namespace {
 QPointer<TfrmProgress> openBox;
 }
@@ -73,3 +75,5 @@ void SetProgressPos(int position) {
 void CloseProgress() {
     if (openBox) openBox->close();
 }
+
+}  // namespace velto

@@ -9,6 +9,9 @@
 class QLabel;
 class QProgressBar;
 
+namespace velto {
+
+
 class TfrmProgress : public QDialog {
     Q_OBJECT
 public:
@@ -36,3 +39,5 @@ void CloseProgress();
 
 // The open box, or null.
 TfrmProgress* CurrentProgress();
+
+}  // namespace velto

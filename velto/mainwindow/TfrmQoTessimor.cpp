@@ -31,6 +31,8 @@
 #include "velto/core/Tdbm.h"
 #include "velto/mainwindow/TfrmCzrz.h"
 
+namespace velto {
+
 using platform::ui::Buttons;
 using platform::ui::Icon;
 using platform::ui::MessageBox;
@@ -500,3 +502,5 @@ void TfrmQoTessimor::OnStartPageClick(const QString& name) {
     else if (name == "lbl_DaYin")
         RunMenuCommand("dxBarButton33");
 }
+
+}  // namespace velto

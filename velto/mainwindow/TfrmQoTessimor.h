@@ -21,6 +21,9 @@ class QMenu;
 class QStatusBar;
 class QTabBar;
 class QToolBar;
+
+namespace velto {
+
 class StartPage;
 
 class TfrmQoTessimor : public QMainWindow, public platform::ui::DocumentHost {
@@ -122,3 +125,5 @@ private:
     int childCount_ = 0;
     bool destroyed_ = false;
 };
+
+}  // namespace velto

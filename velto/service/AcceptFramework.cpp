@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+namespace velto {
+
 namespace {
 
 constexpr char kUnavailableText[] = "acceptance framework not installed";
@@ -59,3 +61,5 @@ void SetAcceptFramework(std::shared_ptr<AcceptFramework> framework) {
     std::lock_guard<std::mutex> guard(InstanceLock());
     Instance() = std::move(framework);
 }
+
+}  // namespace velto

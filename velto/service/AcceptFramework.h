@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace velto {
+
 class AcceptFramework {
 public:
     // The library writes its error text, NUL-terminated, into a buffer of this size.
@@ -66,3 +68,5 @@ public:
 std::shared_ptr<AcceptFramework> CurrentAcceptFramework();
 // Installs `framework`; null restores the unavailable one.
 void SetAcceptFramework(std::shared_ptr<AcceptFramework> framework);
+
+}  // namespace velto

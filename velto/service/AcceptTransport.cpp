@@ -15,6 +15,8 @@
 #include "velto/service/FrameworkFiles.h"
 #include "velto/service/LogRedaction.h"
 
+namespace velto {
+
 namespace {
 
 // Fixed values every operation puts into its technical message.
@@ -380,3 +382,5 @@ int FreightBatchDownload(const std::string& contentPath, const std::string& repl
                          const std::string& address, const std::string& serviceId) {
     return FreightBatch(FreightDirection::Download, contentPath, replyPath, reply, address, serviceId);
 }
+
+}  // namespace velto

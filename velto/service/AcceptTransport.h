@@ -9,6 +9,8 @@
 
 #include "velto/service/TechMessage.h"
 
+namespace velto {
+
 // Settings the operations read at each call.
 struct AcceptTransportSettings {
     TechMessageSettings message;
@@ -90,3 +92,5 @@ int FreightBatchUpload(const std::string& contentPath, const std::string& replyP
                        const std::string& address, const std::string& serviceId);
 int FreightBatchDownload(const std::string& contentPath, const std::string& replyPath, std::string& reply,
                          const std::string& address, const std::string& serviceId);
+
+}  // namespace velto

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace velto {
+
 namespace {
 
 // A certificate is a few kilobytes; anything far larger is not one.
@@ -161,3 +163,5 @@ bool KeyFileMatchesTaxpayer(const std::string& appFolder, std::string_view nsrsb
         if (std::string_view(head).substr(static_cast<std::size_t>(p), nsrsbh.size()) == nsrsbh) return true;
     return false;
 }
+
+}  // namespace velto

@@ -9,6 +9,8 @@
 
 #include "velto/service/Rsa.h"
 
+namespace velto {
+
 // Cursor of the fixed walk through the certificate.
 struct DerCursor {
     std::int32_t Position = -1;      // offset of the current element's tag octet
@@ -46,3 +48,5 @@ KeyFileStatus CertReadRSAPublicKey(const std::string& path, TBytes& modulus, TBy
 // within the file's first 2000 bytes at a start position before the last 100 bytes. An empty
 // number, or a missing file, never matches.
 bool KeyFileMatchesTaxpayer(const std::string& appFolder, std::string_view nsrsbh);
+
+}  // namespace velto

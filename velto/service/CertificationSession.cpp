@@ -19,6 +19,8 @@
 #include "velto/service/ServiceHooks.h"
 #include "velto/service/SubmitQuery.h"
 
+namespace velto {
+
 using platform::text::DecodeReplyText;
 using platform::text::GbkToUtf8;
 
@@ -459,3 +461,5 @@ int CertificationSession::rzResultDownloadQuery(const char* file, const char* lo
     else ShowCodeMessage(status, LoginMessages(), replyMessageText_);
     return status;
 }
+
+}  // namespace velto

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "platform/net/PostData.h"
-#include "velto/scan/ScanRecords.h"
+#include "velto/scan/records/ScanRecords.h"
 #include "velto/service/CertificationSettings.h"
 #include "velto/service/ReplyEnvelope.h"
+
+namespace velto {
 
 class CertificationSession {
 public:
@@ -102,3 +104,5 @@ private:
     std::string mytx_ = "01";
     ReplyEnvelope lastSubmitReply_;
 };
+
+}  // namespace velto

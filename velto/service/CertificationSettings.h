@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace velto {
+
 struct CertificationSettings {
     std::string taxpayerNumber;   // NSRSBH of the open enterprise
     std::string operatorCode;     // OperatorCode
@@ -33,3 +35,5 @@ enum class VatTransport { PostingLibrary, AcceptanceFramework };
 inline VatTransport ChooseVatTransport(const CertificationSettings& settings) {
     return settings.acceptVersion != 0 ? VatTransport::AcceptanceFramework : VatTransport::PostingLibrary;
 }
+
+}  // namespace velto

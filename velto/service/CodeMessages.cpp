@@ -4,6 +4,8 @@
 #include "platform/text/TextCodec.h"
 #include "velto/service/ServiceHooks.h"
 
+namespace velto {
+
 namespace {
 
 constexpr const char* kDefaultFormat = "网络连接出现错误（错误号：%d），请稍后再试。";
@@ -53,3 +55,5 @@ void ShowCodeMessage(int code, std::span<const CodeMessage> table, const std::st
     if (code < 0) return;
     ShowServiceMessage(CodeMessageText(code, table, replyMessage), "", MessageIcon::Error);
 }
+
+}  // namespace velto

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+namespace velto {
+
 struct CodeMessage {
     int code;          // -1 ends the table
     const char* text;  // nullptr: show the reply's own message; for the last entry a format with %d
@@ -21,3 +23,5 @@ std::string CodeMessageText(int code, std::span<const CodeMessage> table, const 
 
 // Shows that text in a box without caption, error icon; does nothing for a negative code.
 void ShowCodeMessage(int code, std::span<const CodeMessage> table, const std::string& replyMessage = {});
+
+}  // namespace velto

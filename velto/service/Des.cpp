@@ -5,6 +5,8 @@
 #include <array>
 #include <cstring>
 
+namespace velto {
+
 namespace {
 
 // FIPS 46 tables; bit 1 is the most significant bit of the block.
@@ -184,3 +186,5 @@ int DesContextDecrypt(DesContext* context, unsigned char* data, int blocks) {
 int DesSetKey(const unsigned char key[8]) { return DesContextSetKey(&tThreadContext, key); }
 int DesEncrypt(unsigned char* data, int blocks) { return DesContextEncrypt(&tThreadContext, data, blocks); }
 int DesDecrypt(unsigned char* data, int blocks) { return DesContextDecrypt(&tThreadContext, data, blocks); }
+
+}  // namespace velto

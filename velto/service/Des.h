@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace velto {
+
 struct DesContext {
     std::uint32_t schedule[32];  // per round: the two packed round-key words
     unsigned char key[8];
@@ -19,3 +21,5 @@ int DesContextDecrypt(DesContext* context, unsigned char* data, int blocks);
 int DesSetKey(const unsigned char key[8]);
 int DesEncrypt(unsigned char* data, int blocks);
 int DesDecrypt(unsigned char* data, int blocks);
+
+}  // namespace velto

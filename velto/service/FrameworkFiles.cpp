@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <system_error>
 
+namespace velto {
+
 namespace {
 
 [[noreturn]] void ThrowFileError(const std::string& what, const std::string& path) {
@@ -103,3 +105,5 @@ std::string FileNamePart(const std::string& path) {
     std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+}  // namespace velto

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+namespace velto {
+
 // When the file exists: `length` receives its size in bytes and `text` its content up to the first
 // NUL byte (the whole file for a text file). When it does not exist both are left unchanged. Throws
 // std::system_error when the file exists but cannot be read.
@@ -20,3 +22,5 @@ std::string ReadXmlNodeText(const std::string& path, const std::string& name);
 
 // The file-name part of a path (after the last "/" or "\").
 std::string FileNamePart(const std::string& path);
+
+}  // namespace velto

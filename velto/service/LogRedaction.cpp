@@ -5,6 +5,8 @@
 #include <array>
 #include <cctype>
 
+namespace velto {
+
 namespace {
 
 constexpr std::string_view kEncodePrefix = "ENCODE=";
@@ -49,3 +51,5 @@ std::string RedactRequestBody(std::string_view body) {
     out.append(body.substr(std::min(i, body.size())));
     return out;
 }
+
+}  // namespace velto

@@ -5,6 +5,10 @@
 #include <string>
 #include <string_view>
 
+namespace velto {
+
 // "ENCODE=<payload>" becomes "ENCODE=***"; in other texts the value of every key "passwd", "pwd",
 // "newpwd" or "password" (any case) up to the next "&", quote or end becomes "***".
 std::string RedactRequestBody(std::string_view body);
+
+}  // namespace velto

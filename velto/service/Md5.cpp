@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+namespace velto {
+
 namespace {
 
 inline std::uint32_t Rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
@@ -178,3 +180,5 @@ std::string Md5Hex(std::string_view bytes) {
     }
     return hex;
 }
+
+}  // namespace velto

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace velto {
+
 struct Md5Context {
     std::uint32_t state[4];
     std::uint32_t count[2];  // bit count, low word first
@@ -28,3 +30,5 @@ char* Md5HexString(const char* text, char* out);
 
 // The 32 lowercase hexadecimal characters of the digest of the bytes.
 std::string Md5Hex(std::string_view bytes);
+
+}  // namespace velto

@@ -2,4 +2,8 @@
 // layer shows them (the program maps them to its message-box call; tests record them).
 #pragma once
 
+namespace velto {
+
 enum class MessageIcon { None, Information, Warning, Error, Exclamation };
+
+}  // namespace velto

@@ -8,6 +8,8 @@
 
 #include "platform/text/TextCodec.h"
 
+namespace velto {
+
 namespace {
 
 // "¤" separates the fields and lines of the goods-lines text.
@@ -160,3 +162,5 @@ void CompareInvoiceTexts(InvoiceDetailTexts& recognised, const InvoiceDetailText
     mask = m;
     goodsText = GoodsLinesText(recognised);
 }
+
+}  // namespace velto

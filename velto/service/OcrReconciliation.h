@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace velto {
+
 // The texts of an invoice's names and goods lines that take part (the first 7 lines).
 struct InvoiceDetailTexts {
     struct GoodsLine {
@@ -47,3 +49,5 @@ void ResolveOcrConfusions(std::u16string& recognised, std::u16string_view candid
 // compared only when referenceGoods is not empty.
 void CompareInvoiceTexts(InvoiceDetailTexts& recognised, const InvoiceDetailTexts& reference,
                          std::u16string_view referenceGoods, std::string& mask, std::string& goodsText);
+
+}  // namespace velto

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace velto {
+
 namespace {
 
 std::string BaseFolder() {
@@ -57,3 +59,5 @@ PrivateFile::~PrivateFile() {
     std::error_code ec;
     std::filesystem::remove(path_, ec);
 }
+
+}  // namespace velto

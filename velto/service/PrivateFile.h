@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace velto {
+
 class PrivateFile {
 public:
     // Creates an empty file named `prefix` + a unique suffix in the private folder. Throws
@@ -21,3 +23,5 @@ public:
 private:
     std::string path_;
 };
+
+}  // namespace velto

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <filesystem>
 
+namespace velto {
+
 namespace {
 
 constexpr int kMaxInsertPrompts = 3;
@@ -46,3 +48,5 @@ bool CopyToRemovableDisk(const std::string& source, const std::string& target, c
     std::filesystem::copy_file(source, RemovableTargetPath(target, media), std::filesystem::copy_options::overwrite_existing, ec);
     return !ec;
 }
+
+}  // namespace velto

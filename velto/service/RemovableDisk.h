@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+namespace velto {
+
 // The prompt shown while the removable disk is not there.
 inline constexpr char kInsertDiskText[] = "请插入有足够空闲空间的软盘，然后按“确定”键继续。";
 inline constexpr char kInsertDiskCaption[] = "插入软盘";
@@ -25,3 +27,5 @@ std::string RemovableTargetPath(const std::string& target, const RemovableMedia&
 // folder is not accessible the operator is prompted, at most three times: Cancel gives false, and so
 // does the third OK without another look at the folder. Returns whether the copy succeeded.
 bool CopyToRemovableDisk(const std::string& source, const std::string& target, const RemovableMedia& media);
+
+}  // namespace velto

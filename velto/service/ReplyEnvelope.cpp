@@ -10,6 +10,8 @@
 
 #include "platform/text/TextCodec.h"
 
+namespace velto {
+
 namespace {
 
 std::string NodeText(xmlNode* node) {
@@ -71,3 +73,5 @@ std::string SpecialRzjgMessage(std::string_view code) {
         return "错误代码：" + std::string(code) + ",认证失败，请核对票面密文信息后重试。";
     return {};
 }
+
+}  // namespace velto

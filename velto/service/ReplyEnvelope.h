@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace velto {
+
 struct ReplyEnvelope {
     // Texts (UTF-8) of the first child of the document element with each name; absent when missing.
     std::optional<std::string> code;
@@ -28,3 +30,5 @@ bool IsAcceptedRzjgCode(std::string_view code);
 
 // The four refusals whose message the client builds itself; empty for any other code.
 std::string SpecialRzjgMessage(std::string_view code);
+
+}  // namespace velto

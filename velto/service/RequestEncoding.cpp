@@ -10,6 +10,8 @@
 
 #include "velto/service/Des.h"
 
+namespace velto {
+
 namespace {
 
 std::mutex gKeyMutex;
@@ -120,3 +122,5 @@ bool EncodeRequestText(const std::string& text, std::string& out) {
     std::fill(requestKey.begin(), requestKey.end(), '\0');
     return !out.empty();
 }
+
+}  // namespace velto

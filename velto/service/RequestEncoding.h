@@ -10,6 +10,8 @@
 
 #include "velto/service/Rsa.h"
 
+namespace velto {
+
 // The certification service's RSA public key, a deployment setting.
 struct ServiceKey {
     KeyComponent modulus;
@@ -44,3 +46,5 @@ char* EncodeRequest(const char* text, char* out, std::size_t outSize);
 
 // The same without a length limit; false (out emptied) when no key is set or the wrap fails.
 bool EncodeRequestText(const std::string& text, std::string& out);
+
+}  // namespace velto

@@ -8,6 +8,8 @@
 
 #include "velto/service/ServiceHooks.h"
 
+namespace velto {
+
 namespace {
 
 std::string Compose(const std::string& text, const std::string& requestId) {
@@ -36,3 +38,5 @@ int ComposeRequestJson(const std::string& text, const std::string& requestId, st
         return 0;
     }
 }
+
+}  // namespace velto

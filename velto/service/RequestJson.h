@@ -4,6 +4,10 @@
 
 #include <string>
 
+namespace velto {
+
 // Writes the printed object into *out and returns 1; returns 0, logs the reason and leaves *out as it
 // was when the object cannot be composed (a text holding a NUL byte, no memory).
 int ComposeRequestJson(const std::string& text, const std::string& requestId, std::string* out);
+
+}  // namespace velto

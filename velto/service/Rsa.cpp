@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace velto {
+
 namespace {
 
 class BigInt {
@@ -152,3 +154,5 @@ TBytes RsaPowerMod(const TBytes& m, const TBytes& e, const TBytes& n) {
     mpz_powm(r.Raw(), bm.Raw(), be.Raw(), bn.Raw());
     return r.Bytes();
 }
+
+}  // namespace velto

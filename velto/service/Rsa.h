@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace velto {
+
 using TBytes = std::vector<unsigned char>;
 
 // One RSA key number: a byte count and up to 128 digit bytes, most significant first.
@@ -50,3 +52,5 @@ bool KeyComponentFromHex(const std::string& hex, KeyComponent& out);
 // m^e mod n on big-endian byte strings, result as the shortest big-endian bytes ("00" for zero).
 // Empty when n is zero.
 TBytes RsaPowerMod(const TBytes& m, const TBytes& e, const TBytes& n);
+
+}  // namespace velto

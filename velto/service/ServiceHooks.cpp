@@ -4,6 +4,8 @@
 #include <iostream>
 #include <mutex>
 
+namespace velto {
+
 namespace {
 
 std::mutex gHooksMutex;
@@ -55,3 +57,5 @@ void LogSubmit(const std::string& folder, const std::string& text) {
     ServiceLogSink sink = CurrentSink();
     if (sink.submit) sink.submit(folder, text);
 }
+
+}  // namespace velto

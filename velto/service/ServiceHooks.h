@@ -8,6 +8,8 @@
 
 #include "velto/service/MessageIcon.h"
 
+namespace velto {
+
 // A modal box: the call returns when the operator has closed it. An empty caption shows none.
 using MessageBoxHandler = std::function<void(const std::string& text, const std::string& caption, MessageIcon icon)>;
 
@@ -29,3 +31,5 @@ void SetServiceLogSink(ServiceLogSink sink);
 void LogDaily(const std::string& title, const std::string& category, const std::string& text);
 void LogFolder(const std::string& folder, const std::string& category, const std::string& text);
 void LogSubmit(const std::string& folder, const std::string& text);
+
+}  // namespace velto

@@ -3,6 +3,8 @@
 
 #include "platform/text/TextCodec.h"
 
+namespace velto {
+
 namespace {
 
 constexpr std::string_view kAntiCounterfeitPattern =
@@ -124,3 +126,5 @@ bool BuildSubmitQuery(const velto::scan::ScanInvoiceRecord& record, bool fixedAs
     }
     return true;
 }
+
+}  // namespace velto

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "velto/scan/ScanRecords.h"
+#include "velto/scan/records/ScanRecords.h"
+
+namespace velto {
 
 // Percent-encodes every byte except 0-9, ".", A-Z, "-" and "*" as "%" and two uppercase hexadecimal
 // digits (lowercase letters are encoded too).
@@ -39,3 +41,5 @@ struct SubmitQuery {
     bool cipherShortForm = true;
 };
 bool BuildSubmitQuery(const velto::scan::ScanInvoiceRecord& record, bool fixedAssetMode, SubmitQuery& out);
+
+}  // namespace velto

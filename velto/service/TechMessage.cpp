@@ -9,6 +9,8 @@
 
 #include "velto/service/FrameworkFiles.h"
 
+namespace velto {
+
 namespace {
 
 struct DocFree {
@@ -178,3 +180,5 @@ void WipeText(std::string& text) {
     for (std::size_t i = 0; i < text.size(); ++i) p[i] = 0;
     text.clear();
 }
+
+}  // namespace velto

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace velto {
+
 // The settings a message carries, read by the caller at the moment of composing.
 struct TechMessageSettings {
     std::string launcherPassword;     // launcher field F_szPasswd
@@ -49,3 +51,5 @@ void WriteFreightBatchContent(const std::string& context, const std::string& pat
 
 // Overwrites the bytes of a text that held a secret before it is released.
 void WipeText(std::string& text);
+
+}  // namespace velto

@@ -22,6 +22,8 @@
 #include "velto/service/Des.h"
 #include "velto/service/Rsa.h"
 
+namespace velto {
+
 namespace {
 
 using platform::zip::ZipResult;
@@ -362,3 +364,5 @@ std::int32_t UnpackTransferFile(const std::string& transferPath, std::string& ta
     TransferError ignored;
     return Unpacker(transferPath, targetPath, keyFilePath).Run(error ? *error : ignored);
 }
+
+}  // namespace velto

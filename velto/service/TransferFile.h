@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace velto {
+
 // The header as it lies in the file: little-endian, no gaps.
 #pragma pack(push, 1)
 struct TransferFileHeader {
@@ -85,3 +87,5 @@ std::int32_t PackTransferFile(const std::string& taxpayerId, const std::string& 
 // whole file was read and extracted.
 std::int32_t UnpackTransferFile(const std::string& transferPath, std::string& targetPath,
                                 const std::string& keyFilePath, TransferError* error = nullptr);
+
+}  // namespace velto

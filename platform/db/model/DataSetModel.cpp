@@ -5,6 +5,8 @@
 
 #include "platform/db/DbValue.h"
 
+namespace platform::db {
+
 DataSetModel::DataSetModel(DataSet& dataset, QObject* parent) : QAbstractTableModel(parent), dataset_(dataset) {
     listener_ = dataset_.AddListener([this](const DataSet::Change& change) { OnChange(change); });
 }
@@ -128,3 +130,5 @@ void DataSetModel::OnChange(const DataSet::Change& change) {
     }
     emit footerChanged();
 }
+
+}  // namespace platform::db

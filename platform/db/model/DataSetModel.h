@@ -10,6 +10,8 @@
 
 #include "platform/db/DataSet.h"
 
+namespace platform::db {
+
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -58,3 +60,5 @@ private:
     std::map<QString, QString> captions_;  // by upper-cased field name
     std::map<QString, Footer> footers_;    // by upper-cased field name
 };
+
+}  // namespace platform::db

@@ -10,6 +10,8 @@
 #include "platform/db/model/DataSetModel.h"
 #include "tests/support/TempDir.h"
 
+using namespace platform::db;
+
 namespace {
 
 QGuiApplication& App() {

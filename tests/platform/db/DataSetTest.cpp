@@ -9,6 +9,8 @@
 #include "platform/db/Database.h"
 #include "tests/support/TempDir.h"
 
+using namespace platform::db;
+
 using testsupport::TempDir;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
 
+using namespace platform::db;
+
 using testsupport::RunCommand;
 using testsupport::ShellQuote;
 using testsupport::TempDir;

@@ -18,6 +18,8 @@
 #include "velto/core/LaunchFields.h"
 #include "velto/core/SysParams.h"
 
+using namespace velto;
+
 namespace {
 
 const std::string kCertificatePassword = "Zq&cert<9";

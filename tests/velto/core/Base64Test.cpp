@@ -7,6 +7,8 @@
 #include "tests/support/Oracle.h"
 #include "velto/core/Base64.h"
 
+using namespace velto;
+
 using testsupport::RunCommand;
 
 TEST(Base64, AgreesWithCoreutils) {

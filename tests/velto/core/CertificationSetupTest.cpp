@@ -21,6 +21,8 @@
 #include "velto/core/SysParams.h"
 #include "velto/service/RequestEncoding.h"
 
+using namespace velto;
+
 using platform::text::Utf8ToGbk;
 using velto::scan::SetFieldText;
 

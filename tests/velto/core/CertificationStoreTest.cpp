@@ -8,6 +8,9 @@
 #include "velto/core/CertificationSetup.h"
 #include "velto/core/ScanStoreCalls.h"
 
+using namespace velto;
+using namespace platform::db;
+
 using namespace storetest;
 using testpeers::PeerFault;
 

@@ -11,6 +11,8 @@
 #include "tests/velto/core/ProgramHome.h"
 #include "velto/core/DailyLog.h"
 
+using namespace velto;
+
 using platform::text::Utf8ToGbk;
 
 namespace {

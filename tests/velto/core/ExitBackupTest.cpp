@@ -14,6 +14,8 @@
 #include "tests/support/TempDir.h"
 #include "velto/core/ExitBackup.h"
 
+using namespace velto;
+
 using testsupport::RunCommand;
 using testsupport::ShellQuote;
 

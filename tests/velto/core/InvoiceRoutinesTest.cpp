@@ -4,6 +4,8 @@
 #include "tests/support/Oracle.h"
 #include "velto/core/InvoiceRoutines.h"
 
+using namespace velto;
+
 using testsupport::RunCommand;
 
 TEST(InvoiceRoutines, InvoiceKeyIsTheLastHalfOfTheMd5OfCipherAndTaxpayer) {

@@ -10,6 +10,9 @@
 #include "tests/velto/core/StoreFixture.h"
 #include "velto/core/ScanStoreCalls.h"
 
+using namespace velto;
+using namespace platform::db;
+
 using namespace storetest;
 using velto::scan::FieldText;
 using velto::scan::SetFieldText;

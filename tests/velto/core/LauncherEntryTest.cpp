@@ -13,6 +13,8 @@
 #include "velto/core/LauncherEntry.h"
 #include "velto/core/LauncherParam.h"
 
+using namespace velto;
+
 namespace {
 
 QCoreApplication& App() {

@@ -10,6 +10,8 @@
 #include "velto/core/DailyLog.h"
 #include "velto/core/LauncherParam.h"
 
+using namespace velto;
+
 using testsupport::RunCommand;
 using testsupport::ShellQuote;
 

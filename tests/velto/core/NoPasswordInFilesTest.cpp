@@ -9,6 +9,8 @@
 #include "velto/core/LauncherParam.h"
 #include "velto/core/SettingsFile.h"
 
+using namespace velto;
+
 TEST(NoPasswordInFiles, NoTestPasswordReachesAnyFile) {
     ProgramHome home;
     const std::vector<std::string> passwords = {"CertPw-宝塔1", "OperPw-宝塔2", "ProxyPw-宝塔3", "EntPw-宝塔4"};

@@ -11,6 +11,9 @@
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
 
+using namespace velto;
+using namespace platform::db;
+
 namespace {
 
 class OperationLogTest : public ::testing::Test {

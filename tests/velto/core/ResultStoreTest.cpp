@@ -5,6 +5,8 @@
 
 #include "tests/velto/core/StoreFixture.h"
 
+using namespace platform::db;
+
 using namespace storetest;
 using velto::scan::FieldText;
 using velto::scan::SetFieldText;

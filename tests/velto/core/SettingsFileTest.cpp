@@ -15,6 +15,8 @@
 #include "velto/core/SettingsFile.h"
 #include "velto/service/RequestEncoding.h"
 
+using namespace velto;
+
 using platform::text::Utf8ToGbk;
 using platform::win::GetProfileString;
 using platform::win::RegistryReadString;

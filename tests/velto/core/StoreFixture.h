@@ -16,7 +16,10 @@
 #include "velto/core/InvoiceRoutines.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
-#include "velto/scan/ScanSession.h"
+#include "velto/scan/records/ScanSession.h"
+
+using namespace velto;
+using namespace platform::db;
 
 namespace storetest {
 

@@ -4,6 +4,8 @@
 #include "platform/text/TextCodec.h"
 #include "velto/core/SysParams.h"
 
+using namespace velto;
+
 using platform::text::Utf8ToGbk;
 
 TEST(SysParams, InitialValues) {

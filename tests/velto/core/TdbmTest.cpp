@@ -11,6 +11,9 @@
 #include "velto/core/EnterpriseSchema.h"
 #include "velto/core/Tdbm.h"
 
+using namespace velto;
+using namespace platform::db;
+
 using testsupport::TempDir;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/mainwindow/TfrmQoTessimor.h"
 
+using namespace velto;
+
 class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -11,6 +11,8 @@
 #include "tests/velto/mainwindow/MainWindowFixture.h"
 #include "velto/mainwindow/StartPage.h"
 
+using namespace velto;
+
 using platform::ui::DocumentWindow;
 
 namespace {

@@ -10,6 +10,8 @@
 #include "velto/mainwindow/MenuItems.h"
 #include "velto/mainwindow/StartPage.h"
 
+using namespace velto;
+
 using platform::ui::IdNo;
 using platform::ui::IdYes;
 

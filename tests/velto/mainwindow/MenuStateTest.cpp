@@ -10,6 +10,8 @@
 #include "velto/mainwindow/MenuState.h"
 #include "velto/mainwindow/StartPage.h"
 
+using namespace velto;
+
 namespace {
 
 using Names = std::vector<std::string>;

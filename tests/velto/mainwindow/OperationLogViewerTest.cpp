@@ -14,6 +14,9 @@
 #include "velto/mainwindow/StartPage.h"
 #include "velto/mainwindow/TfrmCzrz.h"
 
+using namespace velto;
+using namespace platform::db;
+
 using platform::ui::IdCancel;
 using platform::ui::IdOk;
 

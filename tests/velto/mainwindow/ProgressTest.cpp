@@ -7,6 +7,8 @@
 #include "velto/mainwindow/TBarForm.h"
 #include "velto/mainwindow/TfrmProgress.h"
 
+using namespace velto;
+
 TEST_F(MainWindowTest, ProgressBoxDisablesAndReenablesItsOwner) {
     TfrmQoTessimor& frame = Open();
     frame.show();

@@ -11,6 +11,9 @@
 #include "velto/core/Tdbm.h"
 #include "velto/mainwindow/ShutdownSteps.h"
 
+using namespace velto;
+using namespace platform::db;
+
 namespace {
 
 class ShutdownStepsTest : public ::testing::Test {

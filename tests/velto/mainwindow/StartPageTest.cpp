@@ -8,6 +8,8 @@
 #include "tests/velto/mainwindow/MainWindowFixture.h"
 #include "velto/mainwindow/StartPage.h"
 
+using namespace velto;
+
 namespace {
 
 void Hover(QWidget* w, bool enter) {

@@ -16,6 +16,8 @@
 #include "velto/service/AcceptFramework.h"
 #include "velto/service/AcceptTransport.h"
 
+using namespace velto;
+
 using testsupport::RunCommand;
 using testsupport::ShellQuote;
 

@@ -9,6 +9,8 @@
 #include "tests/velto/service/transfer/KeyFixture.h"
 #include "velto/service/Certificate.h"
 
+using namespace velto;
+
 using testsupport::RunCommand;
 using testsupport::ShellQuote;
 using testsupport::TempDir;

@@ -22,6 +22,8 @@
 #include "velto/service/RequestEncoding.h"
 #include "velto/service/ServiceHooks.h"
 
+using namespace velto;
+
 using platform::text::Utf16ToUtf8;
 using platform::text::Utf8ToGbk;
 using platform::text::Utf8ToUtf16;

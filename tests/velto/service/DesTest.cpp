@@ -7,6 +7,8 @@
 #include "tests/support/Oracle.h"
 #include "velto/service/Des.h"
 
+using namespace velto;
+
 using testsupport::FromHex;
 using testsupport::RunCommand;
 using testsupport::ToHex;

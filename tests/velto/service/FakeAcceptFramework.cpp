@@ -10,6 +10,8 @@
 
 #include "velto/core/Base64.h"
 
+using namespace velto;
+
 namespace {
 
 void WriteFile(const std::string& path, const std::string& bytes) {

@@ -10,6 +10,8 @@
 
 #include "velto/service/AcceptFramework.h"
 
+using namespace velto;
+
 class FakeAcceptFramework final : public AcceptFramework {
 public:
     struct Script {

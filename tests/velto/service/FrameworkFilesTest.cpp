@@ -14,6 +14,8 @@
 #include "velto/service/LogRedaction.h"
 #include "velto/service/PrivateFile.h"
 
+using namespace velto;
+
 namespace {
 
 TEST(ReadFileTextTest, ReadsUpToTheFirstNulAndReportsTheFileSize) {

@@ -7,6 +7,8 @@
 #include "tests/support/Oracle.h"
 #include "velto/service/Md5.h"
 
+using namespace velto;
+
 using testsupport::RunCommand;
 using testsupport::ShellQuote;
 

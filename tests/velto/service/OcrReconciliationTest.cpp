@@ -5,6 +5,8 @@
 #include "platform/text/TextCodec.h"
 #include "velto/service/OcrReconciliation.h"
 
+using namespace velto;
+
 namespace {
 
 // GBK of "¤".

@@ -8,6 +8,8 @@
 #include "tests/velto/service/transfer/KeyFixture.h"
 #include "velto/service/RemovableDisk.h"
 
+using namespace velto;
+
 using testsupport::TempDir;
 using transfertest::ReadFileBytes;
 

@@ -9,6 +9,8 @@
 #include "velto/service/Des.h"
 #include "velto/service/RequestEncoding.h"
 
+using namespace velto;
+
 using testsupport::FromHex;
 using testsupport::RunCommand;
 using testsupport::ShellQuote;

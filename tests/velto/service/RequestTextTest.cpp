@@ -10,6 +10,8 @@
 #include "velto/service/ServiceHooks.h"
 #include "velto/service/SubmitQuery.h"
 
+using namespace velto;
+
 using platform::text::Utf8ToGbk;
 using testsupport::RunCommand;
 using testsupport::ShellQuote;

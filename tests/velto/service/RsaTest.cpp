@@ -7,6 +7,8 @@
 #include "tests/support/Oracle.h"
 #include "velto/service/Rsa.h"
 
+using namespace velto;
+
 using testsupport::RunCommand;
 using testsupport::ToHex;
 

@@ -10,6 +10,8 @@
 #include "tests/support/TempDir.h"
 #include "velto/service/TechMessage.h"
 
+using namespace velto;
+
 using testsupport::RunCommand;
 using testsupport::ShellQuote;
 

@@ -13,6 +13,8 @@
 #include "tests/velto/service/transfer/KeyFixture.h"
 #include "velto/service/TransferFile.h"
 
+using namespace velto;
+
 using testsupport::ShellQuote;
 using testsupport::TempDir;
 using transfertest::JsonField;

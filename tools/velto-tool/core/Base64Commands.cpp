@@ -4,6 +4,8 @@
 #include "tools/velto-tool/ToolCommand.h"
 #include "velto/core/Base64.h"
 
+using namespace velto;
+
 namespace velto_tool {
 namespace {
 

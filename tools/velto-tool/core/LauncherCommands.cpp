@@ -7,6 +7,8 @@
 #include "velto/core/LauncherEntry.h"
 #include "velto/core/LauncherParam.h"
 
+using namespace velto;
+
 namespace velto_tool {
 namespace {
 

@@ -9,6 +9,9 @@
 #include "velto/core/InvoiceRoutines.h"
 #include "velto/core/Tdbm.h"
 
+using namespace velto;
+using namespace platform::db;
+
 namespace velto_tool {
 namespace {
 

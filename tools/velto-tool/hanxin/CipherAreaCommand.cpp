@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tools/velto-tool/ToolCommand.h"
-#include "tools/velto-tool/hanxin/GreyImageFile.h"
+#include "tools/velto-tool/hanxin/BinarizedImage.h"
 #include "velto/hanxin/CipherAreaDecoder.h"
 
 namespace velto_tool {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tools/velto-tool/ToolCommand.h"
-#include "tools/velto-tool/hanxin/GreyImageFile.h"
+#include "tools/velto-tool/hanxin/BinarizedImage.h"
 #include "velto/hanxin/SymbologyModule.h"
 
 namespace velto_tool {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tools/velto-tool/ToolCommand.h"
-#include "tools/velto-tool/hanxin/GreyImageFile.h"
+#include "tools/velto-tool/hanxin/BinarizedImage.h"
 #include "velto/hanxin/CLocatePoints.h"
 #include "velto/hanxin/GrowArray.h"
 #include "velto/hanxin/ImageTypes.h"

@@ -8,6 +8,8 @@
 #include "velto/service/CertificationSession.h"
 #include "velto/service/ServiceHooks.h"
 
+using namespace velto;
+
 namespace velto_tool {
 namespace {
 

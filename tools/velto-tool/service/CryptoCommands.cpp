@@ -7,6 +7,8 @@
 #include "velto/service/RequestEncoding.h"
 #include "velto/service/Rsa.h"
 
+using namespace velto;
+
 namespace velto_tool {
 namespace {
 

@@ -6,6 +6,8 @@
 #include "velto/service/AcceptTransport.h"
 #include "velto/service/PrivateFile.h"
 
+using namespace velto;
+
 namespace velto_tool {
 namespace {
 

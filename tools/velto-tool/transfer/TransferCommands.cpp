@@ -5,6 +5,8 @@
 #include "tools/velto-tool/ToolCommand.h"
 #include "velto/service/TransferFile.h"
 
+using namespace velto;
+
 namespace velto_tool {
 namespace {
 

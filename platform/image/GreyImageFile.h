@@ -1,12 +1,12 @@
-// Grey PGM (P5, 8 or 16 bits), PNG, BMP and TIFF images read into 8-bit grey pixels for the Han Xin
-// commands, and binarised as the decoder reads them.
+// Grey PGM (P5, 8 or 16 bits), PNG, BMP and TIFF images read into 8-bit grey pixels: scanned invoice
+// pages and the pictures support staff hand to the tool.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace velto_tool {
+namespace platform::image {
 
 struct GreyImage {
     int width = 0;
@@ -21,11 +21,6 @@ constexpr long long kMaxImagePixels = 100LL * 1000 * 1000;
 // large. Colour pictures are turned grey (0.299 R + 0.587 G + 0.114 B).
 bool LoadGreyImage(const std::string& path, GreyImage& image, std::string& error);
 
-// The image and its binarisation by Otsu's threshold (0 dark, 255 light), as the cipher-area driver's
-// first attempt makes it.
-bool LoadBinarizedImage(const std::string& path, GreyImage& image, std::vector<std::uint8_t>& binary,
-                        std::string& error);
-
 // Uncompressed Windows bitmaps of 1, 4, 8, 24 or 32 bits a pixel, rows bottom-up or top-down.
 bool DecodeBmp(const std::string& bytes, GreyImage& image, std::string& error);
 // Any TIFF that libtiff can render (bi-level, grey, palette or colour; any compression it knows).
@@ -33,4 +28,4 @@ bool DecodeTiff(const std::string& path, GreyImage& image, std::string& error);
 // Grey value of a colour pixel.
 std::uint8_t GreyOf(unsigned red, unsigned green, unsigned blue);
 
-}  // namespace velto_tool
+}  // namespace platform::image

@@ -6,7 +6,7 @@
 
 #include "platform/text/TextCodec.h"
 #include "tests/support/TempDir.h"
-#include "velto/scan/ScanRecords.h"
+#include "velto/scan/records/ScanRecords.h"
 
 using namespace velto::scan;
 

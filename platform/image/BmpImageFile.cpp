@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/velto-tool/hanxin/GreyImageFile.h"
+#include "platform/image/GreyImageFile.h"
 
-namespace velto_tool {
+namespace platform::image {
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
@@ -99,4 +99,4 @@ bool DecodeBmp(const std::string& bytes, GreyImage& image, std::string& error) {
     return true;
 }
 
-}  // namespace velto_tool
+}  // namespace platform::image

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "velto/scan/ScanRecords.h"
+#include "velto/scan/records/ScanRecords.h"
 
 namespace velto::scan {
 

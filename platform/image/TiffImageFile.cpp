@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "tools/velto-tool/hanxin/GreyImageFile.h"
+#include "platform/image/GreyImageFile.h"
 
-namespace velto_tool {
+namespace platform::image {
 namespace {
 
 // libtiff reports through process-wide handlers; the last message becomes the command's error.
@@ -62,4 +62,4 @@ bool DecodeTiff(const std::string& path, GreyImage& image, std::string& error) {
     return true;
 }
 
-}  // namespace velto_tool
+}  // namespace platform::image

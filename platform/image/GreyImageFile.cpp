@@ -1,15 +1,14 @@
 // Reading of grey PGM and PNG files (PNG through libpng's simplified interface), the choice of reader
-// by a file's first bytes, and Otsu binarisation.
-#include "tools/velto-tool/hanxin/GreyImageFile.h"
+// by a file's first bytes.
+#include "platform/image/GreyImageFile.h"
 
 #include <png.h>
 
 #include <cctype>
+#include <fstream>
+#include <iterator>
 
-#include "tools/velto-tool/ToolCommand.h"
-#include "velto/hanxin/Binarizer.h"
-
-namespace velto_tool {
+namespace platform::image {
 namespace {
 
 constexpr long long kMaxPixels = kMaxImagePixels;
@@ -96,8 +95,10 @@ std::uint8_t GreyOf(unsigned red, unsigned green, unsigned blue) {
 }
 
 bool LoadGreyImage(const std::string& path, GreyImage& image, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
     std::string bytes;
-    if (!ReadFile(path, bytes)) {
+    if (in.is_open()) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
         error = "cannot read " + path;
         return false;
     }
@@ -111,15 +112,5 @@ bool LoadGreyImage(const std::string& path, GreyImage& image, std::string& error
     return false;
 }
 
-bool LoadBinarizedImage(const std::string& path, GreyImage& image, std::vector<std::uint8_t>& binary,
-                        std::string& error) {
-    if (!LoadGreyImage(path, image, error)) return false;
-    binary.resize(image.pixels.size());
-    if (hanxin::BinarizeByOtsu(image.pixels.data(), image.width, image.height, image.width, binary.data()) < 0) {
-        error = "cannot binarise " + path;
-        return false;
-    }
-    return true;
-}
 
-}  // namespace velto_tool
+}  // namespace platform::image
