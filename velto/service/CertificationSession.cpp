@@ -149,6 +149,7 @@ int CertificationSession::rzSubmit(velto::scan::ScanInvoiceRecord* record) {
     replyTimeText_.clear();
     replyMessageText_.clear();
     lastSubmitReply_ = ReplyEnvelope{};
+    lastFailure_.clear();
     try {
         if (record == nullptr || record->recognition == nullptr || record->detail == nullptr) return -1;
         SubmitQuery query;
@@ -171,10 +172,14 @@ int CertificationSession::rzSubmit(velto::scan::ScanInvoiceRecord* record) {
         // The reply is read from memory; no reply file is left behind.
         Outcome sent = Send(json, "", "");
         LogSubmit(settings_.appFolder, "rzSubmit -- 认证返回值 res = " + std::to_string(sent.result));
-        if (!sent.ok) return -1;
+        if (!sent.ok) {
+            lastFailure_ = sent.reply;
+            return -1;
+        }
 
         auto parseFailure = [&](const std::string& reason) {
             LogDaily("rzSubmit", "JXLog", reason);
+            lastFailure_ = "the reply is not a certification reply envelope: " + reason;
             ShowServiceMessage("认证结果文件解析异常。", "提示", MessageIcon::Error);
             return -1;
         };

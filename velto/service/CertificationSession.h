@@ -71,6 +71,9 @@ public:
     const std::string& Mytx() const { return mytx_; }
     // The reply envelope of the last rzSubmit as parsed (empty members when there was none).
     const ReplyEnvelope& LastSubmitReply() const { return lastSubmitReply_; }
+    // Why the last rzSubmit got no usable reply (the transport's message, or why the reply did not
+    // parse); empty when it got one.
+    const std::string& LastSubmitFailure() const { return lastFailure_; }
 
     // Service addresses.
     std::string FormPostUrl() const;   // RzServerUrl + "/wlrz/WlrzJmjControlServlet"
@@ -107,6 +110,7 @@ private:
     int cipherLength_ = 84;
     std::string mytx_ = "01";
     ReplyEnvelope lastSubmitReply_;
+    std::string lastFailure_;
 };
 
 }  // namespace velto

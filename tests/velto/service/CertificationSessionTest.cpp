@@ -259,7 +259,7 @@ TEST_F(SessionTest, ReplyCodes) {
     for (const Case& c : cases) {
         shown.clear();
         if (c.fault) peer.InjectFault(*c.fault);
-        Invoice invoice("2000000" + std::to_string(n++), kRow1 + kRow2 + kRow3 + kRow4);
+        Invoice invoice("200000" + std::to_string(10 + n++), kRow1 + kRow2 + kRow3 + kRow4);
         EXPECT_EQ(session.rzSubmit(&invoice.record), c.result) << c.name;
         if (c.box.empty()) {
             EXPECT_TRUE(shown.empty()) << c.name << ": " << Texts();
