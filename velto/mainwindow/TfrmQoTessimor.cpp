@@ -473,11 +473,15 @@ void TfrmQoTessimor::RunMenuCommand(const QString& name) {
     } else if (name == "dxBarButton27" && dbm != nullptr && dbm->Connected()) {
         ShowOperationLogForm(this);
     } else if (name == "dxBarButton20") {
-        // The help file beside the data folder, else in it; asked for even when it does not exist.
+        // The help file beside the data folder, else in it; a missing one is said, not opened.
         QDir data(QString::fromStdString(params_.appFolder));
         QString path = QDir::cleanPath(data.absoluteFilePath("../Tessimor.chm"));
         if (!QFileInfo::exists(path)) path = data.absoluteFilePath("Tessimor.chm");
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        if (QFileInfo::exists(path))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        else
+            MessageBox(this, QStringLiteral("帮助文件不存在：") + QDir::toNativeSeparators(path), kPrompt, Buttons::Ok,
+                       Icon::Information);
     } else {
         MessageBox(this, NotYetAvailableText(), kPrompt, Buttons::Ok, Icon::Information);
     }

@@ -77,8 +77,11 @@ TEST_F(MainWindowTest, MessagesOfCommands) {
     frame.RunMenuCommand("dxBarButton24");  // its window is not built yet
     frame.RunMenuCommand("btnDialup");      // has no handler at all
     frame.RunMenuCommand("dxBarButton12");
+    frame.RunMenuCommand("dxBarButton20");  // no help file in the test's program folder
     const auto& shown = boxes.Boxes();
-    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_TRUE(shown[3].text.startsWith(QStringLiteral("帮助文件不存在："))) << shown[3].text.toStdString();
+    EXPECT_TRUE(shown[3].text.endsWith(QStringLiteral("Tessimor.chm"))) << shown[3].text.toStdString();
     for (int i : {0, 1}) {
         EXPECT_EQ(shown[i].text, "批量认证无此功能，请切换实时认证后，再查询。");
         EXPECT_EQ(shown[i].caption, "系统提示");
