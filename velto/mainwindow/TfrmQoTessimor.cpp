@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
+#include <QPalette>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -199,6 +200,12 @@ void TfrmQoTessimor::BuildBars() {
     MainToolBar->setFloatable(false);
     MainToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     MainToolBar->setIconSize(QSize(16, 16));
+    // A disabled item is greyed, but its caption stays readable (the default grey is too faint on the
+    // bar's background).
+    QPalette barPalette = MainToolBar->palette();
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        barPalette.setColor(QPalette::Disabled, role, QColor(0x66, 0x66, 0x66));
+    MainToolBar->setPalette(barPalette);
     QMenu* toolbarMenu = nullptr;
     for (const MenuLinkDef& link : MainToolBarLayout()) {
         QString name = QString::fromUtf8(link.name);

@@ -90,6 +90,22 @@ TEST_F(MainWindowTest, MessagesOfCommands) {
     EXPECT_EQ(shown[2].text, TfrmQoTessimor::NotYetAvailableText());
 }
 
+// Greyed toolbar captions keep a contrast of at least 4.5 : 1 with the bar (the usual threshold for
+// readable text).
+TEST_F(MainWindowTest, DisabledToolbarCaptionsStayReadable) {
+    TfrmQoTessimor& frame = Open();
+    auto* bar = frame.findChild<QToolBar*>("MainToolBar");
+    ASSERT_NE(bar, nullptr);
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const QPalette palette = bar->palette();
+    const double text = luminance(palette.color(QPalette::Disabled, QPalette::ButtonText));
+    const double back = luminance(palette.color(QPalette::Disabled, QPalette::Button));
+    EXPECT_GE((std::max(text, back) + 0.05) / (std::min(text, back) + 0.05), 4.5);
+}
+
 TEST_F(MainWindowTest, ExitAsksFirst) {
     TfrmQoTessimor& frame = Open();
     frame.show();
