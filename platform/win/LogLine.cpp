@@ -29,12 +29,12 @@ std::string FormatLocalTime(std::time_t when, const char* format) {
     return std::string(buffer, n);
 }
 
-bool AppendLogLine(const std::string& path, std::string_view utf8Line) {
+bool AppendLogLine(const std::string& path, std::string_view utf8Line, bool createFolders) {
     try {
         std::string bytes = platform::text::Utf8ToGbk(utf8Line) + "\r\n";
         std::lock_guard<std::mutex> guard(LineLock());
         std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+        if (createFolders) std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         if (fd < 0) return false;
         std::size_t done = 0;

@@ -8,9 +8,9 @@
 
 namespace platform::win {
 
-// Creates the missing folders of `path` and appends the GBK form of `utf8Line` plus CR LF. A log that
-// cannot be written loses the line and nothing else (false).
-bool AppendLogLine(const std::string& path, std::string_view utf8Line);
+// Appends the GBK form of `utf8Line` plus CR LF, first creating the missing folders of `path` unless
+// `createFolders` is false. A log that cannot be written loses the line and nothing else (false).
+bool AppendLogLine(const std::string& path, std::string_view utf8Line, bool createFolders = true);
 
 // Local time `when` in the given strftime form.
 std::string FormatLocalTime(std::time_t when, const char* format);
