@@ -27,6 +27,7 @@
 #include "quarn/app/PendingSelection.h"
 #include "quarn/app/QuarnDatabase.h"
 #include "quarn/app/QuarnShared.h"
+#include "quarn/app/SheetWrappers.h"
 
 namespace pelgo {
 
@@ -245,6 +246,18 @@ bool DCToXml(const std::string& fileName, platform::db::DataSet& rows) {
     }
     Notice("已保存为文件：\n" + fileName, "提示", 0);
     return true;
+}
+
+int DCToXls(const std::string& fileName, platform::db::DataSet& rows) {
+    return quarn::CallSheetExport(quarn::appPath + kPelgoSheetLibraryName, "DCToXls", fileName, rows);
+}
+
+int MXDCToXls(const std::string& fileName, platform::db::DataSet& rows) {
+    return quarn::CallSheetExport(quarn::appPath + kPelgoSheetLibraryName, "MXDCToXLs", fileName, rows);
+}
+
+int DRFromXls(const std::string& fileName, std::vector<std::string>& lines) {
+    return quarn::CallSheetImport(quarn::appPath + kPelgoSheetLibraryName, fileName, lines);
 }
 
 bool FindProcess(const std::string& name) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform::db {
 class Database;
@@ -50,6 +51,13 @@ bool ShouGongGouXuan(platform::db::Database& con);
 // Writes the certified-invoice export "RZ00102" of this library from the rows of `rows` (columns FPDM,
 // FPHM, XFSBH, XF_MC, KPRQ, JE, SE, RZSJ, QRSJ), from its current row to the end; true when written.
 bool DCToXml(const std::string& fileName, platform::db::DataSet& rows);
+
+// The spreadsheet calls of this library: libExcelInterface.so from the program folder (a library with
+// the exports of the spreadsheet library), results as full integers (-2 when missing or failing).
+inline constexpr char kPelgoSheetLibraryName[] = "libExcelInterface.so";
+int DCToXls(const std::string& fileName, platform::db::DataSet& rows);
+int MXDCToXls(const std::string& fileName, platform::db::DataSet& rows);
+int DRFromXls(const std::string& fileName, std::vector<std::string>& lines);
 
 // True when a running process's executable file name is exactly `name` (letter case counts).
 bool FindProcess(const std::string& name);

@@ -80,6 +80,11 @@ void AddMissingColumns(const std::string& path, const std::string& table,
 
 }  // namespace
 
+bool IsYesNoColumn(const std::string& name) {
+    std::string upper = Database::UpperName(name);
+    return upper == "DKGXBZ" || upper == "QUARNBZ" || upper == "TPBZ";
+}
+
 bool ExecSql(const std::string& statement, const std::string& database, const std::vector<DbValue>& params) {
     try {
         OpenExisting(database)->Execute(statement, params);

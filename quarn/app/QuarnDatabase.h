@@ -17,6 +17,9 @@ namespace quarn {
 
 using platform::db::DbValue;
 
+// True for the yes/no columns (DKGXBZ, QuarnBZ, TPBZ), whatever the letter case of `name`.
+bool IsYesNoColumn(const std::string& name);
+
 // The five general database functions. `database` is a file path; every value is a bound parameter.
 // None throws and none shows a message: failures are false, 0 or an empty text.
 bool ExecSql(const std::string& statement, const std::string& database, const std::vector<DbValue>& params = {});

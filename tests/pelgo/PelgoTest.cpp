@@ -286,4 +286,17 @@ TEST_F(PelgoQuarnFunctions, DeclarationExportOfThisLibrary) {
     EXPECT_FALSE(pelgo::DCToXml("no/such/folder/out.xml", rows));
 }
 
+TEST_F(PelgoQuarnFunctions, SpreadsheetCallsGiveFullResults) {
+    std::vector<std::string> lines;
+    EXPECT_EQ(pelgo::DRFromXls(quarn::appPath + "none.xls", lines), -2);  // no library in the program folder
+    fs::copy_file(EXCEL_LIBRARY_PATH, quarn::appPath + pelgo::kPelgoSheetLibraryName);
+    // 300 data rows come back as 300, not as one byte of it.
+    std::string script =
+        "import openpyxl\nwb = openpyxl.Workbook()\nws = wb.active\nws.append(['是否勾选', '发票代码', '发票号码'])\n"
+        "for i in range(300): ws.append(['是', '11', str(i)])\nwb.save('rows.xlsx')\n";
+    ASSERT_EQ(testsupport::RunCommand("/usr/bin/python3 -c " + testsupport::ShellQuote(script)).exitCode, 0);
+    EXPECT_EQ(pelgo::DRFromXls(quarn::appPath + "rows.xlsx", lines), 300);
+    EXPECT_EQ(lines.size(), 300u);
+}
+
 }  // namespace
