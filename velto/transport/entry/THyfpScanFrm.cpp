@@ -18,7 +18,7 @@ namespace velto::transport {
 namespace {
 
 QPointer<THyfpScanFrm> instance;
-EntryImageState& ImageState() {
+EntryImageState& WindowImage() {
     static EntryImageState state;
     return state;
 }
@@ -36,9 +36,9 @@ TransportEntryForm::Design HyDesign() {
     d.editors = {
         {"edtFpdm", "发票代码", 20, 60, 140, 10, KeyFilter::Digits},
         {"edtFphm", "No", 200, 60, 120, 8, KeyFilter::Digits},
-        {"edtkprqy", "开票日期 20", 380, 60, 30, 2, KeyFilter::Digits},
-        {"edtkprqm", "年", 430, 60, 30, 2, KeyFilter::Digits},
-        {"edtkprqd", "月", 480, 60, 30, 2, KeyFilter::Digits},
+        {"edtkprqy", "年", 450, 60, 30, 2, KeyFilter::Digits, true},
+        {"edtkprqm", "月", 510, 60, 30, 2, KeyFilter::Digits, true},
+        {"edtkprqd", "日", 570, 60, 30, 2, KeyFilter::Digits, true},
         {"edtCYREdt", "承运人及纳税人识别号", 20, 110, 220, 20, KeyFilter::Identifier},
         {"edtDMEdt", "实际受票方及纳税人识别号", 20, 160, 220, 20, KeyFilter::Identifier},
         {"edtMwEdt1", "税控码", 270, 110, 360, 0, KeyFilter::Cipher},
@@ -52,10 +52,11 @@ TransportEntryForm::Design HyDesign() {
         {"edtBHEdt", "机器编号", 420, 280, 160, 12, KeyFilter::Digits},
         {"edtSWJGEdt", "主管税务机关及代码", 20, 330, 220, 15, KeyFilter::Identifier},
     };
+    d.texts = {{QPoint(370, 62), QStringLiteral("开票日期")}, {QPoint(430, 62), QStringLiteral("20")}};
     d.chain = &FreightVatFocusChain();
     d.positions = &FreightVatViewPositions();
     d.view = kWideView;
-    d.image = &ImageState();
+    d.image = &WindowImage();
     return d;
 }
 

@@ -19,7 +19,7 @@ namespace velto::transport {
 namespace {
 
 QPointer<TJdcfpScanFrm> instance;
-EntryImageState& ImageState() {
+EntryImageState& WindowImage() {
     static EntryImageState state;
     return state;
 }
@@ -34,9 +34,9 @@ TransportEntryForm::Design JdcDesign() {
     d.pageTitle = QStringLiteral("机动车销售统一发票");
     d.pageHeight = 529;
     d.editors = {
-        {"edtkprqy", "开票日期 20", 100, 60, 30, 2, KeyFilter::Digits},
-        {"edtkprqm", "年", 150, 60, 30, 2, KeyFilter::Digits},
-        {"edtkprqd", "月", 200, 60, 30, 2, KeyFilter::Digits},
+        {"edtkprqy", "年", 130, 60, 30, 2, KeyFilter::Digits, true},
+        {"edtkprqm", "月", 190, 60, 30, 2, KeyFilter::Digits, true},
+        {"edtkprqd", "日", 250, 60, 30, 2, KeyFilter::Digits, true},
         {"edtJddm", "机打代码", 20, 110, 200, 20, KeyFilter::Digits},
         {"edtJdhm", "机打号码", 20, 150, 200, 20, KeyFilter::Digits},
         {"edtJqbh", "机器编号", 20, 190, 200, 20, KeyFilter::Digits},
@@ -53,10 +53,11 @@ TransportEntryForm::Design JdcDesign() {
         {"edtZgswjg", "主管税务机关及代码", 20, 350, 220, 15, KeyFilter::Identifier},
         {"edtClsbh", "车辆识别代号/车架号码", 320, 350, 260, 23, KeyFilter::Identifier},
     };
+    d.texts = {{QPoint(20, 62), QStringLiteral("开票日期")}, {QPoint(110, 62), QStringLiteral("20")}};
     d.chain = &MotorVehicleFocusChain();
     d.positions = &MotorVehicleViewPositions();
     d.view = kWideView;
-    d.image = &ImageState();
+    d.image = &WindowImage();
     return d;
 }
 
@@ -71,7 +72,7 @@ TJdcfpScanFrm::TJdcfpScanFrm(platform::ui::DocumentHost& host, Tdbm& module, Sys
     setWindowTitle(QStringLiteral("机动车销售统一发票认证"));
     ResetYsfpEntry();
     instance = this;
-    btnModify->hide();  // reached through mode 2 only
+    HideModifyButton();  // correction is reached through mode 2 only
     btnCancel->setEnabled(false);
     connect(OKBtn, &QToolButton::clicked, this, &TJdcfpScanFrm::dxbrbtnOKClick);
     connect(btnCancel, &QToolButton::clicked, this, &TJdcfpScanFrm::dxbrbtnCancelClick);

@@ -19,7 +19,7 @@ namespace velto::transport {
 namespace {
 
 QPointer<TYSScanForm> instance;
-EntryImageState& ImageState() {
+EntryImageState& WindowImage() {
     static EntryImageState state{{}, false, {}, {}, 1};
     return state;
 }
@@ -34,9 +34,9 @@ TransportEntryForm::Design YsDesign() {
     d.pageTitle = QStringLiteral("公路、内河货物运输业统一发票");
     d.pageHeight = 493;
     d.editors = {
-        {"kprqy", "开票日期 20", 100, 60, 30, 2, KeyFilter::Digits},
-        {"kprqm", "年", 150, 60, 30, 2, KeyFilter::Digits},
-        {"kprqd", "月", 200, 60, 30, 2, KeyFilter::Digits},
+        {"kprqy", "年", 130, 60, 30, 2, KeyFilter::Digits, true},
+        {"kprqm", "月", 190, 60, 30, 2, KeyFilter::Digits, true},
+        {"kprqd", "日", 250, 60, 30, 2, KeyFilter::Digits, true},
         {"DMEdt", "机打代码", 20, 110, 200, 12, KeyFilter::Digits},
         {"HMEdt", "机打号码", 20, 150, 200, 8, KeyFilter::Digits},
         {"BHEdt", "机器编号", 20, 190, 200, 12, KeyFilter::Digits},
@@ -53,10 +53,11 @@ TransportEntryForm::Design YsDesign() {
         {"dkdmEdt", "代开单位及代码", 220, 350, 200, 0, KeyFilter::None},
         {"TaxEdt", "税额 ￥", 460, 350, 140, 0, KeyFilter::Amount},
     };
+    d.texts = {{QPoint(20, 62), QStringLiteral("开票日期")}, {QPoint(110, 62), QStringLiteral("20")}};
     d.chain = &FreightFocusChain();
     d.positions = &FreightViewPositions();
     d.view = kFreightView;
-    d.image = &ImageState();
+    d.image = &WindowImage();
     return d;
 }
 
@@ -70,6 +71,8 @@ TYSScanForm::TYSScanForm(platform::ui::DocumentHost& host, Tdbm& module, SysPara
     setObjectName("YSScanForm");
     setWindowTitle(QStringLiteral("货物运输业统一发票认证"));
     ResetYsfpEntry();
+    // A new window reads its image again, even one the last window showed.
+    WindowImage().loaded = false;
     instance = this;
     dkCBx = new QCheckBox(pnlFpPage);
     dkCBx->setObjectName("dkCBx");

@@ -1,6 +1,7 @@
 // The shared design of the transport entry windows.
 #include "velto/transport/entry/TransportEntryForm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,12 +29,13 @@ constexpr int kPanelCaptionHeight = 17;
 constexpr int kPictureWidth = 360;
 constexpr int kPictureHeight = 140;
 
-QToolButton* MakeButton(QToolBar* bar, const QString& text, const char* name) {
+QToolButton* MakeButton(QToolBar* bar, const QString& text, const char* name, QAction** action = nullptr) {
     auto* button = new QToolButton(bar);
     button->setText(text);
     button->setObjectName(name);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(button);
+    QAction* added = bar->addWidget(button);
+    if (action) *action = added;
     return button;
 }
 
@@ -70,7 +72,7 @@ TransportEntryForm::TransportEntryForm(platform::ui::DocumentHost& host, Design 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QToolBar(QStringLiteral("扫描识别"), this);
-    btnModify = MakeButton(bar, QStringLiteral("修正"), "btnModify");
+    btnModify = MakeButton(bar, QStringLiteral("修正"), "btnModify", &modifyAction_);
     OKBtn = MakeButton(bar, QStringLiteral(" 确定 "), "OKBtn");
     btnCancel = MakeButton(bar, QStringLiteral(" 取消 "), "btnCancel");
     btnRetn = MakeButton(bar, QStringLiteral(" 返回 "), "btnRetn");
@@ -128,7 +130,7 @@ TransportEntryForm::TransportEntryForm(platform::ui::DocumentHost& host, Design 
     for (const EditorSpec& spec : design_.editors) {
         auto* label = new QLabel(QString::fromUtf8(spec.label), pnlFpPage);
         label->setStyleSheet("color: rgb(128, 0, 0);");
-        label->move(spec.x, spec.y - 16);
+        label->move(spec.labelRight ? spec.x + spec.width + 3 : spec.x, spec.labelRight ? spec.y + 2 : spec.y - 16);
         label->adjustSize();
         auto* editor = new QLineEdit(pnlFpPage);
         editor->setObjectName(spec.name);
@@ -140,6 +142,12 @@ TransportEntryForm::TransportEntryForm(platform::ui::DocumentHost& host, Design 
         editor->installEventFilter(this);
         editors_.insert(spec.name, editor);
         filters_.insert(spec.name, spec.filter);
+    }
+    for (const auto& [at, text] : design_.texts) {
+        auto* label = new QLabel(text, pnlFpPage);
+        label->setStyleSheet("color: rgb(128, 0, 0);");
+        label->move(at);
+        label->adjustSize();
     }
     imgRzOk = MakeStamp(pnlFpPage, QStringLiteral("认证通过"), 470);
     imgRzOk->setObjectName("imgRzOk");
@@ -164,6 +172,8 @@ TransportEntryForm::TransportEntryForm(platform::ui::DocumentHost& host, Design 
 }
 
 TransportEntryForm::~TransportEntryForm() = default;
+
+void TransportEntryForm::HideModifyButton() { modifyAction_->setVisible(false); }
 
 QString TransportEntryForm::Text(const char* name) const {
     QLineEdit* editor = Editor(name);

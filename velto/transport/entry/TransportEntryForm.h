@@ -14,6 +14,7 @@
 #include "velto/transport/EntryKeys.h"
 #include "velto/transport/TransportCertification.h"
 
+class QAction;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -32,6 +33,7 @@ struct EditorSpec {
     int x, y, width;
     int maxLength;
     KeyFilter filter;
+    bool labelRight = false;  // the label follows the editor ("年", "月", "日") instead of standing above it
 };
 
 // The image held by an entry window's design; it outlives the window, as the view origin and the
@@ -56,6 +58,7 @@ public:
         const std::vector<ViewPoint>* positions;
         ViewGeometry view;
         EntryImageState* image;
+        std::vector<std::pair<QPoint, QString>> texts;  // fixed texts of the page ("开票日期", "20")
     };
 
     TransportEntryForm(platform::ui::DocumentHost& host, Design design);
@@ -97,6 +100,9 @@ public:
     QToolButton* btnCancel;
     QToolButton* btnRetn;
 
+    // The "修正" button of a window that offers correction through its show function only.
+    void HideModifyButton();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -111,6 +117,7 @@ private:
     bool ImageMouse(QEvent* event);
     bool PanelMouse(QEvent* event);
 
+    QAction* modifyAction_ = nullptr;
     QMap<QString, QLineEdit*> editors_;
     QMap<QString, KeyFilter> filters_;
     QPoint panStart_;
