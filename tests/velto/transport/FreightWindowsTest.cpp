@@ -2,11 +2,14 @@
 // boxes, list walks in both directions, the image view on a small page, and the OK flow against the
 // loopback certification service.
 #include <QCheckBox>
+#include <QMouseEvent>
+#include <stdexcept>
 #include <QLabel>
 
 #include "tests/velto/transport/EntryWindowFixture.h"
 #include "velto/transport/entry/THyfpScanFrm.h"
 #include "velto/transport/entry/TYSScanForm.h"
+#include "velto/service/ServiceHooks.h"
 
 using namespace velto::transport;
 
@@ -145,6 +148,44 @@ TEST_F(FreightWindowTest, CorrectionWalksForwardAndSmallImagesShowFromTheirCorne
     w->btnCancelClick();
     EXPECT_EQ(w->Text("HMEdt"), "");
     EXPECT_EQ(w->FpKind(), "01");
+}
+
+TEST_F(FreightWindowTest, UnexpectedFailureAddsNetworkRowAndSavesNothing) {
+    velto::ServiceLogSink failing;
+    failing.folder = [](const std::string&, const std::string&, const std::string&) {
+        throw std::runtime_error("日志写入失败");
+    };
+    velto::SetServiceLogSink(failing);
+    TYSScanForm* w = Open(3);
+    Type(w);
+    w->OKBtnClick();
+    velto::SetServiceLogSink({});
+    EXPECT_EQ(Rows(w->lsvLogs), std::vector<std::string>{"1|00123456|网络未通"});
+    EXPECT_EQ(Column("SELECT count(*) FROM RZ_YSFP_MX"), "0\n");
+    EXPECT_EQ(w->Text("HMEdt"), "00123456");
+}
+
+TEST_F(FreightWindowTest, ImagePanelPansDragsAndCollapses) {
+    InsertRow("01", "00000001", 1, 1, "2019-08-01 00:00:00");
+    WritePage(YsImageFile(velto::Sys().AppFolder.str(), MakeYsFpid(entrytest::kTaxpayer, "00000001")), 2400, 1700);
+    TYSScanForm* w = Open(2);
+    ASSERT_TRUE(w->ImageState().loaded);
+    ViewPoint start = w->ImageState().origin;
+    QTest::mousePress(w->fpImage, Qt::LeftButton, {}, QPoint(100, 60));
+    QMouseEvent move(QEvent::MouseMove, QPointF(70, 40), QPointF(70, 40), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(w->fpImage, &move);
+    QTest::mouseRelease(w->fpImage, Qt::LeftButton, {}, QPoint(70, 40));
+    EXPECT_EQ(w->ImageState().origin.x, start.x + 30);
+    EXPECT_EQ(w->ImageState().origin.y, start.y + 20);
+    // The panel stays inside the scroll area however far it is dragged.
+    w->MoveImagePanel(QPoint(-50, -50));
+    EXPECT_EQ(w->fpShadow->pos(), QPoint(0, 0));
+    int height = w->fpShadow->height();
+    QTest::mouseDClick(w->fpShadow, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(w->fpShadow->height(), 17);
+    QTest::mouseDClick(w->fpShadow, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(w->fpShadow->height(), 163);
+    EXPECT_GT(height, 17);
 }
 
 TEST_F(FreightWindowTest, CorrectionWithNothingToCorrectKeepsTheEditors) {

@@ -234,6 +234,21 @@ TEST_F(TransportCertificationTest, FreightTransportFailures) {
     EXPECT_TRUE(peer_.Requests().size() == 1u);  // only the first request went over HTTP
 }
 
+TEST_F(TransportCertificationTest, UnexpectedFailureIsMinusFiveAndNothingMayBeSaved) {
+    // The event log failing before anything is sent stands for any unexpected error of the request.
+    ServiceLogSink failing;
+    failing.folder = [](const std::string&, const std::string&, const std::string&) {
+        throw std::runtime_error("日志写入失败");
+    };
+    SetServiceLogSink(failing);
+    CertificationOutcome out = TransportCertifier(settings_).SubmitYsCertification(Freight());
+    EXPECT_EQ(out.result, -5);
+    EXPECT_TRUE(out.netFailed);
+    EXPECT_EQ(Texts(out), (std::vector<std::string>{":与服务器连接发生异常", "系统提示:日志写入失败"}));
+    EXPECT_EQ(out.notices[0].icon, MessageIcon::None);
+    EXPECT_TRUE(peer_.Requests().empty());
+}
+
 TEST_F(TransportCertificationTest, NoOperatorSettingsNothingIsSent) {
     for (auto clear : {+[](TransportSettings& s) { s.operatorCode.clear(); },
                        +[](TransportSettings& s) { s.operatorPassword.clear(); }}) {
