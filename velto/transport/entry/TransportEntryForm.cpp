@@ -127,21 +127,21 @@ TransportEntryForm::TransportEntryForm(platform::ui::DocumentHost& host, Design 
 
     QFont editorFont(QStringLiteral("Courier New"), 11);
     editorFont.setBold(true);
-    for (const EditorSpec& spec : design_.editors) {
-        auto* label = new QLabel(QString::fromUtf8(spec.label), pnlFpPage);
+    for (const EditorField& field : design_.editors) {
+        auto* label = new QLabel(QString::fromUtf8(field.label), pnlFpPage);
         label->setStyleSheet("color: rgb(128, 0, 0);");
-        label->move(spec.labelRight ? spec.x + spec.width + 3 : spec.x, spec.labelRight ? spec.y + 2 : spec.y - 16);
+        label->move(field.labelRight ? field.x + field.width + 3 : field.x, field.labelRight ? field.y + 2 : field.y - 16);
         label->adjustSize();
         auto* editor = new QLineEdit(pnlFpPage);
-        editor->setObjectName(spec.name);
+        editor->setObjectName(field.name);
         editor->setFrame(false);
         editor->setFont(editorFont);
-        editor->setGeometry(spec.x, spec.y, spec.width, 20);
-        if (spec.maxLength > 0) editor->setMaxLength(spec.maxLength);
+        editor->setGeometry(field.x, field.y, field.width, 20);
+        if (field.maxLength > 0) editor->setMaxLength(field.maxLength);
         Paint(editor, QPalette::Text, QColor(0, 0, 128));
         editor->installEventFilter(this);
-        editors_.insert(spec.name, editor);
-        filters_.insert(spec.name, spec.filter);
+        editors_.insert(field.name, editor);
+        filters_.insert(field.name, field.filter);
     }
     for (const auto& [at, text] : design_.texts) {
         auto* label = new QLabel(text, pnlFpPage);

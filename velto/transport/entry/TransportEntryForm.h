@@ -27,7 +27,7 @@ class QTreeWidgetItem;
 namespace velto::transport {
 
 // One editor of the page: object name, label, place on the page, maximum length (0: none), filter.
-struct EditorSpec {
+struct EditorField {
     const char* name;
     const char* label;
     int x, y, width;
@@ -53,7 +53,7 @@ public:
         QString tabCaption;
         QString pageTitle;
         int pageHeight;
-        std::vector<EditorSpec> editors;
+        std::vector<EditorField> editors;
         const std::vector<FocusStep>* chain;
         const std::vector<ViewPoint>* positions;
         ViewGeometry view;
