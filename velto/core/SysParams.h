@@ -86,6 +86,10 @@ struct SysParams {
     GbkText<8> Area;
 
     int YsIntime = 0;
+    // Operator code and password of the single transport certification requests: settings the
+    // administrator fills in (no built-in account); the password is kept protected and never logged.
+    std::string YsOperatorCode;
+    std::string YsOperatorPassword;
     std::string RzServerUrl{kDefaultCertificationUrl};
     std::string YsServerUrl;
     std::atomic<int> DuplicateState{0};  // 0 new, 1 certified with another result, 2 certified as passed
