@@ -48,6 +48,8 @@ protected:
         env.insert("VELTO_HOME", QString::fromStdString(home.Path()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
         process.setProcessEnvironment(env);
+        // The program's own output goes where the test's goes, so a full pipe never holds it up.
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
         std::string param = EncodeLauncherParam(
             {taxpayer, "演示科技有限公司", "", "", "", "", "demo", "", "", "", "", "", ""});
         process.start(VELTO_PROGRAM_PATH, {QString::fromStdString(param)});
@@ -84,7 +86,7 @@ TEST_F(VeltoProgramTest, LoginAndExitAreLoggedAndTheDatabaseIsBackedUp) {
     Start(kTaxpayer);
     std::vector<std::string> actions;
     for (int i = 0; i < 600 && actions.empty(); ++i) {
-        ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
+        ASSERT_EQ(process.state(), QProcess::Running);
         QThread::msleep(50);
         actions = Actions();
     }
