@@ -1,5 +1,5 @@
 // The transport's hooks over the settings record, the launcher's texts and the daily logs.
-#include "velto/core/AcceptTransportSetup.h"
+#include "velto/core/AcceptTransportWiring.h"
 
 #include "velto/core/DailyLog.h"
 #include "velto/core/LaunchFields.h"

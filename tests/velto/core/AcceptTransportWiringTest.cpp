@@ -13,7 +13,7 @@
 #include "tests/support/Oracle.h"
 #include "tests/velto/core/ProgramHome.h"
 #include "tests/velto/service/FakeAcceptFramework.h"
-#include "velto/core/AcceptTransportSetup.h"
+#include "velto/core/AcceptTransportWiring.h"
 #include "velto/core/DailyLog.h"
 #include "velto/core/LaunchFields.h"
 #include "velto/core/SysParams.h"
@@ -29,7 +29,7 @@ const std::string kProxyPassword = "Px-secret-6";
 // 2019-08-27 09:05:07 local time.
 std::time_t LogMoment() { return testsupport::LocalMoment(2019, 8, 27, 9, 5, 7); }
 
-class AcceptTransportSetupTest : public ::testing::Test {
+class AcceptTransportWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetLogClock([] { return LogMoment(); });
@@ -70,7 +70,7 @@ protected:
     std::vector<std::string> shown_;
 };
 
-TEST_F(AcceptTransportSetupTest, SettingsOfTheMomentGoIntoTheMessage) {
+TEST_F(AcceptTransportWiringTest, SettingsOfTheMomentGoIntoTheMessage) {
     fake_->script.reply = "<r/>";
     std::string reply;
     ASSERT_EQ(PostDataToShouLi("ENCODE=VQ00ab", home_.Folder() + "login", reply, "https://rz"), 0);
@@ -93,7 +93,7 @@ TEST_F(AcceptTransportSetupTest, SettingsOfTheMomentGoIntoTheMessage) {
     Sys().FrameworkVersion = "4.3.87";
 }
 
-TEST_F(AcceptTransportSetupTest, TracesLandInTheDailyFolderLogsWithoutSecrets) {
+TEST_F(AcceptTransportWiringTest, TracesLandInTheDailyFolderLogsWithoutSecrets) {
     fake_->script.reply = "<r/>";
     std::string reply;
     PostDataToShouLi("ENCODE=VQ00ab", home_.Folder() + "login", reply, "https://rz");

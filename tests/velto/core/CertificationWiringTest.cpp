@@ -14,8 +14,8 @@
 #include "tests/support/Oracle.h"
 #include "tests/velto/core/ProgramHome.h"
 #include "tests/velto/service/FakeAcceptFramework.h"
-#include "velto/core/AcceptTransportSetup.h"
-#include "velto/core/CertificationSetup.h"
+#include "velto/core/AcceptTransportWiring.h"
+#include "velto/core/CertificationWiring.h"
 #include "velto/core/DailyLog.h"
 #include "velto/core/LaunchFields.h"
 #include "velto/core/SysParams.h"
@@ -35,7 +35,7 @@ const std::string kProxyPassword = "Px-secret-6";
 // 2019-08-27 09:05:07 local time.
 std::time_t LogMoment() { return testsupport::LocalMoment(2019, 8, 27, 9, 5, 7); }
 
-class CertificationSetupTest : public ::testing::Test {
+class CertificationWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(peer_.Start());
@@ -102,7 +102,7 @@ struct Invoice {
 
 }  // namespace
 
-TEST_F(CertificationSetupTest, SettingsComeFromTheRecordAndTheLauncher) {
+TEST_F(CertificationWiringTest, SettingsComeFromTheRecordAndTheLauncher) {
     Sys().SecureServer = 1;
     Sys().PROXY = "10.1.1.1";
     Sys().XPORT = 40000;
@@ -127,7 +127,7 @@ TEST_F(CertificationSetupTest, SettingsComeFromTheRecordAndTheLauncher) {
     Sys().FixedAssetMode = 0;
 }
 
-TEST_F(CertificationSetupTest, LoginAndCertificationLeaveTheirTraceAndNoSecret) {
+TEST_F(CertificationWiringTest, LoginAndCertificationLeaveTheirTraceAndNoSecret) {
     testpeers::LoopbackProxy proxy("proxy-user", kProxyPassword);
     ASSERT_TRUE(proxy.Start());
     Sys().PROXY = "127.0.0.1";
@@ -163,7 +163,7 @@ TEST_F(CertificationSetupTest, LoginAndCertificationLeaveTheirTraceAndNoSecret) 
     EXPECT_TRUE(shown_.empty());
 }
 
-TEST_F(CertificationSetupTest, AcceptanceFrameworkRouteUsesTheProgramTransport) {
+TEST_F(CertificationWiringTest, AcceptanceFrameworkRouteUsesTheProgramTransport) {
     auto fake = std::make_shared<FakeAcceptFramework>();
     SetAcceptFramework(fake);
     InstallAcceptTransportHooks([this](const std::string& text, const std::string& caption) {

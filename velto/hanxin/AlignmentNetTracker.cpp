@@ -1,6 +1,6 @@
 // Alignment-net tracing: from one corner the anti-diagonal nodes are traced, each with two walks along
 // its node row and column; border nodes at single edge modules are found as dark blobs afterwards.
-#include "velto/hanxin/CAlignmentNetTracker.h"
+#include "velto/hanxin/AlignmentNetTracker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,16 +49,16 @@ Point Minus(Point p, Point q) { return Point{p.x - q.x, p.y - q.y}; }
 
 }  // namespace
 
-CAlignmentNetTracker::CAlignmentNetTracker(const std::uint8_t* image, int width, int height, int stride)
+AlignmentNetTracker::AlignmentNetTracker(const std::uint8_t* image, int width, int height, int stride)
     : image_(image), width_(width), height_(height), stride_(EffectiveStride(width, stride)) {}
 
-int CAlignmentNetTracker::CheckStartCorners(const LocatedSymbol& outline) const {
+int AlignmentNetTracker::CheckStartCorners(const LocatedSymbol& outline) const {
     if (image_ == nullptr || width_ <= 0 || height_ <= 0) return kBadArgument;
     if (!Inside(outline.reference[1]) && !Inside(outline.reference[3])) return kBadArgument;
     return kOk;
 }
 
-int CAlignmentNetTracker::BuildAlignmentNet(const LocatedSymbol& outline, const VersionInfo& net, int startKind,
+int AlignmentNetTracker::BuildAlignmentNet(const LocatedSymbol& outline, const VersionInfo& net, int startKind,
                                             Point* grid, int n) {
     if (grid == nullptr || net.m < 0 || (net.m > 0 && (net.k < 1 || net.r < 2))) return kBadArgument;
     outline_ = outline;
@@ -128,7 +128,7 @@ int CAlignmentNetTracker::BuildAlignmentNet(const LocatedSymbol& outline, const 
     return manager.MapNet(*net_, outline_, nodes_.data(), side, grid, n);
 }
 
-void CAlignmentNetTracker::QueuePending(int kind, int row, int column) {
+void AlignmentNetTracker::QueuePending(int kind, int row, int column) {
     PendingNode entry;
     entry.kind = kind;
     entry.row = row;
@@ -136,7 +136,7 @@ void CAlignmentNetTracker::QueuePending(int kind, int row, int column) {
     pending_.push_back(entry);
 }
 
-int CAlignmentNetTracker::StartNetTrace(TraceState* state) const {
+int AlignmentNetTracker::StartNetTrace(TraceState* state) const {
     const Point* p = outline_.reference;
     const Segment* e = outline_.edges;
     const double n = net_->size, r = net_->r, k = net_->k;
@@ -195,7 +195,7 @@ int CAlignmentNetTracker::StartNetTrace(TraceState* state) const {
     return kOk;
 }
 
-int CAlignmentNetTracker::TraceNetLines(TraceState* state) {
+int AlignmentNetTracker::TraceNetLines(TraceState* state) {
     const int m = net_->m, i0 = state->row, j0 = state->column;
     const double r = net_->r;
     const Segment a = FindEdgeLine(state->prediction, state->lineA, state->lineA, state->spacingA);
@@ -263,7 +263,7 @@ int CAlignmentNetTracker::TraceNetLines(TraceState* state) {
     return kOk;
 }
 
-int CAlignmentNetTracker::StepNetNode(TraceState* state, bool columnStep, int direction, bool bothEnds) {
+int AlignmentNetTracker::StepNetNode(TraceState* state, bool columnStep, int direction, bool bothEnds) {
     const int m = net_->m;
     const double r = net_->r, k = net_->k;
     const double searchShare = bothEnds ? 0.5 : 1.0;
@@ -296,7 +296,7 @@ int CAlignmentNetTracker::StepNetNode(TraceState* state, bool columnStep, int di
     return kOk;
 }
 
-Segment CAlignmentNetTracker::FindEdgeLine(Point prediction, const Segment& bandLine, const Segment& alignLine,
+Segment AlignmentNetTracker::FindEdgeLine(Point prediction, const Segment& bandLine, const Segment& alignLine,
                                            double spacing) const {
     std::vector<Segment> kept;
     if (FindEdgeSegments(prediction, bandLine, spacing, &kept) == kOk)
@@ -306,11 +306,11 @@ Segment CAlignmentNetTracker::FindEdgeLine(Point prediction, const Segment& band
                            prediction.y);
 }
 
-bool CAlignmentNetTracker::IsAlignedSegment(const Segment& segment, const Segment& line) {
+bool AlignmentNetTracker::IsAlignedSegment(const Segment& segment, const Segment& line) {
     return CosineOfAngle(Direction(segment), Direction(line)) > kAlignedCosine;
 }
 
-int CAlignmentNetTracker::CropAlongEdge(Point prediction, const Segment& line, double spacing,
+int AlignmentNetTracker::CropAlongEdge(Point prediction, const Segment& line, double spacing,
                                         std::vector<std::uint8_t>* band, Box* box) const {
     const double dx = line.to.x - line.from.x, dy = line.to.y - line.from.y;
     const double length = std::sqrt(dx * dx + dy * dy);
@@ -341,7 +341,7 @@ int CAlignmentNetTracker::CropAlongEdge(Point prediction, const Segment& line, d
     return kOk;
 }
 
-int CAlignmentNetTracker::FindEdgeSegments(Point prediction, const Segment& line, double spacing,
+int AlignmentNetTracker::FindEdgeSegments(Point prediction, const Segment& line, double spacing,
                                            std::vector<Segment>* kept) const {
     std::vector<std::uint8_t> band;
     Box box;
@@ -375,7 +375,7 @@ int CAlignmentNetTracker::FindEdgeSegments(Point prediction, const Segment& line
     return result;
 }
 
-void CAlignmentNetTracker::RepairOutsideNodes() {
+void AlignmentNetTracker::RepairOutsideNodes() {
     if (net_->m == 0) return;
     for (int i = 0; i < 4; ++i) {
         if (Inside(outline_.reference[i])) continue;
@@ -384,7 +384,7 @@ void CAlignmentNetTracker::RepairOutsideNodes() {
     }
 }
 
-void CAlignmentNetTracker::ExtrapolateBorderNodes(int side) {
+void AlignmentNetTracker::ExtrapolateBorderNodes(int side) {
     const int m = net_->m;
     const double k = net_->k, r = net_->r;
     auto f1 = [&](int row, int column) { return IsNetBorderNode(row, column, m) ? (k + 1) / k : (k + 1) / (k + 0.5); };
@@ -439,7 +439,7 @@ void CAlignmentNetTracker::ExtrapolateBorderNodes(int side) {
     outline_.edges[side] = Segment{first, second};
 }
 
-void CAlignmentNetTracker::PrepareNodeLines() {
+void AlignmentNetTracker::PrepareNodeLines() {
     const int m = net_->m;
     auto valid = [&](int row, int column) { return row >= 0 && row <= m + 1 && column >= 0 && column <= m + 1; };
     auto link = [&](int r0, int c0, int r1, int c1, Segment* out) {
@@ -479,12 +479,12 @@ void CAlignmentNetTracker::PrepareNodeLines() {
     }
 }
 
-void CAlignmentNetTracker::RefineInnerNodes() {
+void AlignmentNetTracker::RefineInnerNodes() {
     for (PendingNode& e : pending_)
         if (LocateAlignmentNode(&e) == kUnreadable) EstimateNodeByMapping(e);
 }
 
-int CAlignmentNetTracker::LocateAlignmentNode(PendingNode* entry) {
+int AlignmentNetTracker::LocateAlignmentNode(PendingNode* entry) {
     if (entry->kind < 1 || entry->kind > 3 || entry->moduleSize < 2) return kBadArgument;
     Point crossing;
     const int crossed = IntersectLines(entry->first, entry->second, &crossing);
@@ -507,7 +507,7 @@ int CAlignmentNetTracker::LocateAlignmentNode(PendingNode* entry) {
     return kOk;
 }
 
-int CAlignmentNetTracker::EstimateNodeByMapping(const PendingNode& entry) {
+int AlignmentNetTracker::EstimateNodeByMapping(const PendingNode& entry) {
     const int m = net_->m, n = net_->size, row = entry.row, col = entry.column;
     int offsets[4][2];
     bool chosen = false;

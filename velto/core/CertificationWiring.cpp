@@ -1,5 +1,5 @@
 // The certification-service client over the settings record, the launcher's texts and the daily logs.
-#include "velto/core/CertificationSetup.h"
+#include "velto/core/CertificationWiring.h"
 
 #include "velto/core/DailyLog.h"
 #include "velto/core/LaunchFields.h"

@@ -12,12 +12,12 @@
 namespace hanxin {
 
 // The sampler's net side; CCodewordGenerator::MapByAlignmentNet runs it from either start corner.
-class CAlignmentNetTracker {
+class AlignmentNetTracker {
 public:
     static constexpr int kFromTopRight = 1;
     static constexpr int kFromBottomLeft = 3;
 
-    CAlignmentNetTracker(const std::uint8_t* image, int width, int height, int stride);
+    AlignmentNetTracker(const std::uint8_t* image, int width, int height, int stride);
 
     // 0; -5 for an empty image or when neither reference point 1 nor 3 lies inside it.
     int CheckStartCorners(const LocatedSymbol& symbol) const;
