@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -197,8 +199,8 @@ int DecodeAllAttempts(const std::uint8_t* grey, int width, int height, int strid
     return MergeAttempts(attempts, results, payloads, lengths, corners);
 }
 
-// The same reading with the attempts shared out over a few threads. Attempts are handed out in
-// order; once one has read all four codes, no higher-numbered attempt is started and those running
+// The same reading with the attempts shared out over a few threads. The first attempt runs alone;
+// the others are handed out in order; once one has read all four codes, no higher-numbered attempt is started and those running
 // stop at their next window, while the lower-numbered ones finish: the lowest attempt that reads all
 // four is the answer, as in order. Otherwise every attempt has run and the merge is the one above.
 // With a budget, when none of the attempts below it has read a single code, the attempts from the
@@ -217,40 +219,69 @@ int DecodeAllAttemptsOnThreads(const std::uint8_t* grey, int width, int height, 
     std::atomic<bool> failed{false};
     const AttemptCancel cancel{&firstFullReading, &budgetSpent, budget};
 
+    // Attempts beyond the budget wait until those below it have shown whether any code reads, so that
+    // no work is spent on them when none does.
+    std::mutex budgetLock;
+    std::condition_variable budgetDecided;
     auto finish = [&](int attempt, int result) {
         if (attempt >= budget) return;
         if (result > 0) readBelowBudget.fetch_or(result);
-        if (doneBelowBudget.fetch_add(1) + 1 == budget && readBelowBudget.load() == 0) budgetSpent = true;
+        const bool last = doneBelowBudget.fetch_add(1) + 1 == budget;
+        if (last && readBelowBudget.load() == 0) budgetSpent = true;
+        if (last || result > 0) {
+            std::lock_guard<std::mutex> lock(budgetLock);
+            budgetDecided.notify_all();
+        }
+    };
+    auto waitForBudget = [&] {
+        std::unique_lock<std::mutex> lock(budgetLock);
+        budgetDecided.wait(lock, [&] { return doneBelowBudget.load() == budget || readBelowBudget.load() != 0; });
+    };
+    auto run = [&](int attempt) {
+        if (plan[static_cast<std::size_t>(attempt)] >= 0) {
+            finish(attempt, 0);  // its earlier twin's codes are counted there
+            return;
+        }
+        int result;
+        try {
+            result = grey == nullptr || width <= 0 || height <= 0
+                         ? kNoRowOfCodes
+                         : DecodeBand(grey, width, height, stride, &attempts[static_cast<std::size_t>(attempt)], mode,
+                                      scannerClass, attempt, module, cancel);
+        } catch (const std::bad_alloc&) {
+            result = kNoMemory;
+        } catch (...) {
+            failed = true;  // any other failure ends the read, as it does in order
+            result = kInternalError;
+        }
+        results[static_cast<std::size_t>(attempt)] = result;
+        finish(attempt, result);
+        if (result == kAllCodesRead) {
+            int lowest = firstFullReading.load();
+            while (attempt < lowest && !firstFullReading.compare_exchange_weak(lowest, attempt)) {
+            }
+        }
     };
     auto work = [&] {
         for (;;) {
             const int attempt = next.fetch_add(1, std::memory_order_relaxed);
             if (attempt >= kThresholdAttempts || cancel.Cancelled(attempt)) return;
-            if (plan[static_cast<std::size_t>(attempt)] >= 0) {
-                finish(attempt, 0);  // its earlier twin's codes are counted there
-                continue;
+            if (attempt >= budget && budget < kThresholdAttempts) {
+                waitForBudget();
+                if (cancel.Cancelled(attempt)) return;
             }
-            int result;
-            try {
-                result = grey == nullptr || width <= 0 || height <= 0
-                             ? kNoRowOfCodes
-                             : DecodeBand(grey, width, height, stride, &attempts[static_cast<std::size_t>(attempt)],
-                                          mode, scannerClass, attempt, module, cancel);
-            } catch (const std::bad_alloc&) {
-                result = kNoMemory;
-            } catch (...) {
-                failed = true;  // any other failure ends the read, as it does in order
-                result = kInternalError;
-            }
-            results[static_cast<std::size_t>(attempt)] = result;
-            finish(attempt, result);
-            if (result == kAllCodesRead) {
-                int lowest = firstFullReading.load();
-                while (attempt < lowest && !firstFullReading.compare_exchange_weak(lowest, attempt)) {
-                }
-            }
+            run(attempt);
         }
     };
+    // Most pages read at the first attempt (the page's own threshold): it runs alone, and the
+    // others are shared out only when it has not read all four codes.
+    next = 1;
+    run(0);
+    if (failed) throw std::runtime_error("cipher-area attempt failed");
+    if (results[0] == kAllCodesRead) {
+        CopyCodes(attempts[0], payloads, lengths, corners);
+        return kAllCodesRead;
+    }
     std::vector<std::thread> pool;
     const int helpers = std::clamp(threads, 1, kThresholdAttempts) - 1;
     pool.reserve(static_cast<std::size_t>(helpers));
