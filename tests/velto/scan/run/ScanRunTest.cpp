@@ -52,7 +52,7 @@ public:
         if (static_cast<std::uint32_t>(rec::GetInt32(record, rr::kFlags)) != rec::SealWord(record)) return rec::kRefused;
         if (block) {
             blocked = true;
-            wake_.wait(lock, [&] { return cancelled; });
+            wake_.wait(lock, [&] { return cancelled.load(); });
             return rec::kEndOfRun;
         }
         if (sheets.empty()) return rec::kEndOfRun;
