@@ -20,6 +20,7 @@
 #include "tests/platform/ui/QtTestApp.h"
 #include "tests/support/pages/InvoicePageMaker.h"
 #include "tests/velto/core/StoreFixture.h"
+#include "tests/velto/scan/run/ScriptedEngine.h"
 #include "velto/core/CertificationSetup.h"
 #include "velto/scan/run/RunRoutines.h"
 #include "velto/scan/run/ScanRun.h"
@@ -31,63 +32,8 @@ namespace rr = platform::recognition::recognition_record;
 
 namespace {
 
-// One sheet the scripted engine hands out.
-struct FakeSheet {
-    int result = 0;
-    std::string cipher;
-    std::string number = "00000001";
-    std::string buyer = storetest::kTaxpayer;
-    std::string date = "190815";
-};
-
-class ScriptedEngine : public rec::RecognitionEngine {
-public:
-    int Prepare(std::uint32_t, int) override { return 0; }
-    int Start() override { return 0; }
-    void SetMode(int) override {}
-    void Release(int) override {}
-    int Recognise(std::uint8_t* record) override {
-        std::unique_lock lock(mutex_);
-        sources.push_back(rec::GetText(record, rr::kSourcePath));
-        if (static_cast<std::uint32_t>(rec::GetInt32(record, rr::kFlags)) != rec::SealWord(record)) return rec::kRefused;
-        if (block) {
-            blocked = true;
-            wake_.wait(lock, [&] { return cancelled.load(); });
-            return rec::kEndOfRun;
-        }
-        if (sheets.empty()) return rec::kEndOfRun;
-        FakeSheet s = sheets.front();
-        sheets.pop_front();
-        rec::PutInt32(record, rr::kFlags, 0);
-        rec::PutText(record, rr::kCipher, s.cipher);
-        rec::PutText(record, rr::kCode, "1100192130");
-        rec::PutText(record, rr::kNumber, s.number);
-        rec::PutText(record, rr::kDate, s.date);
-        rec::PutText(record, rr::kBuyerId, s.buyer);
-        rec::PutText(record, rr::kSellerId, "91310115MA1H7XYZ2Q");
-        rec::PutText(record, rr::kAmount, "100.00");
-        rec::PutText(record, rr::kTax, "13.00");
-        return s.result;
-    }
-    bool DecodedCipherArea(std::uint8_t*) override { return false; }
-    int Details(const std::uint8_t*, std::uint8_t*, const std::uint8_t*, int) override { return 0; }
-    int Glyph(std::uint8_t*) override { return 0; }
-    void Cancel() override {
-        std::lock_guard lock(mutex_);
-        cancelled = true;
-        wake_.notify_all();
-    }
-
-    std::deque<FakeSheet> sheets;
-    std::vector<std::string> sources;
-    bool block = false;
-    std::atomic<bool> blocked{false};
-    std::atomic<bool> cancelled{false};
-
-private:
-    std::mutex mutex_;
-    std::condition_variable wake_;
-};
+using scanruntest::FakeSheet;
+using scanruntest::ScriptedEngine;
 
 // The window: answers each hand-over from a script (on the main thread, after the call returned).
 class ScriptedView : public ScanView {
