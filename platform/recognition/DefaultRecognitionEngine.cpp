@@ -105,7 +105,12 @@ int DefaultRecognitionEngine::Recognise(std::uint8_t* record) {
     const std::string source = options_.mapPath(platform::text::GbkToUtf8(GetText(record, rr::kSourcePath)));
     const std::string temp = options_.mapPath(platform::text::GbkToUtf8(GetText(record, rr::kTempPath)));
     PutInt32(record, rr::kFlags, 0);
-    if (!source.empty()) return RecogniseImage(record, source, temp, false);
+    if (!source.empty()) {
+        // A numbered series of images ends where the next number has no file, as a feeder runs empty.
+        std::error_code ignored;
+        if (!std::filesystem::exists(source, ignored)) return kEndOfRun;
+        return RecogniseImage(record, source, temp, false);
+    }
 
     if (temp.empty()) {
         std::lock_guard lock(mutex_);

@@ -12,7 +12,7 @@ namespace platform::recognition {
 enum SheetResult : int {
     kRecognised = 0,
     kPaperJam = 1,       // the sheet jammed; the sheet before it may have given no result
-    kEndOfRun = 2,       // no sheet left, or the scan was cancelled
+    kEndOfRun = 2,       // no sheet left (an empty feeder, no image file of that name), or cancelled
     kRefused = 3,        // the record's seal word is wrong
     kRestoreFailed = 4,  // (the programs' own code for an unreadable cipher area)
     kPhotocopy = 5,

@@ -45,7 +45,8 @@ printf '%s\n' "$out" | grep -qx 'decoded=1' || fail "decoded: $out"
 printf '%s\n' "$out" | grep -qx 'buyer_name=深圳测试有限公司' || fail "names: $out"
 
 # Bad input: no image, a damaged result file.
-if "$tool" recognise "$work/none.tif" 2>/dev/null; then fail "a missing image was read"; fi
+printf 'II*' > "$work/broken.tif"
+if "$tool" recognise "$work/broken.tif" 2>/dev/null; then fail "a broken image was read"; fi
 printf 'result=0\ncode=1\ncode=2\n' > "$work/page.rec"
 if "$tool" recognise "$work/page.tif" 2>"$work/err"; then fail "a damaged result file was accepted"; fi
 grep -q 'given twice' "$work/err" || fail "error text: $(cat "$work/err")"

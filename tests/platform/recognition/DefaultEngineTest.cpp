@@ -140,6 +140,8 @@ TEST_F(Engine, RefusesABadSealAndUnreadableFiles) {
     record[rr::kFlags] ^= 1;
     EXPECT_EQ(engine.Recognise(record.data()), kRefused);
     record = Request(dir.Path() + "/none.tif");
+    EXPECT_EQ(engine.Recognise(record.data()), kEndOfRun) << "the series of images has ended";
+    record = Request(dir.Write("broken.tif", "II*\0 not a page"));
     EXPECT_EQ(engine.Recognise(record.data()), kUnreadable);
     invoicepages::InvoicePage page;
     page.antiCounterfeit = false;

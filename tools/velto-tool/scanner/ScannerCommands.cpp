@@ -61,6 +61,7 @@ int RecogniseCommand(const Args& args) {
     rec::PutText(record.data(), rr::kSourcePath, platform::text::Utf8ToGbk(path));
     rec::PutInt32(record.data(), rr::kFlags, static_cast<std::int32_t>(rec::SealWord(record.data())));
     const int result = engine.Recognise(record.data());
+    if (result == rec::kEndOfRun) return Fail("no such image: " + path);
     if (result == rec::kUnreadable || result == rec::kRefused) return Fail(engine.LastError());
     auto field = [&](const char* name, rec::Field f) {
         std::cout << name << '=' << platform::text::GbkToUtf8(rec::GetText(record.data(), f)) << '\n';
