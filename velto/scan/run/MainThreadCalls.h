@@ -1,7 +1,7 @@
 // The scan worker's way into the main thread: each call is queued to the main thread's event loop and
 // the worker blocks until it has run, as a synchronised call does; the main thread never waits for the
-// worker. Calls for the window are dropped once the window is gone, and every call is refused once the
-// run is being shut down, so a worker blocked on a call can never hold up the program's exit.
+// worker. Calls for the window are dropped once the window is gone; a caller that must wait for the
+// worker (program exit) serves the queued calls itself, so a blocked worker can never hold it up.
 #pragma once
 
 #include <QObject>

@@ -83,8 +83,9 @@ void ScanRun::DetachView() {
 void ScanRun::Shutdown() {
     DetachView();
     engine_.Cancel();
-    calls_.Close();
-    wait();
+    // The invoice in hand is finished: its store calls are still served (from here, not through the
+    // event loop), its window calls are dropped; nothing else runs while the program waits.
+    while (!wait(20)) calls_.RunPending();
 }
 
 bool ScanRun::OnWindow(std::function<void()> call) {

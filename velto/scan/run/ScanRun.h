@@ -66,8 +66,8 @@ public:
     // Main thread. The window is going: the run stops, a waiting hand-over is cancelled and the
     // worker carries on without a window until its current invoice is done.
     void DetachView();
-    // Main thread, at program exit: as DetachView, then cancels a scan in progress, refuses every
-    // further call into the main thread and waits for the worker to end.
+    // Main thread, at program exit: as DetachView, then cancels a scan in progress and waits for the
+    // worker to end, serving its store calls meanwhile so the invoice in hand is stored whole.
     void Shutdown();
 
     bool Running() const { return running_; }
