@@ -124,6 +124,7 @@ struct SysParams {
     std::atomic<std::uint8_t> ScannerUnavailable{0};  // always 1 while AreaGDDT
     GbkText<256> FpImage{kDefaultFpImage};
     GbkText<256> ScannerModelName;
+    std::atomic<int> ScannerClass{3};  // threshold selector of the Han Xin reader (1, 2 or 3)
 
     // Print page.
     int PaperWidth = 210;
