@@ -48,6 +48,19 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
+int BatchReplyCode(std::string_view body, std::string* rest) {
+    const std::size_t end = body.find('\n');
+    std::string line(body.substr(0, end));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.size() > 12) return kBatchTransferUnreachable;
+    errno = 0;
+    char* stop = nullptr;
+    const long code = std::strtol(line.c_str(), &stop, 10);
+    if (*stop != '\0' || errno != 0 || code < INT32_MIN || code > INT32_MAX) return kBatchTransferUnreachable;
+    if (rest) *rest = end == std::string_view::npos ? std::string() : std::string(body.substr(end + 1));
+    return static_cast<int>(code);
+}
+
 bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos &&
            name.find('\0') == std::string::npos;
@@ -64,16 +77,7 @@ int HttpBatchTransferClient::Exchange(const char* path, const std::string& form,
     platform::net::HttpReply reply =
         client.Post(settings_.serverUrl + path, form, "application/x-www-form-urlencoded");
     if (!reply.Ok()) return kBatchTransferUnreachable;
-    const std::size_t end = reply.body.find('\n');
-    std::string line = reply.body.substr(0, end);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    errno = 0;
-    char* stop = nullptr;
-    const long code = std::strtol(line.c_str(), &stop, 10);
-    if (line.empty() || *stop != '\0' || errno != 0 || code < INT32_MIN || code > INT32_MAX)
-        return kBatchTransferUnreachable;
-    if (rest) *rest = end == std::string::npos ? std::string() : reply.body.substr(end + 1);
-    return static_cast<int>(code);
+    return BatchReplyCode(reply.body, rest);
 }
 
 int HttpBatchTransferClient::rzUploadData(const std::string& filePath, const std::string& fileName) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/net/HttpClient.h"
 
@@ -43,6 +44,10 @@ struct BatchTransferSettings {
 inline constexpr char kBatchUploadPath[] = "/rzbatch/upload";
 inline constexpr char kBatchDownloadPath[] = "/rzbatch/download";
 inline constexpr char kBatchErrorQueryPath[] = "/rzbatch/errorquery";
+
+// The code of a batch-transfer answer: its first line as a decimal integer; `rest` receives the bytes
+// after that line. -1 when the first line is not such a number.
+int BatchReplyCode(std::string_view body, std::string* rest = nullptr);
 
 // True for a name that is a plain file name (no folder part, not "." or ".."), the only names the
 // client sends or writes under.
