@@ -74,6 +74,7 @@ const char* ZipResultText(ZipResult result) {
         case ZipResult::NoEntry: return "the zip archive holds no file";
         case ZipResult::EntryDamaged: return "the file in the zip archive is damaged";
         case ZipResult::TargetUnwritable: return "the extracted file cannot be written";
+        case ZipResult::EntryTooLarge: return "the file in the zip archive is too large";
     }
     return "unknown zip result";
 }
@@ -95,7 +96,7 @@ ZipResult ZipOneFile(const std::string& sourcePath, const std::string& archivePa
     return ZipResult::Ok;
 }
 
-ZipResult UnzipOneFile(const std::string& archivePath, const std::string& targetPath) {
+ZipResult UnzipOneFile(const std::string& archivePath, const std::string& targetPath, std::uint64_t maxBytes) {
     int error = 0;
     ArchivePtr archive(zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!archive) return ZipResult::ArchiveUnreadable;
@@ -115,10 +116,13 @@ ZipResult UnzipOneFile(const std::string& archivePath, const std::string& target
         return result;
     };
     std::vector<char> buffer(64 * 1024);
+    std::uint64_t total = 0;
     for (;;) {
         zip_int64_t n = zip_fread(entry.get(), buffer.data(), buffer.size());
         if (n < 0) return fail(ZipResult::EntryDamaged);
         if (n == 0) break;
+        total += static_cast<std::uint64_t>(n);
+        if (total > maxBytes) return fail(ZipResult::EntryTooLarge);
         if (!WriteAll(fd, buffer.data(), static_cast<std::size_t>(n))) return fail(ZipResult::TargetUnwritable);
     }
     if (::close(fd) != 0) {

@@ -2,6 +2,7 @@
 // Every failure comes back as a result code; nothing is thrown.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform::zip {
@@ -14,6 +15,7 @@ enum class ZipResult {
     NoEntry,             // the archive holds no file
     EntryDamaged,        // the entry cannot be inflated or fails its checksum
     TargetUnwritable,    // the extracted file cannot be written
+    EntryTooLarge,       // the file inflates beyond the caller's limit
 };
 
 // A short English description of the result, for logs and the command-line tool.
@@ -25,6 +27,8 @@ ZipResult ZipOneFile(const std::string& sourcePath, const std::string& archivePa
 
 // Writes the archive's first file entry to targetPath (replacing it). The entry's own name is never
 // used as a path. On failure targetPath is left as it was.
-ZipResult UnzipOneFile(const std::string& archivePath, const std::string& targetPath);
+// Files from outside are extracted with a limit: an entry that inflates beyond maxBytes is refused.
+ZipResult UnzipOneFile(const std::string& archivePath, const std::string& targetPath,
+                       std::uint64_t maxBytes = UINT64_MAX);
 
 }  // namespace platform::zip

@@ -40,7 +40,7 @@ inline constexpr char kPilaxDeleteRefusedText[] = "只有未提交或无关发�
 // The question before a deletion, with the invoice's code and number.
 std::string PilaxDeleteQuestion(const std::string& fpdm, const std::string& fphm);
 
-enum class ResultColour { Green, Olive, Red };
+enum class ResultColour { Green, Olive, Red, Grey };
 // The result cell: 255 -> "待认证", above 8 -> "无法解密", others their own text (0..8).
 struct ResultCell {
     std::string text;
