@@ -194,6 +194,8 @@ bool RunBackup(const SqlQuery& query, const BackupRange& range, const std::strin
         return false;
     }
 
+    std::error_code ignored;
+    if (slash != std::string::npos) fs::create_directories(archivePath.substr(0, slash), ignored);
     RzBackupWriter writer;
     BackupHead head;
     head.nsr = env.sys.NSRSBH.str();
