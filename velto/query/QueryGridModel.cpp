@@ -142,6 +142,11 @@ bool QueryGridModel::setData(const QModelIndex& index, const QVariant& value, in
     return source_.setData(at, value, role);
 }
 
+void QueryGridModel::setFooterSums(double amount, double tax) {
+    amountSum_ = amount;
+    taxSum_ = tax;
+}
+
 void QueryGridModel::setEditing(query::GridEditing editing) {
     beginResetModel();
     editing_ = editing;
@@ -153,12 +158,8 @@ QString QueryGridModel::footerText(int column) const {
     if (field == "RZJG") return QStringLiteral("合计：");
     if (!dataset_.Active()) return {};
     if (field == "FPHM") return QString::number(dataset_.RecordCount());
-    if (field == "FPJE" || field == "FPSE") {
-        const int sourceColumn = SourceColumn(column);
-        double sum = 0;
-        for (int row = 0; row < dataset_.RecordCount(); ++row) sum += platform::db::DbValueNumber(dataset_.ValueAt(row, sourceColumn));
-        return QString::asprintf("%.2f", platform::db::DbRoundAmount(sum));
-    }
+    if (field == "FPJE") return QString::asprintf("%.2f", platform::db::DbRoundAmount(amountSum_));
+    if (field == "FPSE") return QString::asprintf("%.2f", platform::db::DbRoundAmount(taxSum_));
     return {};
 }
 

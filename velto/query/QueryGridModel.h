@@ -33,8 +33,10 @@ public:
     // The grid column of a field (-1 when the grid has none) and the field of a grid column.
     static int GridColumn(const std::string& field);
     static std::string GridField(int column);
-    // The footer row's text of a grid column.
+    // The footer row's text of a grid column. The sums are those handed over by setFooterSums (the
+    // window sums in the database, so that the rows need not all be read).
     QString footerText(int column) const;
+    void setFooterSums(double amount, double tax);
     platform::db::DataSetModel& source() { return source_; }
 
     // Rows handed to the view at once.
@@ -52,6 +54,7 @@ private:
     platform::db::DataSetModel source_;
     query::GridEditing editing_ = query::GridEditing::FixedAssetOnly;
     int loaded_ = 0;
+    double amountSum_ = 0, taxSum_ = 0;
     std::function<bool(const std::string&, const QString&, const QString&)> amountGuard_;
 };
 

@@ -211,6 +211,21 @@ void TfrmQuery::BuildGrid() {
 }
 
 void TfrmQuery::UpdateFooter() {
+    // The sums come from the database, so that a large result need not be read whole for them.
+    double amount = 0, tax = 0;
+    if (module_.fpQuery.Active() && !queryStatement_.empty() && module_.DAODatabase1() != nullptr) {
+        try {
+            auto sums = module_.DAODatabase1()->Prepare("select sum(FPJE), sum(FPSE) from (" + queryStatement_.sql + ")");
+            sums.BindAll(queryStatement_.params);
+            if (sums.Step()) {
+                amount = platform::db::DbValueNumber(sums.Column(0));
+                tax = platform::db::DbValueNumber(sums.Column(1));
+            }
+        } catch (const std::exception&) {
+            // The footer keeps zero sums; the query itself has reported its own errors.
+        }
+    }
+    gridModel->setFooterSums(amount, tax);
     for (int c = 0; c < gridModel->columnCount(); ++c) {
         auto* item = new QTableWidgetItem(gridModel->footerText(c));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -307,6 +322,7 @@ int TfrmQuery::OpenStatement(const query::LocalQuery& statement) {
     try {
         module_.fpQuery.SetSql(statement.sql);
         module_.fpQuery.SetParams(statement.params);
+        module_.fpQuery.SetFetchOnDemand(true);
         module_.fpQuery.Open();
         return module_.fpQuery.RecordCount();
     } catch (const std::exception& error) {
