@@ -13,7 +13,7 @@
 #include "tests/peers/CertificationPeer.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/pages/InvoicePageMaker.h"
-#include "velto/core/CertificationSetup.h"
+#include "velto/core/CertificationWiring.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
 #include "velto/scan/run/HeadlessScanRun.h"

@@ -10,7 +10,7 @@
 #include "platform/db/DbValue.h"
 #include "platform/ui/MessageBox.h"
 #include "tools/velto-tool/ToolCommand.h"
-#include "velto/core/CertificationSetup.h"
+#include "velto/core/CertificationWiring.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
 #include "velto/scan/run/HeadlessScanRun.h"

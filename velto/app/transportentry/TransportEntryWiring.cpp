@@ -10,9 +10,9 @@
 namespace velto {
 
 void RegisterTransportEntryWindows(platform::ui::CommandTable& commands, QWidget* owner) {
-    commands.Register(show::kYsScanForm, [owner](int mode) { ShowYsScanForm(owner, mode); });
-    commands.Register(show::kHyfpScanForm, [owner](int mode) { ShowHyfpScanForm(owner, mode); });
-    commands.Register(show::kJdcfpScanForm, [owner](int mode) { ShowJdcfpScanForm(owner, mode); });
+    commands.Register(show::kYsScanForm, [owner](int mode) { transport::ShowYsScanForm(owner, mode); });
+    commands.Register(show::kHyfpScanForm, [owner](int mode) { transport::ShowHyfpScanForm(owner, mode); });
+    commands.Register(show::kJdcfpScanForm, [owner](int mode) { transport::ShowJdcfpScanForm(owner, mode); });
 }
 
 }  // namespace velto

@@ -7,7 +7,7 @@
 #include "platform/recognition/RecognitionEngine.h"
 #include "platform/text/TextCodec.h"
 #include "platform/ui/MessageBox.h"
-#include "velto/core/CertificationSetup.h"
+#include "velto/core/CertificationWiring.h"
 #include "velto/core/SysParams.h"
 #include "velto/scan/run/ScanFormModes.h"
 #include "velto/service/CertificationSession.h"

@@ -21,7 +21,7 @@
 #include "tests/support/pages/InvoicePageMaker.h"
 #include "tests/velto/core/StoreFixture.h"
 #include "tests/velto/scan/run/ScriptedEngine.h"
-#include "velto/core/CertificationSetup.h"
+#include "velto/core/CertificationWiring.h"
 #include "velto/scan/run/RunRoutines.h"
 #include "velto/scan/run/ScanRun.h"
 #include "velto/service/RequestEncoding.h"
