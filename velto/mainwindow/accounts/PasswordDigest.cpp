@@ -18,7 +18,7 @@ constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kKeyBytes = 32;
 // Bounds on a stored iteration count, so that a damaged row can neither skip the work nor stall a login.
 constexpr int kMinIterations = 1000;
-constexpr int kMaxIterations = 10000000;
+constexpr int kMaxIterations = 1000000;
 
 std::string Hex(const unsigned char* bytes, std::size_t length) {
     static const char kDigits[] = "0123456789abcdef";

@@ -258,9 +258,11 @@ int rzChangePwd(const std::string& serverUrl, const std::string& oldPassword, co
     platform::net::HttpReply reply =
         client.Post(serverUrl + "/wlrz/WlrzJmjControlServlet", form, platform::net::RequestContentType(form));
     if (!reply.Ok()) return -1;
-    std::string_view body = reply.body;
-    std::size_t end = body.find_first_of("\r\n");
-    std::string_view first = body.substr(0, end);
+    return ParseChangePasswordReply(reply.body);
+}
+
+int ParseChangePasswordReply(std::string_view body) {
+    std::string_view first = body.substr(0, body.find_first_of("\r\n"));
     while (!first.empty() && first.front() == ' ') first.remove_prefix(1);
     while (!first.empty() && first.back() == ' ') first.remove_suffix(1);
     int code = 0;

@@ -110,4 +110,7 @@ PasswordChangeResult InterpretPasswordChange(int code);
 int rzChangePwd(const std::string& serverUrl, const std::string& oldPassword, const std::string& newPassword,
                 const std::string& taxpayer, const std::string& proxyHost, int proxyPort);
 
+// The code on the first line of the service's answer to the password change; -1 when it is not a number.
+int ParseChangePasswordReply(std::string_view body);
+
 }  // namespace velto
