@@ -71,7 +71,8 @@ LoginOutcome Complete(LoginContext& c, const std::string& code, const OperatorRo
     LoginOutcome outcome;
     outcome.administrator = administrator;
     if (!administrator) {
-        if (p.NSRMC.empty()) p.NSRMC = row.YHXM;
+        // A switch of operator must not keep the previous enterprise's name.
+        if (!launcher) p.NSRMC = row.YHXM;
         EnterpriseInfo info{code, launcher ? c.launch.F_Qymc : row.YHXM, launcher ? kLauncherAddress : row.BMMC,
                             launcher ? kLauncherTelephone : row.BMDM};
         PrepareEnterpriseFolder(c.programFolder, launcher ? c.programFolder : std::string(), info,
