@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/win/WinPath.h"
+#include "velto/app/LoginWiring.h"
 #include "velto/app/QtLauncherHost.h"
 #include "velto/mainwindow/ShutdownSteps.h"
 #include "velto/core/LaunchFields.h"
@@ -16,9 +17,7 @@ using namespace velto;
 
 namespace {
 
-// The main window's view of the settings record and the launcher's texts. The operator login does
-// not exist yet: until it does, the program runs for the enterprise the launcher names, with the
-// rights the login gives an enterprise it creates from the launcher's data.
+// The main window's view of the settings record and the launcher's texts, after the operator login.
 MainWindowParams ParamsFromSettings() {
     SysParams& sys = Sys();
     const LaunchFields& launch = Launch();
@@ -33,7 +32,6 @@ MainWindowParams ParamsFromSettings() {
     p.appFolder = sys.AppFolder.str();
     p.operatorCode = sys.OperatorCode.empty() ? launch.F_Czyid : sys.OperatorCode.str();
     p.operatorName = sys.OperatorName.empty() ? launch.F_Qymc : sys.OperatorName.str();
-    if (sys.OperatorRights.empty()) sys.OperatorRights = "YYYYYYYY";
     p.operatorRights = sys.OperatorRights.str();
     p.nsrsbh = sys.NSRSBH.empty() ? launch.F_Nsrsbh : sys.NSRSBH.str();
     p.fixedAssets = fixedAssets;
@@ -62,12 +60,16 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QtLauncherHost host(qtArgc, argv);
     std::unique_ptr<TfrmQoTessimor> frmQoTessimor;
+    SetStartupStep(StartupObject::DataModule, [] { CreateDataModule(); });
     SetStartupStep(StartupObject::MainWindow, [&frmQoTessimor] {
+        // Nobody logged in: no window is made and the program ends.
+        if (!LoginAtStartup()) return;
         frmQoTessimor = std::make_unique<TfrmQoTessimor>(ParamsFromSettings());
         frmQoTessimor->SetShutdownSteps([&window = *frmQoTessimor] {
             RunShutdownSteps(window.Params().autoBackup);
         });
         frmQoTessimor->FormCreate();
+        WireLoginToMainWindow(*frmQoTessimor);
         frmQoTessimor->show();
         frmQoTessimor->activateWindow();
     });
