@@ -23,6 +23,11 @@
 //   lock afterwards, so other writers of the file are never blocked, and a dataset shows a newer state
 //   as soon as it is reopened (Refresh). The rollback journal is kept (no write-ahead log), so that the
 //   file alone is the whole database whenever no transaction is open: backups copy just the file.
+//   Where a choice must be undoable until it is saved (Quarn's refund selection, which the operator may
+//   decline), each change is still committed at once, and the row's values from before its first
+//   unsaved change are kept in a table beside it: saving forgets them, declining writes them back,
+//   each in one transaction (quarn/app/PendingSelection). Every connection and window of the file then
+//   reads one current state, and no writer waits for an operator.
 // - Errors: every failure is a DbError carrying the engine's message; the data module turns it into the
 //   system's message texts. Nothing is thrown across a C-style entry point or a thread boundary.
 // - Threads: a connection and its datasets belong to the thread that opened them (the main thread).

@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 
@@ -73,6 +74,7 @@ HttpReply HttpClient::Post(const std::string& url, std::string_view body, const 
     curl_slist* headers = nullptr;
     headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
     headers = curl_slist_append(headers, "Expect:");
+    for (const std::string& line : settings_.extraHeaders) headers = curl_slist_append(headers, line.c_str());
 
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -86,6 +88,10 @@ HttpReply HttpClient::Post(const std::string& url, std::string_view body, const 
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, settings_.totalTimeoutMs);
+    if (settings_.stallTimeoutMs > 0) {
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, settings_.stallTimeoutMs / 1000));
+    }
     // Only the settings choose a proxy: the environment's proxy variables are not consulted.
     curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
     if (settings_.proxyHost.empty()) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::net {
 
@@ -16,6 +17,10 @@ struct HttpSettings {
     std::string proxyPassword;      // never logged
     long connectTimeoutMs = 15000;
     long totalTimeoutMs = 60000;
+    // When above 0: an answer that stalls (no byte received) this long fails, however long it runs.
+    long stallTimeoutMs = 0;
+    // Further request header lines ("Name: value").
+    std::vector<std::string> extraHeaders;
 };
 
 struct HttpReply {

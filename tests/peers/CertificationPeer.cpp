@@ -200,6 +200,18 @@ void CertificationPeer::AddDownload(const std::string& name, const std::string& 
     downloads_[name] = bytes;
 }
 
+void CertificationPeer::AddTransportOperator(const std::string& operatorCode, const std::string& password) {
+    std::lock_guard lock(mutex_);
+    transportOperators_[operatorCode] = password;
+}
+
+std::vector<std::string> CertificationPeer::TransportCertified() const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> keys;
+    for (const auto& [key, time] : transportCertified_) keys.push_back(key);
+    return keys;
+}
+
 void CertificationPeer::InjectFault(PeerFault fault) {
     std::lock_guard lock(mutex_);
     faults_.push_back(std::move(fault));
@@ -263,7 +275,9 @@ CertificationPeer::Reply CertificationPeer::Handle(const std::string& path, cons
         faults_.pop_front();
     }
     Reply reply;
-    if (path != "/wlrz/WlrzJmjControlServlet" && path != "/wlrz/fpwlrz.do") {
+    if (path == "/WlrzYsfpControlServlet") {
+        reply = HandleTransport(request, fault);
+    } else if (path != "/wlrz/WlrzJmjControlServlet" && path != "/wlrz/fpwlrz.do") {
         reply.status = 404;
     } else if (!body.empty() && body.front() == '{') {
         reply = HandleJson(request, fault);
@@ -417,6 +431,76 @@ CertificationPeer::Reply CertificationPeer::HandleJson(ReceivedRequest& request,
     }
 
     reply.body = Envelope("1", "未知的请求：" + request.requestId, "", "", nullptr, "", fault);
+    return reply;
+}
+
+CertificationPeer::Reply CertificationPeer::HandleTransport(ReceivedRequest& request, std::optional<PeerFault>& fault) {
+    Reply reply;
+    if (!request.body.empty() && request.body.front() == '{') {
+        std::unique_ptr<cJSON, decltype(&cJSON_Delete)> json(cJSON_Parse(request.body.c_str()), cJSON_Delete);
+        const cJSON* id = json ? cJSON_GetObjectItemCaseSensitive(json.get(), "requestId") : nullptr;
+        const cJSON* encode = json ? cJSON_GetObjectItemCaseSensitive(json.get(), "encode") : nullptr;
+        if (!cJSON_IsString(id) || !cJSON_IsString(encode)) {
+            reply.body = Envelope("1", "请求报文格式错误", "", "", nullptr, "", fault);
+            return reply;
+        }
+        request.requestId = id->valuestring;
+        request.query = encode->valuestring;
+        if (fault && fault->kind == PeerFault::CodeNotZero) {
+            reply.body = Envelope(fault->code, fault->text, "", "", nullptr, "", fault);
+            return reply;
+        }
+        if (request.requestId != "authCar") {
+            reply.body = Envelope("1", "未知的请求：" + request.requestId, "", "", nullptr, "", fault);
+            return reply;
+        }
+        auto values = ParseQuery(request.query);
+        if (fault && fault->kind == PeerFault::RzjgCode) {
+            std::string time = Now();
+            reply.body = Envelope("0", "", fault->code, fault->text, &time, "", fault);
+            return reply;
+        }
+        std::string key = Get(values, "fpdm") + "/" + Get(values, "fphm");
+        if (Get(values, "fplx") != "04" || Get(values, "fpyz") != "N") {
+            reply.body = Envelope("0", "", "10010201", "发票信息不符", nullptr, "", fault);
+            return reply;
+        }
+        auto it = transportCertified_.find(key);
+        if (it != transportCertified_.end()) {
+            reply.body = Envelope("0", "", "1002", "该发票已认证，重复认证", &it->second, "", fault);
+            return reply;
+        }
+        std::string time = Now();
+        transportCertified_[key] = time;
+        reply.body = Envelope("0", "", "0", "认证通过", &time, "", fault);
+        return reply;
+    }
+    std::string body = request.body;
+    std::size_t at = body.find("ENCODE=");
+    if (at == std::string::npos || !DecodeVq(std::string_view(body).substr(at + 7), key_, request.query)) {
+        reply.body = LineReply(-1, "请求无法解密", "");
+        return reply;
+    }
+    request.decoded = true;
+    auto values = ParseQuery(request.query);
+    if (Get(values, "action") != "ysrz") {
+        reply.body = LineReply(-1, "未知的请求", "");
+        return reply;
+    }
+    auto op = transportOperators_.find(GbkToUtf8(Get(values, "czydm")));
+    if (op == transportOperators_.end() || op->second != GbkToUtf8(Get(values, "passwd"))) {
+        reply.body = LineReply(501, "操作员代码或密码错误", "");
+        return reply;
+    }
+    std::string key = Get(values, "fpdm") + "/" + Get(values, "fphm");
+    auto it = transportCertified_.find(key);
+    if (it != transportCertified_.end()) {
+        reply.body = LineReply(520, "该发票已认证", it->second + "  " + Get(values, "fpdm") + " " + Get(values, "fphm"));
+        return reply;
+    }
+    std::string time = Now();
+    transportCertified_[key] = time;
+    reply.body = LineReply(0, "认证通过", time + "  " + Get(values, "fpdm") + " " + Get(values, "fphm"));
     return reply;
 }
 

@@ -93,6 +93,11 @@ public:
     // A file the download request can fetch.
     void AddDownload(const std::string& name, const std::string& bytes);
 
+    // Transport operators the "ysrz" requests of transport invoices must name (code, password UTF-8).
+    void AddTransportOperator(const std::string& operatorCode, const std::string& password);
+    // Transport and motor-vehicle invoices certified so far ("fpdm/fphm").
+    std::vector<std::string> TransportCertified() const;
+
     // Queues a wrong answer for the next request (one fault per request, in order).
     void InjectFault(PeerFault fault);
 
@@ -120,6 +125,8 @@ private:
     Reply Handle(const std::string& path, const std::string& contentType, const std::string& body);
     Reply HandleJson(ReceivedRequest& request, std::optional<PeerFault>& fault);
     Reply HandleForm(ReceivedRequest& request, std::optional<PeerFault>& fault);
+    // The transport address: "ysrz" form requests and "authCar" JSON requests.
+    Reply HandleTransport(ReceivedRequest& request, std::optional<PeerFault>& fault);
     std::string Envelope(const std::string& code, const std::string& message, const std::string& rzjgCode,
                          const std::string& rzjgMessage, const std::string* rzsj, const std::string& data,
                          const std::optional<PeerFault>& fault) const;
@@ -137,6 +144,8 @@ private:
     std::map<std::string, Invoice> certified_; // fpdm + "/" + fphm
     std::map<std::string, std::string> enterprisePasswords_;  // taxpayer -> password
     std::map<std::string, std::string> downloads_;
+    std::map<std::string, std::string> transportOperators_;  // code -> password
+    std::map<std::string, std::string> transportCertified_;  // fpdm + "/" + fphm -> time
     std::deque<PeerFault> faults_;
     std::vector<ReceivedRequest> requests_;
     std::string welcome_ = "欢迎使用网上认证系统";

@@ -1,31 +1,15 @@
-// Base64 of the launcher parameter, the settings file and the login: a lax decoder that accepts what
-// the launcher sends (no validation beyond the "=" fill rules) and a standard RFC 4648 encoder.
+// Base64 of the launcher parameter, the settings file and the login (the coding both programs share).
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "platform/text/Base64.h"
 
 namespace velto {
 
-// Decodes `count` characters of `in` (0 = up to its NUL) into `out`, adds a NUL and returns the
-// number of bytes written (NUL not counted). `out` must hold Base64DecodedCapacity(count) bytes.
-// Characters outside the alphabet count as 0; "=" only matters in the last group.
-int Base64Decode(unsigned char* out, const char* in, int count);
-
-// Room Base64Decode needs for `count` input characters, terminator included.
-int Base64DecodedCapacity(int count);
-
-// The decoded bytes up to the first NUL (GBK bytes, not converted).
-std::string Base64DecodeText(std::string_view text);
-
-// The alphabet character of index 0..63, "=" for any other index.
-char Base64Char(int index);
-
-// Encodes `length` bytes of `source` (0 = up to its NUL) into `destination` with "=" fill and a NUL;
-// returns the number of characters. `destination` must hold 4 * ((length + 2) / 3) + 1 bytes.
-int Base64EncodeBuffer(char* destination, const unsigned char* source, int length);
-
-// Standard Base64 of the text's bytes, no line breaks; empty for an empty text.
-std::string Base64EncodeText(std::string_view text);
+using platform::text::Base64Char;
+using platform::text::Base64Decode;
+using platform::text::Base64DecodedCapacity;
+using platform::text::Base64DecodeText;
+using platform::text::Base64EncodeBuffer;
+using platform::text::Base64EncodeText;
 
 }  // namespace velto

@@ -1,17 +1,12 @@
 // Daily log files. A line is appended in one write to a file opened for appending, under one
-// process-wide lock, so lines from the main thread and the scan worker never interleave and a crash
-// never costs the lines already written. A log that cannot be written loses its line and nothing
-// else: the operation that logs goes on.
+// process-wide lock (platform/win/LogLine), so lines from the main thread and the scan worker never
+// interleave and a crash never costs the lines already written. A log that cannot be written loses
+// its line and nothing else: the operation that logs goes on.
 #include "velto/core/DailyLog.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <filesystem>
 #include <mutex>
 
-#include "platform/text/TextCodec.h"
+#include "platform/win/LogLine.h"
 #include "platform/win/WinPath.h"
 
 namespace velto {
@@ -30,32 +25,11 @@ std::function<std::time_t()>& LogClock() {
 
 std::time_t Now() { return LogClock() ? LogClock()() : std::time(nullptr); }
 
-std::string Format(std::time_t when, const char* format) {
-    std::tm local{};
-    localtime_r(&when, &local);
-    char buffer[32];
-    std::size_t n = std::strftime(buffer, sizeof buffer, format, &local);
-    return std::string(buffer, n);
-}
+std::string Format(std::time_t when, const char* format) { return platform::win::FormatLocalTime(when, format); }
 
 std::string DateText(std::time_t when) { return Format(when, "%Y-%m-%d"); }
 std::string MonthText(std::time_t when) { return Format(when, "%Y-%m"); }
 std::string TimeStamp(std::time_t when) { return Format(when, "%Y-%m-%d %H:%M:%S"); }
-
-void AppendLine(const std::string& path, const std::string& gbkLine) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    if (fd < 0) return;
-    std::size_t done = 0;
-    while (done < gbkLine.size()) {
-        ssize_t n = write(fd, gbkLine.data() + done, gbkLine.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    close(fd);
-}
 
 // Takes the time under the lock, so the lines of a file stand in the order of their times.
 template <typename PathOf, typename LineOf>
@@ -63,7 +37,7 @@ void Append(PathOf pathOf, LineOf lineOf) {
     try {
         std::lock_guard<std::mutex> guard(LogLock());
         std::time_t when = Now();
-        AppendLine(pathOf(when), platform::text::Utf8ToGbk(TimeStamp(when) + " " + lineOf()) + "\r\n");
+        platform::win::AppendLogLine(pathOf(when), TimeStamp(when) + " " + lineOf());
     } catch (...) {
         // A lost log line must not abort the operation that logs.
     }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/text/LauncherFrame.h"
 #include "platform/text/TextCodec.h"
 #include "velto/core/Base64.h"
 #include "velto/core/DailyLog.h"
@@ -23,28 +24,8 @@ LaunchFields& Launch() {
     return fields;
 }
 
-void SplitByDelimiter(std::string_view text, std::string_view delimiter, std::vector<std::string>& pieces) {
-    if (delimiter.empty()) {
-        pieces.emplace_back(text);
-        return;
-    }
-    std::size_t at;
-    while ((at = text.find(delimiter)) != std::string_view::npos) {
-        pieces.emplace_back(text.substr(0, at));
-        text.remove_prefix(at + delimiter.size());
-    }
-    pieces.emplace_back(text);
-}
-
 std::optional<std::vector<std::string>> DecodeLauncherParam(std::string_view param) {
-    if (param.empty()) return std::nullopt;
-    if (param.find('$') != 0 || param.rfind('$') != param.size() - 1) return std::nullopt;
-    if (param.size() < 4 || param.substr(1, 2) != kLauncherCode) return std::nullopt;
-    std::string text = Base64DecodeText(param.substr(3, param.size() - 4));
-    std::vector<std::string> fields;
-    SplitByDelimiter(text, kLauncherDelimiter, fields);
-    if (fields.size() != kLauncherFieldCount) return std::nullopt;
-    return fields;
+    return platform::text::DecodeLauncherFrame(param, kLauncherCode, kLauncherFieldCount);
 }
 
 bool ParseLauncherParam(std::string_view param, SysParams& params, LaunchFields& launch) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/LauncherFrame.h"
 #include "velto/core/LaunchFields.h"
 #include "velto/core/SysParams.h"
 
@@ -15,11 +16,8 @@ namespace velto {
 
 inline constexpr std::size_t kLauncherFieldCount = 13;
 inline constexpr std::string_view kLauncherCode = "01";
-inline constexpr std::string_view kLauncherDelimiter = "</>";
-
-// Appends the pieces of `text` between occurrences of `delimiter` to `pieces`: n delimiters always
-// give n+1 pieces, the last one empty when the text ends in the delimiter.
-void SplitByDelimiter(std::string_view text, std::string_view delimiter, std::vector<std::string>& pieces);
+using platform::text::kLauncherDelimiter;
+using platform::text::SplitByDelimiter;
 
 // The 13 GBK fields of a parameter, or nullopt when the frame, the code or the field count is wrong.
 std::optional<std::vector<std::string>> DecodeLauncherParam(std::string_view param);

@@ -175,6 +175,8 @@ void LoadSettings(SysParams& params, LaunchFields& launch) {
     params.RzIntimeover = ReadInt(path, "RzIntimeover", params.RzIntimeover);
     params.ZzsIsAcceptVersion = ReadInt(path, "ZzsIsAcceptVersion", params.ZzsIsAcceptVersion);
     params.YsIsAcceptVersion = ReadInt(path, "YsIsAcceptVersion", params.YsIsAcceptVersion);
+    params.YsOperatorCode = ReadText(path, "YsCzydm", kAddressRoom);
+    params.YsOperatorPassword = ReadProtected(path, "YsPassWord", kProxyPasswordRoom, false);
 
     // Both certification modes are real time in this edition, whatever the file says.
     params.IntimeMode = 1;
@@ -233,6 +235,12 @@ void SaveSettings(const SysParams& params) {
         file.Set(kSetupSection, "dybd", params.PrintCompare == 1 ? "0" : "1");
         for (const PrintKey& key : kPrintKeys) setInt(kPrintSection, key.name, params.*key.member);
     });
+}
+
+void SaveTransportOperator(const SysParams& params) {
+    const std::string path = SettingsFilePath();
+    WriteProfileString(kSetupSection, "YsCzydm", params.YsOperatorCode, path);
+    WriteProtected(path, "YsPassWord", params.YsOperatorPassword);
 }
 
 void WriteIniInt(std::string_view section, std::string_view key, int value, const std::string& filePath) {

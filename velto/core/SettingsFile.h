@@ -33,6 +33,9 @@ void LoadSettings(SysParams& params = Sys(), LaunchFields& launch = Launch());
 // Writes the run-time keys of the record.
 void SaveSettings(const SysParams& params = Sys());
 
+// Writes the transport operator code ("YsCzydm") and, protected, its password ("YsPassWord").
+void SaveTransportOperator(const SysParams& params = Sys());
+
 // Writes the decimal text of `value` as the key's value.
 void WriteIniInt(std::string_view section, std::string_view key, int value, const std::string& filePath);
 

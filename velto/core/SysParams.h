@@ -83,6 +83,10 @@ struct SysParams {
     std::uint8_t AreaAHGS = 1;  // meaningful only with AreaAH
 
     int YsIntime = 0;
+    // Operator code and password of the single transport certification requests: settings the
+    // administrator fills in (no built-in account); the password is kept protected and never logged.
+    std::string YsOperatorCode;
+    std::string YsOperatorPassword;
     std::string RzServerUrl{kDefaultCertificationUrl};
     std::string YsServerUrl;
     std::atomic<int> DuplicateState{0};  // 0 new, 1 certified with another result, 2 certified as passed

@@ -1,9 +1,9 @@
-// Base64 coding as the launcher and the settings file use it.
-#include "velto/core/Base64.h"
+// Base64 coding as the launchers and the settings files use it.
+#include "platform/text/Base64.h"
 
 #include <cstring>
 
-namespace velto {
+namespace platform::text {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::string Base64EncodeText(std::string_view text) {
     return out;
 }
 
-}  // namespace velto
+}  // namespace platform::text

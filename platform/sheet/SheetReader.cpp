@@ -1,0 +1,358 @@
+// Workbook readers: OOXML parts streamed with libxml2's reader out of the zip, binary workbooks
+// through libfreexl.
+#include "platform/sheet/SheetReader.h"
+
+#include <freexl.h>
+#include <libxml/xmlreader.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+
+namespace platform::sheet {
+
+namespace {
+
+const std::string kEmpty;
+
+std::string NumberText(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15g", value);
+    return buffer;
+}
+
+// Column letters and row digits of a reference such as "AB12" as 1-based numbers; false when malformed.
+bool ParseReference(const std::string& ref, std::size_t& row, std::size_t& column) {
+    std::size_t i = 0;
+    column = 0;
+    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z') {
+        column = column * 26 + static_cast<std::size_t>(ref[i] - 'A' + 1);
+        if (column > 16384) return false;
+        ++i;
+    }
+    row = 0;
+    std::size_t digits = 0;
+    while (i < ref.size() && ref[i] >= '0' && ref[i] <= '9') {
+        row = row * 10 + static_cast<std::size_t>(ref[i] - '0');
+        if (row > 1048576) return false;
+        ++i;
+        ++digits;
+    }
+    return i == ref.size() && column > 0 && digits > 0 && row > 0;
+}
+
+class Archive {
+public:
+    explicit Archive(const std::string& path) {
+        int code = 0;
+        zip_ = zip_open(path.c_str(), ZIP_RDONLY, &code);
+    }
+    ~Archive() {
+        if (zip_) zip_discard(zip_);
+    }
+    bool Open() const { return zip_ != nullptr; }
+    // The whole part, or false when it is missing, larger than the cap or unreadable.
+    bool Read(const std::string& name, std::string& bytes, bool& tooLarge) const {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(zip_, name.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) return false;
+        if (st.size > kMaxPartBytes) {
+            tooLarge = true;
+            return false;
+        }
+        zip_file_t* file = zip_fopen(zip_, name.c_str(), 0);
+        if (!file) return false;
+        bytes.assign(static_cast<std::size_t>(st.size), '\0');
+        zip_int64_t got = bytes.empty() ? 0 : zip_fread(file, bytes.data(), bytes.size());
+        zip_fclose(file);
+        return got == static_cast<zip_int64_t>(bytes.size());
+    }
+    bool Has(const std::string& name) const { return zip_name_locate(zip_, name.c_str(), 0) >= 0; }
+
+private:
+    zip_t* zip_ = nullptr;
+};
+
+struct XmlReader {
+    explicit XmlReader(const std::string& bytes)
+        : reader(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {}
+    ~XmlReader() {
+        if (reader) xmlFreeTextReader(reader);
+    }
+    // 1 on a node, 0 at the end, -1 on an error.
+    int Next() { return xmlTextReaderRead(reader); }
+    bool IsStart(const char* name) const {
+        return xmlTextReaderNodeType(reader) == XML_READER_TYPE_ELEMENT && LocalName() == name;
+    }
+    bool IsEnd(const char* name) const {
+        return xmlTextReaderNodeType(reader) == XML_READER_TYPE_END_ELEMENT && LocalName() == name;
+    }
+    bool IsEmpty() const { return xmlTextReaderIsEmptyElement(reader) == 1; }
+    bool IsText() const {
+        int type = xmlTextReaderNodeType(reader);
+        return type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE ||
+               type == XML_READER_TYPE_CDATA;
+    }
+    std::string LocalName() const {
+        const xmlChar* name = xmlTextReaderConstLocalName(reader);
+        return name ? reinterpret_cast<const char*>(name) : "";
+    }
+    std::string Value() const {
+        const xmlChar* value = xmlTextReaderConstValue(reader);
+        return value ? reinterpret_cast<const char*>(value) : "";
+    }
+    std::string Attribute(const char* name) const {
+        xmlChar* value = xmlTextReaderGetAttribute(reader, BAD_CAST name);
+        std::string text = value ? reinterpret_cast<const char*>(value) : "";
+        xmlFree(value);
+        return text;
+    }
+    xmlTextReaderPtr reader;
+};
+
+// The texts of sharedStrings.xml: each <si> is its <t> or the <t> of all its runs, joined.
+bool ReadSharedStrings(const std::string& bytes, std::vector<std::string>& strings) {
+    XmlReader xml(bytes);
+    if (!xml.reader) return false;
+    int rc;
+    bool inItem = false, inText = false, inPhonetic = false;
+    std::string current;
+    while ((rc = xml.Next()) == 1) {
+        if (xml.IsStart("si")) {
+            inItem = true;
+            current.clear();
+            if (xml.IsEmpty()) {
+                strings.push_back({});
+                inItem = false;
+            }
+        } else if (xml.IsEnd("si")) {
+            strings.push_back(current);
+            inItem = false;
+        } else if (xml.IsStart("rPh")) {
+            inPhonetic = !xml.IsEmpty();
+        } else if (xml.IsEnd("rPh")) {
+            inPhonetic = false;
+        } else if (xml.IsStart("t")) {
+            inText = !xml.IsEmpty();
+        } else if (xml.IsEnd("t")) {
+            inText = false;
+        } else if (inItem && inText && !inPhonetic && xml.IsText()) {
+            current += xml.Value();
+        }
+    }
+    return rc == 0;
+}
+
+// The sheet part of the active tab (workbook.xml's first view), through the workbook's relations.
+std::string ActiveSheetPart(const Archive& archive) {
+    std::string workbook, relations;
+    bool tooLarge = false;
+    if (!archive.Read("xl/workbook.xml", workbook, tooLarge) ||
+        !archive.Read("xl/_rels/workbook.xml.rels", relations, tooLarge))
+        return archive.Has("xl/worksheets/sheet1.xml") ? "xl/worksheets/sheet1.xml" : "";
+    std::size_t activeTab = 0;
+    std::vector<std::string> sheetIds;
+    {
+        XmlReader xml(workbook);
+        while (xml.reader && xml.Next() == 1) {
+            if (xml.IsStart("workbookView")) {
+                std::string tab = xml.Attribute("activeTab");
+                if (!tab.empty()) activeTab = static_cast<std::size_t>(std::strtoul(tab.c_str(), nullptr, 10));
+            } else if (xml.IsStart("sheet")) {
+                sheetIds.push_back(xml.Attribute("r:id"));
+            }
+        }
+    }
+    std::map<std::string, std::string> targets;
+    {
+        XmlReader xml(relations);
+        while (xml.reader && xml.Next() == 1)
+            if (xml.IsStart("Relationship")) targets[xml.Attribute("Id")] = xml.Attribute("Target");
+    }
+    if (sheetIds.empty()) return "";
+    if (activeTab >= sheetIds.size()) activeTab = 0;
+    std::string target = targets[sheetIds[activeTab]];
+    if (target.empty()) return "";
+    if (target[0] == '/') return target.substr(1);
+    return "xl/" + target;
+}
+
+ReadStatus ReadXlsx(const std::string& path, SheetCells& sheet, std::string& error) {
+    Archive archive(path);
+    if (!archive.Open()) {
+        error = "the workbook's zip cannot be opened";
+        return ReadStatus::Damaged;
+    }
+    bool tooLarge = false;
+    std::vector<std::string> shared;
+    std::string bytes;
+    if (archive.Has("xl/sharedStrings.xml")) {
+        if (!archive.Read("xl/sharedStrings.xml", bytes, tooLarge) || !ReadSharedStrings(bytes, shared)) {
+            error = "the shared strings cannot be read";
+            return tooLarge ? ReadStatus::TooLarge : ReadStatus::Damaged;
+        }
+    }
+    std::string part = ActiveSheetPart(archive);
+    if (part.empty() || !archive.Read(part, bytes, tooLarge)) {
+        error = "the active sheet cannot be found";
+        return tooLarge ? ReadStatus::TooLarge : ReadStatus::Damaged;
+    }
+    XmlReader xml(bytes);
+    if (!xml.reader) {
+        error = "the sheet cannot be parsed";
+        return ReadStatus::Damaged;
+    }
+    std::size_t cellCount = 0, nextRow = 1, nextColumn = 1;
+    std::string type, value, ref;
+    bool inCell = false, inValue = false;
+    int rc;
+    auto store = [&](std::size_t row, std::size_t column, std::string text) {
+        if (sheet.cells.size() < row) sheet.cells.resize(row);
+        std::vector<std::string>& cells = sheet.cells[row - 1];
+        if (cells.size() < column) cells.resize(column);
+        cells[column - 1] = std::move(text);
+        sheet.rows = std::max(sheet.rows, row);
+        sheet.columns = std::max(sheet.columns, column);
+    };
+    std::size_t cellRow = 0, cellColumn = 0;
+    while ((rc = xml.Next()) == 1) {
+        if (xml.IsStart("row")) {
+            std::string r = xml.Attribute("r");
+            if (!r.empty()) nextRow = static_cast<std::size_t>(std::strtoul(r.c_str(), nullptr, 10));
+            if (nextRow == 0 || nextRow > 1048576) return error = "bad row number", ReadStatus::Damaged;
+            nextColumn = 1;
+        } else if (xml.IsEnd("row")) {
+            ++nextRow;
+        } else if (xml.IsStart("c")) {
+            ref = xml.Attribute("r");
+            type = xml.Attribute("t");
+            cellRow = nextRow;
+            cellColumn = nextColumn;
+            if (!ref.empty() && !ParseReference(ref, cellRow, cellColumn)) return error = "bad cell reference", ReadStatus::Damaged;
+            nextColumn = cellColumn + 1;
+            value.clear();
+            if (++cellCount > kMaxSheetCells) return error = "too many cells", ReadStatus::TooLarge;
+            inCell = !xml.IsEmpty();
+        } else if (xml.IsEnd("c")) {
+            std::string text;
+            if (type == "s") {
+                char* end = nullptr;
+                unsigned long index = std::strtoul(value.c_str(), &end, 10);
+                if (value.empty() || *end != '\0' || index >= shared.size())
+                    return error = "bad shared string index", ReadStatus::Damaged;
+                text = shared[index];
+            } else if (type == "b") {
+                text = value == "1" ? "TRUE" : "FALSE";
+            } else if (type.empty() || type == "n") {
+                char* end = nullptr;
+                double number = std::strtod(value.c_str(), &end);
+                text = (!value.empty() && *end == '\0') ? NumberText(number) : value;
+            } else {
+                text = value;  // inline strings, formula strings, errors
+            }
+            if (!text.empty()) store(cellRow, cellColumn, std::move(text));
+            inCell = false;
+        } else if (inCell && (xml.IsStart("v") || xml.IsStart("t"))) {
+            inValue = !xml.IsEmpty();
+        } else if (inCell && (xml.IsEnd("v") || xml.IsEnd("t"))) {
+            inValue = false;
+        } else if (inCell && inValue && xml.IsText()) {
+            value += xml.Value();
+        }
+    }
+    if (rc != 0) {
+        error = "the sheet is not well-formed";
+        return ReadStatus::Damaged;
+    }
+    for (auto& row : sheet.cells) row.resize(sheet.columns);
+    return ReadStatus::Ok;
+}
+
+ReadStatus ReadXls(const std::string& path, SheetCells& sheet, std::string& error) {
+    const void* handle = nullptr;
+    if (freexl_open(path.c_str(), &handle) != FREEXL_OK) {
+        if (handle) freexl_close(handle);
+        error = "the binary workbook cannot be read";
+        return ReadStatus::Damaged;
+    }
+    std::unique_ptr<const void, void (*)(const void*)> closer(handle, [](const void* h) { freexl_close(h); });
+    unsigned short active = 0;
+    freexl_get_active_worksheet(handle, &active);
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_select_active_worksheet(handle, active) != FREEXL_OK ||
+        freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
+        error = "the active sheet cannot be read";
+        return ReadStatus::Damaged;
+    }
+    if (static_cast<std::size_t>(rows) * columns > kMaxSheetCells) {
+        error = "too many cells";
+        return ReadStatus::TooLarge;
+    }
+    sheet.cells.assign(rows, std::vector<std::string>(columns));
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue cell;
+            if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK) continue;
+            std::string& text = sheet.cells[r][c];
+            switch (cell.type) {
+                case FREEXL_CELL_INT: text = std::to_string(cell.value.int_value); break;
+                case FREEXL_CELL_DOUBLE: text = NumberText(cell.value.double_value); break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME: text = cell.value.text_value ? cell.value.text_value : ""; break;
+                default: break;
+            }
+            if (!text.empty()) {
+                sheet.rows = std::max<std::size_t>(sheet.rows, r + 1);
+                sheet.columns = std::max<std::size_t>(sheet.columns, c + 1u);
+            }
+        }
+    }
+    sheet.cells.resize(sheet.rows);
+    for (auto& row : sheet.cells) row.resize(sheet.columns);
+    return ReadStatus::Ok;
+}
+
+}  // namespace
+
+const std::string& SheetCells::At(std::size_t row, std::size_t column) const {
+    if (row == 0 || column == 0 || row > cells.size() || column > cells[row - 1].size()) return kEmpty;
+    return cells[row - 1][column - 1];
+}
+
+ReadStatus ReadActiveSheet(const std::string& path, SheetCells& sheet, std::string& error) {
+    sheet = SheetCells{};
+    char magic[4] = {};
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            error = "cannot open " + path;
+            return ReadStatus::CannotOpen;
+        }
+        in.read(magic, sizeof magic);
+        if (in.gcount() < 4) {
+            error = path + " is no workbook";
+            return ReadStatus::NotAWorkbook;
+        }
+    }
+    ReadStatus status;
+    if (magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4) {
+        status = ReadXlsx(path, sheet, error);
+    } else if (static_cast<unsigned char>(magic[0]) == 0xD0 && static_cast<unsigned char>(magic[1]) == 0xCF &&
+               static_cast<unsigned char>(magic[2]) == 0x11 && static_cast<unsigned char>(magic[3]) == 0xE0) {
+        status = ReadXls(path, sheet, error);
+    } else {
+        error = path + " is no workbook";
+        return ReadStatus::NotAWorkbook;
+    }
+    if (status != ReadStatus::Ok) sheet = SheetCells{};
+    return status;
+}
+
+}  // namespace platform::sheet
