@@ -212,6 +212,17 @@ std::string CertificationPeer::PasswordOf(const std::string& taxpayer, const std
     return it == accounts_.end() ? std::string() : it->second.password;
 }
 
+void CertificationPeer::SetEnterprisePassword(const std::string& taxpayer, const std::string& password) {
+    std::lock_guard lock(mutex_);
+    enterprisePasswords_[taxpayer] = password;
+}
+
+std::string CertificationPeer::EnterprisePasswordOf(const std::string& taxpayer) const {
+    std::lock_guard lock(mutex_);
+    auto it = enterprisePasswords_.find(taxpayer);
+    return it == enterprisePasswords_.end() ? std::string() : it->second;
+}
+
 void CertificationPeer::SetWelcome(const std::string& text) {
     std::lock_guard lock(mutex_);
     welcome_ = text;
@@ -578,6 +589,17 @@ CertificationPeer::Reply CertificationPeer::HandleForm(ReceivedRequest& request,
         } else {
             accounts_[taxpayer + "/" + operatorCode].password = GbkToUtf8(Get(values, "newpwd"));
             reply.body = LineReply(100, "密码修改成功！", "");
+        }
+        return reply;
+    }
+    // The batch-transfer service's enterprise password: 2 unknown taxpayer, 7 wrong old password, 0 changed.
+    if (action == "qypwd") {
+        auto it = enterprisePasswords_.find(taxpayer);
+        if (it == enterprisePasswords_.end()) reply.body = LineReply(2, "用户不存在", "");
+        else if (it->second != GbkToUtf8(Get(values, "pwd"))) reply.body = LineReply(7, "原密码有误", "");
+        else {
+            it->second = GbkToUtf8(Get(values, "newpwd"));
+            reply.body = LineReply(0, "密码已修改", "");
         }
         return reply;
     }

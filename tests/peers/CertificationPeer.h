@@ -89,6 +89,9 @@ public:
     void AddAccount(const std::string& taxpayer, const std::string& operatorCode, const std::string& password,
                     AccountState state = AccountState::Open);
     std::string PasswordOf(const std::string& taxpayer, const std::string& operatorCode) const;
+    // The enterprise passwords of the batch-transfer service (the enterprise password change).
+    void SetEnterprisePassword(const std::string& taxpayer, const std::string& password);
+    std::string EnterprisePasswordOf(const std::string& taxpayer) const;
     // The welcome text of a successful login (UTF-8).
     void SetWelcome(const std::string& text);
     // The certification time the peer stamps ("yyyy-mm-dd hh:mm:ss"); empty = the clock.
@@ -142,6 +145,7 @@ private:
     mutable std::mutex mutex_;
     std::map<std::string, Account> accounts_;  // taxpayer + "/" + operator
     std::map<std::string, Invoice> certified_; // fpdm + "/" + fphm
+    std::map<std::string, std::string> enterprisePasswords_;  // taxpayer -> password
     std::map<std::string, std::string> downloads_;
     std::map<std::string, std::string> transportOperators_;  // code -> password
     std::map<std::string, std::string> transportCertified_;  // fpdm + "/" + fphm -> time

@@ -10,7 +10,7 @@
 #include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/WinPath.h"
-#include "velto/app/StandInLogin.h"
+#include "velto/app/LoginWiring.h"
 #include "velto/app/WindowWiring.h"
 #include "velto/core/ProgramHooks.h"
 #include "velto/core/ShowFunctions.h"
@@ -43,7 +43,7 @@ void Program::CreateMainWindow() {
     RegisterProgramWindows(window_->Commands(), window_.get());
 
     TfrmQoTessimor::ProgramCalls calls;
-    calls.login = [this] { return module_ && StandInLogin(*module_); };
+    calls.login = [this] { return module_ && LoginAtStartup(); };
     calls.loadSettings = [] { LoadSettings(); };
     calls.openDatabase = [this] { return module_ && module_->OpenDatabaseFile(Sys().AppFolder.str()); };
     // No recognition engine is part of the program yet: its start is skipped as for a missing one.
@@ -59,6 +59,7 @@ void Program::CreateMainWindow() {
 
     // A start-up that ends the program leaves the window hidden, so the message loop does not run.
     if (!window_->FormCreate()) return;
+    WireLoginToMainWindow(*window_);
     window_->show();
     window_->activateWindow();
     CloseOnTerminationSignals();

@@ -61,18 +61,30 @@ std::string ReadText(const std::string& path, std::string_view key, std::size_t 
 // Writes a password key in protected form; an empty password writes an empty value. When it cannot
 // be protected the key is emptied, never written in clear.
 void WriteProtected(const std::string& path, std::string_view key, std::string_view plain) {
-    std::string stored;
-    if (!plain.empty()) {
-        if (auto protectedValue = platform::win::SecretStore::ForProgramFolder().Protect(plain, key))
-            stored = *protectedValue;
-    }
-    WriteProfileString(kSetupSection, key, stored, path);
+    WriteProtectedSetting(path, kSetupSection, key, plain);
 }
 
 // Reads a password key. A value from before protection (`legacyBase64`: the Base64 text of the GBK
 // password, else the password itself) is used once and rewritten protected at once.
 std::string ReadProtected(const std::string& path, std::string_view key, std::size_t room, bool legacyBase64) {
-    std::string stored = GetProfileString(kSetupSection, key, "", kProtectedRoom, path);
+    return ReadProtectedSetting(path, kSetupSection, key, room, legacyBase64);
+}
+
+}  // namespace
+
+bool WriteProtectedSetting(const std::string& path, std::string_view section, std::string_view key,
+                           std::string_view plain) {
+    std::string stored;
+    if (!plain.empty()) {
+        if (auto protectedValue = platform::win::SecretStore::ForProgramFolder().Protect(plain, key))
+            stored = *protectedValue;
+    }
+    return WriteProfileString(section, key, stored, path);
+}
+
+std::string ReadProtectedSetting(const std::string& path, std::string_view section, std::string_view key,
+                                 std::size_t room, bool legacyBase64) {
+    std::string stored = GetProfileString(section, key, "", kProtectedRoom, path);
     if (stored.empty()) return {};
     if (auto plain = platform::win::SecretStore::ForProgramFolder().Unprotect(stored, key))
         return platform::text::CutUtf8ForGbk(*plain, room);
@@ -83,9 +95,11 @@ std::string ReadProtected(const std::string& path, std::string_view key, std::si
     // Replaced only once the protected form exists, so a folder where the key file cannot be made
     // does not lose the password.
     if (auto protectedValue = platform::win::SecretStore::ForProgramFolder().Protect(plain, key))
-        WriteProfileString(kSetupSection, key, *protectedValue, path);
+        WriteProfileString(section, key, *protectedValue, path);
     return plain;
 }
+
+namespace {
 
 void SetAreaFlags(SysParams& params, const std::string& area) {
     auto begins = [&](std::string_view prefix) { return area.compare(0, prefix.size(), prefix) == 0; };
@@ -264,6 +278,14 @@ void MirrorServerAddress(const std::string& filePath, std::string_view key, std:
     if (!platform::win::RegistryWriteString(kMirrorRegistryKey, transport ? "YSSubServer" : "RZSubServer", value))
         return;
     WriteProfileString(kSetupSection, key, std::string(marker) + value, filePath);
+}
+
+void WriteProxyConfig(const std::string& host, int port, const std::string& user, const std::string& password) {
+    const std::string path = platform::win::ProgramFolder() + std::string(kProxyConfigFileName);
+    WriteProfileString("CODE", "ProxyServer", host, path);
+    WriteProfileString("CODE", "ProxyPort", std::to_string(port), path);
+    WriteProfileString("CODE", "ProxyUserName", user, path);
+    WriteProtectedSetting(path, "CODE", "ProxyPassword", password);
 }
 
 void SavePasswordSetting(const SysParams& params) {

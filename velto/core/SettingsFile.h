@@ -44,6 +44,21 @@ void WriteIniInt(std::string_view section, std::string_view key, int value, cons
 // fewer or one already marked. Failures are swallowed: the value stays unmarked and is tried again.
 void MirrorServerAddress(const std::string& filePath, std::string_view key, std::string_view marker, bool transport);
 
+// A password key of any settings file in protected form (bound to the key's name); an empty password
+// writes an empty value, and one that cannot be protected empties the key, never stores it in clear.
+bool WriteProtectedSetting(const std::string& path, std::string_view section, std::string_view key,
+                           std::string_view plain);
+// A password key written by WriteProtectedSetting, cut to `room` GBK bytes. A value from before
+// protection (`legacyBase64`: the Base64 text of the GBK password, else the password itself) is used
+// once and rewritten protected at once; a protected value this installation cannot open reads empty.
+std::string ReadProtectedSetting(const std::string& path, std::string_view section, std::string_view key,
+                                 std::size_t room, bool legacyBase64);
+
+// config.ini in the program folder, section "CODE": the proxy the certification client goes through.
+// The password is stored protected.
+inline constexpr std::string_view kProxyConfigFileName = "config.ini";
+void WriteProxyConfig(const std::string& host, int port, const std::string& user, const std::string& password);
+
 // Writes the enterprise password, protected, as "PassWord" into AppFolder's Tessimor.ini.
 void SavePasswordSetting(const SysParams& params = Sys());
 

@@ -3,12 +3,12 @@
 
 #include "platform/ui/CommandTable.h"
 #include "velto/core/ShowFunctions.h"
+#include "velto/mainwindow/accounts/TfrmUser.h"
 
 namespace velto {
 
 void RegisterAccountWindows(platform::ui::CommandTable& commands, QWidget* owner) {
-    (void)commands;
-    (void)owner;
+    commands.Register(show::kUserForm, [owner](int) { ShowUserForm(owner); });
 }
 
 }  // namespace velto

@@ -3,12 +3,16 @@
 
 #include "platform/ui/CommandTable.h"
 #include "velto/core/ShowFunctions.h"
+#include "velto/mainwindow/setup/TChaPwdForm.h"
+#include "velto/mainwindow/setup/TfrmDial.h"
+#include "velto/mainwindow/setup/TfrmSetup.h"
 
 namespace velto {
 
 void RegisterSettingsWindows(platform::ui::CommandTable& commands, QWidget* owner) {
-    (void)commands;
-    (void)owner;
+    commands.Register(show::kSetupForm, [owner](int page) { ShowSetupForm(owner, page); });
+    commands.Register(show::kChaPwdForm, [owner](int) { ShowChaPwdForm(owner); });
+    commands.Register(show::kServerLoginDialog, [owner](int) { ShowServerLoginDialog(owner); });
 }
 
 }  // namespace velto

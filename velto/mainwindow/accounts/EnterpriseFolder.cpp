@@ -1,0 +1,69 @@
+// Making an enterprise folder and its database.
+#include "velto/mainwindow/accounts/EnterpriseFolder.h"
+
+#include <filesystem>
+
+#include "platform/db/Database.h"
+#include "platform/db/Transaction.h"
+#include "velto/core/EnterpriseSchema.h"
+#include "velto/core/Tdbm.h"
+
+namespace velto {
+namespace fs = std::filesystem;
+
+const std::vector<std::string>& EnterpriseTemplateFiles() {
+    static const std::vector<std::string> files = {"RZ00101.xtr", "RzBKUP.xtr", "YSFP_Data.xslt", "RZ_Data.xslt"};
+    return files;
+}
+
+const std::vector<std::string>& EnterpriseSubFolders() {
+    static const std::vector<std::string> folders = {"SEND", "update", "DATA", "DATA/RECV", "DATA/Temp", "BKUP", "XML"};
+    return folders;
+}
+
+std::string EnterpriseFolderPath(const std::string& parentFolder, const std::string& nsrsbh) {
+    std::string folder = parentFolder;
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + nsrsbh + "/";
+}
+
+void MakeEnterpriseSubFolders(const std::string& enterpriseFolder) {
+    std::error_code ignored;
+    for (const std::string& name : EnterpriseSubFolders()) fs::create_directories(enterpriseFolder + name, ignored);
+}
+
+void PrepareEnterpriseFolder(const std::string& parentFolder, const std::string& templateFolder,
+                             const EnterpriseInfo& info, const std::string& databasePassword, bool makeSubFolders) {
+    const std::string folder = EnterpriseFolderPath(parentFolder, info.nsrsbh);
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+
+    const std::string path = folder + kEnterpriseDatabaseName;
+    if (!fs::exists(path)) {
+        // A database left half made would be taken for a finished one next time: it goes on failure.
+        try {
+            auto db = platform::db::Database::Open(path, databasePassword, platform::db::Database::OpenMode::Create);
+            enterprise_schema::Upgrade(*db, [](const std::string& message) {
+                throw platform::db::DbError(platform::db::DbError::Kind::Engine, message);
+            });
+            platform::db::Transaction transaction(*db);
+            db->Execute("INSERT INTO RZ_QYINFO (NSRSBH, FCHAO, NSRMC, SWJGDM, ADDR, BANK, YHZH, TELNO, SWJGMC, BZ) "
+                        "VALUES (?, '0', ?, ' ', ?, ' ', ' ', ?, ' ', ' ')",
+                        {info.nsrsbh, info.name, info.address, info.telephone});
+            transaction.Commit();
+        } catch (...) {
+            fs::remove(path, ignored);
+            throw;
+        }
+    }
+
+    std::string source = templateFolder;
+    if (!source.empty() && source.back() != '/') source += '/';
+    for (const std::string& name : source.empty() ? std::vector<std::string>{} : EnterpriseTemplateFiles()) {
+        if (!fs::exists(source + name)) continue;
+        fs::copy_file(source + name, folder + name, fs::copy_options::overwrite_existing, ignored);
+    }
+    if (makeSubFolders) MakeEnterpriseSubFolders(folder);
+}
+
+}  // namespace velto
