@@ -30,6 +30,7 @@ platform::ui::Icon UiIcon(MessageIcon icon) {
         case MessageIcon::Warning:
         case MessageIcon::Exclamation: return platform::ui::Icon::Warning;
         case MessageIcon::Error: return platform::ui::Icon::Error;
+        case MessageIcon::Question: return platform::ui::Icon::Question;
         case MessageIcon::None: break;
     }
     return platform::ui::Icon::None;

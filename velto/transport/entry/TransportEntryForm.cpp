@@ -55,6 +55,7 @@ platform::ui::Icon IconOf(MessageIcon icon) {
     case MessageIcon::Warning:
     case MessageIcon::Exclamation: return platform::ui::Icon::Warning;
     case MessageIcon::Error: return platform::ui::Icon::Error;
+    case MessageIcon::Question: return platform::ui::Icon::Question;
     }
     return platform::ui::Icon::None;
 }
