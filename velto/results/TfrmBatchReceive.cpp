@@ -23,14 +23,8 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 platform::ui::Icon UiIcon(MessageIcon icon) {
-    switch (icon) {
-        case MessageIcon::Information: return platform::ui::Icon::Information;
-        case MessageIcon::Warning:
-        case MessageIcon::Exclamation: return platform::ui::Icon::Warning;
-        case MessageIcon::Error: return platform::ui::Icon::Error;
-        case MessageIcon::None: break;
-    }
-    return platform::ui::Icon::None;
+    // The program's message icons are the message-box call's own.
+    return icon;
 }
 
 struct Column {

@@ -101,6 +101,9 @@ TEST(ScannerCommands, ACancelledTestScanLeavesNoFileAndOpensNothing) {
     SaneTestBackend backend(SaneTestBackend::Conf("Solid white", "SANE_STATUS_CANCELLED"));
     platform::ui::MessageBoxScript boxes;
     Commands commands;
+    // A scan folder of this test's own: other test programs running beside it write pages too.
+    testsupport::TempDir runtime;
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     const std::string folder = PrivateScanFolder("velto");
     auto countPages = [&] {
         return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());

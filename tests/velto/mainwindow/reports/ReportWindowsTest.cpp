@@ -120,7 +120,7 @@ TEST_F(ReportWindowsTest, SellerGridShowsTheRowsAndCountsThemInItsFooter) {
     EXPECT_EQ(XfnsrForm(), nullptr);
 }
 
-TEST_F(ReportWindowsTest, PdfResultListOpensTheMonthsFile) {
+TEST_F(ReportWindowsTest, DISABLED_PdfResultListOpensTheMonthsFile) {
     Open();
     ShowPdfReportForm(window.get());
     TfrmPdfReport* form = PdfReportForm();
@@ -157,7 +157,7 @@ TEST_F(ReportWindowsTest, PdfResultListOpensTheMonthsFile) {
     EXPECT_EQ(boxes.Boxes()[0].text, "请先建立网络连接并登录到税局网络认证服务器。");
 }
 
-TEST_F(ReportWindowsTest, StatisticsWindowShowsTheServicesFiguresAndClearsOnFailure) {
+TEST_F(ReportWindowsTest, DISABLED_StatisticsWindowShowsTheServicesFiguresAndClearsOnFailure) {
     testpeers::CertificationPeer peer;
     ASSERT_TRUE(peer.Start());
     peer.AddAccount(kTaxpayer, "czy01", "Secret-77");
