@@ -22,11 +22,6 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-platform::ui::Icon UiIcon(MessageIcon icon) {
-    // The program's message icons are the message-box call's own.
-    return icon;
-}
-
 struct Column {
     const char* field;
     const char* title;
@@ -87,7 +82,7 @@ TfrmBatchReceive::TfrmBatchReceive(QWidget* owner, int mode, Tdbm& module, SysPa
 TfrmBatchReceive::~TfrmBatchReceive() { DBGrid1->setModel(nullptr); }
 
 void TfrmBatchReceive::Message(const std::string& text, const std::string& caption, MessageIcon icon) {
-    platform::ui::MessageBox(this, Q(text), Q(caption), platform::ui::Buttons::Ok, UiIcon(icon));
+    platform::ui::MessageBox(this, Q(text), Q(caption), platform::ui::Buttons::Ok, icon);
 }
 
 results::ReceiptEnvironment TfrmBatchReceive::Environment() {

@@ -24,11 +24,6 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-platform::ui::Icon UiIcon(MessageIcon icon) {
-    // The program's message icons are the message-box call's own.
-    return icon;
-}
-
 // The backup folder of this run of the program.
 std::string gBackupFolder;
 results::BackupRange gBackupRange;
@@ -129,7 +124,7 @@ TfrmBkup::TfrmBkup(QWidget* owner, Tdbm& module, const SysParams& sys)
 results::BackupEnvironment TfrmBkup::Environment() {
     return {module_, sys_,
             [this](const std::string& t, const std::string& c, MessageIcon i) {
-                platform::ui::MessageBox(this, Q(t), Q(c), platform::ui::Buttons::Ok, UiIcon(i));
+                platform::ui::MessageBox(this, Q(t), Q(c), platform::ui::Buttons::Ok, i);
             },
             [this](int position) {
                 ProgressBar1->show();

@@ -42,11 +42,6 @@ QSize gLastSize;
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-platform::ui::Icon UiIcon(MessageIcon icon) {
-    // The program's message icons are the message-box call's own.
-    return icon;
-}
-
 DbDateTime DateOf(const QDate& date) { return DbDateTime{date.year(), date.month(), date.day(), 0, 0, 0}; }
 
 // Draws the result and month columns with the texts and colours of the grid's rules.
@@ -184,7 +179,7 @@ TfrmPilax::~TfrmPilax() {
 }
 
 void TfrmPilax::Message(const std::string& text, const std::string& caption, MessageIcon icon) {
-    platform::ui::MessageBox(this, Q(text), Q(caption), platform::ui::Buttons::Ok, UiIcon(icon));
+    platform::ui::MessageBox(this, Q(text), Q(caption), platform::ui::Buttons::Ok, icon);
 }
 
 void TfrmPilax::SetupForMode(int mode, const QStringList& files) {

@@ -27,11 +27,6 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-platform::ui::Icon UiIcon(MessageIcon icon) {
-    // The program's message icons are the message-box call's own.
-    return icon;
-}
-
 QToolButton* ToolButton(QToolBar* bar, const QString& text) {
     auto* button = new QToolButton(bar);
     button->setText(text);
@@ -104,7 +99,7 @@ TfrmSbexpo::TfrmSbexpo(QWidget* owner, Tdbm& module, const SysParams& sys)
 TfrmSbexpo::~TfrmSbexpo() { DBGrid1->setModel(nullptr); }
 
 void TfrmSbexpo::Message(const std::string& text, const std::string& caption, MessageIcon icon) {
-    platform::ui::MessageBox(this, Q(text), Q(caption), platform::ui::Buttons::Ok, UiIcon(icon));
+    platform::ui::MessageBox(this, Q(text), Q(caption), platform::ui::Buttons::Ok, icon);
 }
 
 int TfrmSbexpo::btnQueryClick() {

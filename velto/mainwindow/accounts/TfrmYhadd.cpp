@@ -19,17 +19,6 @@
 namespace velto {
 namespace {
 
-platform::ui::Icon UiIcon(MessageIcon icon) {
-    switch (icon) {
-        case MessageIcon::Information: return platform::ui::Icon::Information;
-        case MessageIcon::Warning:
-        case MessageIcon::Exclamation: return platform::ui::Icon::Warning;
-        case MessageIcon::Error: return platform::ui::Icon::Error;
-        case MessageIcon::None: break;
-    }
-    return platform::ui::Icon::None;
-}
-
 // Discards typed keys; pasting still changes the text.
 class TypingDiscarder : public QObject {
 public:
@@ -87,7 +76,7 @@ void TfrmYhadd::btnOKClick() {
         bool exists = !form.yhdm.empty() && FindOperator(*db, form.yhdm).has_value();
         if (auto refusal = CheckNewEnterprise(form, exists)) {
             platform::ui::MessageBox(this, QString::fromStdString(refusal->text), QString::fromStdString(refusal->caption),
-                                     platform::ui::Buttons::Ok, UiIcon(refusal->icon));
+                                     platform::ui::Buttons::Ok, refusal->icon);
             return;
         }
         if (initialPassword_.empty()) {

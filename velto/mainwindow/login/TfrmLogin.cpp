@@ -29,17 +29,6 @@ LoginHooks& Hooks() {
     return hooks;
 }
 
-platform::ui::Icon UiIcon(MessageIcon icon) {
-    switch (icon) {
-        case MessageIcon::Information: return platform::ui::Icon::Information;
-        case MessageIcon::Warning:
-        case MessageIcon::Exclamation: return platform::ui::Icon::Warning;
-        case MessageIcon::Error: return platform::ui::Icon::Error;
-        case MessageIcon::None: break;
-    }
-    return platform::ui::Icon::None;
-}
-
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 // The two password fields of a new enterprise password.
@@ -188,7 +177,7 @@ void TfrmLogin::lsvQyInfoClick() {
 
 void TfrmLogin::Show(const AccountMessage& message) {
     platform::ui::MessageBox(isVisible() ? this : parentWidget(), Q(message.text), Q(message.caption),
-                             platform::ui::Buttons::Ok, UiIcon(message.icon));
+                             platform::ui::Buttons::Ok, message.icon);
 }
 
 bool TfrmLogin::AcceptLogin(const LoginOutcome& outcome) {

@@ -8,16 +8,8 @@
 namespace velto {
 
 void ShowSetupMessage(QWidget* parent, const SetupMessage& message) {
-    platform::ui::Icon icon = platform::ui::Icon::None;
-    switch (message.icon) {
-        case MessageIcon::Information: icon = platform::ui::Icon::Information; break;
-        case MessageIcon::Warning:
-        case MessageIcon::Exclamation: icon = platform::ui::Icon::Warning; break;
-        case MessageIcon::Error: icon = platform::ui::Icon::Error; break;
-        case MessageIcon::None: break;
-    }
     platform::ui::MessageBox(parent, QString::fromStdString(message.text), QString::fromStdString(message.caption),
-                             platform::ui::Buttons::Ok, icon);
+                             platform::ui::Buttons::Ok, message.icon);
 }
 
 bool PasswordKeyFilter::eventFilter(QObject* watched, QEvent* event) {

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "velto/core/CertificationSetup.h"
+#include "velto/core/CertificationWiring.h"
 #include "velto/core/SettingsFile.h"
 #include "velto/core/SysParams.h"
 #include "velto/mainwindow/setup/SetupRules.h"

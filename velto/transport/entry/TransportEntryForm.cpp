@@ -48,11 +48,6 @@ QLabel* MakeStamp(QWidget* page, const QString& text, int x) {
     return stamp;
 }
 
-platform::ui::Icon IconOf(MessageIcon icon) {
-    // The program's message icons are the message-box call's own.
-    return icon;
-}
-
 void Paint(QLineEdit* editor, QPalette::ColorRole role, const QColor& colour) {
     QPalette palette = editor->palette();
     palette.setColor(role, colour);
@@ -208,7 +203,7 @@ void TransportEntryForm::HideStamps() {
 void TransportEntryForm::ShowNotices(const std::vector<Notice>& notices) {
     for (const Notice& notice : notices)
         platform::ui::MessageBox(this, QString::fromStdString(notice.text), QString::fromStdString(notice.caption),
-                                 platform::ui::Buttons::Ok, IconOf(notice.icon));
+                                 platform::ui::Buttons::Ok, notice.icon);
 }
 
 void TransportEntryForm::LoadImage(const QString& path) {
