@@ -17,8 +17,6 @@
 namespace velto {
 namespace {
 
-constexpr std::size_t kDatabasePasswordRoom = 127;
-
 std::unique_ptr<Tdbm>& OwnedDataModule() {
     static std::unique_ptr<Tdbm> module;
     return module;
@@ -36,8 +34,8 @@ void ShowLoginInWindow(TfrmQoTessimor& window) {
 void CreateDataModule() {
     if (dbm != nullptr) return;
     OwnedDataModule() = std::make_unique<Tdbm>();
-    OwnedDataModule()->SetDatabasePassword(ReadProtectedSetting(SettingsFilePath(), kSetupSection, kDatabasePasswordKey,
-                                                                kDatabasePasswordRoom, false));
+    // The installation's database password, made on the first start (the protected "DbPassword").
+    OwnedDataModule()->SetDatabasePassword(LoadDatabasePassword(true));
     dbm = OwnedDataModule().get();
 }
 

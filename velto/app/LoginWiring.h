@@ -7,9 +7,6 @@ namespace velto {
 
 class TfrmQoTessimor;
 
-// The protected key of Tessimor.ini ("RzSetup") holding the installation's database password.
-inline constexpr char kDatabasePasswordKey[] = "DatabasePassword";
-
 // Creates the program's data module with the installation's database password, unless one exists.
 void CreateDataModule();
 // The login at start-up (silently with the launcher's taxpayer number); false when nobody logged in
