@@ -76,19 +76,14 @@ void DecodeWindow(benchmark::State& state, const hanxin_test::Drawing& drawing, 
         }
     }
     const hanxin_test::Picture window = hanxin_test::Binarized(hanxin_test::Draw(symbol, drawing));
-    hanxin::SymbolImageParams params{};
-    params.magic = hanxin::kSymbolImageParamsMagic;
-    params.version = hanxin::kParamsVersion;
-    params.width = params.stride = static_cast<uint32_t>(window.width);
-    params.height = static_cast<uint32_t>(window.height);
-    params.image = window.pixels.data();
     for (auto _ : state) {
-        hanxin::SymbolResult* result = nullptr;
-        if (hanxin::DecodeSymbolImage(1, 0, &params, &result, nullptr) != expected) {
+        hanxin::DecodedSymbol decoded;
+        if (hanxin::DecodeSymbolWindow(window.pixels.data(), window.width, window.height, window.width, nullptr,
+                                       decoded) != expected) {
             state.SkipWithError("unexpected result");
             return;
         }
-        hanxin::FreeSymbolResults(result, result != nullptr ? 1 : 0);
+        benchmark::DoNotOptimize(decoded.payload.data());
     }
     state.counters["windows/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }

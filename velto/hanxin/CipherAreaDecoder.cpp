@@ -313,34 +313,21 @@ int DecodeCodeWindow(const std::uint8_t* window, int width, int height, int stri
                      std::int32_t* length, int which, Point* corners, const std::uint8_t* greyWindow,
                      const SymbologyModule* module) {
     if (payload == nullptr || length == nullptr || corners == nullptr) return kNullPointer;
-    if (module == nullptr) module = GetSymbologyModule();
     *length = 0;
-    if (module->decodeImage == nullptr) return kNothingFound;
-    const int handle = module->open != nullptr ? module->open(0) : 0;
-    SymbolImageParams params{};
-    params.magic = kSymbolImageParamsMagic;
-    params.version = kParamsVersion;
-    params.symbologyId = 0;
-    params.width = static_cast<std::uint32_t>(std::max(width, 0));
-    params.stride = static_cast<std::uint32_t>(std::max(stride, 0));
-    params.height = static_cast<std::uint32_t>(std::max(height, 0));
-    params.image = window;
-    params.greyImage = greyWindow;
-    SymbolResult* result = nullptr;
-    const int status = module->decodeImage(handle, 0, &params, &result, nullptr);
-    if (status == kOk && result != nullptr) {
-        const int copied = std::clamp(result->length, 0, kPayloadSlotSize);
-        if (copied > 0 && result->data != nullptr) std::memcpy(payload, result->data, static_cast<std::size_t>(copied));
+    DecodedSymbol symbol;
+    const int status = DecodeSymbolWindow(window, width, height, stride, greyWindow, symbol, module);
+    if (status == kOk) {
+        const int copied = std::min(static_cast<int>(symbol.payload.size()), kPayloadSlotSize);
+        if (copied > 0) std::memcpy(payload, symbol.payload.data(), static_cast<std::size_t>(copied));
         *length = copied;
         if (which == 0) {
-            corners[0] = Point{result->corners[0].x, result->corners[0].y};
-            corners[2] = Point{result->corners[3].x, result->corners[3].y};
+            corners[0] = Point{symbol.corners[0].x, symbol.corners[0].y};
+            corners[2] = Point{symbol.corners[3].x, symbol.corners[3].y};
         } else if (which == kCodeWindows - 1) {
-            corners[1] = Point{result->corners[1].x, result->corners[1].y};
-            corners[3] = Point{result->corners[2].x, result->corners[2].y};
+            corners[1] = Point{symbol.corners[1].x, symbol.corners[1].y};
+            corners[3] = Point{symbol.corners[2].x, symbol.corners[2].y};
         }
     }
-    if (result != nullptr && module->freeResults != nullptr) module->freeResults(result, 1);
     return status;
 }
 

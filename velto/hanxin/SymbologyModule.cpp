@@ -1,4 +1,5 @@
 // Entry points of the Han Xin symbology module over matrices, and the static descriptor.
+#include <algorithm>
 #include "velto/hanxin/SymbologyModule.h"
 
 #include <cstring>
@@ -137,6 +138,32 @@ int FreeSymbolResults(SymbolResult* records, int count) {
     }
     delete[] records;
     return kOk;
+}
+
+int DecodeSymbolWindow(const std::uint8_t* window, int width, int height, int stride, const std::uint8_t* grey,
+                       DecodedSymbol& out, const SymbologyModule* module) {
+    out = DecodedSymbol{};
+    if (module == nullptr) module = GetSymbologyModule();
+    if (module->decodeImage == nullptr) return kNothingFound;
+    const int handle = module->open != nullptr ? module->open(0) : 0;
+    SymbolImageParams params{};
+    params.magic = kSymbolImageParamsMagic;
+    params.version = kParamsVersion;
+    params.width = static_cast<std::uint32_t>(std::max(width, 0));
+    params.stride = static_cast<std::uint32_t>(std::max(stride, 0));
+    params.height = static_cast<std::uint32_t>(std::max(height, 0));
+    params.image = window;
+    params.greyImage = grey;
+    SymbolResult* result = nullptr;
+    const int status = module->decodeImage(handle, 0, &params, &result, nullptr);
+    if (status == kOk && result != nullptr) {
+        if (result->data != nullptr && result->length > 0)
+            out.payload.assign(result->data, result->data + result->length);
+        for (int i = 0; i < 4; ++i) out.corners[i] = result->corners[i];
+    }
+    if (result != nullptr && module->freeResults != nullptr) module->freeResults(result, 1);
+    if (module->close != nullptr) module->close(handle);
+    return status;
 }
 
 }  // namespace hanxin

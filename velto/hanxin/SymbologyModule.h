@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace hanxin {
 
@@ -81,5 +82,19 @@ int DecodeSymbolImage(int handle, int reserved, SymbolImageParams* params, Symbo
 // Releases `count` result records and their array: 0, or -6 / -5 at the first record with a wrong
 // magic or version (nothing further is released then).
 int FreeSymbolResults(SymbolResult* records, int count);
+
+// One symbol read from a window through a module's image entry, its result records already released.
+struct DecodedSymbol {
+    std::vector<std::uint8_t> payload;
+    SymbolPoint corners[4] = {};  // reference points 0..3
+};
+
+// The one call of a module's image entry: fills the parameter record for a binarised window (0 dark,
+// 255 light; `grey` the optional grey window of the same geometry), opens and closes the module,
+// copies the result out and frees the module's records. Returns the entry's code (0 with `out`
+// filled; `out` is left empty otherwise). `module` null means this decoder's own; a module without
+// an image entry answers -2.
+int DecodeSymbolWindow(const std::uint8_t* window, int width, int height, int stride, const std::uint8_t* grey,
+                       DecodedSymbol& out, const SymbologyModule* module = nullptr);
 
 }  // namespace hanxin

@@ -285,3 +285,33 @@ TEST(SymbolImageDecodeEntry, RecordChecksInOrder) {
     EXPECT_EQ(p.stride, 120u);
     EXPECT_EQ(hanxin::GetSymbologyModule()->decodeImage, &hanxin::DecodeSymbolImage);
 }
+
+// The one call of the image entry gives what the entry gives, its records released (ASan would
+// report a leak otherwise); a module without an image entry finds nothing and a failure leaves no data.
+TEST_F(SymbolImageDecode, TheOneCallOfTheImageEntryAgreesWithTheEntry) {
+    const Picture grey = Draw(symbol_, Drawing{});
+    const Outcome direct = DecodeWindow(grey);
+    ASSERT_EQ(direct.code, hanxin::kOk);
+    const Picture binary = hanxin_test::Binarized(grey);
+
+    hanxin::DecodedSymbol symbol;
+    ASSERT_EQ(hanxin::DecodeSymbolWindow(binary.pixels.data(), grey.width, grey.height, grey.width,
+                                         grey.pixels.data(), symbol),
+              hanxin::kOk);
+    EXPECT_EQ(std::string(symbol.payload.begin(), symbol.payload.end()), direct.data);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(symbol.corners[i].x, direct.corners[i].x) << i;
+        EXPECT_EQ(symbol.corners[i].y, direct.corners[i].y) << i;
+    }
+
+    const std::vector<std::uint8_t> blank(static_cast<std::size_t>(grey.width) * grey.height, 255);
+    EXPECT_EQ(hanxin::DecodeSymbolWindow(blank.data(), grey.width, grey.height, grey.width, nullptr, symbol),
+              hanxin::kNothingFound);
+    EXPECT_TRUE(symbol.payload.empty());
+
+    hanxin::SymbologyModule noImageEntry = *hanxin::GetSymbologyModule();
+    noImageEntry.decodeImage = nullptr;
+    EXPECT_EQ(hanxin::DecodeSymbolWindow(binary.pixels.data(), grey.width, grey.height, grey.width, nullptr, symbol,
+                                         &noImageEntry),
+              hanxin::kNothingFound);
+}

@@ -20,26 +20,16 @@ int HanxinDecodeCommand(const Args& args) {
     std::vector<std::uint8_t> binary;
     if (!LoadBinarizedImage(args[0], grey, binary, error)) return Fail(error);
 
-    const hanxin::SymbologyModule* module = hanxin::GetSymbologyModule();
-    const int handle = module->open(0);
-    hanxin::SymbolImageParams params{};
-    params.magic = hanxin::kSymbolImageParamsMagic;
-    params.version = hanxin::kParamsVersion;
-    params.width = static_cast<uint32_t>(grey.width);
-    params.stride = static_cast<uint32_t>(grey.width);
-    params.height = static_cast<uint32_t>(grey.height);
-    params.image = binary.data();
-    params.greyImage = grey.pixels.data();
-    hanxin::SymbolResult* result = nullptr;
-    const int code = module->decodeImage(handle, 0, &params, &result, nullptr);
+    hanxin::DecodedSymbol symbol;
+    const int code = hanxin::DecodeSymbolWindow(binary.data(), grey.width, grey.height, grey.width, grey.pixels.data(),
+                                                symbol);
     if (code != 0) {
         std::cout << "error " << code << '\n';
         return 1;
     }
-    std::string payload(reinterpret_cast<const char*>(result->data), static_cast<std::size_t>(result->length));
+    std::string payload(symbol.payload.begin(), symbol.payload.end());
     std::cout << BytesToHex(payload) << '\n';
-    for (const hanxin::SymbolPoint& corner : result->corners) std::cout << corner.x << ' ' << corner.y << '\n';
-    module->freeResults(result, 1);
+    for (const hanxin::SymbolPoint& corner : symbol.corners) std::cout << corner.x << ' ' << corner.y << '\n';
     return 0;
 }
 
