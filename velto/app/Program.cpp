@@ -36,6 +36,9 @@ void Program::CreateDataModule() {
 }
 
 void Program::CreateMainWindow() {
+    // From here on a desktop logout ends the program through its shutdown steps, also while the
+    // start-up (login, database) still runs.
+    CloseOnTerminationSignals();
     MainWindowParams params;
     params.programFolder = platform::win::ProgramFolder();
     params.appTitle = QApplication::applicationDisplayName().toStdString();
@@ -58,11 +61,10 @@ void Program::CreateMainWindow() {
     window_->SetProgramCalls(std::move(calls));
 
     // A start-up that ends the program leaves the window hidden, so the message loop does not run.
-    if (!window_->FormCreate()) return;
+    if (!window_->FormCreate() || TerminationRequested()) return;
     WireLoginToMainWindow(*window_);
     window_->show();
     window_->activateWindow();
-    CloseOnTerminationSignals();
 }
 
 void Program::Close() {
@@ -93,6 +95,7 @@ void InstallMainThreadHooks(Tdbm* module) {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+bool terminationRequested = false;
 
 void OnTerminationSignal(int) {
     char byte = 1;
@@ -102,6 +105,8 @@ void OnTerminationSignal(int) {
 
 }  // namespace
 
+bool TerminationRequested() { return terminationRequested; }
+
 void CloseOnTerminationSignals() {
     if (signalPipe[0] >= 0) return;
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
@@ -110,6 +115,9 @@ void CloseOnTerminationSignals() {
         char byte = 0;
         [[maybe_unused]] ssize_t got = ::read(signalPipe[0], &byte, 1);
         Sys().ProgramClosing = 1;
+        terminationRequested = true;
+        // Ends the message loop, or a dialog's loop during the start-up (the program then never
+        // enters its own loop: see CreateMainWindow).
         QApplication::quit();
     });
     struct sigaction action {};

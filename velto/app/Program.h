@@ -37,5 +37,7 @@ void InstallMainThreadHooks(Tdbm* module);
 // SIGTERM and SIGINT close the main window as the exit command does, without the question, so that
 // the settings are saved, the exit is logged and the database backed up when the session ends.
 void CloseOnTerminationSignals();
+// True once SIGTERM or SIGINT asked the program to end.
+bool TerminationRequested();
 
 }  // namespace velto

@@ -51,7 +51,7 @@ protected:
         // The program's own output goes where the test's goes, so a full pipe never holds it up.
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         std::string param = EncodeLauncherParam(
-            {taxpayer, "演示科技有限公司", "", "", "", "", "demo", "", "", "", "", "", ""});
+            {taxpayer, "演示科技有限公司", "", "", "http://127.0.0.1:9/", "", "demo", "", "", "", "", "", ""});
         process.start(VELTO_PROGRAM_PATH, {QString::fromStdString(param)});
         ASSERT_TRUE(process.waitForStarted(10000));
     }
@@ -82,8 +82,7 @@ private:
 
 }  // namespace
 
-// Disabled until the end of the program by SIGTERM is settled under the test runner (see the branch note).
-TEST_F(VeltoProgramTest, DISABLED_LoginAndExitAreLoggedAndTheDatabaseIsBackedUp) {
+TEST_F(VeltoProgramTest, LoginAndExitAreLoggedAndTheDatabaseIsBackedUp) {
     Start(kTaxpayer);
     std::vector<std::string> actions;
     for (int i = 0; i < 600 && actions.empty(); ++i) {
@@ -109,7 +108,11 @@ TEST_F(VeltoProgramTest, ATaxpayerNumberThatIsNoFolderNameWritesNothing) {
     Start("../../91110108MA01DEMO");
     // The program tells the operator and ends; nothing is created for such a number meanwhile.
     process.waitForFinished(3000);
-    for (const auto& entry : fs::recursive_directory_iterator(home.Path()))
+    // (The program database of the installation lies in the program folder itself; no enterprise
+    // folder may hold one.)
+    for (const auto& entry : fs::recursive_directory_iterator(home.Path())) {
+        if (entry.path().parent_path() == fs::path(home.Path())) continue;
         EXPECT_NE(entry.path().filename(), kEnterpriseDatabaseName) << entry.path();
+    }
     EXPECT_FALSE(fs::exists(home.Path() + "/../../91110108MA01DEMO"));
 }
