@@ -182,6 +182,24 @@ TEST_F(ScanWindow, AnOpeningWhileTheWorkerLivesIsRefusedAndReturnDuringAHandOver
     EXPECT_EQ(engine.sheets.size(), 1u) << "the run stopped";
 }
 
+TEST_F(ScanWindow, ReturnAfterACorrectionRunAsksForTheQueryRowsAgain) {
+    int refreshed = 0;
+    SetCorrectionClosedHook([&refreshed] { ++refreshed; });
+    struct Case {
+        int mode;
+        int refreshes;
+    } cases[] = {{0, 0}, {10, 1}};
+    for (const Case& c : cases) {
+        refreshed = 0;
+        ShowScanForm(host, c.mode);
+        ASSERT_TRUE(WaitForWorker()) << c.mode;
+        ScanForm()->btnCloseClick();
+        EXPECT_EQ(ScanForm(), nullptr);
+        EXPECT_EQ(refreshed, c.refreshes) << "mode " << c.mode;
+    }
+    SetCorrectionClosedHook({});
+}
+
 TEST_F(ScanWindow, ConfirmStoresTheHandedOverInvoice) {
     engine.sheets = {Good(6, false)};
     ShowScanForm(host, 0);
