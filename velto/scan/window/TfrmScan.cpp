@@ -133,6 +133,7 @@ void TfrmScan::ShowScanTip(const std::string& text) {
 }
 
 void TfrmScan::EndScanRun() {
+    Host().SetStatusText(QStringLiteral("扫描认证"));
     btnStop->setEnabled(false);
     btnRetn->setEnabled(true);
     inputMode_ = 0;
