@@ -392,6 +392,9 @@ void ScanRun::SubmitCurrentInvoice() {
 
 void ScanRun::EndSteps() {
     running_ = false;
+    // No recognition call is going once the run ends: the automatic scan command may start again even
+    // when this run never called the engine (a keyboard run the command found busy).
+    Sys().ScanIdle = 1;
     Tip(params_.kind == kCorrectOne ? "修改发票结束，请按“返回”键返回主窗口。" : "扫描结束，请按“返回”键返回主窗口。");
     const int count = storedCount_;
     OnMain([count] {

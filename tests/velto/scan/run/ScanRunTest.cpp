@@ -242,7 +242,9 @@ TEST_F(ScanRunTest, ARescanReadsTheSameFileAgain) {
 
 TEST_F(ScanRunTest, KeyboardEntryEndsWhenCancelled) {
     view.answers = {kEntryCancelled};
+    Sys().ScanIdle = 0;  // the automatic scan command found this run busy
     auto lines = Run(Batch(kFromKeyboard));
+    EXPECT_EQ(Sys().ScanIdle.load(), 1) << "the automatic scan command works again after the run";
     EXPECT_EQ(view.modes, (std::vector<int>{1}));
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(Rows(), 0);
