@@ -12,6 +12,7 @@
 #include "platform/win/WinPath.h"
 #include "velto/app/LoginWiring.h"
 #include "velto/app/WindowWiring.h"
+#include "velto/app/scan/ScanWiring.h"
 #include "velto/core/ProgramHooks.h"
 #include "velto/core/ShowFunctions.h"
 #include "velto/core/SettingsFile.h"
@@ -49,8 +50,7 @@ void Program::CreateMainWindow() {
     calls.login = [this] { return module_ && LoginAtStartup(); };
     calls.loadSettings = [] { LoadSettings(); };
     calls.openDatabase = [this] { return module_ && module_->OpenDatabaseFile(Sys().AppFolder.str()); };
-    // No recognition engine is part of the program yet: its start is skipped as for a missing one.
-    calls.engine = nullptr;
+    calls.engine = ProgramEngineCall();
     calls.saveSettings = [] { SaveSettings(); };
     calls.operationLog = [](const std::string& action) { WriteOperationLog(action); };
     calls.backup = [] {

@@ -80,8 +80,12 @@ int ScanFilesCommand(const Args& args) {
                                       [](const std::string& line) { std::cout << line << '\n'; });
     for (const auto& box : boxes.Boxes()) std::cout << "box: " << box.text.toStdString() << '\n';
     std::cout << "stored " << outcome.stored << " invoices\n";
+    // One line per stored invoice: code, number, result, submissions, certification time, goods-list
+    // mark, cipher type, length of the restored Chinese-character cipher, buyer name from the codes.
+    std::cout << "FPDM FPHM RZJG TJCS RZSJ QD_BZ MYTX HZMW-length GF_QYMC\n";
     auto rows = module.DAODatabase1()->Prepare(
-        "SELECT FPDM, FPHM, RZJG, TJCS, ifnull(RZSJ, ''), QD_BZ, length(HZMW) FROM RZ_FPDKL_MX ORDER BY FPHM");
+        "SELECT FPDM, FPHM, RZJG, TJCS, ifnull(RZSJ, '-'), QD_BZ, ifnull(MYTX, '-'), ifnull(length(HZMW), 0), "
+        "ifnull(nullif(GF_QYMC, ''), '-') FROM RZ_FPDKL_MX ORDER BY FPHM");
     while (rows.Step()) {
         for (int c = 0; c < rows.ColumnCount(); ++c) std::cout << (c ? " " : "") << platform::db::DbValueText(rows.Column(c));
         std::cout << '\n';

@@ -1,14 +1,36 @@
-// Results windows in the command table.
+// Results windows in the command table. The menu commands that open them check the operator's right
+// already; the openers check it again, so no other route opens a guarded mode without it.
 #include "velto/app/results/ResultsWiring.h"
 
 #include "platform/ui/CommandTable.h"
+#include "velto/core/OperatorRights.h"
 #include "velto/core/ShowFunctions.h"
+#include "velto/results/TfrmBatchReceive.h"
+#include "velto/results/TfrmBkup.h"
+#include "velto/results/TfrmPilax.h"
+#include "velto/results/TfrmSbexpo.h"
 
 namespace velto {
 
+namespace {
+
+// Mode 3 of the batch window (the error-file query) is open to every operator.
+constexpr int kErrorFileQueryMode = 3;
+
+}  // namespace
+
 void RegisterResultsWindows(platform::ui::CommandTable& commands, QWidget* owner) {
-    (void)commands;
-    (void)owner;
+    commands.Register(show::kPilaxForm, [owner](int mode) {
+        if (mode != kErrorFileQueryMode && !HasRight(Right::Submission)) return;
+        ShowPilaxForm(owner, mode);
+    });
+    commands.Register(show::kBatchReceive, [owner](int mode) {
+        if (HasRight(Right::Submission)) ShowBatchReceive(owner, mode);
+    });
+    commands.Register(show::kSbexpoForm, [owner](int) {
+        if (HasRight(Right::DataOutput)) ShowSbexpoForm(owner);
+    });
+    commands.Register(show::kBackup, [owner](int) { ShowBackup(owner); });
 }
 
 }  // namespace velto

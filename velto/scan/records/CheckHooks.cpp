@@ -3,16 +3,26 @@
 
 #include <iostream>
 #include <mutex>
+#include <utility>
 
 namespace velto::scan {
 namespace {
 
 std::mutex g_hooksLock;
 FieldCheckHooks g_hooks;
+thread_local const FieldCheckHooks* t_threadHooks = nullptr;
 
 FieldCheckHooks CurrentHooks() {
-    std::lock_guard<std::mutex> lock(g_hooksLock);
-    return g_hooks;
+    FieldCheckHooks hooks;
+    {
+        std::lock_guard<std::mutex> lock(g_hooksLock);
+        hooks = g_hooks;
+    }
+    if (t_threadHooks != nullptr) {
+        if (t_threadHooks->errorBox) hooks.errorBox = t_threadHooks->errorBox;
+        if (t_threadHooks->folderLog) hooks.folderLog = t_threadHooks->folderLog;
+    }
+    return hooks;
 }
 
 }  // namespace
@@ -21,6 +31,12 @@ void SetFieldCheckHooks(FieldCheckHooks hooks) {
     std::lock_guard<std::mutex> lock(g_hooksLock);
     g_hooks = std::move(hooks);
 }
+
+ThreadCheckHooks::ThreadCheckHooks(FieldCheckHooks hooks) : hooks_(std::move(hooks)), previous_(t_threadHooks) {
+    t_threadHooks = &hooks_;
+}
+
+ThreadCheckHooks::~ThreadCheckHooks() { t_threadHooks = previous_; }
 
 void ShowCheckError(const std::string& text, const std::string& caption) {
     FieldCheckHooks hooks = CurrentHooks();

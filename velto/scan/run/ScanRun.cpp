@@ -1,8 +1,6 @@
 #include "velto/scan/run/ScanRun.h"
 
 #include <cstdio>
-#include <cstring>
-#include <ctime>
 
 #include "platform/recognition/EngineRecords.h"
 #include "platform/recognition/RecognitionEngine.h"
@@ -13,7 +11,12 @@
 #include "velto/core/ScanStoreCalls.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
-#include "velto/scan/run/RunRoutines.h"
+#include "velto/scan/records/CheckHooks.h"
+#include "velto/scan/records/CipherText.h"
+#include "velto/scan/records/FieldChecks.h"
+#include "velto/scan/records/FieldRepairs.h"
+#include "velto/scan/records/GoodsListText.h"
+#include "velto/scan/restore/CipherRestore.h"
 #include "velto/service/CertificationSession.h"
 #include "velto/service/PrivateFile.h"
 
@@ -28,13 +31,6 @@ constexpr char kScanningTip[] = "正在扫描识别/录入发票数据...";
 constexpr char kConfirmTip[] = "在确认显示数据与发票打印内容一致后, 按<确定>提交...";
 
 int g_logLines = 0;
-
-int CurrentYear() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local.tm_year + 1900;
-}
 
 std::string Utf8(const std::string& gbk) { return platform::text::GbkToUtf8(gbk); }
 
@@ -118,6 +114,17 @@ void ScanRun::Refresh() {
 }
 
 void ScanRun::run() {
+    // The field checks' boxes are this worker's window calls (dropped once the window is gone); their
+    // log lines go straight to the folder logs.
+    scan::FieldCheckHooks hooks;
+    hooks.errorBox = [this](const std::string& text, const std::string& caption) {
+        Box(text, caption, static_cast<int>(platform::ui::Icon::Error));
+    };
+    hooks.folderLog = [](const std::string& folder, const std::string& category, const std::string& text) {
+        WriteFolderLog(text, folder, category);
+    };
+    const scan::ThreadCheckHooks threadHooks(std::move(hooks));
+
     // Run start: the records, the run state and, for the stored invoices, their selection.
     scan::ScanInvoiceRecord& R = records_.record;
     records_.recognition.Clear();
@@ -154,56 +161,51 @@ void ScanRun::run() {
     if (!tempImage_.empty()) std::remove(tempImage_.c_str());
 }
 
-int ScanRun::RecogniseSheet() {
+int ScanRun::RecogniseSheet(bool& restored) {
+    restored = false;
     scan::RecognitionRecord& rr = records_.recognition;
     if (params_.source == kFromFile) {
         std::string image;
         OnMain([&] {
             image = Sys().FpImage.str();
-            Sys().FpImage = runroutines::NextImageFileName(image);
+            std::string next = image;
+            scan::NextImageFileName(next);
+            Sys().FpImage = next;
         });
         rr.SetSourceImagePath(platform::text::Utf8ToGbk(image));
     }
-    rr.SetTempImagePath(tempImage_);
+    rr.SetTempImagePath(platform::text::Utf8ToGbk(tempImage_));
     rr.SetFlags(static_cast<std::int32_t>(rec::SealWord(rr.Data())));
     const int result = engine_.Recognise(rr.Data());
     Sys().ScanIdle = 1;
     if (result != 0) return result;
-    Sys().MYTX = rr.Cipher().size() == 112 ? "02" : "01";
-    return rr.FlagByte(0) != 0 ? RestoreCipherArea() : 0;
+    Sys().MYTX = rr.Cipher().size() == scan::kCipher112 ? "02" : "01";
+    return rr.IsAntiCounterfeit() ? RestoreCipherArea(restored) : 0;
 }
 
-// The cipher area of an anti-counterfeit sheet: the one the engine decoded, its names and goods
-// lines, and the 108-character cipher restored from it.
-int ScanRun::RestoreCipherArea() {
-    Sys().MYTX = "01";
-    std::array<std::uint8_t, rec::kCipherAreaSize> area{};
-    if (!engine_.DecodedCipherArea(area.data())) {
-        const std::string line = "二维码解密失败,错误号：-1 [" + Utf8(records_.recognition.Code()) + "][" +
-                                 Utf8(records_.recognition.Number()) + "]";
-        OnMain([&] { WriteFolderLog(line, Sys().AppFolder.str(), "错误日志"); });
-        return rec::kRestoreFailed;
-    }
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string hzmw;
-    for (std::size_t i = 54; i < 390; ++i) {
-        hzmw += kHex[area[i] >> 4];
-        hzmw += kHex[area[i] & 15];
-    }
-    SetFieldText(records_.record.hzmw, hzmw);
-    scan::InvoiceDetailRecord details;
-    const int result = engine_.Details(records_.recognition.Data(), details.Data(), area.data() + 390, 3);
-    scan::InvoiceDetailRecord& a = records_.detail;
-    a.SetBuyerName(details.BuyerName());
-    a.SetSellerName(details.SellerName());
-    for (std::size_t i = 0; i < 8; ++i) {
-        a.SetLineName(i, details.LineName(i));
-        a.SetLineUnit(i, details.LineUnit(i));
-        a.SetLineQuantity(i, runroutines::CleanAmountText(details.LineQuantity(i)));
-    }
-    std::memset(records_.recognition.Data(), 0, 112);
-    records_.recognition.SetCipher(runroutines::CipherBytesToText(area.data()));
-    return result;
+// The cipher area of an anti-counterfeit sheet, from the engine when it decoded it, else from the
+// page image it left: the cipher, HZMW, names and goods lines are restored from it.
+int ScanRun::RestoreCipherArea(bool& restored) {
+    scan::CipherArea engineArea;
+    const bool fromEngine =
+        records_.recognition.EngineDecodedArea() && engine_.DecodedCipherArea(engineArea.bytes.data());
+    scan::CipherRestoreInputs inputs;
+    inputs.engineArea = fromEngine ? &engineArea : nullptr;
+    inputs.pageImagePath = tempImage_;
+    OnMain([&] {
+        inputs.scannerClass = Sys().ScannerClass;
+        inputs.enterpriseFolder = Sys().AppFolder.str();
+    });
+    inputs.details = [this](const scan::RecognitionRecord& record, scan::InvoiceDetailRecord& out,
+                            const std::uint8_t* block, int kind) {
+        return engine_.Details(record.Data(), out.Data(), block, kind);
+    };
+    inputs.showTip = [this](const std::string& text) { Tip(text); };
+    const scan::CipherRestoreOutcome outcome = scan::RestoreCipherArea(records_, inputs);
+    // A failed restoration keeps the recognised cipher and its type.
+    if (!outcome.cipherTypeCode.empty()) Sys().MYTX = outcome.cipherTypeCode;
+    restored = outcome.restored;
+    return outcome.sheetResult;
 }
 
 ScanRun::Sheet ScanRun::OneInvoice(bool rescan) {
@@ -215,6 +217,7 @@ ScanRun::Sheet ScanRun::OneInvoice(bool rescan) {
             std::lock_guard lock(mutex_);
             flags_ = ScanFlags{};
         }
+        records_.verdicts.Reset();
         rr.Clear();
         Refresh();
         Tip(kScanningTip);
@@ -232,8 +235,7 @@ ScanRun::Sheet ScanRun::OneInvoice(bool rescan) {
                 sheet = WaitForUser(1);
                 if (sheet == kEntryCancelled) return Sheet::End;
             } else {
-                sheet = RecogniseSheet();
-                restored = sheet == 0 && rr.FlagByte(0) != 0;
+                sheet = RecogniseSheet(restored);
             }
             if (sheet == rec::kPhotocopy && !params_.antiCopy) sheet = 0;
             if (sheet == rec::kNotDeductionCopy && !params_.veriDiko) sheet = 0;
@@ -270,8 +272,7 @@ ScanRun::Sheet ScanRun::OneInvoice(bool rescan) {
         }
 
         // Repairs and checks (all kinds).
-        const std::string taxpayer = FieldText(R.taxpayerNumber);
-        runroutines::RepairFields(rr, taxpayer, CurrentYear());
+        scan::RepairRecognisedFields(rr, FieldText(R.taxpayerNumber));
         bool fieldsOk = false, namesOk = true;
         const bool dateOk = CheckFields(restored, fieldsOk, namesOk);
 
@@ -293,7 +294,11 @@ ScanRun::Sheet ScanRun::OneInvoice(bool rescan) {
             if (answer == kRescan) {
                 if (params_.kind == kCorrectOne) return Sheet::End;
                 if (params_.source == kFromFile)
-                    OnMain([] { Sys().FpImage = runroutines::PrevImageFileName(Sys().FpImage.str()); });
+                    OnMain([] {
+                        std::string previous = Sys().FpImage.str();
+                        scan::PrevImageFileName(previous);
+                        Sys().FpImage = previous;
+                    });
                 Box("请将与当前数据对应的发票抵扣联原件放置在扫描仪中，\n然后点确定键对该发票重新进行扫描识别...", "操作提示",
                     static_cast<int>(platform::ui::Icon::Information));
                 rescan = true;
@@ -307,42 +312,17 @@ ScanRun::Sheet ScanRun::OneInvoice(bool rescan) {
 
 bool ScanRun::CheckFields(bool restored, bool& fieldsOk, bool& namesOk) {
     const scan::RecognitionRecord& rr = records_.recognition;
-    const std::string flags = runroutines::BuildFieldFlags(rr, FieldText(records_.record.taxpayerNumber));
-    fieldsOk = flags == "YYYYYYYY";
-    std::string names = "YYY";
-    if (restored) {
-        const std::u16string values[3] = {records_.detail.BuyerName(), records_.detail.SellerName(), records_.detail.LineName(0)};
-        const char* texts[3] = {"二维码密文中购方名称为空！", "二维码密文中销方名称为空！", "二维码密文中货物名称为空！"};
-        for (int i = 0; i < 3; ++i)
-            if (values[i].empty()) {
-                names[static_cast<std::size_t>(i)] = 'N';
-                Box(texts[i], "继续", static_cast<int>(platform::ui::Icon::Error));
-            }
-    }
-    namesOk = names == "YYY";
+    scan::FieldVerdicts& verdicts = records_.verdicts;
+    fieldsOk = scan::BuildFieldFlags(rr, FieldText(records_.record.taxpayerNumber), verdicts) == 1;
+    // Only a sheet restored from its codes has decoded names to check.
+    namesOk = restored ? scan::CheckCodeNames(records_.detail, verdicts) == 1 : true;
     {
         std::lock_guard lock(mutex_);
-        flags_ = ScanFlags{flags, names};
+        flags_ = ScanFlags{verdicts.fieldFlags, verdicts.codeNameFlags};
     }
     Refresh();
-    // The issue date: valid and not after today.
-    const std::string date = rr.Date();
-    if (runroutines::CheckDateText(date) != 0) {
-        Box("发票开票日期识别或录入错误, 请根据发票票面进行校正。", "继续", static_cast<int>(platform::ui::Icon::Error));
-        return false;
-    }
-    const int yy = std::stoi(date.substr(0, 2));
-    const int invoiceDay = ((yy >= 90 ? 1900 : 2000) + yy) * 10000 + std::stoi(date.substr(2, 4));
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    const int today = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
-    if (invoiceDay > today) {
-        Box("发票开票日期在系统当前日期之后，数据无效，请根据发票票面校正开票日期。", "继续",
-            static_cast<int>(platform::ui::Icon::Error));
-        return false;
-    }
-    return true;
+    // The issue date: valid and not after today (the check shows its own box).
+    return scan::CheckInvoiceDate(rr.Date());
 }
 
 int ScanRun::WaitForUser(int mode) {
@@ -368,6 +348,8 @@ void ScanRun::StoreAndSubmit() {
     int mark = 0;
     if (params_.intime) {
         OnMain([&] { DbSaveScannedRecord(records_); });
+        // An anti-counterfeit invoice's request carries its goods lines.
+        if (records_.recognition.Flags() >= 1) scan::SetGoodsListText(R);
         mark = Sys().DuplicateState;
         if (mark == 0) {
             const int loadedTjcs = R.tjcs;
@@ -410,6 +392,9 @@ void ScanRun::SubmitCurrentInvoice() {
 
 void ScanRun::EndSteps() {
     running_ = false;
+    // No recognition call is going once the run ends: the automatic scan command may start again even
+    // when this run never called the engine (a keyboard run the command found busy).
+    Sys().ScanIdle = 1;
     Tip(params_.kind == kCorrectOne ? "修改发票结束，请按“返回”键返回主窗口。" : "扫描结束，请按“返回”键返回主窗口。");
     const int count = storedCount_;
     OnMain([count] {

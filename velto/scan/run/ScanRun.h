@@ -88,9 +88,8 @@ protected:
 private:
     enum class Sheet { Next, Again, End };
     Sheet OneInvoice(bool rescan);
-    int RecogniseSheet();
-    int RestoreCipherArea();
-    void RepairFields();
+    int RecogniseSheet(bool& restored);
+    int RestoreCipherArea(bool& restored);
     bool CheckFields(bool restored, bool& fieldsOk, bool& namesOk);
     int WaitForUser(int mode);
     void StoreAndSubmit();

@@ -17,6 +17,7 @@ namespace {
 
 TfrmScan* g_form = nullptr;
 ScanRun* g_run = nullptr;  // lives until its thread has ended
+std::function<void()> g_correctionClosed;
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
@@ -24,6 +25,7 @@ QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
 TfrmScan* ScanForm() { return g_form; }
 bool ScanWorkerAlive() { return g_run != nullptr; }
+void SetCorrectionClosedHook(std::function<void()> hook) { g_correctionClosed = std::move(hook); }
 
 TfrmScan::TfrmScan(platform::ui::DocumentHost& host) : DocumentWindow(host, QStringLiteral("发票扫描识别")) {
     g_form = this;
@@ -79,6 +81,7 @@ void TfrmScan::StartRun(int kind, bool keyboard) {
     const SysParams& sys = Sys();
     ScanRunParams p;
     p.kind = kind;
+    lastRunKind_ = kind;
     p.source = kind != kScanNew ? kFromFile : keyboard ? kFromKeyboard : sys.FromFile != 0 ? kFromFile : kFromScanner;
     p.certifyAfterScan = sys.CertifyAfterScan != 0;
     p.runSubmit = p.certifyAfterScan ? sys.RunAutoCommit != 0 : sys.AutoCommit != 0;
@@ -130,6 +133,7 @@ void TfrmScan::ShowScanTip(const std::string& text) {
 }
 
 void TfrmScan::EndScanRun() {
+    Host().SetStatusText(QStringLiteral("扫描认证"));
     btnStop->setEnabled(false);
     btnRetn->setEnabled(true);
     inputMode_ = 0;
@@ -164,7 +168,9 @@ void TfrmScan::btnStopClick() {
 
 void TfrmScan::btnCloseClick() {
     // Never waits for the worker: it ends on its own once the window is gone.
+    const bool correction = lastRunKind_ == kCorrectOne;
     CloseDocument();
+    if (correction && g_correctionClosed) g_correctionClosed();
 }
 
 void ShowScanForm(platform::ui::DocumentHost& host, int mode) {

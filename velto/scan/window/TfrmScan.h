@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <functional>
 
 #include "platform/ui/DocumentWindow.h"
 #include "velto/scan/run/ScanRun.h"
@@ -51,6 +52,7 @@ protected:
 
 private:
     int inputMode_ = 0;
+    int lastRunKind_ = 0;
 };
 
 // Opens (or shows) the scan window in `mode` and starts the mode's run. A run whose worker still lives
@@ -62,5 +64,8 @@ TfrmScan* ScanForm();
 bool ScanWorkerAlive();
 // At program exit: stops the run, cancels a scan in progress and joins the worker.
 void ShutdownScanRun();
+// Called when " 返回 " closes the window after a correction run (the query window shows its rows
+// again); the program sets it.
+void SetCorrectionClosedHook(std::function<void()> hook);
 
 }  // namespace velto

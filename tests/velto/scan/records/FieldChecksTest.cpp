@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/text/TextCodec.h"
@@ -259,3 +260,26 @@ TEST(FieldChecks, Directories) {
     EXPECT_FALSE(IsDirectory("/no/such/folder"));
     EXPECT_FALSE(IsDirectory(nullptr));
 }
+
+namespace {
+
+TEST(CheckHooks, AThreadsOwnHooksTakeItsBoxesAndLeaveOtherThreadsAlone) {
+    BoxCapture program;
+    std::vector<std::string> worker;
+    std::thread thread([&worker] {
+        const ThreadCheckHooks own({.errorBox = [&worker](const std::string& text, const std::string&) { worker.push_back(text); },
+                                    .folderLog = {}});
+        CheckBuyerName(u"");
+    });
+    thread.join();
+    CheckSellerName(u"");
+    {
+        const ThreadCheckHooks nested({.errorBox = {}, .folderLog = {}});
+        CheckGoodsName(u"");  // an empty member falls back to the program's box
+    }
+    EXPECT_EQ(worker, (std::vector<std::string>{"二维码密文中购方名称为空！"}));
+    EXPECT_EQ(program.boxes,
+              (std::vector<std::string>{"继续|二维码密文中销方名称为空！", "继续|二维码密文中货物名称为空！"}));
+}
+
+}  // namespace

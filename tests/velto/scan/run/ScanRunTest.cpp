@@ -5,16 +5,21 @@
 // ended during a hand-over or a scan (no hang; run under ASan).
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QEventLoop>
 #include <QTimer>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 
 #include "platform/recognition/EngineRecords.h"
 #include "platform/recognition/RecognitionEngine.h"
+#include "platform/text/TextCodec.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/peers/CertificationPeer.h"
 #include "tests/platform/ui/QtTestApp.h"
@@ -22,7 +27,7 @@
 #include "tests/velto/core/StoreFixture.h"
 #include "tests/velto/scan/run/ScriptedEngine.h"
 #include "velto/core/CertificationWiring.h"
-#include "velto/scan/run/RunRoutines.h"
+#include "velto/scan/records/FieldRepairs.h"
 #include "velto/scan/run/ScanRun.h"
 #include "velto/service/RequestEncoding.h"
 
@@ -237,7 +242,9 @@ TEST_F(ScanRunTest, ARescanReadsTheSameFileAgain) {
 
 TEST_F(ScanRunTest, KeyboardEntryEndsWhenCancelled) {
     view.answers = {kEntryCancelled};
+    Sys().ScanIdle = 0;  // the automatic scan command found this run busy
     auto lines = Run(Batch(kFromKeyboard));
+    EXPECT_EQ(Sys().ScanIdle.load(), 1) << "the automatic scan command works again after the run";
     EXPECT_EQ(view.modes, (std::vector<int>{1}));
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(Rows(), 0);
@@ -307,6 +314,110 @@ TEST_F(ScanRunTest, ProgramExitDuringAScanCancelsItAndJoins) {
     EXPECT_TRUE(engine.cancelled);
 }
 
+// The texts of every file below the folder, read whole.
+std::string FilesBelow(const std::string& folder) {
+    std::string all;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return all;
+}
+
+// An anti-counterfeit sheet whose engine left only the page: its four codes carry `area`.
+class RestoredSheets : public ScanRunTest {
+protected:
+    FakeSheet AntiCounterfeit(int n, const invoicepages::CipherAreaBytes& area) {
+        invoicepages::InvoicePage page;
+        page.cipherArea = area;
+        page.resultFile = false;
+        const std::string path = Folder() + "/page" + std::to_string(n) + ".tif";
+        std::string error;
+        EXPECT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
+        FakeSheet s = Good(n);
+        s.cipher = "";  // the printed cipher is the codes
+        s.antiCounterfeit = true;
+        s.page = path;
+        return s;
+    }
+};
+
+TEST_F(RestoredSheets, TheCipherAreaIsDecodedFromThePageTheEngineLeft) {
+    const auto area = invoicepages::MakeCipherArea(41);
+    engine.sheets = {AntiCounterfeit(41, area)};
+    auto lines = Run(Batch());
+    EXPECT_EQ(lines, (std::vector<std::string>{"00000041 待认证"}));
+    ASSERT_EQ(Rows(), 1) << "restored, checked and stored without a hand-over";
+    EXPECT_TRUE(view.modes.empty());
+    EXPECT_EQ(Text("SELECT FPMW FROM RZ_FPDKL_MX"), invoicepages::CipherText108(area));
+    EXPECT_EQ(Text("SELECT HZMW FROM RZ_FPDKL_MX"), invoicepages::HzmwText(area));
+    EXPECT_EQ(Text("SELECT MYTX || '/' || GF_QYMC || '/' || XF_QYMC FROM RZ_FPDKL_MX"),
+              "01/北京演示科技有限公司/上海样例贸易有限公司");
+    EXPECT_EQ(engine.detailCalls, 1);
+    EXPECT_NE(std::find(view.tips.begin(), view.tips.end(), "还原结束。"), view.tips.end()) << "the page was decoded";
+}
+
+TEST_F(RestoredSheets, AnUnreadablePageIsARecognitionErrorWithALogLine) {
+    FakeSheet s = Good(42);
+    s.antiCounterfeit = true;  // no page left
+    engine.sheets = {s, Good(43)};
+    auto lines = Run(Batch());
+    EXPECT_EQ(lines, (std::vector<std::string>{"00000042 识别错", "00000043 待认证"}));
+    EXPECT_EQ(Rows(), 1);
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("扫描识别错4"));
+    const std::string logs = FilesBelow(Folder());
+    EXPECT_NE(logs.find("ximage->Load"), std::string::npos);
+    EXPECT_NE(logs.find("[1100192130][00000042]"), std::string::npos);
+}
+
+TEST_F(RestoredSheets, EmptyDecodedNamesAreShownAndHandedOver) {
+    FakeSheet s = AntiCounterfeit(44, invoicepages::MakeCipherArea(44));
+    s.buyerName.clear();
+    s.goodsName.clear();
+    engine.sheets = {s, Good(45)};
+    view.answers = {kCorrectionCancelled};
+    auto lines = Run(Batch());
+    EXPECT_EQ(view.modes, (std::vector<int>{2})) << "the names check holds the restored sheet only";
+    EXPECT_EQ(lines, (std::vector<std::string>{"00000045 待认证"}));
+    std::vector<QString> texts;
+    for (const auto& b : boxes.Boxes()) texts.push_back(b.caption + "|" + b.text);
+    EXPECT_EQ(texts, (std::vector<QString>{QStringLiteral("继续|二维码密文中购方名称为空！"),
+                                           QStringLiteral("继续|二维码密文中货物名称为空！")}));
+}
+
+struct DateCase {
+    const char* name;
+    bool tomorrow;       // else the date text below
+    const char* date;
+    const char* message;
+};
+
+class IssueDates : public ScanRunTest, public ::testing::WithParamInterface<DateCase> {};
+
+TEST_P(IssueDates, AreCheckedAndTheInvoiceHandedOver) {
+    const DateCase& c = GetParam();
+    FakeSheet s = Good(46);
+    s.date = c.tomorrow ? QDate::currentDate().addDays(1).toString("yyMMdd").toStdString() : c.date;
+    engine.sheets = {s};
+    view.answers = {kCorrectionCancelled};
+    Run(Batch());
+    EXPECT_EQ(view.modes, (std::vector<int>{2}));
+    EXPECT_EQ(Rows(), 0);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("继续"));
+    EXPECT_EQ(boxes.Boxes()[0].text.toStdString(), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dates, IssueDates,
+    ::testing::Values(DateCase{"MonthThirteen", false, "191315", "发票开票日期识别或录入错误, 请根据发票票面进行校正。"},
+                      DateCase{"FebruaryThirtieth", false, "190230", "发票开票日期识别或录入错误, 请根据发票票面进行校正。"},
+                      DateCase{"Tomorrow", true, "", "发票开票日期大于系统当前日期，数据无效，请根据发票票面校正开票日期。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class RealTimeRun : public ScanRunTest {
 protected:
     void SetUp() override {
@@ -357,6 +468,34 @@ TEST_F(RealTimeRun, AnInvoiceAlreadyPassedIsListedWithoutARequest) {
     EXPECT_EQ(Text("SELECT RZJG || '/' || TJCS FROM RZ_FPDKL_MX"), "0/1");
 }
 
+TEST_F(RealTimeRun, ARestoredInvoiceIsSentWithItsNamesAndGoodsLines) {
+    invoicepages::InvoicePage page;
+    page.cipherArea = invoicepages::MakeCipherArea(25);
+    page.resultFile = false;
+    const std::string path = Folder() + "/page25.tif";
+    std::string error;
+    ASSERT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
+    FakeSheet s = Good(25);
+    s.cipher = "";
+    s.antiCounterfeit = true;
+    s.page = path;
+    engine.sheets = {s};
+    ScanRunParams p = Batch();
+    p.intime = true;
+    p.certifyAfterScan = true;
+    auto lines = Run(p, std::make_unique<CertificationSession>(CertificationSettingsNow()));
+    EXPECT_EQ(lines, (std::vector<std::string>{"00000025 通过"}));
+    ASSERT_EQ(peer.Certified().size(), 1u);
+    const auto requests = peer.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string& sent = requests[0].query;  // GBK
+    EXPECT_NE(sent.find(invoicepages::HzmwText(page.cipherArea) + "&"), std::string::npos) << "the restored HZMW";
+    EXPECT_NE(sent.find(platform::text::Utf8ToGbk("&miwen2=北京演示科技有限公司&")), std::string::npos)
+        << "the decoded buyer name";
+    EXPECT_NE(sent.find(platform::text::Utf8ToGbk("&miwen4=1办公用品¤批¤2&")), std::string::npos) << "the goods lines";
+    EXPECT_EQ(Text("SELECT RZJG || '/' || TJCS || '/' || QD_BZ FROM RZ_FPDKL_MX"), "0/1/Y");
+}
+
 TEST_F(RealTimeRun, ATransportFailureLeavesTheInvoicePending) {
     peer.InjectFault(testpeers::PeerFault::Status(500));
     engine.sheets = {Good(24)};
@@ -381,8 +520,11 @@ TEST(ImageFileNames, StepTheNumberKeepingItsWidth) {
                               {"page.tif", "page.tif", "page.tif"},
                               {"p12345678901.bmp", "p8902.bmp", "p8900.bmp"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(runroutines::NextImageFileName(c.from), c.next) << c.from;
-        EXPECT_EQ(runroutines::PrevImageFileName(c.from), c.prev) << c.from;
+        std::string next = c.from, prev = c.from;
+        scan::NextImageFileName(next);
+        scan::PrevImageFileName(prev);
+        EXPECT_EQ(next, c.next) << c.from;
+        EXPECT_EQ(prev, c.prev) << c.from;
     }
 }
 

@@ -1,10 +1,14 @@
 // A recognition engine for the scan-run tests: it hands out scripted sheets, records the image path
-// of each request, checks the seal, and can block in a scan until it is cancelled.
+// of each request, checks the seal, and can block in a scan until it is cancelled. An anti-counterfeit
+// sheet leaves a copy of its page at the request's temporary image path (the engine decoded no codes
+// itself) and answers its names and first goods line.
 #pragma once
 
 #include <atomic>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +29,10 @@ struct FakeSheet {
     std::string number = "00000001";
     std::string buyer = storetest::kTaxpayer;
     std::string date = "190815";
+    // Anti-counterfeit sheet: byte 848 set, the page image to leave for the caller (none: no file).
+    bool antiCounterfeit = false;
+    std::string page;
+    std::u16string buyerName = u"北京演示科技有限公司", sellerName = u"上海样例贸易有限公司", goodsName = u"办公用品";
 };
 
 class ScriptedEngine : public rec::RecognitionEngine {
@@ -54,10 +62,29 @@ public:
         rec::PutText(record, rr::kSellerId, "91310115MA1H7XYZ2Q");
         rec::PutText(record, rr::kAmount, "100.00");
         rec::PutText(record, rr::kTax, "13.00");
+        if (s.antiCounterfeit) {
+            record[rr::kFlags] = 1;
+            const std::string temp = rec::GetText(record, rr::kTempPath);
+            std::error_code ignored;
+            std::filesystem::remove(temp, ignored);
+            if (!s.page.empty()) std::filesystem::copy_file(s.page, temp, ignored);
+        }
+        last_ = s;
         return s.result;
     }
     bool DecodedCipherArea(std::uint8_t*) override { return false; }
-    int Details(const std::uint8_t*, std::uint8_t*, const std::uint8_t*, int) override { return 0; }
+    int Details(const std::uint8_t*, std::uint8_t* detail, const std::uint8_t*, int) override {
+        namespace dr = platform::recognition::detail_record;
+        std::lock_guard lock(mutex_);
+        std::fill(detail, detail + rec::kDetailRecordSize, std::uint8_t{0});
+        rec::PutWide(detail, dr::kBuyerName, last_.buyerName);
+        rec::PutWide(detail, dr::kSellerName, last_.sellerName);
+        rec::PutWide(detail + dr::kLines, dr::kLineName, last_.goodsName);
+        rec::PutWide(detail + dr::kLines, dr::kLineUnit, u"批");
+        rec::PutText(detail + dr::kLines, dr::kLineQuantity, "2");
+        ++detailCalls;
+        return 0;
+    }
     int Glyph(std::uint8_t*) override { return 0; }
     void Cancel() override {
         std::lock_guard lock(mutex_);
@@ -70,8 +97,10 @@ public:
     bool block = false;
     std::atomic<bool> blocked{false};
     std::atomic<bool> cancelled{false};
+    int detailCalls = 0;
 
 private:
+    FakeSheet last_;
     std::mutex mutex_;
     std::condition_variable wake_;
 };

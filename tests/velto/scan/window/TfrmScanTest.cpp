@@ -34,7 +34,9 @@ public:
     void SetStartPageVisible(bool) override {}
     void SetStatusLineVisible(bool) override {}
     bool IsProgramClosing() const override { return false; }
+    void SetStatusText(const QString& text) override { status = text; }
     QMdiArea area;
+    QString status;
     QStringList captions;
 };
 
@@ -155,6 +157,7 @@ TEST_F(ScanWindow, AFileRunIsListedAndTheNumberingGoesOn) {
     EXPECT_EQ(logs->topLevelItem(1)->text(2), QStringLiteral("待认证"));
     EXPECT_EQ(engine.sources[0], "/pages/A0001.tif");
     EXPECT_FALSE(ScanForm()->btnStop->isEnabled());
+    EXPECT_EQ(host.status, QStringLiteral("扫描认证")) << "the main window's status line after the run";
 
     engine.sheets = {Good(3)};
     ShowScanForm(host, 0);
@@ -180,6 +183,24 @@ TEST_F(ScanWindow, AnOpeningWhileTheWorkerLivesIsRefusedAndReturnDuringAHandOver
     ASSERT_TRUE(WaitForWorker());
     EXPECT_EQ(Count("RZ_FPDKL_MX"), 0);
     EXPECT_EQ(engine.sheets.size(), 1u) << "the run stopped";
+}
+
+TEST_F(ScanWindow, ReturnAfterACorrectionRunAsksForTheQueryRowsAgain) {
+    int refreshed = 0;
+    SetCorrectionClosedHook([&refreshed] { ++refreshed; });
+    struct Case {
+        int mode;
+        int refreshes;
+    } cases[] = {{0, 0}, {10, 1}};
+    for (const Case& c : cases) {
+        refreshed = 0;
+        ShowScanForm(host, c.mode);
+        ASSERT_TRUE(WaitForWorker()) << c.mode;
+        ScanForm()->btnCloseClick();
+        EXPECT_EQ(ScanForm(), nullptr);
+        EXPECT_EQ(refreshed, c.refreshes) << "mode " << c.mode;
+    }
+    SetCorrectionClosedHook({});
 }
 
 TEST_F(ScanWindow, ConfirmStoresTheHandedOverInvoice) {
