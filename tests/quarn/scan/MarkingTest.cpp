@@ -384,3 +384,23 @@ TEST_F(ScanList, EmptyListSaveAndMainGridCount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScanList, ReceiptOnlyMarksAreKeptWhenClosingWithNothingPending) {
+    Add({.fpdm = "D", .fphm = "1", .kprq = "2019-11-30", .je = 10, .quarnbz = -1, .rzzt = "01"});
+    quarn::ScanSelection list(db_, dialogs_, "smq_gxbc");
+    list.Show();
+    quarn::MarkingTarget target = list.Target();
+    quarn::HandleQrInput(dialogs_, target, Qr("D", "1", "10", "20191130"));
+    EXPECT_FALSE(list.PendingSelection());
+    EXPECT_TRUE(quarn::HasPendingChanges(*db_));
+    quarn::SelectionService none;
+    EXPECT_TRUE(list.SettleOnClose(none, {}));
+    EXPECT_TRUE(dialogs_.shown.empty());  // no question
+    EXPECT_FALSE(quarn::HasPendingChanges(*db_));
+    quarn::DiscardPendingChanges(*db_);  // nothing left to put back
+    EXPECT_EQ(Column("SPBZ", "1"), "1");
+}
+
+}  // namespace

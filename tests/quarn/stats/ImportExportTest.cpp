@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ctime>
 #include <fstream>
 
 #include "platform/db/DataSet.h"
@@ -142,9 +143,11 @@ protected:
     void SetUp() override {
         TaxpayerDb::SetUp();
         std::filesystem::copy_file(EXCEL_LIBRARY_PATH, quarn::appPath + "libExcelInterface_Quarn.so");
-        Add({.fpdm = "3200", .fphm = "00000001"});
+        quarn::F_Qymc = "甲&乙公司";
+        Add({.fpdm = "3200", .fphm = "00000001", .quarnbz = -1});
+        Add({.fpdm = "3200", .fphm = "00000002", .kprq = "2024-01-01", .je = 1234.5, .se = 0.25});
         rows_.SetDatabase(db_);
-        rows_.SetSql("SELECT * FROM dzdz_fpxxb");
+        rows_.SetSql("SELECT * FROM dzdz_fpxxb ORDER BY FPHM");
         rows_.Open();
         ui_.confirmOverwrite = [this] {
             ++asked_;
@@ -174,12 +177,26 @@ TEST_F(Export, NamesAndTheCaseSensitiveXmlEnding) {
     } cases[] = {{"a.xml", true}, {"a.XML", false}, {"a.Xml", false}, {"a.xls", false}, {"xml", false}};
     for (const Case& c : cases) EXPECT_EQ(quarn::IsXmlExportName(c.name), c.xml) << c.name;
 
+    rows_.Last();  // the export starts from the first row whatever the grid's position
     EXPECT_EQ(quarn::RunBatchExport(rows_, quarn::appPath + "out.xml", false, ui_), quarn::ExportOutcome::WrittenXml);
-    EXPECT_EQ(Head(quarn::appPath + "out.xml", 5), "<?xml");
+    std::string golden = Head(testsupport::SourceDir() + "/tests/fixtures/quarn/batch_export_golden.xml", 4096);
+    char today[16];
+    std::time_t now = std::time(nullptr);
+    std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
+    golden.replace(golden.find("TODAY"), 5, today);
+    EXPECT_EQ(Head(quarn::appPath + "out.xml", 4096), golden);
     EXPECT_TRUE(notices_.empty());
+
+    // ".XML" writes a workbook: its cells as Python's openpyxl reads them.
     EXPECT_EQ(quarn::RunBatchExport(rows_, quarn::appPath + "out.XML", false, ui_), quarn::ExportOutcome::Workbook);
-    EXPECT_EQ(Head(quarn::appPath + "out.XML", 2), "PK");
     EXPECT_EQ(notices_, (std::vector<std::string>{"导出成功"}));
+    // openpyxl goes by the name's ending, so it reads a copy named as a workbook.
+    std::filesystem::copy_file(quarn::appPath + "out.XML", quarn::appPath + "copy.xlsx");
+    const std::string script = "import openpyxl\nws = openpyxl.load_workbook(" + ShellQuote(quarn::appPath + "copy.xlsx") +
+                               ").active\nfor row in ws.iter_rows(values_only=True): print('|'.join(str(v) for v in row[:4]))\n";
+    auto r = RunCommand("/usr/bin/python3 -c " + ShellQuote(script) + " 2>&1");
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_EQ(r.out, "是否勾选(是/否)|发票代码|发票号码|开票日期\n是|3200|00000001|2024-05-06\n否|3200|00000002|2024-01-01\n");
 }
 
 TEST_F(Export, ExistingFileKeptWhenDeclinedAndEmptyGridRefused) {
