@@ -101,9 +101,11 @@ std::optional<std::string> AmountText(const std::string& text) {
     char* end = nullptr;
     double value = std::strtod(plain.c_str(), &end);
     if (end != plain.c_str() + plain.size() || !std::isfinite(value)) return std::nullopt;
-    char out[64];
-    std::snprintf(out, sizeof out, "%.2f", value);
-    return std::string(out);
+    // Sized to the number: a long amount must keep every digit, never be cut short.
+    std::string out(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.2f", value)) + 1, '\0');
+    std::snprintf(out.data(), out.size(), "%.2f", value);
+    out.pop_back();
+    return out;
 }
 
 std::optional<InvoiceRow> LookupInvoice(const std::string& code, const std::string& number) {

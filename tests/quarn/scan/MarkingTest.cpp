@@ -208,6 +208,21 @@ TEST_F(ScanGun, MarkingRulesTable) {
     }
 }
 
+TEST(AmountTexts, TwoDecimalsEveryDigitKept) {
+    struct Case {
+        std::string in;
+        std::optional<std::string> out;
+    } cases[] = {{"1,234.5", "1234.50"}, {"12", "12.00"},   {"-3.456", "-3.46"}, {"12x4", std::nullopt},
+                 {"", std::nullopt},     {",", std::nullopt}, {"nan", std::nullopt}};
+    for (const Case& c : cases) EXPECT_EQ(quarn::AmountText(c.in), c.out) << c.in;
+    // A 73-digit amount keeps all its digits (a fixed buffer once cut it short, without its decimals).
+    auto longAmount = quarn::AmountText(std::string(73, '3'));
+    ASSERT_TRUE(longAmount);
+    EXPECT_EQ(longAmount->size(), 76u);
+    EXPECT_EQ(longAmount->substr(0, 15), "333333333333333");
+    EXPECT_EQ(longAmount->substr(73), ".00");
+}
+
 TEST(StatusTexts, GetFpztText) {
     struct Case {
         std::string code, text;
