@@ -11,11 +11,12 @@
 namespace quarntest {
 
 struct InvoiceFixture {
-    std::string fpdm, fphm, kprq = "2024-05-06";
+    // Every member has its default here, so cases name only what they change.
+    std::string fpdm = "", fphm = "", kprq = "2024-05-06";
     double je = 100, se = 13;
     std::string fpzt = "00";
     int dkgxbz = 0, quarnbz = 0;
-    std::string scbz = "1", rzzt = "00", skssq, spbz = "0", spsj, ptgxsj;
+    std::string scbz = "1", rzzt = "00", skssq = "", spbz = "0", spsj = "", ptgxsj = "";
     int tpbz = 0;
 };
 

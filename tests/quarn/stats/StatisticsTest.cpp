@@ -76,7 +76,9 @@ TEST_F(Statistics, GroupListingSelectsTheGroupsRowsNewestFirst) {
         auto f = quarn::GroupFilters(c.group);
         EXPECT_EQ(f.certified, c.certified) << c.group;
         EXPECT_EQ(f.selectionKnown, c.known) << c.group;
-        if (c.known) EXPECT_EQ(f.selected, c.selected) << c.group;
+        if (c.known) {
+            EXPECT_EQ(f.selected, c.selected) << c.group;
+        }
     }
 }
 
