@@ -1,0 +1,29 @@
+// The two notices Quarn's windows show: a one-button notice (heading, text, button) and a two-button
+// question (heading, text, first and second button). The program installs its skinned notice pages
+// here; until then they are the system's message boxes, which tests script.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace quarn {
+
+struct NoticeHooks {
+    std::function<void(QWidget* owner, const std::string& heading, const std::string& text, const std::string& button)>
+        notice;
+    // True for the first button.
+    std::function<bool(QWidget* owner, const std::string& heading, const std::string& text, const std::string& yes,
+                       const std::string& no)>
+        ask;
+};
+
+// The hooks in use (empty members fall back to message boxes).
+NoticeHooks& Notices();
+
+void ShowNotice(QWidget* owner, const std::string& heading, const std::string& text, const std::string& button = "确定");
+bool AskQuestion(QWidget* owner, const std::string& heading, const std::string& text, const std::string& yes,
+                 const std::string& no);
+
+}  // namespace quarn
