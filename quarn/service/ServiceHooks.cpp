@@ -1,0 +1,35 @@
+#include "quarn/service/ServiceHooks.h"
+
+namespace quarn {
+
+ServiceHooks& Hooks() {
+    static ServiceHooks hooks;
+    return hooks;
+}
+
+void Notice(const std::string& text, const std::string& second, const std::string& button) {
+    if (Hooks().notice) Hooks().notice(text, second, button);
+}
+
+bool Ask(const std::string& heading, const std::string& text, const std::string& ok,
+                       const std::string& cancel) {
+    return Hooks().question ? Hooks().question(heading, text, ok, cancel) : false;
+}
+
+void ProgressShow(const std::string& text) {
+    if (Hooks().showProgress) Hooks().showProgress(text);
+}
+
+void ProgressText(const std::string& text) {
+    if (Hooks().setProgressText) Hooks().setProgressText(text);
+}
+
+void ProgressPos(int position) {
+    if (Hooks().setProgressPos) Hooks().setProgressPos(position);
+}
+
+void ProgressClose() {
+    if (Hooks().closeProgress) Hooks().closeProgress();
+}
+
+}  // namespace quarn
