@@ -97,6 +97,40 @@ bool WriteWhole(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
+bool ParseFpdkReply(const std::string& body, FpdkReply& reply, std::string& failure) {
+    reply = {};
+    std::string text = platform::text::DecodeReplyText(body);
+    Json parsed(cJSON_ParseWithLength(text.data(), text.size()), cJSON_Delete);
+    const cJSON* code = parsed ? cJSON_GetObjectItemCaseSensitive(parsed.get(), "code") : nullptr;
+    if (!parsed || !cJSON_IsObject(parsed.get()) || !cJSON_IsNumber(code) ||
+        std::floor(code->valuedouble) != code->valuedouble || std::fabs(code->valuedouble) > 2147483647.0) {
+        failure = "发票抵扣服务应答无效";
+        return false;
+    }
+    reply.code = static_cast<int>(code->valuedouble);
+    const cJSON* message = cJSON_GetObjectItemCaseSensitive(parsed.get(), "message");
+    if (cJSON_IsString(message)) reply.message = message->valuestring;
+    const cJSON* session = cJSON_GetObjectItemCaseSensitive(parsed.get(), "session");
+    if (cJSON_IsString(session)) reply.session = session->valuestring;
+    const cJSON* items = cJSON_GetObjectItemCaseSensitive(parsed.get(), "items");
+    if (cJSON_IsObject(items)) {
+        for (const cJSON* item = items->child; item != nullptr; item = item->next) {
+            if (!cJSON_IsString(item) || item->string == nullptr) continue;
+            char* end = nullptr;
+            long number = std::strtol(item->string, &end, 10);
+            if (end != item->string && *end == '\0' && number >= 0 && number < 1000)
+                reply.items[static_cast<int>(number)] = item->valuestring;
+        }
+    }
+    const cJSON* attachment = cJSON_GetObjectItemCaseSensitive(parsed.get(), "attachment");
+    reply.hasAttachment = cJSON_IsString(attachment);
+    if (reply.hasAttachment && !DecodeBase64(attachment->valuestring, reply.attachment)) {
+        failure = "发票抵扣服务应答无效：附件无法解码";
+        return false;
+    }
+    return true;
+}
+
 FPDKHelper::FPDKHelper() {
     ProcessSettings& settings = Settings();
     std::lock_guard lock(settings.mutex);
@@ -186,36 +220,15 @@ FPDKHelper::Answer FPDKHelper::Call(const std::string& name, const std::map<std:
         answer.failure = "发票抵扣服务应答失败（HTTP " + std::to_string(reply.status) + "）";
         return answer;
     }
-    std::string text = platform::text::DecodeReplyText(reply.body);
-    Json parsed(cJSON_ParseWithLength(text.data(), text.size()), cJSON_Delete);
-    const cJSON* code = parsed ? cJSON_GetObjectItemCaseSensitive(parsed.get(), "code") : nullptr;
-    if (!parsed || !cJSON_IsObject(parsed.get()) || !cJSON_IsNumber(code) || std::floor(code->valuedouble) != code->valuedouble ||
-        std::fabs(code->valuedouble) > 2147483647.0) {
-        answer.failure = "发票抵扣服务应答无效";
-        return answer;
-    }
+    FpdkReply parsed;
+    if (!ParseFpdkReply(reply.body, parsed, answer.failure)) return answer;
     answer.ok = true;
-    answer.code = static_cast<int>(code->valuedouble);
-    const cJSON* message = cJSON_GetObjectItemCaseSensitive(parsed.get(), "message");
-    if (cJSON_IsString(message)) message_ = message->valuestring;
-    const cJSON* session = cJSON_GetObjectItemCaseSensitive(parsed.get(), "session");
-    if (cJSON_IsString(session)) session_ = session->valuestring;
-    const cJSON* items = cJSON_GetObjectItemCaseSensitive(parsed.get(), "items");
-    if (cJSON_IsObject(items)) {
-        for (const cJSON* item = items->child; item != nullptr; item = item->next) {
-            if (!cJSON_IsString(item) || item->string == nullptr) continue;
-            char* end = nullptr;
-            long number = std::strtol(item->string, &end, 10);
-            if (end != item->string && *end == '\0' && number >= 0 && number < 1000)
-                items_[static_cast<int>(number)] = item->valuestring;
-        }
-    }
-    const cJSON* attachment = cJSON_GetObjectItemCaseSensitive(parsed.get(), "attachment");
-    answer.hasAttachment = cJSON_IsString(attachment);
-    if (answer.hasAttachment && !DecodeBase64(attachment->valuestring, answer.attachment)) {
-        answer.ok = false;
-        answer.failure = "发票抵扣服务应答无效：附件无法解码";
-    }
+    answer.code = parsed.code;
+    message_ = std::move(parsed.message);
+    if (!parsed.session.empty()) session_ = std::move(parsed.session);
+    items_ = std::move(parsed.items);
+    answer.hasAttachment = parsed.hasAttachment;
+    answer.attachment = std::move(parsed.attachment);
     return answer;
 }
 

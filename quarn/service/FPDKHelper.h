@@ -24,6 +24,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A reply body read: the code, message, session, items and attachment it carries.
+struct FpdkReply {
+    int code = 0;
+    std::string message;
+    std::string session;
+    std::map<int, std::string> items;
+    bool hasAttachment = false;
+    std::string attachment;  // decoded bytes
+};
+// Reads a reply body (UTF-8, or GB18030 when it is not valid UTF-8); false with the reason in
+// `failure` when it is not an object with an integer code, or its attachment is not Base64.
+bool ParseFpdkReply(const std::string& body, FpdkReply& reply, std::string& failure);
+
 // The code Login and Quarncx give when the service could not be reached or answered nonsense.
 inline constexpr int kFpdkNoAnswer = -1;
 
