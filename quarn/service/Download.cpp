@@ -22,8 +22,8 @@ void Log(const std::string& tag, const std::string& text) { WriteLog(text, tag, 
 
 constexpr char kDownloadFailedText[] = "下载数据失败，请稍后重试。";
 
-// The periods refreshed from the service when one of the stored values is missing; false after the
-// notice of the check that failed.
+}  // namespace
+
 bool RefreshPeriods(std::string& rangeStart) {
     std::string message;
     if (FpdkHqssq(message) != 1) {
@@ -71,6 +71,8 @@ bool RefreshPeriods(std::string& rangeStart) {
     rangeStart = start.empty() ? std::string() : DashedDate(start);
     return true;
 }
+
+namespace {
 
 // Runs `statement` (an UPDATE) and returns the rows it changed; a database error is shown and
 // counts none.

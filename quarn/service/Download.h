@@ -26,6 +26,11 @@ int downLoadData(int overdue);
 // reply could not be looked up or written.
 int DownLoadFP(const std::string& start, const std::string& end, int mode, bool& complete);
 
+// The periods refreshed from the service (period, deadline, refund month, invoice-date range), stored
+// and shown, when one of the stored values is missing; `rangeStart` receives the new range start.
+// False after the notice of the check that failed.
+bool RefreshPeriods(std::string& rangeStart);
+
 // The main window's "数据下载": a fresh login, then the run.
 int RunDownloadCommand();
 

@@ -16,6 +16,10 @@ bool Ask(const std::string& heading, const std::string& text, const std::string&
     return Hooks().question ? Hooks().question(heading, text, ok, cancel) : false;
 }
 
+bool NoticePage(const std::string& page, const std::vector<std::string>& values) {
+    return Hooks().noticePage ? Hooks().noticePage(page, values) : false;
+}
+
 void ProgressShow(const std::string& text) {
     if (Hooks().showProgress) Hooks().showProgress(text);
 }

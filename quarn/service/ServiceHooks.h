@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quarn {
 
@@ -17,6 +18,9 @@ struct ServiceHooks {
     std::function<bool(const std::string& heading, const std::string& text, const std::string& ok,
                        const std::string& cancel)>
         question;
+    // A page of the notice window with its six values ("gxbc1" the save summary, "qrbyz" totals that
+    // disagree, "qryz" the confirmation); true when it was closed with its OK button.
+    std::function<bool(const std::string& page, const std::vector<std::string>& values)> noticePage;
     // The certificate-password reset dialog: the new password when confirmed with a non-empty one.
     std::function<std::optional<std::string>()> resetPassword;
     // The progress window.
@@ -39,6 +43,7 @@ ServiceHooks& Hooks();
 void Notice(const std::string& text, const std::string& second = {}, const std::string& button = {});
 bool Ask(const std::string& heading, const std::string& text, const std::string& ok,
                        const std::string& cancel);
+bool NoticePage(const std::string& page, const std::vector<std::string>& values);
 void ProgressShow(const std::string& text);
 void ProgressText(const std::string& text);
 void ProgressPos(int position);

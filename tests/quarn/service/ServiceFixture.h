@@ -81,6 +81,15 @@ protected:
         };
         hooks.showProgress = [this](const std::string&) { progress_.push_back("show"); };
         hooks.closeProgress = [this]() { progress_.push_back("close"); };
+        hooks.noticePage = [this](const std::string& page, const std::vector<std::string>& values) {
+            std::string joined = page;
+            for (const auto& v : values) joined += "|" + v;
+            pages_.push_back(joined);
+            if (pageAnswers_.empty()) return false;
+            bool answer = pageAnswers_.front();
+            pageAnswers_.pop_front();
+            return answer;
+        };
         hooks.showOverdueWarnings = [this]() { ++overdueWindows_; };
         hooks.keepPendingSelection = [this]() { ++pendingKept_; };
     }
@@ -134,6 +143,8 @@ protected:
     std::deque<bool> answers_;
     std::deque<std::string> passwords_;
     std::string periodShown_;
+    std::vector<std::string> pages_;
+    std::deque<bool> pageAnswers_;
     std::vector<std::string> progress_;
     int overdueWindows_ = 0;
     int pendingKept_ = 0;
