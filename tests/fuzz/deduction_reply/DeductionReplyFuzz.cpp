@@ -6,7 +6,9 @@
 #include <string>
 
 #include "quarn/service/FPDKHelper.h"
+#include "quarn/app/QuarnShared.h"
 #include "quarn/service/FpRecords.h"
+#include "quarn/service/Selection.h"
 #include "quarn/service/Session.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -30,6 +32,9 @@ void CheckRecords(std::string text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // The summary's log lines go to a private folder.
+    quarn::appPath = fuzzsupport::ScratchFolder() + "/";
+    quarn::F_Nsrsbh = "91110108MA01DEMO8X";
     const std::string input(fuzzsupport::AsText(data, size));
     quarn::FpdkReply reply;
     std::string failure;
@@ -39,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (quarn::SplitPeriodReply(reply.message, period, deadline, month).empty() && !quarn::IsRefundMonth(month))
             std::abort();
         quarn::EnterpriseType(reply.message, "91110108MA01DEMO8X");
+        // The confirmation summary: both parts read, or a notice text.
+        quarn::SelectionTotals current, cumulative;
+        std::string problem = quarn::ParseSummaryReply(reply.message, current, cumulative);
+        if (problem.empty() && (current.count < 0 || cumulative.count < 0)) std::abort();
     } else if (failure.empty()) {
         std::abort();
     }

@@ -30,7 +30,9 @@ TEST(CentsTest, AmountTextsInWholeCents) {
     EXPECT_EQ(CentsAmount(-5), "-0.05");
 }
 
-TEST(SummaryReplyTest, TwoPartsWithSeparatorsAndBlanks) {
+using SummaryReplyTest = QuarnFolder;  // the parse writes its log lines into the program folder
+
+TEST_F(SummaryReplyTest, TwoPartsWithSeparatorsAndBlanks) {
     const struct {
         const char* name;
         std::string reply;
