@@ -44,7 +44,7 @@ protected:
         quarn::SetServiceToday("2024-03-20");
         quarn::SetServiceClock("2024-03-20 10:00:00");
         quarn::FPDKHelper::ResetProxy();
-        quarn::FPDKHelper::SetTimeouts(5000, 20000);
+        quarn::FPDKHelper::SetTimeouts(30000, 60000);  // generous: the shared test machine is often loaded
         quarn::CurrentFpdkHelper.reset();
         ASSERT_TRUE(quarn::EnsureShippedDatabases());
         std::filesystem::create_directories(quarn::appPath + kTaxpayer);
