@@ -38,6 +38,9 @@ plant program_to_tests   velto/core/Tdbm.cpp              tests/support/TempDir.
 plant quarn_to_velto     quarn/app/TfrmMain.cpp           velto/core/Tdbm.h                  "another program"
 plant window_down        velto/query/TfrmQuery.cpp        velto/core/Tdbm.h                  ok
 plant own_subsystem      velto/mainwindow/login/TfrmLogin.cpp velto/mainwindow/MenuState.h   ok
+plant quarn_shared_up    quarn/app/QuarnDatabase.cpp      quarn/service/Session.h            "records may not use service"
+plant quarn_service_down quarn/service/Session.cpp        quarn/app/QuarnShared.h            ok
+plant quarn_service_app  quarn/service/Session.cpp        quarn/app/QuarnProgram.h           "service may not use app"
 plant app_anything       velto/app/scan/ScanWiring.cpp    velto/scan/window/TfrmScan.h       ok
 plant tools_anything     tools/velto-tool/main.cpp        tests/peers/CertificationPeer.h    ok
 [ "$fails" -eq 0 ] || exit 1
