@@ -91,3 +91,18 @@ std::string YsUpStatusText(int count) {
 }
 
 }  // namespace velto::transport
+
+namespace velto::transport {
+
+YsSelection SortedYsUpSelection(const YsSelection& selection, const std::string& field, bool ascending) {
+    static const char* const kSortable[] = {"fpdm", "fphm", "fhr", "shr", "kprq", "rzsj"};
+    bool sortable = false;
+    for (const char* name : kSortable) sortable = sortable || field == name;
+    std::size_t order = selection.sql.rfind(" order by ");
+    if (!sortable || order == std::string::npos) return {};
+    YsSelection sorted = selection;
+    sorted.sql = selection.sql.substr(0, order) + " order by " + field + (ascending ? "" : " desc");
+    return sorted;
+}
+
+}  // namespace velto::transport

@@ -64,3 +64,11 @@ std::string FplxText(const std::string& fplx);
 std::string YsUpStatusText(int count);
 
 }  // namespace velto::transport
+
+namespace velto::transport {
+
+// The last selection ordered by a grid title with a title button (fpdm, fphm, fhr, shr, kprq, rzsj);
+// empty for any other field.
+YsSelection SortedYsUpSelection(const YsSelection& selection, const std::string& field, bool ascending);
+
+}  // namespace velto::transport
