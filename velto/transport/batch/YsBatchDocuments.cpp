@@ -7,6 +7,7 @@
 
 #include "platform/db/DbDateTime.h"
 #include "platform/text/TextCodec.h"
+#include "velto/scan/records/TextRoutines.h"
 
 namespace velto::transport {
 
@@ -77,19 +78,7 @@ void QueryRow(std::string& out, const YsBatchInvoice& inv, bool withCyr) {
 
 }  // namespace
 
-std::string XmlEscapeText(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '&': out += "&amp;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string XmlEscapeText(const std::string& text) { return scan::XmlEscapeBatchText(text); }
 
 YsBatchInvoice ReadBatchInvoice(const DataSet& d) {
     YsBatchInvoice inv;

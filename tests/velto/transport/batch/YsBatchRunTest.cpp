@@ -7,6 +7,7 @@
 #include <map>
 
 #include "tests/peers/CertificationPeer.h"
+#include "tests/velto/service/FakeAcceptFramework.h"
 #include "tests/velto/transport/batch/BatchInvoices.h"
 #include "velto/service/RequestEncoding.h"
 #include "velto/transport/TransportSetup.h"
@@ -117,6 +118,16 @@ TEST_F(YsBatchRunTest, PlatformUploadFreightFailingMotorVehiclesImported) {
     EXPECT_EQ(b.Listed(*out.grid), (std::vector<std::string>{"00000001", "00000002", "00000003", "00000004"}));
 }
 
+TEST_F(YsBatchRunTest, PlatformUploadMotorVehiclesFailingFreightImported) {
+    platform.answers[kHyService] = {0, FpmxReply(UploadRow(1) + UploadRow(1)), ""};
+    platform.answers[kJdcService] = {-5, "", "服务不可用错误代码：-5"};
+    YsBatchRunOutcome out = Run(kYsUpUpload, Listed());
+    EXPECT_EQ(Captions(out), std::vector<std::string>{"受理平台版机动车发票上传出错: 服务不可用错误代码：-5"});
+    EXPECT_FALSE(out.disableCommit);
+    EXPECT_EQ(b.Int("00000001", "rzjg"), 100);
+    EXPECT_EQ(b.Int("00000003", "rzjg"), 4);
+}
+
 TEST_F(YsBatchRunTest, ARowBeyondTheUploadedInvoicesIsRefusedAndTheRunGoesOn) {
     const int before = b.Count();
     platform.answers[kHyService] = {0, FpmxReply(UploadRow(1) + UploadRow(1) + UploadRow(1)), ""};
@@ -188,11 +199,46 @@ TEST_F(YsBatchRunTest, PlatformReceiptFailures) {
     }
 }
 
+TEST_F(YsBatchRunTest, ADatabaseErrorShowsItsMessageThenTheImportersAndTheRunGoesOn) {
+    b.db->Execute("create trigger refuse_freight before update on RZ_YSFP_MX when old.fplx <> '04' "
+                  "begin select raise(abort, 'disk refused'); end");
+    platform.answers[kHyService] = {0, FpmxReply(UploadRow(1) + UploadRow(1)), ""};
+    platform.answers[kJdcService] = {0, FpmxReply(UploadRow(1) + UploadRow(1)), ""};
+    YsBatchRunOutcome out = Run(kYsUpUpload, Listed());
+    ASSERT_EQ(out.notices.size(), 2u);
+    EXPECT_EQ(out.notices[0].caption, "");
+    EXPECT_NE(out.notices[0].text.find("disk refused"), std::string::npos) << out.notices[0].text;
+    EXPECT_EQ(out.notices[1].caption + ": " + out.notices[1].text, "系统提示: 解析运输发票批量上传的返回文件时出错");
+    EXPECT_EQ(b.Int("00000001", "rzjg"), 255);
+    EXPECT_EQ(b.Int("00000003", "rzjg"), 100);
+}
+
 TEST_F(YsBatchRunTest, ABadResultReplyShowsTheReceiptMessage) {
     platform.answers[kHyService] = {0, "<fpmxs><fpmx><fpdm>1</fpdm>", ""};
     platform.answers[kJdcService] = {0, FpmxReply(""), ""};
     YsBatchRunOutcome out = Run(kYsUpReceipt, Listed());
     EXPECT_EQ(Captions(out), std::vector<std::string>{"系统提示: 解析运输发票批量接收的返回文件时出错"});
+}
+
+// The program's own platform calls: the document reaches the framework Base64-encoded inside its
+// envelope, and the decoded reply is imported.
+TEST_F(YsBatchRunTest, DefaultTransportsCarryTheDocumentThroughTheFramework) {
+    auto fake = std::make_shared<FakeAcceptFramework>();
+    SetAcceptFramework(fake);
+    std::string reply = FpmxReply(UploadRow(2) + UploadRow(-2));
+    fake->script.reply = "<root><context>" + testsupport::RunCommand("base64 -w0", reply).out + "</context></root>";
+    YsBatchRunOutcome out = RunYsBatch(*b.db, kYsUpUpload, Listed("where fplx = '04'"), settings,
+                                       YsBatchTransports::Default(), Ymd(2024, 5, 17));
+    SetAcceptFramework(nullptr);
+    EXPECT_TRUE(out.notices.empty()) << Captions(out).front();
+    ASSERT_EQ(fake->calls.size(), 1u);
+    EXPECT_EQ(fake->calls[0].entry, "SendContentFile");
+    std::string context = testsupport::RunCommand("xmllint --xpath 'string(/*/context)' -", fake->calls[0].data).out;
+    EXPECT_EQ(testsupport::RunCommand("base64 -d", context).out, Golden("upload_jdc.xml"));
+    EXPECT_EQ(b.Int("00000003", "rzjg"), 100);
+    EXPECT_EQ(b.Int("00000003", "tjcs"), 2);
+    EXPECT_EQ(b.Int("00000004", "rzjg"), 0);
+    EXPECT_TRUE(out.disableCommit);
 }
 
 class YsBatchPostingTest : public YsBatchRunTest {
