@@ -144,6 +144,14 @@ TEST_F(TYSUpFormTest, UploadRunThroughThePostingLibrary) {
     EXPECT_TRUE(script.Boxes().empty());
     EXPECT_FALSE(form->btnCommit->isEnabled());
     EXPECT_EQ(Column("select fphm, rzjg from RZ_YSFP_MX order by fphm"), "00000001|0\n00000002|0\n00000003|0\n");
+
+    // The grid of a run lists the invoices the reply named, and they can be deleted from it.
+    ASSERT_EQ(Rows(form), 2);
+    form->DBGrid1->View()->setCurrentIndex(form->DBGrid1->View()->model()->index(0, 0));
+    script.Queue(platform::ui::IdYes);
+    form->btnDeleteClick();
+    EXPECT_EQ(script.Boxes().size(), 1u);
+    EXPECT_EQ(Column("select count(*) from RZ_YSFP_MX"), "2\n");
 }
 
 TEST_F(TYSUpFormTest, TheCommandOpensTheWindowInItsMode) {
