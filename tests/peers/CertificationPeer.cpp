@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/text/TextCodec.h"
+#include "platform/xml/XmlDocument.h"
 #include "velto/service/Des.h"
 #include "velto/service/Rsa.h"
 
@@ -538,6 +539,10 @@ CertificationPeer::Reply CertificationPeer::HandleTransport(ReceivedRequest& req
         return reply;
     }
     request.decoded = true;
+    if (request.query.rfind("<?xml", 0) == 0) {
+        reply.body = HandleTransportBatch(request.query);
+        return reply;
+    }
     auto values = ParseQuery(request.query);
     if (Get(values, "action") != "ysrz") {
         reply.body = LineReply(-1, "未知的请求", "");
@@ -558,6 +563,56 @@ CertificationPeer::Reply CertificationPeer::HandleTransport(ReceivedRequest& req
     transportCertified_[key] = time;
     reply.body = LineReply(0, "认证通过", time + "  " + Get(values, "fpdm") + " " + Get(values, "fphm"));
     return reply;
+}
+
+std::string CertificationPeer::HandleTransportBatch(const std::string& document) {
+    namespace xml = platform::xml;
+    auto text = [](const xmlNode* row, const char* name) {
+        const xmlNode* child = xml::FirstChildElement(row, name);
+        return child == nullptr ? std::string() : xml::ElementText(child);
+    };
+    auto element = [](const char* name, const std::string& value) {
+        return "<" + std::string(name) + ">" + value + "</" + name + ">";
+    };
+    xml::XmlDoc doc = xml::ParseXml(document);
+    xmlNode* root = doc ? xml::RootElement(doc) : nullptr;
+    const xmlNode* client = root ? xml::FirstChildElement(root, "client") : nullptr;
+    std::string ssid = client ? text(client, "ssid") : "";
+    bool upload = ssid == "UPFPXX";
+    const xmlNode* rows = root ? xml::FirstChildElement(root, upload ? "fpxx" : "cxxx") : nullptr;
+    if (rows == nullptr || (ssid != "UPFPXX" && ssid != "JGCX"))
+        return Utf8ToGbk("<?xml version=\"1.0\" encoding=\"GBK\"?><invoice><error>请求报文格式错误</error></invoice>");
+    std::string out = std::string("<?xml version=\"1.0\" encoding=\"GBK\"?><invoice type=\"YSFP\"><") +
+                      (upload ? "fpxx" : "cxxx") + ">";
+    std::string time = Now();
+    for (const xmlNode* row : xml::ChildElements(rows)) {
+        std::string key = text(row, "fpdm") + "/" + text(row, "fphm");
+        out += "<row>" + element("fpdm", text(row, "fpdm")) + element("fphm", text(row, "fphm")) +
+               element("cyr", text(row, "cyr")) + element("yfxj", text(row, "yfxj"));
+        if (upload) {
+            int count = ++transportBatchUploads_[key];
+            out += element("rkjg", std::to_string(count)) + element("rzsj", time) + element("rkjgsm", "上传成功");
+        } else {
+            auto result = transportBatchResults_.find(key);
+            int code = result != transportBatchResults_.end() ? result->second
+                       : transportBatchUploads_.count(key) ? 1 : 6;
+            out += element("rzjgdm", std::to_string(code)) + element("rzsj", time) + element("rzcs", text(row, "rzcs")) +
+                   element("rzjgsm", code == 1 ? "认证通过" : "认证结果");
+        }
+        out += "</row>";
+    }
+    out += std::string("</") + (upload ? "fpxx" : "cxxx") + "></invoice>";
+    return Utf8ToGbk(out);
+}
+
+void CertificationPeer::SetTransportBatchResult(const std::string& fpdm, const std::string& fphm, int rzjgdm) {
+    std::lock_guard lock(mutex_);
+    transportBatchResults_[fpdm + "/" + fphm] = rzjgdm;
+}
+
+std::map<std::string, int> CertificationPeer::TransportBatchUploads() const {
+    std::lock_guard lock(mutex_);
+    return transportBatchUploads_;
 }
 
 CertificationPeer::Reply CertificationPeer::HandleForm(ReceivedRequest& request, std::optional<PeerFault>&) {

@@ -103,6 +103,12 @@ public:
     void AddTransportOperator(const std::string& operatorCode, const std::string& password);
     // Transport and motor-vehicle invoices certified so far ("fpdm/fphm").
     std::vector<std::string> TransportCertified() const;
+    // Batch documents of transport invoices ("UPFPXX" uploads, "JGCX" result queries): an uploaded
+    // invoice is answered with its upload count as rkjg; a result query answers the code set here, else
+    // 1 (passed) for an uploaded invoice and 6 (unknown) for any other.
+    void SetTransportBatchResult(const std::string& fpdm, const std::string& fphm, int rzjgdm);
+    // Upload counts of the invoices uploaded in batches ("fpdm/fphm" -> count).
+    std::map<std::string, int> TransportBatchUploads() const;
 
     // Queues a wrong answer for the next request (one fault per request, in order).
     void InjectFault(PeerFault fault);
@@ -130,6 +136,8 @@ private:
     Reply HandleForm(ReceivedRequest& request, std::optional<PeerFault>& fault);
     // The transport address: "ysrz" form requests and "authCar" JSON requests.
     Reply HandleTransport(ReceivedRequest& request, std::optional<PeerFault>& fault);
+    // The decoded "YSFP" batch documents.
+    std::string HandleTransportBatch(const std::string& document);
     std::string Envelope(const std::string& code, const std::string& message, const std::string& rzjgCode,
                          const std::string& rzjgMessage, const std::string* rzsj, const std::string& data,
                          const std::optional<PeerFault>& fault) const;
@@ -149,6 +157,8 @@ private:
     std::map<std::string, std::string> downloads_;
     std::map<std::string, std::string> transportOperators_;  // code -> password
     std::map<std::string, std::string> transportCertified_;  // fpdm + "/" + fphm -> time
+    std::map<std::string, int> transportBatchUploads_;       // fpdm + "/" + fphm -> uploads
+    std::map<std::string, int> transportBatchResults_;       // fpdm + "/" + fphm -> rzjgdm
     std::deque<PeerFault> faults_;
     std::vector<ReceivedRequest> requests_;
     std::string welcome_ = "欢迎使用网上认证系统";

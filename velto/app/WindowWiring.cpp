@@ -7,6 +7,7 @@
 #include "velto/app/results/ResultsWiring.h"
 #include "velto/app/scan/ScanWiring.h"
 #include "velto/app/settings/SettingsWiring.h"
+#include "velto/app/transportbatch/TransportBatchWiring.h"
 #include "velto/app/transportentry/TransportEntryWiring.h"
 #include "velto/app/transportquery/TransportQueryWiring.h"
 
@@ -21,6 +22,7 @@ void RegisterProgramWindows(platform::ui::CommandTable& commands, QWidget* owner
     RegisterQueryWindows(commands, owner);
     RegisterTransportEntryWindows(commands, owner);
     RegisterTransportQueryWindows(commands, owner);
+    RegisterTransportBatchWindows(commands, owner);
 }
 
 }  // namespace velto
