@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <regex>
 
 #include "platform/db/Database.h"
@@ -75,6 +76,7 @@ void DataSet::ReadRows() {
 
     int skip = 0;
     Statement reader = std::move(plain);
+    if (oneTable && fetchOnDemand_ && ReadRowIds(table)) return;
     if (oneTable) {
         std::string withRowId = WithRowId(sql_);
         if (!withRowId.empty()) {
@@ -98,6 +100,49 @@ void DataSet::ReadRows() {
         rows_.push_back(std::move(row));
         if (skip) rowids_.push_back(DbValueInteger(reader.Column(0)));
     }
+}
+
+// The fetch-on-demand read of a "select * from <table> ..." statement: the row ids in order, the rows
+// themselves later. False (nothing read) for any other statement.
+bool DataSet::ReadRowIds(const std::string& table) {
+    static const std::regex kSelectAll(R"(^\s*select\s+\*\s+from\s)", std::regex::icase);
+    std::smatch match;
+    if (!std::regex_search(sql_, match, kSelectAll)) return false;
+    Statement ids = db_->Prepare("select _rowid_ from " + sql_.substr(static_cast<std::size_t>(match.length(0))));
+    ids.BindAll(params_);
+    while (ids.Step()) rowids_.push_back(DbValueInteger(ids.Column(0)));
+    rows_.assign(rowids_.size(), Row{});
+    table_ = table;
+    return true;
+}
+
+void DataSet::EnsureLoaded(int row) const {
+    constexpr int kBatch = 256;
+    if (row < 0 || row >= static_cast<int>(rows_.size()) || !rows_[static_cast<std::size_t>(row)].empty()) return;
+    std::vector<DbValue> ids;
+    std::map<std::int64_t, std::size_t> slots;
+    for (int r = row; r < static_cast<int>(rows_.size()) && static_cast<int>(ids.size()) < kBatch; ++r) {
+        if (!rows_[static_cast<std::size_t>(r)].empty()) continue;
+        slots[rowids_[static_cast<std::size_t>(r)]] = static_cast<std::size_t>(r);
+        ids.push_back(rowids_[static_cast<std::size_t>(r)]);
+    }
+    std::string sql = "SELECT _rowid_";
+    for (const std::string& origin : origins_) sql += ", " + Database::QuoteIdentifier(origin);
+    sql += " FROM " + Database::QuoteIdentifier(table_) + " WHERE _rowid_ IN (";
+    for (std::size_t i = 0; i < ids.size(); ++i) sql += i ? ",?" : "?";
+    sql += ")";
+    Statement reader = db_->Prepare(sql);
+    reader.BindAll(ids);
+    while (reader.Step()) {
+        auto slot = slots.find(DbValueInteger(reader.Column(0)));
+        if (slot == slots.end()) continue;
+        Row& target = rows_[slot->second];
+        target.clear();
+        for (std::size_t c = 0; c < origins_.size(); ++c) target.push_back(reader.Column(static_cast<int>(c + 1)));
+        slots.erase(slot);
+    }
+    // A row removed by another writer since the ids were read shows as empty values.
+    for (const auto& [rowid, index] : slots) rows_[index].assign(names_.size(), DbValue{});
 }
 
 void DataSet::Close() {
@@ -208,12 +253,14 @@ const DbValue& DataSet::Value(const std::string& name) const { return Value(Requ
 const DbValue& DataSet::Value(int column) const {
     if (state_ == State::Edit || state_ == State::Insert) return buffer_.at(static_cast<std::size_t>(column));
     if (current_ < 0) return kNull;
+    EnsureLoaded(current_);
     return rows_[static_cast<std::size_t>(current_)].at(static_cast<std::size_t>(column));
 }
 
 const DbValue& DataSet::ValueAt(int row, int column) const {
     if ((state_ == State::Edit || state_ == State::Insert) && row == current_)
         return buffer_.at(static_cast<std::size_t>(column));
+    EnsureLoaded(row);
     return rows_.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column));
 }
 
@@ -263,6 +310,7 @@ void DataSet::Edit() {
     if (state_ == State::Edit || state_ == State::Insert) return;
     RequireRow();
     if (BeforeEdit) BeforeEdit(*this);
+    EnsureLoaded(current_);
     buffer_ = rows_[static_cast<std::size_t>(current_)];
     changed_.assign(names_.size(), false);
     state_ = State::Edit;

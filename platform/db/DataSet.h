@@ -49,6 +49,13 @@ public:
     // Parameters of the SQL, bound in order ("?") at every Open.
     void SetParams(std::vector<DbValue> params);
 
+    // Rows read when first used instead of all at Open: Open then reads only the row ids in the
+    // statement's order (the record count is exact at once) and each row is read, a batch at a time,
+    // when it is first shown, moved to or edited. Only for "select * from <table> ..." statements;
+    // others are read whole as before. No statement stays open between calls.
+    void SetFetchOnDemand(bool onDemand) { fetchOnDemand_ = onDemand; }
+    bool FetchOnDemand() const { return fetchOnDemand_; }
+
     void Open();   // throws DbError; reopens when open
     void Close();  // cancels a pending edit
     // Reopens with the same SQL and parameters and keeps the position where possible.
@@ -119,6 +126,9 @@ private:
     void ReadRows();
     DbValue StoredForm(int column, DbValue value) const;
     void ReloadRow(Row& row, std::int64_t rowid);
+    // Reads the not yet read rows of a batch beginning at `row` (rows of the fetch-on-demand mode).
+    void EnsureLoaded(int row) const;
+    bool ReadRowIds(const std::string& table);
 
     std::shared_ptr<Database> db_;
     std::string sql_;
@@ -129,7 +139,8 @@ private:
     std::vector<std::string> declTypes_;
     std::vector<std::string> origins_;  // column of the update table each field comes from
     std::string table_;                 // update table; empty when read-only
-    std::vector<Row> rows_;
+    mutable std::vector<Row> rows_;  // an empty row is not read yet (fetch on demand)
+    bool fetchOnDemand_ = false;
     std::vector<std::int64_t> rowids_;
     int current_ = -1;
     bool eof_ = true;

@@ -14,6 +14,8 @@ namespace {
 
 // How long a statement waits for another process's write lock before it fails as busy.
 constexpr int kBusyTimeoutMs = 5000;
+// Page cache of a connection, in KiB.
+constexpr int kPageCacheKiB = 64 * 1024;
 
 std::mutex& RegistryMutex() {
     static std::mutex mutex;
@@ -84,6 +86,9 @@ std::shared_ptr<Database> Database::Open(const std::string& path, const std::str
         db->Execute("CREATE TABLE velto_init(x)");
         db->Execute("DROP TABLE velto_init");
     }
+    // Every page is decrypted when it is read into the cache; a cache that holds an enterprise's
+    // invoice table (100,000 invoices are about 40 MB) lets a repeated query skip the decryption.
+    db->Execute("PRAGMA cache_size = -" + std::to_string(kPageCacheKiB));
     Registry()[key] = db;
     return db;
 }

@@ -216,6 +216,11 @@ void CertificationPeer::ClearRequests() {
     requests_.clear();
 }
 
+void CertificationPeer::AddCertified(const Invoice& invoice) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    certified_[invoice.fpdm + "/" + invoice.fphm] = invoice;
+}
+
 std::vector<std::string> CertificationPeer::Certified() const {
     std::lock_guard lock(mutex_);
     std::vector<std::string> keys;
@@ -385,7 +390,7 @@ CertificationPeer::Reply CertificationPeer::HandleJson(ReceivedRequest& request,
                     Element("FPSE", invoice.tax) + Element("FP_MW", invoice.cipher) +
                     Element("XF_QYMC", invoice.sellerName.empty() ? "no" : invoice.sellerName) +
                     Element("GF_QYMC", invoice.buyerName.empty() ? "no" : invoice.buyerName) +
-                    Element("RZJGFL", "1") + "</FP>";
+                    Element("RZJGFL", "0") + "</FP>";
         }
         std::string data = request.requestId == "getInvoiceCount"
                                ? Element("HS", std::to_string(count)) + Element("JESUM", "0.00") +

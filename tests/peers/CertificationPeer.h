@@ -68,6 +68,12 @@ enum class AccountState { Open, Disabled, Expired };
 
 class CertificationPeer {
 public:
+    // An invoice the peer holds as certified (texts UTF-8 except the GBK-free codes).
+    struct Invoice {
+        std::string taxpayer, fpdm, fphm, date, buyerId, sellerId, amount, tax, cipher;
+        std::string buyerName, sellerName, goods;  // goods: count, then name, unit, quantity per line, split by "¤"
+        std::string time;                           // RZSJ "yyyy-mm-dd hh:mm:ss"
+    };
     explicit CertificationPeer(PeerKey key = {});
     ~CertificationPeer();
     CertificationPeer(const CertificationPeer&) = delete;
@@ -100,6 +106,8 @@ public:
 
     std::vector<ReceivedRequest> Requests() const;
     void ClearRequests();
+    // Holds an invoice as certified, as if it had been submitted (for queries and deletions).
+    void AddCertified(const Invoice& invoice);
     // Invoices certified so far ("fpdm/fphm").
     std::vector<std::string> Certified() const;
 
@@ -107,11 +115,6 @@ private:
     struct Account {
         std::string password;
         AccountState state = AccountState::Open;
-    };
-    struct Invoice {
-        std::string taxpayer, fpdm, fphm, date, buyerId, sellerId, amount, tax, cipher;
-        std::string buyerName, sellerName, goods;  // UTF-8
-        std::string time;                           // RZSJ
     };
     struct Reply {
         int status = 200;

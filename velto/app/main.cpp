@@ -10,7 +10,10 @@
 #include "velto/core/SettingsFile.h"
 #include "velto/core/SysParams.h"
 #include "velto/mainwindow/MainWindowGlobals.h"
+#include "velto/mainwindow/TfrmProgress.h"
 #include "velto/mainwindow/TfrmQoTessimor.h"
+#include "velto/query/QueryCommands.h"
+#include "velto/query/QueryServices.h"
 
 using namespace velto;
 
@@ -54,6 +57,19 @@ MainWindowParams ParamsFromSettings() {
     return p;
 }
 
+// The certification query window: its commands and the progress box, status line and scan window it uses.
+void RegisterQueryWindows(TfrmQoTessimor& window) {
+    QueryServices& services = QueryWindowServices();
+    services.showProgress = [](QWidget* owner, const QString& text) { ShowProgress(owner, text); };
+    services.setProgressText = [](const QString& text) { SetProgressText(text); };
+    services.setProgressPos = [](int position) { SetProgressPos(position); };
+    services.closeProgress = [] { CloseProgress(); };
+    services.setStatusText = [&window](const std::string& text) { window.SetStatusText(QString::fromStdString(text)); };
+    RegisterQueryCommands([&window](const QString& name, std::function<void()> handler) {
+        window.SetCommandHandler(name, std::move(handler));
+    }, &window);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -67,6 +83,7 @@ int main(int argc, char** argv) {
         frmQoTessimor->SetShutdownSteps([&window = *frmQoTessimor] {
             RunShutdownSteps(window.Params().autoBackup);
         });
+        RegisterQueryWindows(*frmQoTessimor);
         frmQoTessimor->FormCreate();
         frmQoTessimor->show();
         frmQoTessimor->activateWindow();

@@ -103,13 +103,18 @@ int Tdbm::SaveCertificationResult(ScanInvoiceRecord* R, std::string_view replyTi
         fpTab.SetValue("FPRQ", invoiceDate.ToText());
         fpTab.SetValue("FPGF", Utf8(RR.BuyerId()));
         fpTab.SetValue("FPXF", Utf8(RR.SellerId()));
+        // A result without a goods-list mark, names or goods lines (the server's query records carry
+        // none of the lines) leaves what the invoice has stored: it never erases them.
         const std::string goodsMark = Utf8(FieldText(R->qdBz));
-        fpTab.SetValue("QD_BZ", goodsMark);
+        if (!goodsMark.empty()) fpTab.SetValue("QD_BZ", goodsMark);
         if (goodsMark != "N" && R->detail) {
-            fpTab.SetValue("GF_QYMC", platform::text::Utf16ToUtf8(R->detail->BuyerName()));
-            fpTab.SetValue("XF_QYMC", platform::text::Utf16ToUtf8(R->detail->SellerName()));
-            if (R->rzjg == 0)
-                ReplaceGoodsLines(key, Utf8(RR.Code()), Utf8(RR.Number()), FirstSevenLines(*R->detail), true);
+            const std::string buyer = platform::text::Utf16ToUtf8(R->detail->BuyerName());
+            const std::string seller = platform::text::Utf16ToUtf8(R->detail->SellerName());
+            if (!buyer.empty()) fpTab.SetValue("GF_QYMC", buyer);
+            if (!seller.empty()) fpTab.SetValue("XF_QYMC", seller);
+            const std::vector<GoodsLine> lines = FirstSevenLines(*R->detail);
+            if (R->rzjg == 0 && !lines.empty())
+                ReplaceGoodsLines(key, Utf8(RR.Code()), Utf8(RR.Number()), lines, true);
         }
         const std::string amount = RR.Amount();
         const std::string tax = RR.Tax();

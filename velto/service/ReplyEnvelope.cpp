@@ -64,6 +64,29 @@ bool ParseReplyEnvelope(std::string_view bytes, ReplyEnvelope& out, std::string*
     return true;
 }
 
+bool ParseDataRows(std::string_view dataXml, std::vector<DataRow>& rows,
+                   std::vector<std::pair<std::string, std::string>>* fields) {
+    rows.clear();
+    if (fields != nullptr) fields->clear();
+    if (dataXml.empty() || dataXml.size() > INT_MAX) return false;
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
+        xmlReadMemory(dataXml.data(), static_cast<int>(dataXml.size()), "data.xml", "UTF-8",
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        xmlFreeDoc);
+    xmlNode* data = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (data == nullptr) return false;
+    for (xmlNode* row = data->children; row != nullptr; row = row->next) {
+        if (row->type != XML_ELEMENT_NODE) continue;
+        if (fields != nullptr) fields->emplace_back(reinterpret_cast<const char*>(row->name), NodeText(row));
+        DataRow entry;
+        for (xmlNode* field = row->children; field != nullptr; field = field->next)
+            if (field->type == XML_ELEMENT_NODE)
+                entry.fields.emplace_back(reinterpret_cast<const char*>(field->name), NodeText(field));
+        rows.push_back(std::move(entry));
+    }
+    return true;
+}
+
 bool IsAcceptedRzjgCode(std::string_view code) {
     return code == "0" || code == "1002" || code == "10010200" || code == "10010202";
 }

@@ -178,3 +178,63 @@ TEST_F(DataSetTest, OpenDatasetHoldsNoLockAndRefreshSeesOtherWriters) {
     EXPECT_EQ(ds.RecordCount(), 4);
     EXPECT_EQ(ds.RecNo(), 1) << "the position is kept";
 }
+
+namespace {
+
+// Rows read on demand show exactly what a whole read shows, in the same order, and edits, deletions
+// and rows removed by another writer behave as with rows read at Open.
+TEST_F(DataSetTest, RowsReadOnDemandMatchAWholeRead) {
+    for (int i = 4; i <= 700; ++i)
+        db->Execute("INSERT INTO inv(FPID, FPJE, TJCS) VALUES (?, ?, ?)", {"id" + std::to_string(i), i * 1.25, std::int64_t{i % 7}});
+    const std::string sql = "select * from inv where TJCS <> ? order by TJCS DESC, FPJE";
+    DataSet whole(sql);
+    whole.SetDatabase(db);
+    whole.SetParams({std::int64_t{3}});
+    whole.Open();
+    ds.SetSql(sql);
+    ds.SetParams({std::int64_t{3}});
+    ds.SetFetchOnDemand(true);
+    ds.Open();
+    ASSERT_EQ(ds.RecordCount(), whole.RecordCount());
+    ASSERT_TRUE(ds.CanModify());
+    // From the end backwards, so the batches are read out of order.
+    for (int row = ds.RecordCount() - 1; row >= 0; --row)
+        for (int c = 0; c < ds.FieldCount(); ++c) ASSERT_EQ(ds.ValueAt(row, c), whole.ValueAt(row, c)) << row << "," << c;
+
+    DataSet fresh(sql);
+    fresh.SetDatabase(db);
+    fresh.SetParams({std::int64_t{3}});
+    fresh.SetFetchOnDemand(true);
+    fresh.Open();
+    fresh.MoveTo(600);
+    const std::string id = fresh.AsString("FPID");
+    fresh.Edit();
+    fresh.SetValue("FPJE", 1.5);
+    fresh.Post();
+    EXPECT_EQ(DbValueNumber(db->QueryValue("SELECT FPJE FROM inv WHERE FPID = ?", {id})), 1.5);
+    fresh.MoveTo(500);
+    const std::string gone = fresh.AsString("FPID");
+    fresh.Delete();
+    EXPECT_EQ(DbValueInteger(db->QueryValue("SELECT count(*) FROM inv WHERE FPID = ?", {gone})), 0);
+    EXPECT_EQ(fresh.RecordCount(), whole.RecordCount() - 1);
+
+    // A row another writer removed before it was read shows empty values.
+    DataSet late(sql);
+    late.SetDatabase(db);
+    late.SetParams({std::int64_t{3}});
+    late.SetFetchOnDemand(true);
+    late.Open();
+    db->Execute("DELETE FROM inv WHERE FPID = ?", {whole.ValueAt(550, 0)});
+    EXPECT_TRUE(DbIsNull(late.ValueAt(550, 0)));
+    EXPECT_FALSE(DbIsNull(late.ValueAt(549, 0)));
+
+    // Statements that are not "select * from <table>" are read whole.
+    DataSet joined("select FPID, FPJE from inv order by FPID");
+    joined.SetDatabase(db);
+    joined.SetFetchOnDemand(true);
+    joined.Open();
+    EXPECT_EQ(joined.RecordCount(), DbValueInteger(db->QueryValue("SELECT count(*) FROM inv")));
+    EXPECT_EQ(joined.AsString("FPID"), "id1");
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The local query statement run against a database the test fills: every criteria combination of the
+// window selects exactly the expected invoices, typed texts never change the statement, and the
+// department restriction holds for operators without the right to all data.
+#include "tests/velto/query/QueryFixture.h"
+#include "velto/query/rules/LocalQuery.h"
+
+namespace {
+
+using namespace velto::query;
+using querytest::QueryDatabaseTest;
+using querytest::Row;
+using platform::db::DbValue;
+
+class LocalQueryTest : public QueryDatabaseTest {
+protected:
+    void SetUp() override {
+        QueryDatabaseTest::SetUp();
+        Insert(Invoice("00000001"));  // passed 2019-08-01 09:00, department 0101, 13%
+        Row r2 = Invoice("00000002");  // passed at midnight of 2 August (outside 1 August), 17%, 0102
+        r2["RZSJ"] = std::string("2019-08-02 00:00:00"), r2["FPSL"] = std::int64_t{17}, r2["RZBM"] = std::string("0102");
+        Insert(r2);
+        Row r3 = Invoice("00000003");  // pending, entered 1 August
+        r3["RZJG"] = std::int64_t{255}, r3["TJCS"] = std::int64_t{0}, r3["RZSJ"] = DbValue{}, r3["RZYF"] = DbValue{};
+        r3["LRSJ"] = std::string("2019-08-01 12:00:00");
+        Insert(r3);
+        Row r4 = Invoice("00000004");  // failed "其它不符", certified 1 August
+        r4["RZJG"] = std::int64_t{3}, r4["TJCS"] = std::int64_t{2}, r4["RZSJ"] = std::string("2019-08-01 10:00:00");
+        Insert(r4);
+        Row r5 = Invoice("00000005");  // a scrap-material invoice: never listed
+        r5["FPLX"] = std::string("F");
+        Insert(r5);
+        Row r6 = Invoice("00000006");  // another code and a seller number with a wildcard in it
+        r6["FPDM"] = std::string("4400191131"), r6["FPXF"] = std::string("9111%ABC"), r6["RZSJ"] = std::string("2019-09-01 08:00:00");
+        r6["RZYF"] = std::int64_t{1913};
+        Insert(r6);
+        Row r7 = Invoice("00000007");  // a seller number with an underscore where the others have "1"
+        r7["FPXF"] = std::string("9111_108MA0000000K"), r7["RZSJ"] = std::string("2019-07-31 23:59:59"), r7["RZYF"] = std::int64_t{1911};
+        Insert(r7);
+    }
+    static QueryCriteria AugustFirst() {
+        QueryCriteria c;
+        c.from = c.to = {2019, 8, 1};
+        return c;
+    }
+    std::vector<std::string> Run(const QueryCriteria& c, const OperatorScope& scope) {
+        LocalQuery q = BuildLocalQuery(c, scope, false, {2019, 8, 20});
+        return Sorted(Numbers(q.sql, q.params));
+    }
+};
+
+const OperatorScope kAllData{true, "0101"};
+
+TEST_F(LocalQueryTest, EachCriteriaCombinationSelectsItsInvoices) {
+    struct Case {
+        const char* name;
+        QueryCriteria criteria;
+        OperatorScope scope;
+        std::vector<std::string> expected;
+    };
+    auto with = [](auto change) {
+        QueryCriteria c;
+        c.from = c.to = {2019, 8, 1};
+        change(c);
+        return c;
+    };
+    const std::vector<Case> cases = {
+        {"one day by certification time", with([](QueryCriteria&) {}), kAllData, {"00000001", "00000004"}},
+        {"passed and pending also match the entry time",
+         with([](QueryCriteria& c) { c.passed = c.pending = true; }), kAllData, {"00000001", "00000003"}},
+        {"failed only", with([](QueryCriteria& c) { c.failed = true; }), kAllData, {"00000004"}},
+        {"no date ticked: every special invoice", with([](QueryCriteria& c) { c.fromTicked = c.toTicked = false; }), kAllData,
+         {"00000001", "00000002", "00000003", "00000004", "00000006", "00000007"}},
+        {"only the end date ticked", with([](QueryCriteria& c) { c.fromTicked = false; }), kAllData,
+         {"00000001", "00000004", "00000007"}},
+        {"by month August 2019", with([](QueryCriteria& c) { c.byMonth = true, c.year = 2019, c.month = 8; }), kAllData,
+         {"00000001", "00000002", "00000004"}},
+        {"by month with 17%", with([](QueryCriteria& c) { c.byMonth = true, c.year = 2019, c.month = 8, c.rateItem = 2; }),
+         kAllData, {"00000002"}},
+        {"a code switches the result and time criteria off",
+         with([](QueryCriteria& c) { c.page = CriteriaPage::CodeNumber, c.code = "4400191131"; }), kAllData, {"00000006"}},
+        {"number range inclusive",
+         with([](QueryCriteria& c) { c.page = CriteriaPage::CodeNumber, c.number = "00000002", c.numberTo = "00000004"; }),
+         kAllData, {"00000002", "00000003", "00000004"}},
+        {"one number", with([](QueryCriteria& c) { c.page = CriteriaPage::CodeNumber, c.number = "00000004"; }), kAllData,
+         {"00000004"}},
+        {"seller prefix", with([](QueryCriteria& c) { c.page = CriteriaPage::Seller, c.seller = "91110108"; }), kAllData,
+         {"00000001", "00000002", "00000003", "00000004"}},
+        {"a typed % matches only itself",
+         with([](QueryCriteria& c) { c.page = CriteriaPage::Seller, c.seller = "9111%"; }), kAllData, {"00000006"}},
+        {"a typed _ matches only itself",
+         with([](QueryCriteria& c) { c.page = CriteriaPage::Seller, c.seller = "9111_"; }), kAllData, {"00000007"}},
+        {"a quote in a typed code selects nothing",
+         with([](QueryCriteria& c) { c.page = CriteriaPage::CodeNumber, c.code = "' OR '1'='1"; }), kAllData, {}},
+        {"an operator of department 0101 without the right",
+         with([](QueryCriteria& c) { c.fromTicked = c.toTicked = false; }), OperatorScope{false, "0101"},
+         {"00000001", "00000003", "00000004", "00000006", "00000007"}},
+        {"an operator of department 0102 without the right", with([](QueryCriteria&) {}), OperatorScope{false, "0102"}, {}},
+        {"a department text shaped like SQL selects nothing",
+         with([](QueryCriteria& c) { c.fromTicked = c.toTicked = false; }), OperatorScope{false, "x' OR 'a'='a"}, {}},
+        {"the empty rate item selects rate 0", with([](QueryCriteria& c) { c.rateItem = 1; }), kAllData, {}},
+    };
+    for (const Case& c : cases) {
+        QueryCriteria criteria = c.criteria;
+        ClearUnselectedPages(criteria);
+        EXPECT_EQ(Run(criteria, c.scope), c.expected) << c.name;
+    }
+}
+
+TEST_F(LocalQueryTest, StatementsKeepTheirFormWhateverIsTyped) {
+    QueryCriteria c;
+    c.fromTicked = c.toTicked = false;
+    EXPECT_EQ(BuildLocalQuery(c, kAllData, false, {2019, 8, 1}).sql,
+              "select * from RZ_FPDKL_MX where (FPLX = 'Z') order by RZJG DESC");
+    c.rateItem = 2;
+    LocalQuery rate = BuildLocalQuery(c, kAllData, false, {2019, 8, 1});
+    EXPECT_EQ(rate.sql, "select * from RZ_FPDKL_MX where (FPLX = 'Z') AND (FPSL = ?) order by RZJG DESC");
+    EXPECT_EQ(rate.params, (std::vector<DbValue>{std::int64_t{17}}));
+    LocalQuery restricted = BuildLocalQuery(c, OperatorScope{false, "0101"}, false, {2019, 8, 1});
+    EXPECT_EQ(restricted.sql,
+              "select * from RZ_FPDKL_MX where RZBM = ? AND (FPLX = 'Z') AND (FPSL = ?) order by RZJG DESC");
+
+    QueryCriteria typed = AugustFirst();
+    typed.page = CriteriaPage::CodeNumber;
+    typed.code = "44'; DROP TABLE RZ_FPDKL_MX; --";
+    typed.number = "1' OR '1'='1";
+    LocalQuery q = BuildLocalQuery(typed, kAllData, false, {2019, 8, 1});
+    EXPECT_EQ(q.sql, "select * from RZ_FPDKL_MX where FPDM = ? AND FPHM = ? AND (FPLX = 'Z') order by RZJG DESC");
+    EXPECT_TRUE(Numbers(q.sql, q.params).empty());
+    EXPECT_EQ(Count("SELECT count(*) FROM RZ_FPDKL_MX"), 7);
+
+    QueryCriteria month = AugustFirst();
+    month.byMonth = true, month.year = 2019, month.month = 8;
+    LocalQuery m = BuildLocalQuery(month, kAllData, false, {2019, 8, 1});
+    EXPECT_EQ(m.sql, "select * from RZ_FPDKL_MX where ( RZYF = ?) AND (FPLX = 'Z') order by RZJG DESC");
+    EXPECT_EQ(m.params, (std::vector<DbValue>{std::int64_t{1912}}));
+}
+
+TEST_F(LocalQueryTest, DeletionModeFindsThePassedInvoiceOfThisMonth) {
+    QueryCriteria c = AugustFirst();
+    c.page = CriteriaPage::CodeNumber;
+    c.code = "4400191130", c.number = "00000001";
+    LocalQuery q = BuildLocalQuery(c, OperatorScope{false, "0102"}, true, {2019, 8, 20});
+    ASSERT_TRUE(q.deletion);
+    EXPECT_EQ(q.deletion->monthCode, 1912);
+    EXPECT_EQ(Numbers(q.sql, q.params), (std::vector<std::string>{"00000001"}));
+    // Next month the same invoice is no longer this month's.
+    EXPECT_TRUE(Numbers(BuildLocalQuery(c, kAllData, true, {2019, 9, 2}).sql,
+                        BuildLocalQuery(c, kAllData, true, {2019, 9, 2}).params).empty());
+    // Empty boxes look for code 0000000000 and number 00000000.
+    LocalQuery none = BuildLocalQuery(QueryCriteria{}, kAllData, true, {2019, 8, 20});
+    EXPECT_EQ(none.deletion->code, "0000000000");
+    EXPECT_EQ(none.deletion->number, "00000000");
+    EXPECT_TRUE(Numbers(none.sql, none.params).empty());
+}
+
+TEST_F(LocalQueryTest, TitleSortKeepsTheResultFirstAndReplacesTheSecondKey) {
+    QueryCriteria c;
+    c.fromTicked = c.toTicked = false;
+    LocalQuery q = BuildLocalQuery(c, kAllData, false, {2019, 8, 1});
+    LocalQuery up = SortedQuery(q, "FPHM", true);
+    EXPECT_EQ(up.sql, q.sql + ",FPHM ASC");
+    EXPECT_EQ(Numbers(up.sql, up.params),
+              (std::vector<std::string>{"00000003", "00000004", "00000001", "00000002", "00000006", "00000007"}));
+    LocalQuery down = SortedQuery(q, "FPHM", false);
+    EXPECT_EQ(Numbers(down.sql, down.params),
+              (std::vector<std::string>{"00000003", "00000004", "00000007", "00000006", "00000002", "00000001"}));
+    EXPECT_TRUE(SortedQuery(q, "FPMW", true).empty());
+    EXPECT_TRUE(SortedQuery(q, "FPHM; DROP TABLE RZ_FPDKL_MX", true).empty());
+    EXPECT_TRUE(SortedQuery(LocalQuery{}, "FPHM", true).empty());
+}
+
+TEST(DeletionTexts, MonthTextHasNoLeadingZeroAndEachResultItsMessage) {
+    EXPECT_EQ(DeletionMonthText(2019, 8), "20198");
+    EXPECT_EQ(DeletionMonthText(2019, 12), "201912");
+    EXPECT_EQ(DeletionMonthText(2020, 1), "20201");
+    const std::pair<int, const char*> results[] = {{1, "删除成功"}, {2, "发票不存在"}, {3, "发票不属于本月认证相符发票"},
+                                                   {4, "其它异常"}, {-1, "连接服务器失败或此服务未开通"},
+                                                   {5, "连接服务器失败或此服务未开通"}};
+    for (auto [code, text] : results) EXPECT_EQ(DeletionResultMessage(code), text) << code;
+}
+
+TEST(QueryDates, NextDayCrossesMonthsAndLeapDays) {
+    const std::pair<Date, const char*> cases[] = {{{2019, 8, 1}, "2019-08-02"}, {{2019, 8, 31}, "2019-09-01"},
+                                                  {{2019, 12, 31}, "2020-01-01"}, {{2020, 2, 28}, "2020-02-29"},
+                                                  {{2019, 2, 28}, "2019-03-01"}};
+    for (auto [date, text] : cases) EXPECT_EQ(DateText(NextDay(date)), text);
+}
+
+}  // namespace

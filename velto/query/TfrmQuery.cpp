@@ -1,0 +1,734 @@
+// The certification query window and its commands.
+#include "velto/query/TfrmQuery.h"
+
+#include <QDate>
+#include <QEvent>
+#include <QFile>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <fstream>
+
+#include "platform/db/Transaction.h"
+#include "platform/sheet/ExcelExport.h"
+#include "platform/text/TextCodec.h"
+#include "platform/ui/MessageBox.h"
+#include "velto/core/ServerRecordImport.h"
+#include "velto/core/SysParams.h"
+#include "velto/core/Tdbm.h"
+#include "velto/query/QueryServices.h"
+#include "velto/query/TqdmxForm.h"
+#include "velto/query/rules/GridTexts.h"
+#include "velto/query/rules/QueryExports.h"
+#include "velto/query/rules/QueryModes.h"
+#include "velto/query/rules/RemoteQuery.h"
+#include "velto/service/CertificationSession.h"
+#include "velto/service/FrameworkFiles.h"
+#include "velto/service/PrivateFile.h"
+
+namespace velto {
+
+TfrmQuery* frmQuery = nullptr;
+
+namespace {
+
+using platform::ui::Buttons;
+using platform::ui::Icon;
+using platform::ui::MessageBox;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+std::string S(const QString& text) { return text.toStdString(); }
+
+query::Date DateOf(const QDate& date) { return {date.year(), date.month(), date.day()}; }
+
+constexpr char kNoRows[] = "没有可以导出的发票数据";
+constexpr char kNothingFound[] = "没有查询到符合查询条件的发票数据。";
+constexpr char kDownloading[] = "正在从服务器下载数据，请稍等......";
+
+}  // namespace
+
+TfrmQuery::TfrmQuery(platform::ui::DocumentHost& host, Tdbm& module, SysParams& sys)
+    : DocumentWindow(host, QStringLiteral("结果查询")), module_(module), sys_(sys) {
+    setWindowTitle(QStringLiteral("本地认证数据查询"));
+    auto* layout = new QVBoxLayout(this);
+    auto* toolbar = new QToolBar(this);
+    btnQuery = toolbar->addAction(QStringLiteral("本地查询"), this, [this] { btnQueryClick(); });
+    btnRmoQuery = toolbar->addAction(QStringLiteral("远程查询"), this, [this] { btnRmoQueryClick(); });
+    dxBarButton1 = toolbar->addAction(QStringLiteral("删除"), this, [this] { dxBarButton1Click(); });
+    dxBarSubItem1 = new QToolButton(toolbar);
+    dxBarSubItem1->setText(QStringLiteral("结果导出"));
+    dxBarSubItem1->setPopupMode(QToolButton::InstantPopup);
+    auto* exports = new QMenu(dxBarSubItem1);
+    TxtBtn = exports->addAction(QStringLiteral("导出文本"), this, [this] { TxtBtnClick(); });
+    XmlBtn = exports->addAction(QStringLiteral("导出XML"), this, [this] { XmlBtnClick(); });
+    ExcelBtn = exports->addAction(QStringLiteral("导出Excel"), this, [this] { ExcelBtnClick(); });
+    dxBarSubItem1->setMenu(exports);
+    toolbar->addWidget(dxBarSubItem1);
+    btnShift = toolbar->addAction(QStringLiteral(" 隐藏"), this, [this] { btnShiftClick(); });
+    btnShift->setToolTip(QStringLiteral("隐藏查询条件区域"));
+    dxBarButton6 = toolbar->addAction(QStringLiteral("返回"), this, [this] { btnCloseClick(); });
+    dxBarButton1->setEnabled(false);
+    dxBarSubItem1->setEnabled(false);
+    btnRmoQuery->setVisible(false);
+    layout->addWidget(toolbar);
+
+    BuildCriteria();
+    layout->addWidget(pgcCondis);
+    BuildGrid();
+    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(footer);
+
+    // FormCreate: both dates today, the month panel on this month.
+    const QDate today = QDate::currentDate();
+    dtfrom->setDate(today);
+    dtto2->setDate(today);
+    edtYear->setValue(today.year());
+    cbxMonth->setCurrentIndex(today.month() - 1);
+    frmQuery = this;
+}
+
+TfrmQuery::~TfrmQuery() {
+    if (frmQuery == this) frmQuery = nullptr;
+    if (amountCorrection_) FpAmountCorrectionMode = 0;
+}
+
+void TfrmQuery::DocumentLeaving() {
+    if (frmQuery == this) frmQuery = nullptr;
+    FpAmountCorrectionMode = 0;
+}
+
+void TfrmQuery::BuildCriteria() {
+    pgcCondis = new QTabWidget(this);
+    pgcCondis->setFixedHeight(110);
+
+    dxTabSheet1 = new QWidget;
+    auto* page1 = new QHBoxLayout(dxTabSheet1);
+    ckbRzxf = new QCheckBox(QStringLiteral("认证通过"));
+    ckbRzbf = new QCheckBox(QStringLiteral("认证未通过"));
+    ckbNotj = new QCheckBox(QStringLiteral("待认证"));
+    cbb1 = new QComboBox;
+    for (const char* item : query::kRateItems) cbb1->addItem(QString::fromUtf8(item));
+    rbtRzsj = new QRadioButton(QStringLiteral("按认证时间"));
+    rbtRzyf = new QRadioButton(QStringLiteral("按认证月份"));
+    rbtRzsj->setChecked(true);
+    dtfromTick = new QCheckBox(QStringLiteral("认证时间："));
+    dtfromTick->setChecked(true);
+    dtfrom = new QDateEdit;
+    dtto2Tick = new QCheckBox(QStringLiteral("至"));
+    dtto2Tick->setChecked(true);
+    dtto2 = new QDateEdit;
+    for (QDateEdit* date : {dtfrom, dtto2}) date->setDisplayFormat(QStringLiteral("yyyy-MM-dd")), date->setCalendarPopup(true);
+    pnlYf = new QWidget;
+    auto* month = new QHBoxLayout(pnlYf);
+    edtYear = new QSpinBox;
+    edtYear->setRange(1990, 2099);
+    cbxMonth = new QComboBox;
+    for (int m = 1; m <= 12; ++m) cbxMonth->addItem(QString::number(m));
+    month->addWidget(new QLabel(QStringLiteral("认证月份：")));
+    month->addWidget(edtYear);
+    month->addWidget(new QLabel(QStringLiteral("年")));
+    month->addWidget(cbxMonth);
+    month->addWidget(new QLabel(QStringLiteral("月")));
+    pnlYf->setVisible(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{ckbRzxf, ckbRzbf, ckbNotj, cbb1, rbtRzsj, rbtRzyf, dtfromTick, dtfrom,
+                                                      dtto2Tick, dtto2, pnlYf})
+        page1->addWidget(w);
+    page1->addStretch();
+    connect(rbtRzsj, &QRadioButton::clicked, this, [this] { rbtRzsjClick(); });
+    connect(rbtRzyf, &QRadioButton::clicked, this, [this] { rbtRzyfClick(); });
+
+    dxTabSheet2 = new QWidget;
+    auto* page2 = new QHBoxLayout(dxTabSheet2);
+    cboFpdm = new QLineEdit;
+    edtFphm = new QLineEdit;
+    edtHmto = new QLineEdit;
+    DelBtn = new QPushButton(QStringLiteral("删除"));
+    DelBtn->setEnabled(false);
+    DelBtn->setVisible(false);
+    page2->addWidget(new QLabel(QStringLiteral("发票代码：")));
+    page2->addWidget(cboFpdm);
+    page2->addWidget(new QLabel(QStringLiteral("发票号码：")));
+    page2->addWidget(edtFphm);
+    page2->addWidget(new QLabel(QStringLiteral("至：")));
+    page2->addWidget(edtHmto);
+    page2->addWidget(new QLabel(QStringLiteral("增值税专用发票")));
+    page2->addWidget(DelBtn);
+    page2->addStretch();
+    connect(DelBtn, &QPushButton::clicked, this, [this] { DelBtnClick(); });
+
+    dxTabSheet3 = new QWidget;
+    auto* page3 = new QHBoxLayout(dxTabSheet3);
+    edtXfNsrsbh = new QLineEdit;
+    page3->addWidget(new QLabel(QStringLiteral("销货方税务登记号：")));
+    page3->addWidget(edtXfNsrsbh);
+    page3->addStretch();
+
+    for (QLineEdit* edit : {cboFpdm, edtFphm, edtHmto, edtXfNsrsbh})
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { cboFpdmChange(edit); });
+
+    pgcCondis->addTab(dxTabSheet1, QStringLiteral("认证结果/时间"));
+    pgcCondis->addTab(dxTabSheet2, QStringLiteral("发票代码/号码"));
+    pgcCondis->addTab(dxTabSheet3, QStringLiteral("销货方"));
+}
+
+void TfrmQuery::BuildGrid() {
+    DBGrid1 = new QTableView(this);
+    gridModel = new QueryGridModel(module_.fpQuery, this);
+    gridModel->setAmountGuard([this](const std::string& field, const QString& before, const QString& after) {
+        return AmountEditAllowed(field, before, after);
+    });
+    DBGrid1->setModel(gridModel);
+    DBGrid1->verticalHeader()->setVisible(false);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setColumnHidden(QueryGridModel::GridColumn("dp"), true);
+    DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex& index) { DBGrid1CellClick(index.column()); });
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { DBGrid1TitleBtnClick(c); });
+    connect(gridModel, &QueryGridModel::postFailed, this,
+            [this](const QString& message) { MessageBox(this, message, {}, Buttons::Ok, Icon::Error); });
+
+    footer = new QTableWidget(1, gridModel->columnCount(), this);
+    footer->horizontalHeader()->setVisible(false);
+    footer->verticalHeader()->setVisible(false);
+    footer->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    footer->setFixedHeight(24);
+    footer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    footer->setColumnHidden(QueryGridModel::GridColumn("dp"), true);
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int c, int, int size) { footer->setColumnWidth(c, size); });
+    connect(DBGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, footer->horizontalScrollBar(), &QScrollBar::setValue);
+    connect(gridModel, &QueryGridModel::footerChanged, this, [this] { UpdateFooter(); });
+    UpdateFooter();
+}
+
+void TfrmQuery::UpdateFooter() {
+    // The sums come from the database, so that a large result need not be read whole for them.
+    double amount = 0, tax = 0;
+    if (module_.fpQuery.Active() && !queryStatement_.empty() && module_.DAODatabase1() != nullptr) {
+        try {
+            auto sums = module_.DAODatabase1()->Prepare("select sum(FPJE), sum(FPSE) from (" + queryStatement_.sql + ")");
+            sums.BindAll(queryStatement_.params);
+            if (sums.Step()) {
+                amount = platform::db::DbValueNumber(sums.Column(0));
+                tax = platform::db::DbValueNumber(sums.Column(1));
+            }
+        } catch (const std::exception&) {
+            // The footer keeps zero sums; the query itself has reported its own errors.
+        }
+    }
+    gridModel->setFooterSums(amount, tax);
+    for (int c = 0; c < gridModel->columnCount(); ++c) {
+        auto* item = new QTableWidgetItem(gridModel->footerText(c));
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        footer->setItem(0, c, item);
+    }
+}
+
+bool TfrmQuery::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) FormActivate();
+    if (e->type() == QEvent::WindowDeactivate) FormDeactivate();
+    return DocumentWindow::event(e);
+}
+
+void TfrmQuery::FormActivate() {
+    if (amountCorrection_) FpAmountCorrectionMode = 1;
+}
+
+void TfrmQuery::FormDeactivate() { FpAmountCorrectionMode = 0; }
+
+bool TfrmQuery::ApplyMode(int mode) {
+    auto state = query::ComputeQueryMode(mode, rbtRzyf->isChecked());
+    if (!state) return false;
+    mode_ = mode;
+    deletionMode_ = false;
+    if (module_.fpQuery.Active()) {
+        try {
+            module_.fpQuery.Close();
+        } catch (const std::exception&) {
+        }
+    }
+    pgcCondis->setCurrentIndex(0);
+    DelBtn->setVisible(false);
+
+    setWindowTitle(Q(state->title));
+    btnQuery->setVisible(state->localQueryShown);
+    btnRmoQuery->setVisible(state->remoteQueryShown);
+    pgcCondis->setTabVisible(0, state->resultTimePage);
+    pgcCondis->setTabVisible(1, state->codeNumberPage);
+    pgcCondis->setTabVisible(2, state->sellerPage);
+    for (int page = 0; page < 3; ++page)
+        if (pgcCondis->isTabVisible(page)) {
+            pgcCondis->setCurrentIndex(page);
+            break;
+        }
+    auto apply = [](QCheckBox* box, query::CheckState s) {
+        box->setChecked(s.ticked);
+        box->setEnabled(s.enabled);
+    };
+    apply(ckbRzxf, state->passed);
+    apply(ckbRzbf, state->failed);
+    apply(ckbNotj, state->pending);
+    cbb1->setCurrentIndex(0);
+    cbb1->setVisible(state->rateShown);
+    cbb1->setEnabled(state->rateEnabled);
+    edtHmto->setVisible(state->numberToShown);
+    gridModel->setEditing(state->grid);
+    DBGrid1->setEditTriggers(state->grid == query::GridEditing::ReadOnly ? QAbstractItemView::NoEditTriggers
+                                                                          : QAbstractItemView::DoubleClicked |
+                                                                                QAbstractItemView::EditKeyPressed |
+                                                                                QAbstractItemView::AnyKeyPressed);
+    amountCorrection_ = state->amountCorrection;
+    FpAmountCorrectionMode = state->amountCorrection ? 1 : 0;
+    if (state->deletionMode) {
+        deletionMode_ = true;
+        DelBtn->setVisible(true);
+        DelBtn->setEnabled(false);
+    }
+    if (state->runQueryAtOnce) RunLocalQuery();
+    return true;
+}
+
+query::QueryCriteria TfrmQuery::Criteria() const {
+    query::QueryCriteria c;
+    c.page = static_cast<query::CriteriaPage>(std::max(0, pgcCondis->currentIndex()));
+    c.passed = ckbRzxf->isChecked();
+    c.failed = ckbRzbf->isChecked();
+    c.pending = ckbNotj->isChecked();
+    c.rateItem = cbb1->currentIndex();
+    c.byMonth = rbtRzyf->isChecked();
+    c.fromTicked = dtfromTick->isChecked();
+    c.toTicked = dtto2Tick->isChecked();
+    c.from = DateOf(dtfrom->date());
+    c.to = DateOf(dtto2->date());
+    c.year = edtYear->value();
+    c.month = cbxMonth->currentIndex() + 1;
+    c.code = S(cboFpdm->text());
+    c.number = S(edtFphm->text());
+    c.numberTo = S(edtHmto->text());
+    c.seller = S(edtXfNsrsbh->text());
+    return c;
+}
+
+int TfrmQuery::OpenStatement(const query::LocalQuery& statement) {
+    try {
+        module_.fpQuery.SetSql(statement.sql);
+        module_.fpQuery.SetParams(statement.params);
+        module_.fpQuery.SetFetchOnDemand(true);
+        module_.fpQuery.Open();
+        return module_.fpQuery.RecordCount();
+    } catch (const std::exception& error) {
+        MessageBox(this, QString::fromUtf8(error.what()), {}, Buttons::Ok, Icon::Error);
+        return -1;
+    }
+}
+
+void TfrmQuery::RunLocalQuery() {
+    localQueryCount_ = 0;
+    query::QueryCriteria criteria = Criteria();
+    query::ClearUnselectedPages(criteria);
+    // The boxes of the pages not chosen are emptied, as the statement leaves them out.
+    if (criteria.code.empty() && !cboFpdm->text().isEmpty()) cboFpdm->clear();
+    if (criteria.number.empty() && !edtFphm->text().isEmpty()) edtFphm->clear();
+    if (criteria.numberTo.empty() && !edtHmto->text().isEmpty()) edtHmto->clear();
+    if (criteria.seller.empty() && !edtXfNsrsbh->text().isEmpty()) edtXfNsrsbh->clear();
+
+    const QDate today = QDate::currentDate();
+    queryStatement_ = query::BuildLocalQuery(criteria, query::ScopeFromRights(sys_.OperatorRights.str(), sys_.BMDM.str()),
+                                             deletionMode_, DateOf(today));
+    if (queryStatement_.deletion) deletion_ = *queryStatement_.deletion;
+    sortColumn_ = -1;
+    const int n = std::max(0, OpenStatement(queryStatement_));
+    if (n > 0 && deletionMode_) DelBtn->setEnabled(true);
+    localQueryCount_ = n;
+    if (n < 1) {
+        QueryWindowServices().setStatusText(kNothingFound);
+        return;
+    }
+    dxBarButton1->setEnabled(true);
+    dxBarSubItem1->setEnabled(true);
+    QueryWindowServices().setStatusText("共查询到 " + std::to_string(n) + " 条符合查询条件的发票数据。");
+}
+
+void TfrmQuery::DBGrid1TitleBtnClick(int column) {
+    const std::string field = QueryGridModel::GridField(column);
+    if (queryStatement_.empty() || !query::IsSortableField(field)) return;
+    // Each click on the same title turns the order round; another title starts ascending.
+    sortAscending_ = sortColumn_ == column ? !sortAscending_ : true;
+    sortColumn_ = column;
+    OpenStatement(query::SortedQuery(queryStatement_, field, sortAscending_));
+    DBGrid1->horizontalHeader()->setSortIndicatorShown(true);
+    DBGrid1->horizontalHeader()->setSortIndicator(column, sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void TfrmQuery::btnShiftClick() {
+    const bool hide = pgcCondis->isVisible();
+    pgcCondis->setVisible(!hide);
+    btnShift->setText(hide ? QStringLiteral(" 显示") : QStringLiteral(" 隐藏"));
+    btnShift->setToolTip(hide ? QStringLiteral("显示查询条件区域") : QStringLiteral("隐藏查询条件区域"));
+}
+
+void TfrmQuery::btnCloseClick() {
+    try {
+        if (module_.fpQuery.GetState() != platform::db::DataSet::State::Browse && module_.fpQuery.Active())
+            module_.fpQuery.Post();
+    } catch (const std::exception& error) {
+        module_.fpQuery.Cancel();
+        MessageBox(this, QString::fromUtf8(error.what()), {}, Buttons::Ok, Icon::Error);
+    }
+    CloseDocument();
+}
+
+void TfrmQuery::rbtRzsjClick() {
+    pnlYf->setVisible(false);
+    if (btnQuery->isVisible()) {
+        ckbNotj->setEnabled(true);
+        ckbRzbf->setEnabled(true);
+    }
+    if (btnRmoQuery->isVisible()) {
+        ckbNotj->setEnabled(false), ckbNotj->setChecked(false);
+        ckbRzbf->setEnabled(false), ckbRzbf->setChecked(false);
+    }
+    // Mode 2 keeps its boxes as the mode set them.
+    if (mode_ == query::kModeCorrection) {
+        ckbNotj->setEnabled(false);
+        ckbRzbf->setEnabled(false);
+    }
+}
+
+void TfrmQuery::rbtRzyfClick() {
+    pnlYf->setVisible(true);
+    ckbNotj->setEnabled(false), ckbNotj->setChecked(false);
+    ckbRzbf->setEnabled(false), ckbRzbf->setChecked(false);
+}
+
+void TfrmQuery::cboFpdmChange(QLineEdit* edit) {
+    const QString trimmed = Q(query::TrimCriterion(S(edit->text())));
+    if (trimmed != edit->text()) edit->setText(trimmed);
+}
+
+bool TfrmQuery::AmountEditAllowed(const std::string& field, const QString& before, const QString& after) {
+    switch (query::CheckAmountEdit(S(before), S(after))) {
+    case query::AmountEdit::Accepted:
+        return true;
+    case query::AmountEdit::WholePartChanged:
+        MessageBox(this, field == "FPJE" ? QStringLiteral("金额修正只允许修改小数部分。") : QStringLiteral("税额修正只允许修改小数部分。"));
+        return false;
+    case query::AmountEdit::NotANumber:
+        MessageBox(this, QStringLiteral("'%1' is not a valid floating point value").arg(after), {}, Buttons::Ok, Icon::Error);
+        return false;
+    }
+    return false;
+}
+
+bool TfrmQuery::SyncCurrentRow() {
+    platform::db::DataSet& rows = module_.fpQuery;
+    if (!rows.Active() || rows.IsEmpty()) return false;
+    const QModelIndex current = DBGrid1->currentIndex();
+    const int row = current.isValid() ? current.row() : 0;
+    if (row != rows.RecNo() && row < rows.RecordCount()) rows.MoveTo(row);
+    return true;
+}
+
+void TfrmQuery::DBGrid1CellClick(int column) {
+    if (QueryGridModel::GridField(column) != "QD_BZ") return;
+    if (!SyncCurrentRow()) return;
+    platform::db::DataSet& rows = module_.fpQuery;
+    if (rows.AsString("QD_BZ") != "Y") return;
+    const std::string code = rows.AsString("FPDM"), number = rows.AsString("FPHM"), key = rows.AsString("FPID");
+    if (code.empty() || number.empty() || key.empty()) {
+        MessageBox(this, QStringLiteral("增值税远程查询发票清单明细有误，发票号码或发票代码为空！"), QStringLiteral("系统提示"), Buttons::Ok,
+                   Icon::Error);
+        return;
+    }
+    ShowQdmxForm(this, code, number, key, rows.AsString("FPLX"));
+}
+
+void TfrmQuery::DBGrid1DblClick() {
+    if (!SyncCurrentRow()) return;
+    if (module_.fpQuery.AsInteger("RZJG") > 0) QueryWindowServices().showScanForm(10);
+}
+
+void TfrmQuery::dxBarButton1Click() {
+    if (!SyncCurrentRow()) return;
+    platform::db::DataSet& rows = module_.fpQuery;
+    const std::string key = rows.AsString("FPID");
+    const QString question = QStringLiteral("请确认您真要删除 (发票代码：%1, 发票号码：%2) 的认证数据记录?\n如果确认，请按“是”。")
+                                 .arg(Q(rows.AsString("FPDM")), Q(rows.AsString("FPHM")));
+    if (MessageBox(this, question, QStringLiteral("删除确认"), Buttons::YesNo, Icon::Warning) != platform::ui::IdYes) return;
+    try {
+        // The invoice and its goods lines go together or not at all.
+        platform::db::Transaction transaction(*module_.DAODatabase1());
+        if (!key.empty()) module_.DAODatabase1()->Execute("DELETE FROM RZ_FPDKL_MX_QD WHERE FPID = ?", {key});
+        rows.Delete();
+        transaction.Commit();
+    } catch (const platform::db::DbError& error) {
+        rows.Refresh();
+        MessageBox(this, QString::fromUtf8(error.what()), {}, Buttons::Ok, Icon::Warning);
+    } catch (const std::exception& error) {
+        rows.Refresh();
+        MessageBox(this, QString::fromUtf8(error.what()), {}, Buttons::Ok, Icon::Error);
+    }
+}
+
+void TfrmQuery::DelBtnClick() {
+    DelBtn->setEnabled(false);
+    if (MessageBox(this, QStringLiteral("是否删除本张发票 "), QStringLiteral("系统提示"), Buttons::YesNo, Icon::Question) !=
+        platform::ui::IdYes)
+        return;
+    auto session = QueryWindowServices().newSession();
+    const int result = session->rzDeleteResult(sys_.NSRSBH.str(), deletion_.code, deletion_.number,
+                                                std::to_string(deletion_.monthCode),
+                                                query::DeletionMonthText(deletion_.year, deletion_.month));
+    if (result == 1 && SyncCurrentRow()) {
+        try {
+            module_.fpQuery.Delete();
+        } catch (const std::exception& error) {
+            MessageBox(this, QString::fromUtf8(error.what()), {}, Buttons::Ok, Icon::Warning);
+        }
+    }
+    MessageBox(this, Q(query::DeletionResultMessage(result)), {}, Buttons::Ok, Icon::Warning);
+}
+
+std::string TfrmQuery::EnterpriseFile(const char* name) const { return sys_.AppFolder.str() + name; }
+
+void TfrmQuery::btnRmoQueryClick() {
+    const query::QueryCriteria criteria = Criteria();
+    const query::PeriodCheck check = query::CheckRemotePeriod(criteria);
+    if (check != query::PeriodCheck::Ok) {
+        MessageBox(this, Q(query::PeriodCheckMessage(check)), QStringLiteral("提示"), Buttons::Ok, Icon::Warning);
+        return;
+    }
+    RunLocalQuery();
+    const int localCount = localQueryCount_;
+    const std::string resultClass = query::ResultClassText(ckbRzxf->isChecked(), ckbRzbf->isChecked());
+    const query::RemoteRequest request = query::MakeRemoteRequest(criteria);
+    QueryServices& services = QueryWindowServices();
+    auto session = services.newSession();
+
+    std::string replyText;
+    {
+        PrivateFile reply("rzhz");
+        services.showProgress(this, kDownloading);
+        services.setProgressPos(0);
+        services.setProgressText(kDownloading);
+        const int sent = session->rzRzjgYccx(resultClass.c_str(), request.kind, request.month, request.from.c_str(),
+                                             request.to.c_str(), 0, "A", "A", reply.Path(), "hz");
+        services.setProgressPos(99);
+        services.closeProgress();
+        // A failed request has been reported by the client; no stale reply is ever read.
+        if (sent != 0) return;
+        std::size_t length = 0;
+        ReadFileText(reply.Path(), length, replyText);
+    }
+
+    const ServerSummary summary = ReadServerSummary(replyText);
+    switch (summary.status) {
+    case ServerReplyStatus::Unreadable:
+        MessageBox(this, Q(platform::text::DecodeReplyText(replyText)));
+        MessageBox(this, QStringLiteral("增值税远程查询汇总文件有误"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
+        return;
+    case ServerReplyStatus::CodeError:
+    case ServerReplyStatus::ResultError:
+        MessageBox(this, Q(summary.message), QStringLiteral("提示"), Buttons::Ok, Icon::Warning);
+        return;
+    case ServerReplyStatus::Ok:
+        break;
+    }
+    const query::SummaryDecision decision =
+        query::DecideSummary(summary.hs.value_or(""), localCount, criteria.byMonth, query::IsSingleDay(criteria));
+    if (decision.action == query::SummaryDecision::Unreadable) {
+        MessageBox(this, QStringLiteral("解析汇总文件时出错"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
+        return;
+    }
+    for (const std::string& box : decision.boxes) MessageBox(this, Q(box), QStringLiteral("提示"), Buttons::Ok, Icon::Warning);
+    int imported = 0;
+    switch (decision.action) {
+    case query::SummaryDecision::TooMany:
+        return;
+    case query::SummaryDecision::NoRecords:
+        break;
+    case query::SummaryDecision::SameCount:
+        imported = static_cast<int>(decision.serverCount);
+        break;
+    case query::SummaryDecision::Download: {
+        PrivateFile reply("rzmx");
+        if (session->rzRzjgYccx(resultClass.c_str(), request.kind, request.month, request.from.c_str(), request.to.c_str(), 0,
+                                "A", "A", reply.Path(), "mx") != 0)
+            return;
+        byMonthImport_ = criteria.byMonth;
+        imported = ImportRemoteDetails(reply.Path());
+        break;
+    }
+    default:
+        return;
+    }
+    RunLocalQuery();
+    services.setStatusText(query::RemoteStatusText(imported, module_.fpQuery.Active() ? module_.fpQuery.RecordCount() : 0));
+}
+
+int TfrmQuery::ImportRemoteDetails(const std::string& replyPath) {
+    std::string text;
+    std::size_t length = 0;
+    ReadFileText(replyPath, length, text);
+    const ServerDetails details = ReadServerDetails(text, byMonthImport_);
+    switch (details.status) {
+    case ServerReplyStatus::CodeError:
+        MessageBox(this, Q(details.message), QStringLiteral("提示"), Buttons::Ok, Icon::Warning);
+        return 0;
+    case ServerReplyStatus::ResultError:
+        MessageBox(this, Q(details.message), QStringLiteral("提示"), Buttons::Ok, Icon::Warning);
+        return details.rzjgCode == "400201" ? 0 : 400201;
+    case ServerReplyStatus::Unreadable:
+        MessageBox(this, QStringLiteral("解析增值税发票明晰文件时出错"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
+        return 0;
+    case ServerReplyStatus::Ok:
+        break;
+    }
+    QueryServices& services = QueryWindowServices();
+    services.showProgress(this, QStringLiteral("正在更新本地数据，请稍等......"));
+    services.setProgressPos(0);
+    const int count = ImportServerRecords(module_, details.records, [&](std::size_t i, std::size_t n) {
+        services.setProgressText(QStringLiteral("正在更新本地数据( %1/%2条 )").arg(i).arg(n));
+        services.setProgressPos(static_cast<int>(i * 100 / std::max<std::size_t>(n, 1)));
+    });
+    services.setProgressPos(99);
+    services.closeProgress();
+    services.setStatusText("更新完毕，共更新 " + std::to_string(count) + " 条发票数据。");
+    return count;
+}
+
+void TfrmQuery::WriteExport(bool xml) {
+    platform::db::DataSet& rows = module_.fpQuery;
+    if (!rows.Active() || rows.IsEmpty()) {
+        MessageBox(this, QString::fromUtf8(kNoRows), QStringLiteral("系统提示"), Buttons::Ok, Icon::Information);
+        return;
+    }
+    const QDate today = QDate::currentDate();
+    const QString chosen = QueryWindowServices().askSaveFileName(this);
+    if (chosen.isEmpty()) return;
+    const std::string path = S(chosen) + (xml ? ".xml" : ".txt");
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        MessageBox(this, QStringLiteral("无法创建数据传出文件。"), {}, Buttons::Ok, Icon::Error);
+        return;
+    }
+    QueryServices& services = QueryWindowServices();
+    const QString progress = xml ? QStringLiteral("正在导出XML文件，请稍等......") : QStringLiteral("正在导出文本文件，请稍等......");
+    services.showProgress(this, progress);
+    services.setProgressPos(0);
+    services.setProgressText(progress);
+    std::vector<query::ExportRow> records;
+    records.reserve(static_cast<std::size_t>(rows.RecordCount()));
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        query::ExportRow r;
+        r.code = rows.AsString("FPDM");
+        r.number = rows.AsString("FPHM");
+        r.buyerId = rows.AsString("FPGF");
+        r.buyerName = rows.AsString("GF_QYMC");
+        r.sellerId = rows.AsString("FPXF");
+        r.sellerName = rows.AsString("XF_QYMC");
+        if (auto date = rows.AsDateTime("FPRQ")) r.year = date->year, r.month = date->month, r.day = date->day;
+        r.amount = rows.AsFloat("FPJE");
+        r.tax = rows.AsFloat("FPSE");
+        if (auto time = rows.AsDateTime("RZSJ")) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d", time->year, time->month, time->day);
+            r.certificationDate = text;
+        }
+        records.push_back(std::move(r));
+        services.setProgressPos(static_cast<int>(records.size()));
+    }
+    rows.First();
+    query::ExportHeader header{sys_.NSRSBH.str(), sys_.NSRMC.str(), today.year(), today.month(), today.day()};
+    file << (xml ? query::QueryXmlExport(header, records) : query::QueryTextExport(records));
+    file.close();
+    services.setProgressPos(99);
+    services.closeProgress();
+    if (!file) {
+        MessageBox(this, QStringLiteral("无法创建数据传出文件。"), {}, Buttons::Ok, Icon::Error);
+        return;
+    }
+    MessageBox(this, Q(query::ExportDoneMessage(path, static_cast<int>(records.size()))), QStringLiteral("传出完成"), Buttons::Ok,
+               Icon::Information);
+}
+
+void TfrmQuery::XmlBtnClick() { WriteExport(true); }
+void TfrmQuery::TxtBtnClick() { WriteExport(false); }
+
+void TfrmQuery::ExcelBtnClick() {
+    if (!module_.fpQuery.Active() || module_.fpQuery.IsEmpty()) {
+        MessageBox(this, QString::fromUtf8(kNoRows), QStringLiteral("系统提示"), Buttons::Ok, Icon::Information);
+        return;
+    }
+    ExportToExcel();
+}
+
+void TfrmQuery::ExportToExcel() {
+    platform::db::DataSet& rows = module_.fpQuery;
+    if (!rows.Active()) return;
+    if (rows.IsEmpty()) {
+        MessageBox(this, QStringLiteral("当前没有可供导出的数据"), QStringLiteral("提示"), Buttons::Ok, Icon::Information);
+        return;
+    }
+    const QString chosen = QueryWindowServices().askSaveFileName(this);
+    if (chosen.isEmpty()) return;
+    QueryServices& services = QueryWindowServices();
+    services.showProgress(this, QStringLiteral("正在导出Excel文件，请稍等......"));
+    services.setProgressPos(0);
+    services.setProgressText(QStringLiteral("正在导出Excel文件，请稍等......"));
+
+    platform::sheet::TextSheet sheet;
+    sheet.titles.assign(query::ExcelColumnTitles.begin(), query::ExcelColumnTitles.end());
+    sheet.rowCount = static_cast<std::size_t>(rows.RecordCount());
+    sheet.fontName = S(DBGrid1->font().family());
+    sheet.fontSize = DBGrid1->font().pointSizeF() > 0 ? DBGrid1->font().pointSizeF() : 9;
+    sheet.rowHeight = 16;
+    sheet.titleRowHeight = 16;
+    std::string certificationTime;
+    sheet.cell = [&](std::size_t row, std::size_t column) -> std::string {
+        if (column == 0) rows.MoveTo(static_cast<int>(row));
+        const std::string field = QueryGridModel::GridField(static_cast<int>(column));
+        switch (column) {
+        case 0: return query::ExcelTypeText(rows.AsString(field));
+        case 2: return rows.IsNull(field) ? std::string() : query::ExcelResultText(rows.AsInteger(field));
+        case 11: return certificationTime = rows.AsString(field);
+        case 12: return query::ExcelMonthText(certificationTime);
+        default: return rows.AsString(field);
+        }
+    };
+    sheet.progress = [&](std::size_t done) { services.setProgressPos(static_cast<int>(done)); };
+    const platform::sheet::ExportResult result = platform::sheet::ExportToExcel(S(chosen), sheet);
+    services.setProgressPos(99);
+    services.closeProgress();
+    if (result.status != platform::sheet::ExportStatus::Saved) {
+        MessageBox(this, QStringLiteral("保存文件 %1 时出错，请确认此文件没有被使用。").arg(chosen), QStringLiteral("传出完成"), Buttons::Ok,
+                   Icon::Information);
+        return;
+    }
+    MessageBox(this, Q(query::ExportDoneMessage(result.path, static_cast<int>(sheet.rowCount))), QStringLiteral("传出完成"),
+               Buttons::Ok, Icon::Information);
+}
+
+void ShowQueryForm(QWidget* owner, int mode) {
+    platform::ui::DocumentHost* host = platform::ui::DocumentHost::Main();
+    if (host == nullptr || dbm == nullptr) return;
+    if (frmQuery == nullptr) new TfrmQuery(*host, *dbm, Sys());
+    (void)owner;
+    if (!frmQuery->ApplyMode(mode)) return;
+    frmQuery->ShowDocument(true);
+}
+
+void RefreshQueryForm() {
+    if (frmQuery != nullptr) frmQuery->RunLocalQuery();
+}
+
+}  // namespace velto

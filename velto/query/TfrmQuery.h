@@ -1,0 +1,145 @@
+// The certification query window: local query and statistics of the VAT invoices (mode 0), amount and
+// tax correction of passed invoices (mode 2), deletion of a passed invoice at the server (mode 3) and
+// the remote query that reconciles the local table with the server (mode 8); exports to text, XML and
+// Excel, the goods list of an invoice and the correction of a failed invoice in the scan window.
+#pragma once
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+#include <string>
+
+#include "platform/ui/DocumentWindow.h"
+#include "velto/query/QueryGridModel.h"
+#include "velto/query/rules/LocalQuery.h"
+
+namespace velto {
+
+class Tdbm;
+struct SysParams;
+
+class TfrmQuery : public platform::ui::DocumentWindow {
+    Q_OBJECT
+public:
+    TfrmQuery(platform::ui::DocumentHost& host, Tdbm& module, SysParams& sys);
+    ~TfrmQuery() override;
+
+    // Applies a mode (0, 2, 3, 8) to the window; false for a mode it does not have.
+    bool ApplyMode(int mode);
+    int Mode() const { return mode_; }
+
+    void RunLocalQuery();
+    void btnQueryClick() { RunLocalQuery(); }
+    void btnRmoQueryClick();
+    void dxBarButton1Click();
+    void DelBtnClick();
+    void ExcelBtnClick();
+    void XmlBtnClick();
+    void TxtBtnClick();
+    void btnShiftClick();
+    void btnCloseClick();
+    void rbtRzsjClick();
+    void rbtRzyfClick();
+    void DBGrid1CellClick(int column);
+    void DBGrid1DblClick();
+    void DBGrid1TitleBtnClick(int column);
+    void FormActivate();
+    void FormDeactivate();
+    int ImportRemoteDetails(const std::string& replyPath);
+    void ExportToExcel();
+
+    // The criteria as the boxes hold them.
+    query::QueryCriteria Criteria() const;
+
+    // Unit state the other commands read.
+    bool DeletionMode() const { return deletionMode_; }
+    int LocalQueryCount() const { return localQueryCount_; }
+    const query::LocalQuery& QueryStatement() const { return queryStatement_; }
+    const query::DeletionKey& Deletion() const { return deletion_; }
+
+    // Components (named as the window's design names them).
+    QAction* btnQuery;
+    QAction* btnRmoQuery;
+    QAction* dxBarButton1;
+    QToolButton* dxBarSubItem1;
+    QAction* TxtBtn;
+    QAction* XmlBtn;
+    QAction* ExcelBtn;
+    QAction* btnShift;
+    QAction* dxBarButton6;
+    QTabWidget* pgcCondis;
+    QWidget* dxTabSheet1;
+    QWidget* dxTabSheet2;
+    QWidget* dxTabSheet3;
+    QCheckBox* ckbRzxf;
+    QCheckBox* ckbRzbf;
+    QCheckBox* ckbNotj;
+    QComboBox* cbb1;
+    QRadioButton* rbtRzsj;
+    QRadioButton* rbtRzyf;
+    QCheckBox* dtfromTick;
+    QDateEdit* dtfrom;
+    QCheckBox* dtto2Tick;
+    QDateEdit* dtto2;
+    QWidget* pnlYf;
+    QSpinBox* edtYear;
+    QComboBox* cbxMonth;
+    QLineEdit* cboFpdm;
+    QLineEdit* edtFphm;
+    QLineEdit* edtHmto;
+    QPushButton* DelBtn;
+    QLineEdit* edtXfNsrsbh;
+    QTableView* DBGrid1;
+    QTableWidget* footer;
+    QueryGridModel* gridModel;
+
+protected:
+    void DocumentLeaving() override;
+    bool event(QEvent* e) override;
+
+private:
+    void BuildCriteria();
+    void BuildGrid();
+    void UpdateFooter();
+    void cboFpdmChange(QLineEdit* edit);
+    bool AmountEditAllowed(const std::string& field, const QString& before, const QString& after);
+    // Moves the query dataset to the grid's current row; false when the dataset has no row.
+    bool SyncCurrentRow();
+    // Opens the query dataset on a statement with the grid detached; the record count, -1 after an
+    // error (shown).
+    int OpenStatement(const query::LocalQuery& statement);
+    // The rows of the query dataset as the exports write them.
+    void WriteExport(bool xml);
+    std::string EnterpriseFile(const char* name) const;
+
+    Tdbm& module_;
+    SysParams& sys_;
+    int mode_ = -1;
+    bool deletionMode_ = false;
+    bool amountCorrection_ = false;
+    bool byMonthImport_ = false;  // the detail reply being imported was asked by month
+    int localQueryCount_ = 0;
+    query::LocalQuery queryStatement_;
+    query::DeletionKey deletion_;
+    int sortColumn_ = -1;
+    bool sortAscending_ = false;
+};
+
+// The one query window while it is open.
+extern TfrmQuery* frmQuery;
+
+// Opens the query window in a mode (creating it when none is open) in the program's main frame.
+void ShowQueryForm(QWidget* owner, int mode);
+// Repeats the open window's local query; nothing when the window is closed.
+void RefreshQueryForm();
+
+}  // namespace velto
