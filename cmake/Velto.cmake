@@ -46,3 +46,34 @@ function(velto_add_test)
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 600)
 endfunction()
+
+# --- fuzz harnesses (tests/fuzz) ---
+# VELTO_FUZZ=ON (clang only, scripts/fuzz) instruments every library for libFuzzer and links each
+# harness with libFuzzer's own main; otherwise each harness is linked with a small replay driver.
+option(VELTO_FUZZ "Build the fuzz harnesses with libFuzzer (clang only; see scripts/fuzz)" OFF)
+if(VELTO_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# velto_add_fuzz_harness(NAME name SOURCES ... LIBS ...): one harness defining LLVMFuzzerTestOneInput
+# (and optionally LLVMFuzzerInitialize), in tests/fuzz/<name>/ beside its seeds/ and regressions/
+# folders (and an optional libFuzzer dictionary file "dictionary"). The ordinary test build replays
+# every file of both folders through the entry point as the ctest test fuzz_<name>; the fuzz build
+# makes the libFuzzer program fuzz_<name>.
+function(velto_add_fuzz_harness)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  set(target fuzz_${F_NAME})
+  add_executable(${target} ${F_SOURCES})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${F_LIBS})
+  if(VELTO_FUZZ)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${target} PRIVATE velto_fuzz_replay)
+    add_test(NAME fuzz_${F_NAME}
+      COMMAND ${target} ${CMAKE_CURRENT_SOURCE_DIR}/seeds ${CMAKE_CURRENT_SOURCE_DIR}/regressions)
+    set_tests_properties(fuzz_${F_NAME} PROPERTIES TIMEOUT 300 LABELS fuzz)
+  endif()
+endfunction()

@@ -140,6 +140,17 @@ int Database::UserVersion() { return static_cast<int>(DbValueInteger(QueryValue(
 
 void Database::SetUserVersion(int version) { Execute("PRAGMA user_version = " + std::to_string(version)); }
 
+std::string Database::IntegrityProblems() {
+    std::string problems;
+    Statement statement = Prepare("PRAGMA integrity_check");
+    while (statement.Step()) {
+        std::string line = DbValueText(statement.Column(0));
+        if (line == "ok") continue;
+        problems += (problems.empty() ? "" : "\n") + line;
+    }
+    return problems;
+}
+
 std::int64_t Database::LastInsertRowId() { return sqlite3_last_insert_rowid(db_); }
 
 int Database::Changes() { return sqlite3_changes(db_); }

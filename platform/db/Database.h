@@ -88,6 +88,10 @@ public:
     int UserVersion();
     void SetUserVersion(int version);
 
+    // The engine's integrity check of the whole file: empty when it is sound, else its findings, one a
+    // line. Throws DbError when the file cannot even be read that far.
+    std::string IntegrityProblems();
+
     std::int64_t LastInsertRowId();
     int Changes();
     sqlite3* Handle() { return db_; }

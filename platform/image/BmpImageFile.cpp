@@ -31,17 +31,23 @@ bool DecodeBmp(const std::string& bytes, GreyImage& image, std::string& error) {
     if (bytes.size() < kFileHeaderSize + headerSize) return false;
     const bool core = headerSize == kCoreHeaderSize;
     const std::size_t h = kFileHeaderSize;
-    long long width = core ? Little(bytes, h + 4, 2) : static_cast<std::int32_t>(Little(bytes, h + 4, 4));
-    long long height = core ? Little(bytes, h + 6, 2) : static_cast<std::int32_t>(Little(bytes, h + 8, 4));
+    // The old header has unsigned 16-bit sizes, the newer one signed 32-bit sizes (a negative height
+    // marks rows stored top-down). Each branch converts on its own: a conditional expression over
+    // both would take their common unsigned type and turn a negative size into a huge one.
+    long long width = 0, height = 0;
+    if (core) {
+        width = Little(bytes, h + 4, 2);
+        height = Little(bytes, h + 6, 2);
+    } else {
+        width = static_cast<std::int32_t>(Little(bytes, h + 4, 4));
+        height = static_cast<std::int32_t>(Little(bytes, h + 8, 4));
+    }
     const int bits = static_cast<int>(Little(bytes, h + (core ? 10 : 14), 2));
     const std::uint32_t compression = core ? kUncompressed : Little(bytes, h + 16, 4);
     std::uint32_t paletteSize = core ? 0 : Little(bytes, h + 32, 4);
     const bool topDown = height < 0;
     if (topDown) height = -height;
-    if (width <= 0 || height <= 0 || width * height > kMaxImagePixels) {
-        error = "unsupported BMP size";
-        return false;
-    }
+    if (!FitsScannedPage(width, height, error)) return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) {
         error = "unsupported BMP depth " + std::to_string(bits);
         return false;

@@ -4,6 +4,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -41,8 +42,9 @@ bool DecodePgm(const std::string& bytes, GreyImage& image, std::string& error) {
         return false;
     }
     ++at;
-    if (width <= 0 || height <= 0 || width * height > kMaxPixels || maxValue <= 0 || maxValue > 65535) {
-        error = "unsupported PGM size or depth";
+    if (!FitsScannedPage(width, height, error)) return false;
+    if (maxValue <= 0 || maxValue > 65535) {
+        error = "unsupported PGM depth";
         return false;
     }
     const int sampleBytes = maxValue > 255 ? 2 : 1;
@@ -69,9 +71,8 @@ bool DecodePng(const std::string& bytes, GreyImage& image, std::string& error) {
         error = std::string("bad PNG: ") + png.message;
         return false;
     }
-    if (png.width == 0 || png.height == 0 || static_cast<long long>(png.width) * png.height > kMaxPixels) {
+    if (!FitsScannedPage(png.width, png.height, error)) {
         png_image_free(&png);
-        error = "unsupported PNG size";
         return false;
     }
     png.format = PNG_FORMAT_GRAY;
@@ -89,6 +90,15 @@ bool DecodePng(const std::string& bytes, GreyImage& image, std::string& error) {
 }
 
 }  // namespace
+
+bool FitsScannedPage(long long width, long long height, std::string& error) {
+    const long long shortSide = std::min(width, height), longSide = std::max(width, height);
+    if (shortSide > 0 && shortSide <= kMaxPageShortSide && longSide <= kMaxPageLongSide) return true;
+    error = "image of " + std::to_string(width) + " x " + std::to_string(height) +
+            " pixels is not a scanned page (at most A3 at 600 dpi, " + std::to_string(kMaxPageShortSide) + " x " +
+            std::to_string(kMaxPageLongSide) + " pixels)";
+    return false;
+}
 
 std::uint8_t GreyOf(unsigned red, unsigned green, unsigned blue) {
     return static_cast<std::uint8_t>((299 * red + 587 * green + 114 * blue + 500) / 1000);

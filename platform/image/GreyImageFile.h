@@ -14,8 +14,15 @@ struct GreyImage {
     std::vector<std::uint8_t> pixels;  // rows of `width` bytes
 };
 
-// Larger images are refused rather than allocated: no scan of an invoice comes near this.
-constexpr long long kMaxImagePixels = 100LL * 1000 * 1000;
+// The largest page a scanner makes: A3 at 600 dpi, upright or turned (297 x 420 mm). Larger images are
+// refused before anything is allocated for their pixels, whatever the file claims.
+constexpr int kMaxPageShortSide = 7016;
+constexpr int kMaxPageLongSide = 9921;
+constexpr long long kMaxImagePixels = static_cast<long long>(kMaxPageShortSide) * kMaxPageLongSide;
+
+// True when a width x height image fits a scanned page; otherwise false with a message that gives
+// the size and the limit.
+bool FitsScannedPage(long long width, long long height, std::string& error);
 
 // False with a message when the file cannot be read, is in none of the formats, or is damaged or too
 // large. Colour pictures are turned grey (0.299 R + 0.587 G + 0.114 B).

@@ -38,10 +38,7 @@ bool DecodeTiff(const std::string& path, GreyImage& image, std::string& error) {
     std::uint32_t width = 0, height = 0;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    if (width == 0 || height == 0 || static_cast<long long>(width) * height > kMaxImagePixels) {
-        error = "unsupported TIFF size";
-        return false;
-    }
+    if (!FitsScannedPage(width, height, error)) return false;
     std::unique_ptr<std::uint32_t[], void (*)(void*)> raster(
         static_cast<std::uint32_t*>(_TIFFmalloc(static_cast<tmsize_t>(width) * height * sizeof(std::uint32_t))), _TIFFfree);
     if (!raster) {

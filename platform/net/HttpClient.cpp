@@ -11,7 +11,6 @@ namespace platform::net {
 namespace {
 
 // No service answer comes near this; a larger body is refused rather than held in memory.
-constexpr std::size_t kMaxReplyBytes = 64u << 20;
 
 void GlobalInit() {
     static std::once_flag once;
@@ -118,7 +117,8 @@ HttpReply HttpClient::Post(const std::string& url, std::string_view body, const 
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply.status);
         reply.body = std::move(sink.body);
     } else if (sink.overflow) {
-        reply.error = "the reply is too large";
+        reply.tooLarge = true;
+        reply.error = "the reply is larger than 64 MB";
     } else {
         reply.error = errorText[0] != '\0' ? errorText : curl_easy_strerror(rc);
     }

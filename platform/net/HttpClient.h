@@ -2,6 +2,7 @@
 // proxy, with connect and total time-outs. HTTPS peers are verified with libcurl's defaults.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -9,6 +10,10 @@
 #include <vector>
 
 namespace platform::net {
+
+// The longest answer body taken from a service: far above any reply or query result (a month's
+// detail query is some megabytes), and a bound on what a broken or hostile peer can make us hold.
+inline constexpr std::size_t kMaxReplyBytes = 64u << 20;
 
 struct HttpSettings {
     std::string proxyHost;          // empty = no proxy
@@ -28,6 +33,7 @@ struct HttpReply {
     long status = 0;         // HTTP status of the answer
     std::string body;        // the answer's body bytes
     std::string error;       // why there is no answer (libcurl's text), empty when exchanged
+    bool tooLarge = false;   // the answer's body passed kMaxReplyBytes and was not taken
 
     // A 2xx answer.
     bool Ok() const { return exchanged && status >= 200 && status < 300; }

@@ -68,16 +68,15 @@ unsigned char PostData(const char* taxpayerNumber, const char* unused1, const ch
 
 unsigned char PostData(const PostingSettings& settings, const char* taxpayerNumber, const char*, const char*,
                        const char* url, const char* proxyHost, std::uint16_t proxyPort, const char* request,
-                       char* reply, std::size_t replySize, const char* replyFile, const char*) {
-    if (reply == nullptr || replySize == 0) return kPostBadArgument;
-    reply[0] = '\0';
+                       std::string& reply, const char* replyFile, const char*) {
+    reply.clear();
     if (request == nullptr) {
-        PutText(reply, replySize, "no request to post");
+        reply = "no request to post";
         return kPostBadArgument;
     }
     std::string address = url != nullptr && url[0] != '\0' ? url : settings.emptyAddressUrl;
     if (address.empty()) {
-        PutText(reply, replySize, "no service address is configured");
+        reply = "no service address is configured";
         return kPostBadArgument;
     }
     (void)taxpayerNumber;  // the service reads the taxpayer from the request itself
@@ -95,24 +94,42 @@ unsigned char PostData(const PostingSettings& settings, const char* taxpayerNumb
     std::string body(request);
     HttpReply answer = client.Post(address, body, RequestContentType(body));
     if (!answer.exchanged) {
-        PutText(reply, replySize, "网络连接失败：" + answer.error);
-        return kPostFailed;
+        reply = answer.tooLarge ? "服务器返回的数据过长（超过64MB）" : "网络连接失败：" + answer.error;
+        return answer.tooLarge ? kPostReplyTooLarge : kPostFailed;
     }
     if (!answer.Ok()) {
-        PutText(reply, replySize, "服务器返回错误：HTTP " + std::to_string(answer.status));
+        reply = "服务器返回错误：HTTP " + std::to_string(answer.status);
         return kPostHttpError;
     }
-    if (answer.body.size() + 1 > replySize || answer.body.find('\0') != std::string::npos) {
-        PutText(reply, replySize, "服务器返回的数据过长或无法识别");
+    // Replies are text: a NUL byte means the body is not a reply of the service.
+    if (answer.body.find('\0') != std::string::npos) {
+        reply = "服务器返回的数据无法识别";
         return kPostReplyTooLarge;
     }
     std::string file = replyFile != nullptr ? replyFile : "";
     if (file.find('/') != std::string::npos && !ReplaceFile(file, answer.body)) {
-        PutText(reply, replySize, "无法写入返回结果文件");
+        reply = "无法写入返回结果文件";
         return kPostFileError;
     }
-    PutText(reply, replySize, answer.body);
+    reply = std::move(answer.body);
     return kPostOk;
+}
+
+unsigned char PostData(const PostingSettings& settings, const char* taxpayerNumber, const char* unused1,
+                       const char* unused2, const char* url, const char* proxyHost, std::uint16_t proxyPort,
+                       const char* request, char* reply, std::size_t replySize, const char* replyFile,
+                       const char* unused3) {
+    if (reply == nullptr || replySize == 0) return kPostBadArgument;
+    reply[0] = '\0';
+    std::string text;
+    unsigned char status = PostData(settings, taxpayerNumber, unused1, unused2, url, proxyHost, proxyPort, request,
+                                    text, replyFile, unused3);
+    if (status == kPostOk && text.size() + 1 > replySize) {
+        PutText(reply, replySize, "服务器返回的数据过长，请改用返回结果文件");
+        return kPostReplyTooLarge;
+    }
+    PutText(reply, replySize, text);
+    return status;
 }
 
 }  // namespace platform::net

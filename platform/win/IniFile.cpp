@@ -131,7 +131,11 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     std::size_t header = FindSection(section);
     if (header == lines_.size()) {
         if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-        lines_.push_back("[" + std::string(Trim(section)) + "]");
+        // Appended piece by piece: g++ 12 warns falsely (-Wrestrict) on "literal" + temporary string.
+        std::string header = "[";
+        header += Trim(section);
+        header += "]";
+        lines_.push_back(std::move(header));
         lines_.push_back(std::move(line));
         return;
     }
@@ -150,7 +154,10 @@ bool IniFile::Save(const std::string& path) const {
     for (const std::string& line : lines_) bytes += text::Utf8ToGbk(line) + "\r\n";
 
     std::filesystem::path target(path);
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hidden = ".";
+    hidden += target.filename().string();
+    hidden += ".XXXXXX";
+    std::string temp = (target.parent_path() / hidden).string();
     int fd = mkstemp(temp.data());
     if (fd < 0) return false;
     // A settings file keeps the mode it had; a new one is private to the user.

@@ -74,6 +74,7 @@ const char* ZipResultText(ZipResult result) {
         case ZipResult::NoEntry: return "the zip archive holds no file";
         case ZipResult::EntryDamaged: return "the file in the zip archive is damaged";
         case ZipResult::TargetUnwritable: return "the extracted file cannot be written";
+        case ZipResult::TooLarge: return "the file in the zip archive is larger than allowed";
     }
     return "unknown zip result";
 }
@@ -95,12 +96,17 @@ ZipResult ZipOneFile(const std::string& sourcePath, const std::string& archivePa
     return ZipResult::Ok;
 }
 
-ZipResult UnzipOneFile(const std::string& archivePath, const std::string& targetPath) {
+ZipResult UnzipOneFile(const std::string& archivePath, const std::string& targetPath, std::uint64_t maxBytes) {
     int error = 0;
     ArchivePtr archive(zip_open(archivePath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
     if (!archive) return ZipResult::ArchiveUnreadable;
     zip_int64_t index = FirstFileEntry(archive.get());
     if (index < 0) return ZipResult::NoEntry;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive.get(), static_cast<zip_uint64_t>(index), 0, &stat) == 0 &&
+        (stat.valid & ZIP_STAT_SIZE) != 0 && stat.size > maxBytes)
+        return ZipResult::TooLarge;
     EntryPtr entry(zip_fopen_index(archive.get(), static_cast<zip_uint64_t>(index), 0));
     if (!entry) return ZipResult::EntryDamaged;
 
@@ -115,10 +121,14 @@ ZipResult UnzipOneFile(const std::string& archivePath, const std::string& target
         return result;
     };
     std::vector<char> buffer(64 * 1024);
+    std::uint64_t written = 0;
     for (;;) {
         zip_int64_t n = zip_fread(entry.get(), buffer.data(), buffer.size());
         if (n < 0) return fail(ZipResult::EntryDamaged);
         if (n == 0) break;
+        // The stated size is the archive's own word; the inflated bytes are counted as well.
+        written += static_cast<std::uint64_t>(n);
+        if (written > maxBytes) return fail(ZipResult::TooLarge);
         if (!WriteAll(fd, buffer.data(), static_cast<std::size_t>(n))) return fail(ZipResult::TargetUnwritable);
     }
     if (::close(fd) != 0) {

@@ -2,6 +2,7 @@
 // Every failure comes back as a result code; nothing is thrown.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform::zip {
@@ -14,7 +15,12 @@ enum class ZipResult {
     NoEntry,             // the archive holds no file
     EntryDamaged,        // the entry cannot be inflated or fails its checksum
     TargetUnwritable,    // the extracted file cannot be written
+    TooLarge,            // the file in the archive is larger than the caller allows
 };
+
+// What an archive may unpack to unless the caller says otherwise: far above any result file, backup or
+// refund data the system exchanges, far below what a small crafted archive can inflate to.
+inline constexpr std::uint64_t kDefaultMaxExtractedBytes = 512ULL * 1024 * 1024;
 
 // A short English description of the result, for logs and the command-line tool.
 const char* ZipResultText(ZipResult result);
@@ -24,7 +30,9 @@ const char* ZipResultText(ZipResult result);
 ZipResult ZipOneFile(const std::string& sourcePath, const std::string& archivePath);
 
 // Writes the archive's first file entry to targetPath (replacing it). The entry's own name is never
-// used as a path. On failure targetPath is left as it was.
-ZipResult UnzipOneFile(const std::string& archivePath, const std::string& targetPath);
+// used as a path. An entry whose size (as stated, or as it inflates) passes maxBytes is TooLarge and
+// nothing is written. On failure targetPath is left as it was.
+ZipResult UnzipOneFile(const std::string& archivePath, const std::string& targetPath,
+                       std::uint64_t maxBytes = kDefaultMaxExtractedBytes);
 
 }  // namespace platform::zip

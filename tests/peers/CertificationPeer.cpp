@@ -83,6 +83,20 @@ std::string PercentDecode(std::string_view text) {
     return out;
 }
 
+bool Digits(const std::string& text, std::size_t minLength, std::size_t maxLength) {
+    return text.size() >= minLength && text.size() <= maxLength &&
+           text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool AmountText(const std::string& text) {
+    if (text.empty()) return true;
+    std::size_t start = text[0] == '-' ? 1 : 0;
+    std::size_t dot = text.find('.');
+    return text.find_first_not_of("0123456789.", start) == std::string::npos && start < text.size() &&
+           (dot == std::string::npos || text.find('.', dot + 1) == std::string::npos);
+}
+
+
 // key=value pairs split at "&" (values are not URL-decoded: names and amounts travel as they are).
 std::map<std::string, std::string> ParseQuery(const std::string& query) {
     std::map<std::string, std::string> values;
@@ -126,6 +140,23 @@ std::string Get(const std::map<std::string, std::string>& values, const std::str
     return it == values.end() ? std::string() : it->second;
 }
 
+// The first field of a certification request the service could not read ("" when all can be read).
+std::string MalformedInvoiceField(const std::map<std::string, std::string>& values) {
+    const std::string taxpayer = Get(values, "nsrsbh");
+    if (taxpayer.size() < 15 || taxpayer.size() > 20) return "nsrsbh";
+    if (!Digits(Get(values, "fpdm"), 10, 12) || Get(values, "fpdm").size() == 11) return "fpdm";
+    if (!Digits(Get(values, "fphm"), 8, 8)) return "fphm";
+    if (!Digits(Get(values, "kpyear"), 4, 4)) return "kpyear";
+    const std::string month = Get(values, "kpmonth"), day = Get(values, "kpday");
+    if (!Digits(month, 2, 2) || month < "01" || month > "12") return "kpmonth";
+    if (!Digits(day, 2, 2) || day < "01" || day > "31") return "kpday";
+    const std::string buyer = Get(values, "gsbh");
+    if (buyer.size() < 15 || buyer.size() > 20) return "gsbh";
+    if (!AmountText(Get(values, "jine"))) return "jine";
+    if (!AmountText(Get(values, "shuie"))) return "shuie";
+    return {};
+}
+
 }  // namespace
 
 CertificationPeer::CertificationPeer(PeerKey key) : key_(std::move(key)) {}
@@ -141,6 +172,12 @@ bool CertificationPeer::Start(int port) {
         res.set_content(reply.body, "text/plain");
     };
     server_->Post(R"(.*)", handler);
+    // The port is this peer's alone: a second peer asking for a port in use fails instead of sharing
+    // it (the library's default would let both listen and split the requests between them).
+    server_->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     if (port == 0) {
         port_ = server_->bind_to_any_port("127.0.0.1");
         if (port_ <= 0) return false;
@@ -339,6 +376,11 @@ CertificationPeer::Reply CertificationPeer::HandleJson(ReceivedRequest& request,
             reply.body = Envelope("1", "未知的认证方式", "", "", nullptr, "", fault);
             return reply;
         }
+        // A request the service cannot read is refused as the service refuses it, never certified.
+        if (std::string field = MalformedInvoiceField(values); !field.empty()) {
+            reply.body = Envelope("1", "请求参数错误：" + field, "", "", nullptr, "", fault);
+            return reply;
+        }
         std::string key = Get(values, "fpdm") + "/" + Get(values, "fphm");
         if (fault && fault->kind == PeerFault::RzjgCode) {
             reply.body = Envelope("0", "", fault->code, fault->text, nullptr, "", fault);
@@ -365,6 +407,14 @@ CertificationPeer::Reply CertificationPeer::HandleJson(ReceivedRequest& request,
             invoice.goods = GbkToUtf8(Get(values, "miwen4"));
         } else {
             for (const char* row : {"miwen1", "miwen2", "miwen3", "miwen4"}) invoice.cipher += PercentDecode(Get(values, row));
+        }
+        bool rowMissing = Get(values, "miwen1").empty();
+        if (action == "wlrzhlht")
+            for (const char* row : {"miwen2", "miwen3", "miwen4"}) rowMissing = rowMissing || Get(values, row).empty();
+        const std::size_t cipherLength = invoice.cipher.size();
+        if (rowMissing || (action == "wlrzhlht" && cipherLength > 84 && cipherLength != 108 && cipherLength != 112)) {
+            reply.body = Envelope("0", "", "30020101", "密文信息有误", nullptr, "", fault);
+            return reply;
         }
         invoice.time = Now();
         certified_[key] = invoice;

@@ -41,7 +41,9 @@ done
 [ "$(cat "$work/out")" = "$expected" ] || fail "inverted page in mode 2: $(head -c 200 "$work/out")"
 
 convert -size 1200x700 xc:white -colorspace gray -depth 8 "$work/blank.png"
-"$tool" cipher-area "$work/blank.png" > "$work/out" || fail "blank: exit code"
+# A page whose codes are not all read prints what was read and exits 1.
+rc=0; "$tool" cipher-area "$work/blank.png" > "$work/out" || rc=$?
+[ "$rc" -eq 1 ] || fail "blank: exit code $rc"
 [ "$(head -n 1 "$work/out")" = "-1" ] && [ "$(wc -l < "$work/out")" -eq 5 ] && [ "$(tail -n 4 "$work/out" | tr -d '\n')" = "" ] ||
     fail "blank page: $(cat "$work/out")"
 

@@ -28,6 +28,25 @@ VELTO_DB_PASSWORD='pa ss' "$tool" db-schema "$ent/RuRid9a.mdb" | cmp -s - "$work
 "$tool" db-schema "$work/missing.mdb" --password x >/dev/null 2>&1 && fail "db-schema of a missing file succeeded"
 [ -e "$work/missing.mdb" ] && fail "db-schema created a file"
 
+# An empty password is refused before anything is made; a new database appears only complete (no
+# temporary file is left beside it).
+rc=0; "$tool" db-init "$work/empty" --password '' >/dev/null 2>&1 || rc=$?
+[ "$rc" -eq 2 ] || fail "db-init with an empty password: status $rc"
+[ -e "$work/empty" ] && fail "db-init with an empty password created $work/empty"
+[ "$(ls "$ent")" = "$(printf 'BKUP\nDATA\nFPIMG\nRuRid9a.mdb\nSEND\nXML\nupdate')" ] || fail "files beside the database: $(ls "$ent")"
+
+# A database that opens but is damaged inside is reported (the sqlcipher shell breaks an index).
+cp "$ent/RuRid9a.mdb" "$work/damaged.mdb"
+sqlcipher "$work/damaged.mdb" >/dev/null <<'SQL' || fail "sqlcipher could not prepare the damaged copy"
+PRAGMA key = 'pa ss';
+INSERT INTO RZ_FPDKL_MX (FPID, FPMW) VALUES ('k1', 'm1');
+PRAGMA writable_schema = 1;
+UPDATE sqlite_master SET sql = 'CREATE INDEX IDX_RZ_FPDKL_MX_FPID ON RZ_FPDKL_MX (FPMW)' WHERE name = 'IDX_RZ_FPDKL_MX_FPID';
+SQL
+rc=0; "$tool" db-schema "$work/damaged.mdb" --password 'pa ss' > /dev/null 2> "$work/err" || rc=$?
+[ "$rc" -eq 1 ] || fail "db-schema of a damaged database: status $rc"
+grep -q 'is damaged' "$work/err" || fail "db-schema did not report the damage: $(cat "$work/err")"
+
 cipher='0123<>+-*/4567'
 tax=110101199001011234
 expected=$(printf '%s%s' "$cipher" "$tax" | python3 -c 'import hashlib,sys; print(hashlib.md5(sys.stdin.buffer.read()).hexdigest()[16:])')

@@ -23,6 +23,24 @@ bool Register(const Command& command) {
 
 const std::vector<Command>& Commands() { return Registry(); }
 
+std::string UnknownOption(const Command& command, const Args& args) {
+    const std::string usage = command.usage;
+    for (const std::string& arg : args) {
+        if (arg == "--") break;
+        if (arg.size() <= 2 || arg.compare(0, 2, "--") != 0) continue;
+        const std::string name = arg.substr(0, arg.find('='));
+        // Known when the usage names it as a whole word: "--port N", "[--fixed-asset]".
+        bool known = false;
+        for (std::size_t at = usage.find(name); at != std::string::npos && !known; at = usage.find(name, at + 1)) {
+            const std::size_t end = at + name.size();
+            const bool startsWord = at == 0 || usage[at - 1] == ' ' || usage[at - 1] == '[' || usage[at - 1] == '(';
+            known = startsWord && (end == usage.size() || usage[end] == ' ' || usage[end] == ']' || usage[end] == ')');
+        }
+        if (!known) return name;
+    }
+    return {};
+}
+
 int Fail(const std::string& message) {
     std::cerr << "velto-tool: " << message << '\n';
     return 2;

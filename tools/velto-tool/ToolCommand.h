@@ -17,6 +17,10 @@ struct Command {
 bool Register(const Command& command);
 const std::vector<Command>& Commands();
 
+// The first argument of the form "--name" (or "--name=value") that the command's usage line does not
+// name; empty when every option is known. Arguments after a lone "--" are never options.
+std::string UnknownOption(const Command& command, const Args& args);
+
 // Prints "velto-tool: <message>" to stderr and returns 2, the exit code for bad input.
 int Fail(const std::string& message);
 // Prints the usage line of the named command and returns 2.

@@ -23,6 +23,14 @@ int main(int argc, char** argv) {
     velto_tool::Args args(argv + 2, argv + argc);
     for (const velto_tool::Command& c : velto_tool::Commands()) {
         if (std::strcmp(c.name, argv[1]) != 0) continue;
+        if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+            std::cout << "usage: velto-tool " << c.name << ' ' << c.usage << '\n';
+            return 0;
+        }
+        if (std::string unknown = velto_tool::UnknownOption(c, args); !unknown.empty()) {
+            velto_tool::Fail("unknown option " + unknown + " for " + c.name);
+            return velto_tool::Usage(c.name);
+        }
         try {
             return c.run(args);
         } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "platform/ui/QtTranslations.h"
 #include "platform/win/WinPath.h"
 
 namespace velto {
@@ -12,7 +13,10 @@ QtLauncherHost::QtLauncherHost(int& argc, char** argv)
     : argc_(argc), argv_(argv) {}
 
 void QtLauncherHost::EnsureApplication() {
-    if (!app_) app_ = std::make_unique<QApplication>(argc_, argv_);
+    if (!app_) {
+        app_ = std::make_unique<QApplication>(argc_, argv_);
+        platform::ui::InstallQtTranslations(*app_);
+    }
 }
 
 void QtLauncherHost::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {

@@ -2,6 +2,7 @@
 #include "velto/core/EnterpriseSchema.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
@@ -103,25 +104,79 @@ void EnsureIndexes(Database& db, const Table& table) {
     }
 }
 
-// Copies the table into a new one of the current layout: integer columns of an older type are cast,
-// every row is kept.
-void Rebuild(Database& db, const Table& table, const std::vector<Database::ColumnInfo>& existing) {
-    std::string old = std::string(table.name) + "_velto_old";
-    db.Execute("ALTER TABLE " + Database::QuoteIdentifier(table.name) + " RENAME TO " + Database::QuoteIdentifier(old));
-    db.Execute(CreateSql(table, table.name));
-    std::string targets, sources;
+// The table's columns for a rebuild of an existing table: the program's columns with their types,
+// keeping NOT NULL only where the old column had it (old rows may hold NULL there), then every other
+// column the old table has, as it was declared.
+std::string RebuildSql(const Table& table, const std::vector<Database::ColumnInfo>& existing) {
+    std::string sql = "CREATE TABLE " + Database::QuoteIdentifier(table.name) + " (";
+    bool first = true;
+    auto add = [&](const std::string& definition) {
+        sql += (first ? "" : ", ") + definition;
+        first = false;
+    };
     for (const Column& column : table.columns) {
-        auto found = std::find_if(existing.begin(), existing.end(),
-                                  [&](const auto& info) { return Database::UpperName(info.name) == Database::UpperName(column.name); });
-        if (found == existing.end()) continue;
-        std::string name = Database::QuoteIdentifier(column.name);
-        targets += (targets.empty() ? "" : ", ") + name;
-        bool integer = StartsWith(column.type, "INTEGER");
-        sources += (sources.empty() ? "" : ", ") + (integer ? "CAST(" + name + " AS INTEGER)" : name);
+        auto found = std::find_if(existing.begin(), existing.end(), [&](const auto& info) {
+            return Database::UpperName(info.name) == Database::UpperName(column.name);
+        });
+        std::string type = found != existing.end() && found->notNull ? column.type : AddedColumnType(column);
+        add(Database::QuoteIdentifier(column.name) + " " + type);
     }
-    db.Execute("INSERT INTO " + Database::QuoteIdentifier(table.name) + " (" + targets + ") SELECT " + sources +
-               " FROM " + Database::QuoteIdentifier(old));
-    db.Execute("DROP TABLE " + Database::QuoteIdentifier(old));
+    for (const Database::ColumnInfo& info : existing) {
+        bool known = std::any_of(table.columns.begin(), table.columns.end(), [&](const Column& column) {
+            return Database::UpperName(info.name) == Database::UpperName(column.name);
+        });
+        if (known) continue;
+        std::string definition = Database::QuoteIdentifier(info.name);
+        if (!info.declaredType.empty()) definition += " " + info.declaredType;
+        if (info.notNull) definition += " NOT NULL";
+        if (!info.defaultValue.empty()) definition += " DEFAULT " + info.defaultValue;
+        add(definition);
+    }
+    return sql + ")";
+}
+
+// Copies the table into a new one of the current layout: integer columns of an older type are cast,
+// every column and every row is kept. Throws RebuildFailed naming the table when a row cannot be
+// carried.
+void Rebuild(Database& db, const Table& table, const std::vector<Database::ColumnInfo>& existing) {
+    const std::string old = std::string(table.name) + "_velto_old";
+    try {
+        db.Execute("ALTER TABLE " + Database::QuoteIdentifier(table.name) + " RENAME TO " +
+                   Database::QuoteIdentifier(old));
+        db.Execute(RebuildSql(table, existing));
+        std::string targets, sources;
+        for (const Database::ColumnInfo& info : existing) {
+            std::string name = Database::QuoteIdentifier(info.name);
+            auto known = std::find_if(table.columns.begin(), table.columns.end(), [&](const Column& column) {
+                return Database::UpperName(info.name) == Database::UpperName(column.name);
+            });
+            bool integer = known != table.columns.end() && StartsWith(known->type, "INTEGER");
+            targets += (targets.empty() ? "" : ", ") + name;
+            sources += (sources.empty() ? "" : ", ") + (integer ? "CAST(" + name + " AS INTEGER)" : name);
+        }
+        db.Execute("INSERT INTO " + Database::QuoteIdentifier(table.name) + " (" + targets + ") SELECT " + sources +
+                   " FROM " + Database::QuoteIdentifier(old));
+        db.Execute("DROP TABLE " + Database::QuoteIdentifier(old));
+        EnsureIndexes(db, table);
+    } catch (const DbError& error) {
+        throw RebuildFailed("数据库升级未完成：表" + std::string(table.name) + "的数据无法转换为新的结构（" +
+                            error.what() + "），数据库保持原样，请与技术支持联系。");
+    }
+}
+
+// Copies the file beside itself once, under a temporary name renamed into place. Called inside the
+// upgrade's write transaction, so no other writer can change the file while it is copied.
+void KeepPreUpgradeCopy(const std::string& path) {
+    const std::string copy = PreUpgradeCopyPath(path);
+    std::error_code ec;
+    if (std::filesystem::exists(copy, ec)) return;
+    const std::string partial = copy + ".partial";
+    std::filesystem::copy_file(path, partial, std::filesystem::copy_options::overwrite_existing, ec);
+    if (!ec) std::filesystem::rename(partial, copy, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        throw DbError(DbError::Kind::Engine, "数据库升级前无法保留副本：" + copy);
+    }
 }
 
 }  // namespace
@@ -153,19 +208,48 @@ void EnsureTable(Database& db, const Table& table) {
             rebuild = true;
         }
     }
-    if (rebuild) Rebuild(db, table, db.Columns(table.name));
+    if (rebuild) {
+        Rebuild(db, table, db.Columns(table.name));
+        return;
+    }
     EnsureIndexes(db, table);
 }
+
+bool NeedsRebuild(Database& db, const Table& table) {
+    if (!db.HasTable(table.name)) return false;
+    std::vector<Database::ColumnInfo> existing = db.Columns(table.name);
+    for (const Column& column : table.columns) {
+        auto found = std::find_if(existing.begin(), existing.end(), [&](const auto& info) {
+            return Database::UpperName(info.name) == Database::UpperName(column.name);
+        });
+        if (found != existing.end() && StartsWith(column.type, "INTEGER") && found->declaredType != "INTEGER")
+            return true;
+    }
+    return false;
+}
+
+std::string PreUpgradeCopyPath(const std::string& databasePath) { return databasePath + ".before-upgrade"; }
 
 bool Upgrade(Database& db, const std::function<void(const std::string&)>& stepFailed) {
     if (db.UserVersion() >= kEnterpriseSchemaVersion) return true;
     Transaction transaction(db);
+    bool rebuilds = std::any_of(kTables.begin(), kTables.end(), [&](const Table& table) { return NeedsRebuild(db, table); });
+    try {
+        if (rebuilds) KeepPreUpgradeCopy(db.Path());
+    } catch (const DbError& error) {
+        if (stepFailed) stepFailed(error.what());
+        return false;  // the transaction rolls back: nothing was changed
+    }
     bool allDone = true;
     for (const Table& table : kTables) {
         try {
             Transaction step(db);
             EnsureTable(db, table);
             step.Commit();
+        } catch (const RebuildFailed& failure) {
+            // Rows that cannot be carried stop the whole upgrade; the file stays as it was.
+            if (stepFailed) stepFailed(failure.what());
+            return false;
         } catch (const DbError& error) {
             allDone = false;
             if (stepFailed) stepFailed(error.what());

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/db/Database.h"
 #include "platform/zip/ZipFile.h"
 
 namespace velto {
@@ -54,6 +55,15 @@ std::string UniqueSuffix() {
 }
 
 }  // namespace
+
+bool SnapshotIsSound(const std::string& snapshotPath, const std::string& key) {
+    try {
+        auto snapshot = platform::db::Database::Open(snapshotPath, key);
+        return snapshot->IntegrityProblems().empty();
+    } catch (const platform::db::DbError&) {
+        return false;
+    }
+}
 
 const char* BackupKindText(BackupKind kind) {
     switch (kind) {
@@ -111,6 +121,8 @@ int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder,
     // The entry in the archive carries the database's own file name.
     std::string snapshot = temp.Path() + "/" + fs::path(source).filename().string();
     if (!WriteDatabaseSnapshot(database, snapshot)) return 1;
+    // A snapshot of a damaged database would replace the last good archive of its kind.
+    if (!SnapshotIsSound(snapshot, database.key)) return 1;
     std::string partial = archive + UniqueSuffix();
     if (platform::zip::ZipOneFile(snapshot, partial) == platform::zip::ZipResult::Ok) {
         std::error_code ec;

@@ -31,6 +31,10 @@ struct OpenDatabase {
 // database engine; false when it cannot be made.
 bool WriteDatabaseSnapshot(const OpenDatabase& database, const std::string& targetPath);
 
+// Whether the snapshot file opens with the key and passes the engine's integrity check. A snapshot
+// that does not never replaces an archive.
+bool SnapshotIsSound(const std::string& snapshotPath, const std::string& key);
+
 // Zips a snapshot of the open database file into `folder` + subFolder + prefix + kind + ".ZIP". The
 // archive is written under a temporary name and renamed only when complete, so a failed backup
 // leaves the previous archive of that kind as it was. 1 once the snapshot went to the zip library,

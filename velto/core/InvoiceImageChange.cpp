@@ -28,9 +28,14 @@ void InvoiceImageChange::PrepareConversion(velto::scan::OCRImage& converter, con
     // The temporary name keeps the ".tif" ending: the converter picks its filter by extension.
     static std::atomic<unsigned> serial{0};
     std::filesystem::path target(target_);
-    temporary_ = (target.parent_path() / ("~" + std::string(key) + "." + std::to_string(getpid()) + "." +
-                                          std::to_string(serial++) + ".tif"))
-                     .string();
+    std::string name = "~";
+    name += key;
+    name += '.';
+    name += std::to_string(getpid());
+    name += '.';
+    name += std::to_string(serial++);
+    name += ".tif";
+    temporary_ = (target.parent_path() / name).string();
     std::string source = platform::win::MapWindowsPath(sourcePath);
     if (converter.ConvertImage(source.c_str(), temporary_.c_str(), 2) != 0) {
         std::remove(temporary_.c_str());

@@ -284,9 +284,13 @@ void Tdbm::WriteScannedRow(ScanInvoiceRecord& R, bool update, std::string_view r
     const ReplyTime reply = ReadReplyTime(replyTimeText);
     if (reply.amounts) std::tie(amount, tax) = *reply.amounts;
     // A reply without a usable time is stored as no time (NULL), never as a made-up date.
-    const DbValue certTime = reply.time ? DbValue{reply.time->ToText()} : DbValue{};
-    const DbValue monthCode =
-        reply.time ? DbValue{std::int64_t{MonthCode(reply.time->year, reply.time->month)}} : DbValue{};
+    // Assigned in a branch rather than chosen by ?: over two temporaries, which g++ 12 at -O1 and above
+    // takes for a read of an uninitialised string (-Wmaybe-uninitialized).
+    DbValue certTime, monthCode;
+    if (reply.time) {
+        certTime = reply.time->ToText();
+        monthCode = std::int64_t{MonthCode(reply.time->year, reply.time->month)};
+    }
 
     if (update) {
         fpTab.Edit();

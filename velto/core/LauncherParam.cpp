@@ -65,7 +65,11 @@ std::string EncodeLauncherParam(const std::vector<std::string>& fieldsUtf8, std:
         if (i > 0) joined += kLauncherDelimiter;
         joined += platform::text::Utf8ToGbk(fieldsUtf8[i]);
     }
-    return "$" + std::string(code) + Base64EncodeText(joined) + "$";
+    std::string param = "$";
+    param += code;
+    param += Base64EncodeText(joined);
+    param += "$";
+    return param;
 }
 
 void WipeArgument(char* argument) {

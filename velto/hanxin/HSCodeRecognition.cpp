@@ -327,11 +327,14 @@ void HSCodeRecognition::ResampleShifted(const Point* samplePoints, std::uint8_t*
     const int dy = shift == -2 ? -1 : shift == 2 ? 1 : 0;
     for (int i = 0; i < n * n; ++i) {
         const Point p = samplePoints[i];
+        // A degenerate mapping leaves sample points at the ends of the int range: only a point inside
+        // the image is shifted, so the addition cannot overflow.
+        if (!InsideImage(p.x, p.y, width_, height_)) {
+            matrix[i] = 0;
+            continue;
+        }
         const int x = p.x + dx, y = p.y + dy;
-        matrix[i] = InsideImage(p.x, p.y, width_, height_) && InsideImage(x, y, width_, height_) &&
-                            image_[static_cast<long>(y) * stride_ + x] != kLight
-                        ? 1
-                        : 0;
+        matrix[i] = InsideImage(x, y, width_, height_) && image_[static_cast<long>(y) * stride_ + x] != kLight ? 1 : 0;
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
+#include <QPalette>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -199,6 +200,12 @@ void TfrmQoTessimor::BuildBars() {
     MainToolBar->setFloatable(false);
     MainToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     MainToolBar->setIconSize(QSize(16, 16));
+    // A disabled item is greyed, but its caption stays readable (the default grey is too faint on the
+    // bar's background).
+    QPalette barPalette = MainToolBar->palette();
+    for (QPalette::ColorRole role : {QPalette::ButtonText, QPalette::WindowText, QPalette::Text})
+        barPalette.setColor(QPalette::Disabled, role, QColor(0x66, 0x66, 0x66));
+    MainToolBar->setPalette(barPalette);
     QMenu* toolbarMenu = nullptr;
     for (const MenuLinkDef& link : MainToolBarLayout()) {
         QString name = QString::fromUtf8(link.name);
@@ -473,11 +480,15 @@ void TfrmQoTessimor::RunMenuCommand(const QString& name) {
     } else if (name == "dxBarButton27" && dbm != nullptr && dbm->Connected()) {
         ShowOperationLogForm(this);
     } else if (name == "dxBarButton20") {
-        // The help file beside the data folder, else in it; asked for even when it does not exist.
+        // The help file beside the data folder, else in it; a missing one is said, not opened.
         QDir data(QString::fromStdString(params_.appFolder));
         QString path = QDir::cleanPath(data.absoluteFilePath("../Tessimor.chm"));
         if (!QFileInfo::exists(path)) path = data.absoluteFilePath("Tessimor.chm");
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        if (QFileInfo::exists(path))
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        else
+            MessageBox(this, QStringLiteral("帮助文件不存在：") + QDir::toNativeSeparators(path), kPrompt, Buttons::Ok,
+                       Icon::Information);
     } else {
         MessageBox(this, NotYetAvailableText(), kPrompt, Buttons::Ok, Icon::Information);
     }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/net/HttpClient.h"
 #include "platform/text/TextCodec.h"
 #include "velto/service/AcceptFramework.h"
 #include "velto/service/FrameworkFiles.h"
@@ -97,8 +98,12 @@ std::string LogText(std::string_view bytes) { return platform::text::DecodeReply
 // A stale reply must never be read as the answer to this call.
 void RemoveOldReply(const std::string& path) { std::filesystem::remove(path); }
 
-// Reads a reply file whole; false when its text is cut short by a NUL byte.
+// Reads a reply file whole; false when its text is cut short by a NUL byte or the file is larger
+// than any reply the service sends.
 bool ReadWholeReply(const std::string& path, std::string& reply) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size > platform::net::kMaxReplyBytes) return false;
     std::size_t length = 0;
     std::string text;
     ReadFileText(path, length, text);

@@ -26,9 +26,6 @@ using platform::text::GbkToUtf8;
 
 namespace {
 
-// The reply buffer the transports fill.
-constexpr std::size_t kReplyBufferBytes = 8192;
-
 // Result of the acceptance-framework route when no framework is installed.
 constexpr int kAcceptanceUnavailable = -1;
 
@@ -104,15 +101,14 @@ CertificationSession::Outcome CertificationSession::Send(const std::string& requ
         outcome.ok = outcome.result == 0;
         return outcome;
     }
-    std::vector<char> buffer(kReplyBufferBytes, '\0');
+    // The reply is taken whole (a month's detail query runs to megabytes), up to the posting layer's cap.
     std::string taxpayer = Gbk(settings_.taxpayerNumber);
     std::string proxy = settings_.proxyHost;
     unsigned char status = platform::net::PostData(Posting(), taxpayer.c_str(), "", "", url.c_str(), proxy.c_str(),
-                                                   settings_.proxyPort, request.c_str(), buffer.data(),
-                                                   buffer.size(), replyFile.c_str(), "");
+                                                   settings_.proxyPort, request.c_str(), outcome.reply,
+                                                   replyFile.c_str(), "");
     outcome.result = status;
     outcome.ok = status == platform::net::kPostOk;
-    outcome.reply.assign(buffer.data());
     return outcome;
 }
 
@@ -153,6 +149,7 @@ int CertificationSession::rzSubmit(velto::scan::ScanInvoiceRecord* record) {
     replyTimeText_.clear();
     replyMessageText_.clear();
     lastSubmitReply_ = ReplyEnvelope{};
+    lastFailure_.clear();
     try {
         if (record == nullptr || record->recognition == nullptr || record->detail == nullptr) return -1;
         SubmitQuery query;
@@ -175,10 +172,14 @@ int CertificationSession::rzSubmit(velto::scan::ScanInvoiceRecord* record) {
         // The reply is read from memory; no reply file is left behind.
         Outcome sent = Send(json, "", "");
         LogSubmit(settings_.appFolder, "rzSubmit -- 认证返回值 res = " + std::to_string(sent.result));
-        if (!sent.ok) return -1;
+        if (!sent.ok) {
+            lastFailure_ = sent.reply;
+            return -1;
+        }
 
         auto parseFailure = [&](const std::string& reason) {
             LogDaily("rzSubmit", "JXLog", reason);
+            lastFailure_ = "the reply is not a certification reply envelope: " + reason;
             ShowServiceMessage("认证结果文件解析异常。", "提示", MessageIcon::Error);
             return -1;
         };
@@ -348,18 +349,20 @@ int CertificationSession::rzDeleteResult(const std::string& taxpayer, const std:
 
 // ---- Remote queries ----
 
+std::string CertificationSession::ReplyFilePath(const std::string& replyFile) {
+    if (replyFile.find('/') != std::string::npos) return replyFile;
+    return PrivateFile::Folder() + "/" + (replyFile.empty() ? std::string("reply") : replyFile);
+}
+
 int CertificationSession::SendQuery(const std::string& query, const std::string& requestId, const std::string& url,
                                     const std::string& replyFile) {
     std::string json;
     if (ComposeRequestJson(query, requestId, &json) != 1) return 1;
     LogDaily("rzRzjgYccx", "JXLog", "拼请求报文：" + Utf8Of(json));
-    if (replyFile.find('/') == std::string::npos) {
-        LogDaily("rzRzjgYccx", "JXLog", "返回结果文件须带完整路径：" + replyFile);
-        return 1;
-    }
+    const std::string path = ReplyFilePath(replyFile);
     // A reply file left by an earlier query must never be read as this one's answer.
-    std::remove(replyFile.c_str());
-    Outcome sent = Send(json, url, replyFile);
+    std::remove(path.c_str());
+    Outcome sent = Send(json, url, path);
     return sent.ok ? 0 : 1;
 }
 

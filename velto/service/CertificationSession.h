@@ -43,12 +43,16 @@ public:
     // the month, 4 other error), or -1 without a reply or without such a digit.
     int rzDeleteResult(const std::string& taxpayer, const std::string& invoiceCode, const std::string& invoiceNumber,
                        const std::string& month, const std::string& time);
-    // Remote query of certification results into replyFile: 0 when the reply is in the file, 1 when
-    // the request failed. Modes 0, 10, 20 and 30 ask by month (yyyymm), others by the date range.
+    // Remote query of certification results into the file ReplyFilePath(replyFile): 0 when the whole
+    // reply is in the file, 1 when the request failed. Modes 0, 10, 20 and 30 ask by month (yyyymm),
+    // others by the date range.
     int rzRzjgYccx(const char* code, int mode, int month, const char* from, const char* to, int flag,
                    const std::string& text1, const std::string& text2, const std::string& replyFile,
                    const std::string& command);
-    // Remote query of one invoice's goods lines into replyFile: 0 or 1 as rzRzjgYccx.
+    // Where the remote queries write a reply file: a path with a folder as it is, a bare name in the
+    // private reply folder (PrivateFile::Folder()), where the caller then reads it.
+    static std::string ReplyFilePath(const std::string& replyFile);
+    // Remote query of one invoice's goods lines into ReplyFilePath(replyFile): 0 or 1 as rzRzjgYccx.
     int rzWpmxYccx(const std::string& invoiceCode, const std::string& invoiceNumber, int ignored,
                    const std::string& replyFile, const std::string& command);
     // Statistics, report and result download: the service's status (100 = success; -1 no reply);
@@ -67,6 +71,9 @@ public:
     const std::string& Mytx() const { return mytx_; }
     // The reply envelope of the last rzSubmit as parsed (empty members when there was none).
     const ReplyEnvelope& LastSubmitReply() const { return lastSubmitReply_; }
+    // Why the last rzSubmit got no usable reply (the transport's message, or why the reply did not
+    // parse); empty when it got one.
+    const std::string& LastSubmitFailure() const { return lastFailure_; }
 
     // Service addresses.
     std::string FormPostUrl() const;   // RzServerUrl + "/wlrz/WlrzJmjControlServlet"
@@ -103,6 +110,7 @@ private:
     int cipherLength_ = 84;
     std::string mytx_ = "01";
     ReplyEnvelope lastSubmitReply_;
+    std::string lastFailure_;
 };
 
 }  // namespace velto

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/net/HttpClient.h"
 #include "platform/text/TextCodec.h"
 
 namespace velto {
@@ -32,6 +33,10 @@ std::string NodeXml(xmlDoc* doc, xmlNode* node) {
 
 bool ParseReplyEnvelope(std::string_view bytes, ReplyEnvelope& out, std::string* error) {
     out = ReplyEnvelope{};
+    if (bytes.size() > platform::net::kMaxReplyBytes) {
+        if (error != nullptr) *error = "reply larger than 64 MB";
+        return false;
+    }
     std::string text = platform::text::DecodeReplyText(bytes);
     if (text.empty() || text.size() > INT_MAX) {
         if (error != nullptr) *error = "empty reply";

@@ -256,8 +256,9 @@ private:
         input.reset();
 
         targetPath_ = TransferTargetPath(targetPath_, transferPath_, ".xml");
-        switch (platform::zip::UnzipOneFile(archivePath_, targetPath_)) {
+        switch (platform::zip::UnzipOneFile(archivePath_, targetPath_, kMaxTransferContentBytes)) {
             case ZipResult::Ok: break;
+            case ZipResult::TooLarge: return TransferError::ContentTooLarge;
             case ZipResult::TargetUnwritable: return TransferError::OutputUnwritable;
             default: return TransferError::ZipFailed;
         }
@@ -334,6 +335,7 @@ const char* TransferErrorText(TransferError error) {
         case TransferError::NoRandomSource: return "no random file key could be drawn";
         case TransferError::PathConflict: return "the input's name leaves no room for the intermediate zip archive";
         case TransferError::TooLarge: return "the zip archive is too large for a transfer file";
+        case TransferError::ContentTooLarge: return "the transfer file unpacks to more than 64 MB, more than a batch result holds";
     }
     return "unknown transfer error";
 }

@@ -60,7 +60,12 @@ enum class TransferError {
     NoRandomSource,      // no file key could be drawn
     PathConflict,        // the packer's archive would replace the source or leave its folder
     TooLarge,            // the archive does not fit the header's 32-bit lengths
+    ContentTooLarge,     // the archive's file unpacks to more than a batch result can hold
 };
+
+// The most a transfer file may unpack to: a batch result of a month's invoices is a few megabytes,
+// while a small crafted archive can inflate to gigabytes.
+inline constexpr std::uint64_t kMaxTransferContentBytes = 64ULL * 1024 * 1024;
 
 const char* TransferErrorText(TransferError error);
 

@@ -70,6 +70,39 @@ TEST_F(PostDataTest, NeverWritesPastTheBuffer) {
     for (std::size_t i = 32; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], '#') << "byte " << i;
 }
 
+// Replies of any length up to the cap arrive whole through the text form; the buffer form refuses
+// what it cannot hold but the named reply file still gets all of it; beyond 64 MB nothing is taken.
+TEST_F(PostDataTest, LongRepliesArriveWhole) {
+    testsupport::TempDir dir;
+    const std::string file = dir.Path() + "/mx.xml";
+    for (std::size_t size : {std::size_t{8191}, std::size_t{8192}, std::size_t{11000}, std::size_t{2u << 20}}) {
+        SCOPED_TRACE(size);
+        const std::string body = "<R>" + std::string(size - 7, 'x') + "</R>";
+        peer.InjectFault(testpeers::PeerFault::Raw(body));
+        std::string reply;
+        ASSERT_EQ(PostData(PostingSettings{}, "", "", "", (peer.Url() + "/wlrz/fpwlrz.do").c_str(), "", 80,
+                           kCountRequest, reply, file.c_str(), ""),
+                  kPostOk);
+        EXPECT_EQ(reply, body);
+        EXPECT_EQ(ReadAll(file), body);
+
+        std::remove(file.c_str());
+        peer.InjectFault(testpeers::PeerFault::Raw(body));
+        std::vector<char> buffer(8192);
+        EXPECT_EQ(Post(peer.Url() + "/wlrz/fpwlrz.do", buffer.data(), buffer.size(), file),
+                  size < 8192 ? kPostOk : kPostReplyTooLarge);
+        EXPECT_EQ(ReadAll(file), body) << "the reply file holds the whole reply";
+    }
+    peer.InjectFault(testpeers::PeerFault::Raw(std::string(kMaxReplyBytes + 1, 'x')));
+    std::string reply;
+    std::remove(file.c_str());
+    EXPECT_EQ(PostData(PostingSettings{}, "", "", "", (peer.Url() + "/wlrz/fpwlrz.do").c_str(), "", 80, kCountRequest,
+                       reply, file.c_str(), ""),
+              kPostReplyTooLarge);
+    EXPECT_NE(reply.find("64MB"), std::string::npos) << reply;
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 TEST_F(PostDataTest, FailuresAreNotSuccess) {
     std::vector<char> buffer(8192);
     peer.InjectFault(testpeers::PeerFault::Status(500));

@@ -130,6 +130,26 @@ TEST(ZipFileTest, FailuresHaveTheirOwnResultAndLeaveTheTargetAlone) {
         }
     }
 
+    // The size cap: an entry of exactly the allowed size is extracted, one byte more is refused and
+    // leaves the target as it was; a 100 MB entry deflated to a small archive meets the default cap
+    // only as far as it goes (the cap is checked before and while inflating).
+    std::string sized = dir.Path() + "/sized.zip";
+    PythonZip(sized, "ZIP_DEFLATED", {{"a.xml", std::string(10000, 'x')}});
+    std::string target = dir.Write("capped.xml", "previous");
+    EXPECT_EQ(UnzipOneFile(sized, target, 9999), ZipResult::TooLarge);
+    EXPECT_EQ(testsupport::ReadFileBytes(target), "previous");
+    EXPECT_EQ(UnzipOneFile(sized, target, 10000), ZipResult::Ok);
+    EXPECT_EQ(testsupport::ReadFileBytes(target), std::string(10000, 'x'));
+    std::string bomb = dir.Path() + "/bomb.zip";
+    ASSERT_EQ(Python("import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+                     "z.writestr('a.xml', bytes(100*1024*1024))\nz.close()\n",
+                     {bomb})
+                  .exitCode,
+              0);
+    EXPECT_LT(std::filesystem::file_size(bomb), 200u * 1024);
+    EXPECT_EQ(UnzipOneFile(bomb, target, 64 * 1024 * 1024), ZipResult::TooLarge);
+    EXPECT_EQ(testsupport::ReadFileBytes(target), std::string(10000, 'x'));
+
     EXPECT_EQ(ZipOneFile(dir.Path() + "/missing.xml", dir.Path() + "/x.zip"), ZipResult::SourceUnreadable);
     EXPECT_EQ(ZipOneFile(dir.Write("s.xml", "abc"), dir.Path() + "/no/such/folder/x.zip"), ZipResult::ArchiveUnwritable);
     EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/x.zip"));

@@ -92,6 +92,7 @@ struct Invoice {
         recognition.SetCode("3300191130");
         recognition.SetNumber("00012345");
         recognition.SetDate("190820");
+        recognition.SetBuyerId(kTaxpayer);  // the service refuses a request without the buyer
         recognition.SetAmount("500.00");
         recognition.SetTax("65.00");
         record.recognition = &recognition;

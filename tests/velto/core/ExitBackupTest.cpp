@@ -136,6 +136,34 @@ TEST(ExitBackup, AFailedBackupKeepsThePreviousArchive) {
     EXPECT_NE(ReadAll(archive), "the previous archive");
 }
 
+// A database whose snapshot fails the engine's integrity check (an index that no longer matches its
+// table) never replaces the last archive; the archive of a sound one does.
+TEST(ExitBackup, ADamagedSnapshotNeverReplacesTheArchive) {
+    testsupport::TempDir folder;
+    std::string app = folder.Path() + "/";
+    std::string dbPath = app + "RuRid9a.mdb";
+    std::time_t now = std::time(nullptr);
+    std::string archive = folder.Write("BKUP/NBAKRUN.ZIP", "the previous archive");
+    {
+        EnterpriseDatabase db(dbPath, kKey);
+        db.Exec("CREATE INDEX IDX_CZRZ ON RZ_CZRZ (SJ)");
+        db.Exec("PRAGMA writable_schema = 1");
+        db.Exec("UPDATE sqlite_master SET sql = 'CREATE INDEX IDX_CZRZ ON RZ_CZRZ (CZ)' WHERE name = 'IDX_CZRZ'");
+        db.Exec("PRAGMA writable_schema = 0");
+    }
+    {
+        EnterpriseDatabase db(dbPath, kKey);
+        EXPECT_FALSE(SnapshotIsSound(dbPath, kKey));
+        EXPECT_EQ(BackupDatabaseOnExit({db.Connection(), kKey}, app, [now] { return now; }), 1);
+        EXPECT_EQ(ReadAll(archive), "the previous archive");
+        db.Exec("DROP INDEX IDX_CZRZ");
+    }
+    EnterpriseDatabase db(dbPath, kKey);
+    EXPECT_TRUE(SnapshotIsSound(dbPath, kKey));
+    BackupDatabaseOnExit({db.Connection(), kKey}, app, [now] { return now; });
+    EXPECT_NE(ReadAll(archive), "the previous archive");
+}
+
 TEST(ExitBackup, AnUnreadableDatabaseFileGivesNoBackup) {
     testsupport::TempDir folder;
     std::string app = folder.Path() + "/";

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/db/Database.h"
+#include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
 #include "velto/core/EnterpriseSchema.h"
 #include "velto/core/Tdbm.h"
@@ -58,6 +59,9 @@ std::string SchemaDump(Database& db) {
         for (int c = 0; c < 3; ++c) dump += DbValueText(statement.Column(c)) + (c == 2 ? "\n" : " ");
     return dump;
 }
+
+// Sets the schema version kept in the file, as if it had been written by an older program.
+void SetFileVersion(const std::string& path, int version) { Database::Open(path, "pw-123456")->SetUserVersion(version); }
 
 }  // namespace
 
@@ -309,4 +313,75 @@ TEST_F(TdbmTest, InvoiceLookUpsUseAnIndex) {
         EXPECT_NE(details.find("USING INDEX"), std::string::npos) << sql << " -> " << details;
         EXPECT_EQ(details.find("TEMP B-TREE"), std::string::npos) << sql << " -> " << details;
     }
+}
+
+// An older file with a column this program does not know and a row without a key: the tables that
+// must be rebuilt keep every column and every row, NULLs included, and a copy of the file as it was is
+// kept beside it before the first rebuild (and never replaced later).
+TEST_F(TdbmTest, RebuildKeepsUnknownColumnsAndRowsWithoutAKey) {
+    std::filesystem::create_directories(Folder());
+    {
+        auto old = Database::Open(DbPath(), "pw-123456", Database::OpenMode::Create);
+        old->Execute("CREATE TABLE RZ_FPDKL_MX (FPID TEXT, RZYF SHORT, RZJG BYTE, FPDM TEXT, FPHM TEXT, FPJE REAL,"
+                     " FPMW TEXT, BEIZHU TEXT DEFAULT '无', CHECKED_BY TEXT NOT NULL DEFAULT 'sys')");
+        old->Execute("INSERT INTO RZ_FPDKL_MX VALUES (NULL, 1912, 0, '4400', '0001', 10.5, 'mw1', '手工录入', 'li')");
+        old->Execute("INSERT INTO RZ_FPDKL_MX VALUES ('key2', 1913, 7, '4400', '0002', 20.25, 'mw2', NULL, 'wang')");
+    }
+    const std::string before = testsupport::ReadFileBytes(DbPath());
+    ASSERT_FALSE(before.empty());
+
+    ASSERT_TRUE(module.OpenDatabaseFile(Folder()));
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text;
+    EXPECT_EQ(testsupport::ReadFileBytes(DbPath() + ".before-upgrade"), before);
+
+    EXPECT_EQ(DbValueInteger(Db().QueryValue("SELECT count(*) FROM RZ_FPDKL_MX")), 2);
+    EXPECT_TRUE(DbIsNull(Db().QueryValue("SELECT FPID FROM RZ_FPDKL_MX WHERE FPHM = '0001'")));
+    EXPECT_EQ(DbValueText(Db().QueryValue("SELECT BEIZHU FROM RZ_FPDKL_MX WHERE FPHM = '0001'")), "手工录入");
+    EXPECT_TRUE(DbIsNull(Db().QueryValue("SELECT BEIZHU FROM RZ_FPDKL_MX WHERE FPHM = '0002'")));
+    EXPECT_EQ(DbValueText(Db().QueryValue("SELECT CHECKED_BY FROM RZ_FPDKL_MX WHERE FPID = 'key2'")), "wang");
+    EXPECT_EQ(DbValueInteger(Db().QueryValue("SELECT RZYF FROM RZ_FPDKL_MX WHERE FPID = 'key2'")), 1913);
+    EXPECT_EQ(DbValueNumber(Db().QueryValue("SELECT FPJE FROM RZ_FPDKL_MX WHERE FPID = 'key2'")), 20.25);
+    bool sawBeizhu = false, sawChecked = false;
+    for (const auto& column : Db().Columns("RZ_FPDKL_MX")) {
+        if (column.name == "RZYF") {
+            EXPECT_EQ(column.declaredType, "INTEGER");
+        }
+        if (column.name == "FPID") {
+            EXPECT_FALSE(column.notNull) << "no NOT NULL the old column did not have";
+        }
+        if (column.name == "BEIZHU") sawBeizhu = column.defaultValue == "'无'";
+        if (column.name == "CHECKED_BY") sawChecked = column.notNull && column.defaultValue == "'sys'";
+    }
+    EXPECT_TRUE(sawBeizhu) << "the unknown column keeps its declaration";
+    EXPECT_TRUE(sawChecked);
+    for (const auto& column : enterprise_schema::FindTable("RZ_FPDKL_MX")->columns)
+        EXPECT_TRUE(Db().HasColumn("RZ_FPDKL_MX", column.name)) << column.name;
+
+    // A later upgrade leaves the first copy alone.
+    module.CloseDatabase();
+    SetFileVersion(DbPath(), 0);
+    ASSERT_TRUE(module.OpenDatabaseFile(Folder()));
+    EXPECT_EQ(testsupport::ReadFileBytes(DbPath() + ".before-upgrade"), before);
+}
+
+// Rows a rebuild cannot carry (here two submitted invoices that break the table's unique index) stop
+// the upgrade with a message naming the table; the file stays byte for byte as it was.
+TEST_F(TdbmTest, RowsARebuildCannotCarryLeaveTheFileAsItWas) {
+    std::filesystem::create_directories(Folder());
+    {
+        auto old = Database::Open(DbPath(), "pw-123456", Database::OpenMode::Create);
+        old->Execute("CREATE TABLE RZ_TJRZ_FP_DKL_MX (FPID TEXT NOT NULL, RZBM TEXT NOT NULL, RZYF SHORT, FPDM TEXT"
+                     " NOT NULL, FPHM TEXT NOT NULL, FPMW TEXT NOT NULL)");
+        for (int i = 0; i < 2; ++i)
+            old->Execute("INSERT INTO RZ_TJRZ_FP_DKL_MX VALUES ('k1', 'b', 1912, '4400', '0001', 'mw')");
+    }
+    const std::string before = testsupport::ReadFileBytes(DbPath());
+    module.dbMWUpdate(DbPath());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("RZ_TJRZ_FP_DKL_MX"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("保持原样"), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(testsupport::ReadFileBytes(DbPath()), before);
+    auto db = Database::Open(DbPath(), "pw-123456");
+    EXPECT_EQ(db->UserVersion(), 0);
+    EXPECT_FALSE(db->HasTable("RZ_FPDKL_MX")) << "no other step stays either";
 }

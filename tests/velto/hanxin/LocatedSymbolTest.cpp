@@ -455,7 +455,9 @@ TEST_F(DrawnSymbol, WordsWithUnreadableReadings) {
         for (int k = 0; k < unreadable; ++k) copy[light[static_cast<std::size_t>(k)]] = kUnreadableModule;
         int version = 0, level = 0, mask = 0;
         EXPECT_EQ(exactor.DecodeInfoBits(copy, &version, &level, &mask), unreadable == 8) << unreadable;
-        if (unreadable == 8) EXPECT_EQ(version, 11);
+        if (unreadable == 8) {
+            EXPECT_EQ(version, 11);
+        }
     }
 }
 
@@ -477,7 +479,9 @@ TEST(FunctionInformationWords, VersionsOutsideTheTableAreRefused) {
             found = true;
             const bool inTable = field >= 21 && field <= 104;
             EXPECT_EQ(exactor.DecodeInfoBits(word, &version, &level, &mask), inTable) << "field " << field;
-            if (inTable) EXPECT_EQ(version, field - 20);
+            if (inTable) {
+                EXPECT_EQ(version, field - 20);
+            }
         }
         EXPECT_TRUE(found) << "field " << field;
     }

@@ -77,14 +77,33 @@ TEST_F(MainWindowTest, MessagesOfCommands) {
     frame.RunMenuCommand("dxBarButton24");  // its window is not built yet
     frame.RunMenuCommand("btnDialup");      // has no handler at all
     frame.RunMenuCommand("dxBarButton12");
+    frame.RunMenuCommand("dxBarButton20");  // no help file in the test's program folder
     const auto& shown = boxes.Boxes();
-    ASSERT_EQ(shown.size(), 3u);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_TRUE(shown[3].text.startsWith(QStringLiteral("帮助文件不存在："))) << shown[3].text.toStdString();
+    EXPECT_TRUE(shown[3].text.endsWith(QStringLiteral("Tessimor.chm"))) << shown[3].text.toStdString();
     for (int i : {0, 1}) {
         EXPECT_EQ(shown[i].text, "批量认证无此功能，请切换实时认证后，再查询。");
         EXPECT_EQ(shown[i].caption, "系统提示");
         EXPECT_EQ(shown[i].icon, platform::ui::Icon::Warning);
     }
     EXPECT_EQ(shown[2].text, TfrmQoTessimor::NotYetAvailableText());
+}
+
+// Greyed toolbar captions keep a contrast of at least 4.5 : 1 with the bar (the usual threshold for
+// readable text).
+TEST_F(MainWindowTest, DisabledToolbarCaptionsStayReadable) {
+    TfrmQoTessimor& frame = Open();
+    auto* bar = frame.findChild<QToolBar*>("MainToolBar");
+    ASSERT_NE(bar, nullptr);
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const QPalette palette = bar->palette();
+    const double text = luminance(palette.color(QPalette::Disabled, QPalette::ButtonText));
+    const double back = luminance(palette.color(QPalette::Disabled, QPalette::Button));
+    EXPECT_GE((std::max(text, back) + 0.05) / (std::min(text, back) + 0.05), 4.5);
 }
 
 TEST_F(MainWindowTest, ExitAsksFirst) {

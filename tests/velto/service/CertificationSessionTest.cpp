@@ -18,6 +18,7 @@
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
 #include "velto/service/CertificationSession.h"
+#include "velto/service/PrivateFile.h"
 #include "velto/service/ReplyEnvelope.h"
 #include "velto/service/RequestEncoding.h"
 #include "velto/service/ServiceHooks.h"
@@ -258,7 +259,7 @@ TEST_F(SessionTest, ReplyCodes) {
     for (const Case& c : cases) {
         shown.clear();
         if (c.fault) peer.InjectFault(*c.fault);
-        Invoice invoice("2000000" + std::to_string(n++), kRow1 + kRow2 + kRow3 + kRow4);
+        Invoice invoice("200000" + std::to_string(10 + n++), kRow1 + kRow2 + kRow3 + kRow4);
         EXPECT_EQ(session.rzSubmit(&invoice.record), c.result) << c.name;
         if (c.box.empty()) {
             EXPECT_TRUE(shown.empty()) << c.name << ": " << Texts();
@@ -574,6 +575,49 @@ TEST_F(SessionTest, RemoteQueriesByMonthAndByRange) {
     EXPECT_EQ(LastRequest().requestId, "");
     ASSERT_EQ(session.rzRzjgYccx("", 30, 201909, "", "", 0, "", "", file, "hz"), 0);
     EXPECT_NE(LastRequest().query.find("ssyf=201909&"), std::string::npos);
+}
+
+// Query replies are read whole, whatever their length: 200 detail rows (about 11 KB) and a 2 MB reply
+// land complete in the reply file; a bare reply-file name goes to the private reply folder.
+TEST_F(SessionTest, LongQueryRepliesArriveWhole) {
+    auto envelope = [](int rows, std::size_t padTo) {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><RESULT><CODE>0</CODE><MESSAGE>ok</MESSAGE><DATA>";
+        for (int i = 0; i < rows; ++i)
+            xml += "<ROW><FPDM>1100192130</FPDM><FPHM>" + std::to_string(60000000 + i) +
+                   "</FPHM><RZJG>0</RZJG></ROW>";
+        if (xml.size() < padTo) xml += "<PAD>" + std::string(padTo - xml.size(), 'x') + "</PAD>";
+        return xml + "</DATA></RESULT>";
+    };
+    struct Case {
+        const char* name;
+        std::string reply;
+        int rows;
+    } cases[] = {
+        {"200 rows", envelope(200, 0), 200},
+        {"2 MB", envelope(5, 2u << 20), 5},
+    };
+    testsupport::TempDir dir;
+    CertificationSession session(Settings());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& file : {dir.Path() + "/mx.xml", std::string("mx.xml")}) {
+            peer.InjectFault(PeerFault::Raw(c.reply));
+            ASSERT_EQ(session.rzRzjgYccx("", 20, 201908, "", "", 0, "", "", file, "mx"), 0);
+            const std::string path = CertificationSession::ReplyFilePath(file);
+            if (file.find('/') == std::string::npos) {
+                EXPECT_EQ(path, PrivateFile::Folder() + "/mx.xml");
+            }
+            const std::string got = ReadAll(path);
+            ASSERT_EQ(got.size(), c.reply.size());
+            EXPECT_EQ(got, c.reply);
+            ReplyEnvelope parsed;
+            ASSERT_TRUE(ParseReplyEnvelope(got, parsed));
+            std::size_t rows = 0;
+            for (std::size_t at = 0; (at = parsed.dataXml->find("<ROW>", at)) != std::string::npos; ++at) ++rows;
+            EXPECT_EQ(rows, static_cast<std::size_t>(c.rows));
+            std::remove(path.c_str());
+        }
+    }
 }
 
 TEST_F(SessionTest, RemoteQueryFailuresAreNeverSuccess) {

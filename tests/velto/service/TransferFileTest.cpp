@@ -347,3 +347,18 @@ TEST_F(TransferFileTest, PackRefusals) {
     ASSERT_GT(PackTransferFile(std::string(27, '9'), source, target, key_.path), 0) << "27 characters fit";
     EXPECT_EQ(JsonField(Decode(target, Path("out.xml")), "taxpayer"), std::string(27, '9'));
 }
+
+// A small transfer file whose archive inflates past what a batch result can hold is refused as such:
+// nothing is written and no temporary archive stays behind.
+TEST_F(TransferFileTest, ContentBeyondTheCapIsRefused) {
+    std::string in = dir_.Write("result.xml", std::string(kMaxTransferContentBytes + 1, '0'));
+    Encode(in, Path("RZ00101.DAT"));
+    ASSERT_LT(fs::file_size(Path("RZ00101.DAT")), 200u * 1024) << "the archive should be small";
+    std::string target = Path("RZ00101.xml");
+    TransferError error = TransferError::None;
+    EXPECT_EQ(UnpackTransferFile(Path("RZ00101.DAT"), target, key_.path, &error), -1);
+    EXPECT_EQ(error, TransferError::ContentTooLarge);
+    EXPECT_NE(std::string(TransferErrorText(error)).find("64 MB"), std::string::npos);
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(NoTemporaryLeft());
+}

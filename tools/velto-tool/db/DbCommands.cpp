@@ -1,5 +1,7 @@
 // Enterprise database commands: db-init (folder tree and database of an enterprise), db-schema (tables
 // and columns of a database file) and fpid (the invoice key of a cipher text and taxpayer number).
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -8,6 +10,7 @@
 #include "tools/velto-tool/ToolCommand.h"
 #include "velto/core/InvoiceRoutines.h"
 #include "velto/core/Tdbm.h"
+#include "velto/scan/records/ScanRecords.h"
 
 using namespace velto;
 using namespace platform::db;
@@ -38,6 +41,7 @@ int DbInitCommand(const Args& given) {
     Args args = given;
     std::string password;
     if (!TakePassword(args, password)) return Fail("no database password: give --password or set VELTO_DB_PASSWORD");
+    if (password.empty()) return Fail("the database password must not be empty");
     if (args.size() != 1) return Usage("db-init");
     std::filesystem::path folder(args[0]);
     std::error_code ec;
@@ -47,8 +51,30 @@ int DbInitCommand(const Args& given) {
     }
     Tdbm module;
     module.SetDatabasePassword(password);
-    std::string path = (folder / kEnterpriseDatabaseName).string();
-    module.CreateDatabaseFile(path);
+    const std::string path = (folder / kEnterpriseDatabaseName).string();
+    if (std::filesystem::exists(path)) {
+        // An existing database is brought up to date in place.
+        module.CreateDatabaseFile(path);
+    } else {
+        // A new one is made under a name of its own and renamed when complete, so that nobody (a
+        // parallel run, the program) ever opens a half-made database.
+        std::string partial = path + ".XXXXXX";
+        const int fd = ::mkstemp(partial.data());
+        if (fd < 0) return Fail("cannot create a file in " + folder.string());
+        ::close(fd);
+        std::filesystem::remove(partial);
+        try {
+            module.CreateDatabaseFile(partial);
+        } catch (...) {
+            std::filesystem::remove(partial, ec);
+            throw;
+        }
+        std::filesystem::rename(partial, path, ec);
+        if (ec) {
+            std::filesystem::remove(partial, ec);
+            return Fail("cannot rename the new database to " + path);
+        }
+    }
     std::cout << path << '\n';
     return 0;
 }
@@ -70,11 +96,19 @@ int DbSchemaCommand(const Args& given) {
             std::cout << '\n';
         }
     }
+    // A database that opens may still be damaged inside; support staff must hear of it.
+    if (std::string problems = db->IntegrityProblems(); !problems.empty()) {
+        std::cerr << "velto-tool: " << args[0] << " is damaged:\n" << problems << '\n';
+        return 1;
+    }
     return 0;
 }
 
 int FpidCommand(const Args& args) {
     if (args.size() != 2) return Usage("fpid");
+    if (args[0].empty()) return Fail("the cipher text is empty");
+    if (velto::scan::CheckTaxpayerIdLength(args[1].c_str()) != 1)
+        return Fail("the taxpayer number must have 15 to 20 characters, not " + std::to_string(args[1].size()));
     std::cout << MakeInvoiceId(args[1], args[0]) << '\n';
     return 0;
 }

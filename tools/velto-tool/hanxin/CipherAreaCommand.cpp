@@ -59,14 +59,15 @@ int CipherAreaCommand(const Args& args) {
                                                 static_cast<std::size_t>(lengths[k])));
         std::cout << '\n';
     }
-    return 0;
+    return mask == hanxin::kAllCodesRead ? 0 : 1;
 }
 
 }  // namespace
 
 VELTO_TOOL_COMMAND("cipher-area",
                    "IMAGE [--mode M] [--class C]  (invoice page: grey or bi-level PNG, PGM, BMP or TIFF; prints the "
-                   "mask of codes read, then the four payloads in hex, one a line, empty unless all four were read)",
+                   "mask of codes read, then the four payloads in hex, one a line, empty unless all four were read; exit "
+                   "status 0 only when all four were read)",
                    CipherAreaCommand);
 
 }  // namespace velto_tool

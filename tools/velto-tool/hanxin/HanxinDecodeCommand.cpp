@@ -47,7 +47,9 @@ int HanxinDecodeCommand(const Args& args) {
 
 VELTO_TOOL_COMMAND("hanxin-decode",
                    "IMAGE  (grey PGM or PNG window with one Han Xin symbol; prints the payload in hex, then the "
-                   "four corner points \"x y\", or \"error N\")",
+                   "four corner points \"x y\", or \"error N\" and exits 1: -2 no symbol found or none "
+                   "decodable, -3 no image, -4 out of memory, -5 unusable image size, -9 too many damaged "
+                   "codewords to correct, -10 damaged data stream)",
                    HanxinDecodeCommand);
 
 }  // namespace velto_tool

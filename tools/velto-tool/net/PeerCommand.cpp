@@ -14,7 +14,12 @@ int PeerCommand(const Args& args) {
     int port = -1;
     std::vector<std::string> accounts;
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--port") port = std::atoi(args[i + 1].c_str());
+        if (args[i] == "--port") {
+            const std::string& text = args[i + 1];
+            if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
+                return Fail("--port takes a number from 0 to 65535, not \"" + text + "\"");
+            port = std::stoi(text);
+        }
         else if (args[i] == "--account") accounts.push_back(args[i + 1]);
         else return Usage("peer");
     }
@@ -33,7 +38,7 @@ int PeerCommand(const Args& args) {
         if (a == std::string::npos || b == std::string::npos) return Fail("--account takes TAXPAYER:OPERATOR:PASSWORD");
         peer.AddAccount(account.substr(0, a), account.substr(a + 1, b - a - 1), account.substr(b + 1));
     }
-    if (!peer.Start(port)) return Fail("cannot listen on 127.0.0.1:" + std::to_string(port));
+    if (!peer.Start(port)) return Fail("cannot listen on 127.0.0.1:" + std::to_string(port) + " (in use?)");
     testpeers::PeerKey key;
     std::cout << "certification service at " << peer.Url() << '\n'
               << "service key: --n " << key.modulusHex << " --e " << key.publicExponentHex << '\n'

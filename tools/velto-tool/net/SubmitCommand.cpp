@@ -5,6 +5,7 @@
 
 #include "platform/text/TextCodec.h"
 #include "tools/velto-tool/ToolCommand.h"
+#include "velto/scan/records/ScanRecords.h"
 #include "velto/service/CertificationSession.h"
 #include "velto/service/ServiceHooks.h"
 
@@ -18,6 +19,49 @@ const char* kSubmitUsage =
     "[--seller-id ID] [--amount A] [--tax T] [--machine JQBH] [--buyer-name N] [--seller-name N] [--goods TEXT] "
     "[--hzmw HEX] [--flags N] [--fixed-asset] [--proxy HOST:PORT] [--proxy-user U] [--timeout MS]  "
     "(proxy password from $VELTO_PROXY_PASSWORD)";
+
+// Characters, not bytes, of a UTF-8 text.
+std::size_t CharacterCount(const std::string& utf8) {
+    std::size_t count = 0;
+    for (unsigned char c : utf8) count += (c & 0xC0) != 0x80;
+    return count;
+}
+
+bool AllDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The checks the scan window makes before an invoice may be submitted; empty when all pass.
+std::string FieldProblem(std::map<std::string, std::string>& o) {
+    const std::string& date = o["date"];
+    if (date.size() != 6 || !AllDigits(date)) return "--date must be six digits yymmdd, not \"" + date + "\"";
+    const int month = std::stoi(date.substr(2, 2)), day = std::stoi(date.substr(4, 2));
+    const int year = 2000 + std::stoi(date.substr(0, 2));
+    static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return "--date has month " + date.substr(2, 2);
+    const bool leap = year % 4 == 0;
+    if (day < 1 || day > kDays[month - 1] - (month == 2 && !leap ? 1 : 0)) return "--date has no day " + date.substr(4, 2) + " in its month";
+    if (!AllDigits(o["code"]) || (o["code"].size() != 10 && o["code"].size() != 12))
+        return "--code must be the invoice code of 10 or 12 digits";
+    if (!AllDigits(o["number"]) || o["number"].size() != 8) return "--number must be the invoice number of 8 digits";
+    for (const char* id : {"taxpayer", "buyer-id", "seller-id"}) {
+        if (o[id].empty() && std::string(id) != "taxpayer") continue;
+        if (velto::scan::CheckTaxpayerIdLength(o[id].c_str()) != 1)
+            return std::string("--") + id + " must be a taxpayer number of 15 to 20 characters";
+    }
+    for (const char* amount : {"amount", "tax"}) {
+        if (o[amount].empty()) continue;
+        if (velto::scan::CheckAmountText(o[amount].c_str()) != 1)
+            return std::string("--") + amount + " must be an amount with two decimals, such as 1000.00";
+    }
+    const std::size_t cipherLength = CharacterCount(o["cipher"]);
+    if (cipherLength > 84 && cipherLength != 108 && cipherLength != 112)
+        return "the cipher has " + std::to_string(cipherLength) + " characters; the service takes 84 or fewer, 108 or 112";
+    // The printed cipher is digits and a few signs; anything else cannot be a cipher text.
+    for (unsigned char c : o["cipher"])
+        if (c < 0x21 || c > 0x7E) return "the cipher holds characters other than printable ASCII";
+    return {};
+}
 
 int SubmitCommand(const Args& args) {
     std::map<std::string, std::string> o;
@@ -34,9 +78,7 @@ int SubmitCommand(const Args& args) {
     }
     for (const char* required : {"server", "taxpayer", "code", "number", "date", "cipher"})
         if (o[required].empty()) return Fail(std::string("--") + required + " is required");
-    std::size_t cipherLength = o["cipher"].size();
-    if (cipherLength > 84 && cipherLength != 108 && cipherLength != 112)
-        return Fail("the cipher has " + std::to_string(cipherLength) + " characters; the service takes 84 or fewer, 108 or 112");
+    if (std::string problem = FieldProblem(o); !problem.empty()) return Fail(problem);
 
     CertificationSettings settings;
     settings.serverUrl = o["server"];
@@ -90,6 +132,8 @@ int SubmitCommand(const Args& args) {
               << "RZJGMSG: " << reply.rzjgMessage.value_or("") << '\n'
               << "time: " << session.ReplyTimeText() << '\n';
     SetMessageBoxHandler({});
+    if (!session.LastSubmitFailure().empty())
+        std::cerr << "velto-tool: no certification reply: " << session.LastSubmitFailure() << '\n';
     return result == 0 ? 0 : 1;
 }
 

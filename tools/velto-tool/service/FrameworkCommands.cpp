@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "tools/velto-tool/ToolCommand.h"
+#include "velto/service/AcceptFramework.h"
 #include "velto/service/AcceptTransport.h"
 #include "velto/service/PrivateFile.h"
 
@@ -13,6 +14,11 @@ namespace {
 
 int FrameworkCheckCommand(const Args& args) {
     if (args.size() != 1) return Usage("framework-check");
+    if (dynamic_cast<UnavailableAcceptFramework*>(CurrentAcceptFramework().get()) != nullptr) {
+        std::cerr << "velto-tool: the acceptance framework is not available on this system; Velto uses its other "
+                     "transports (the posting service and form posts)\n";
+        return 1;
+    }
     PrivateFile reply("CheckNet");
     std::string code;
     if (CheckNet(reply.Path(), "", args[0], code)) {

@@ -121,7 +121,9 @@ TEST(FieldChecks, PathHelpers) {
         {"/tmp/a/b.tif", true, "/tmp/a"},           {"name", false, ""}};
     for (const Case& c : cases) {
         EXPECT_EQ(ParentDirectory(c.path, out, sizeof out), c.ok) << c.path;
-        if (c.ok) EXPECT_STREQ(out, c.parent);
+        if (c.ok) {
+            EXPECT_STREQ(out, c.parent);
+        }
     }
     char tiny[4];
     EXPECT_FALSE(ParentDirectory("C:\\VUDIZI\\x", tiny, sizeof tiny));
