@@ -6,6 +6,7 @@
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
 #include "tests/velto/query/QueryFixture.h"
+#include "velto/transport/query/YsExcel.h"
 #include "velto/transport/query/YsExports.h"
 
 namespace {
@@ -85,6 +86,32 @@ TEST_F(YsExportRowsTest, RowsComeFromTheDatasetInItsOrder) {
     EXPECT_EQ(rows[1].certificationDate, "2019-08-15");
     EXPECT_EQ(rows[1].amount, "12.5");
     EXPECT_EQ(rows[1].year * 10000 + rows[1].month * 100 + rows[1].day, 20190305);
+}
+
+TEST_F(YsExportRowsTest, ExcelSheetReadBackByOpenpyxl) {
+    Db().Execute("INSERT INTO RZ_YSFP_MX (FPID, rzjg, fplx, fpdm, fphm, shr, kprq, skm) VALUES "
+                 "('a', 100, '04', '0144', '1', '收货人', '2019-03-05', 'secret'),"
+                 "('b', 255, '02', '0144', '2', NULL, NULL, 'secret')");
+    module.YSTab.SetSql("SELECT * FROM RZ_YSFP_MX order by fphm");
+    module.YSTab.Open();
+    testsupport::TempDir dir;
+    auto result = platform::sheet::ExportToExcel(dir.Path() + "/运输", YsExcelSheet(module.YSTab, true));
+    ASSERT_EQ(result.status, platform::sheet::ExportStatus::Saved) << result.message;
+    static const char kScript[] = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(open(sys.argv[1], "rb")).worksheets[0]
+print(ws.max_column, ws.max_row)
+for row in ws.iter_rows(values_only=True):
+    print("|".join("" if v is None else str(v) for v in row))
+)";
+    auto out = RunCommand("/usr/bin/python3 -c " + ShellQuote(kScript) + " " + ShellQuote(result.path));
+    ASSERT_EQ(out.exitCode, 0) << "python3-openpyxl is needed";
+    EXPECT_EQ(out.out,
+              "16 3\n"
+              "认证结果|发票类型|机打代码|机打号码|组织机构代码|收货人|价税合计|纳税人识别号|开票日期|认证时间|提交次数|车辆识别代号|税额|"
+              "税务机关|代开单位|机器编号\n"
+              "认证未通过|机动车|0144|1||收货人|||2019-03-05|||||||\n"
+              "待认证|代开|0144|2||||||||||||\n");
 }
 
 }  // namespace
