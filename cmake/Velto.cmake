@@ -2,6 +2,12 @@
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# The test build (scripts/test) fails on any compiler warning.
+option(VELTO_WERROR "Treat compiler warnings as errors" OFF)
+if(VELTO_WERROR)
+  add_compile_options(-Werror)
+endif()
+
 # ccache, when present, keeps rebuilds of several work trees of one project quick.
 find_program(VELTO_CCACHE ccache)
 if(VELTO_CCACHE)

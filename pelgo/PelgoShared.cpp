@@ -54,8 +54,9 @@ int HexValue(char c) {
     return -1;
 }
 
-// URL-decoded text: "+" a blank, "%XX" that byte, "%%" a "%"; false for any other "%".
-bool UrlDecode(const std::string& in, std::string& out) {
+}  // namespace
+
+bool UrlDecodeReply(const std::string& in, std::string& out) {
     out.clear();
     for (std::size_t i = 0; i < in.size(); ++i) {
         char c = in[i];
@@ -75,6 +76,8 @@ bool UrlDecode(const std::string& in, std::string& out) {
     }
     return true;
 }
+
+namespace {
 
 std::string XmlText(const std::string& utf8) {
     std::string out;
@@ -119,7 +122,7 @@ int postRequest(const std::string& url, const std::string& body, std::string& re
         error = answer.error;
     } else if (!answer.Ok()) {
         error = "HTTP " + std::to_string(answer.status);
-    } else if (!UrlDecode(answer.body, reply)) {
+    } else if (!UrlDecodeReply(answer.body, reply)) {
         error = "返回内容含有不完整的“%”编码";
     }
     if (error.empty()) return 1;

@@ -26,6 +26,10 @@ int WriteDllLog(const std::string& text, const std::string& tag, const std::stri
 // an answer byte) and URL-decodes the reply into `reply`: 1, or 0 with a log line in "JXLog".
 int postRequest(const std::string& url, const std::string& body, std::string& reply);
 
+// A reply as the service sends it, URL-decoded: "+" a blank, "%XX" that byte, "%%" a "%"; false for
+// any other "%".
+bool UrlDecodeReply(const std::string& in, std::string& out);
+
 // Reads a whole file: `length` its size, `text` its bytes up to the first zero. A missing file is
 // logged in its folder and leaves both unchanged.
 void getJishuBaoWen(const std::string& path, std::int32_t& length, std::string& text);

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <mutex>
 
+#include "platform/text/AsciiText.h"
+
 namespace platform::net {
 namespace {
 
@@ -34,11 +36,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 }
 
 bool StartsWithNoCase(std::string_view line, std::string_view prefix) {
-    if (line.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
+    return platform::text::StartsWithIgnoreAsciiCase(line, prefix);
 }
 
 int Debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include "platform/ui/CommandTable.h"
+
 class QWidget;
 
 namespace platform::ui {
@@ -26,9 +28,18 @@ public:
     // True once the program has begun to end: the frame's controls may already be going away.
     virtual bool IsProgramClosing() const = 0;
 
+    // The frame's status line, panel 0 (progress and error texts of every window).
+    virtual void SetStatusText(const QString& text) { (void)text; }
+
+    // The frame's commands: windows open each other through this table, never by linking one another.
+    CommandTable& Commands() { return commands_; }
+
     // The program's main frame, once it exists; document windows opened by the menus live there.
     static DocumentHost* Main();
     static void SetMain(DocumentHost* host);
+
+private:
+    CommandTable commands_;
 };
 
 }  // namespace platform::ui

@@ -1,6 +1,8 @@
 // Message boxes over QMessageBox with the scripting hook for tests.
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/MainThread.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -37,7 +39,8 @@ QMessageBox::Icon QtIcon(Icon icon) {
     switch (icon) {
     case Icon::None: return QMessageBox::NoIcon;
     case Icon::Error: return QMessageBox::Critical;
-    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Warning:
+    case Icon::Exclamation: return QMessageBox::Warning;
     case Icon::Question: return QMessageBox::Question;
     case Icon::Information: return QMessageBox::Information;
     }
@@ -78,7 +81,7 @@ int MessageBoxScript::Answer(const Shown& box) {
 
 int MessageBox(QWidget* parent, const QString& text, const QString& caption, Buttons buttons, Icon icon) {
     QString title = caption.isEmpty() ? ApplicationTitle() : caption;
-    if (activeScript != nullptr) return activeScript->Answer({text, title, buttons, icon});
+    if (activeScript != nullptr) return activeScript->Answer({text, title, buttons, icon, OnMainThread()});
     QMessageBox box(QtIcon(icon), title, text, QtButtons(buttons), parent);
     return FromQt(box.exec());
 }

@@ -7,12 +7,13 @@
 #include <deque>
 #include <vector>
 
+#include "platform/ui/MessageIcon.h"
+
 class QWidget;
 
 namespace platform::ui {
 
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
-enum class Icon { None, Error, Warning, Question, Information };
 
 // The answers, numbered as the callers' comparisons expect them.
 enum Answer : int { IdOk = 1, IdCancel = 2, IdAbort = 3, IdRetry = 4, IdIgnore = 5, IdYes = 6, IdNo = 7 };
@@ -31,6 +32,7 @@ public:
         QString caption;  // as the box would carry it
         Buttons buttons;
         Icon icon;
+        bool onMainThread = true;  // where the call arrived
     };
 
     MessageBoxScript();

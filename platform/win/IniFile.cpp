@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/text/AsciiText.h"
 #include "platform/text/TextCodec.h"
 
 namespace platform::win {
@@ -24,19 +25,7 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x < 0x80 && y < 0x80) {
-            if (std::tolower(x) != std::tolower(y)) return false;
-        } else if (x != y) {
-            return false;
-        }
-    }
-    return true;
-}
+bool SameName(std::string_view a, std::string_view b) { return platform::text::EqualsIgnoreAsciiCase(a, b); }
 
 // The name of a "[section]" line, or nullopt for any other line.
 std::optional<std::string_view> SectionName(std::string_view line) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/text/TextCodec.h"
@@ -600,11 +601,27 @@ CertificationPeer::Reply CertificationPeer::HandleForm(ReceivedRequest& request,
             return reply;
         }
         int count = 0;
-        for (const auto& [key, invoice] : certified_)
-            if (invoice.taxpayer == Get(values, "nsrsbh") && std::to_string(MonthCode(invoice.time)) == Get(values, "rzyf"))
+        double amount = 0, tax = 0;
+        for (const auto& [key, invoice] : certified_) {
+            if (invoice.taxpayer == Get(values, "nsrsbh") && std::to_string(MonthCode(invoice.time)) == Get(values, "rzyf")) {
                 ++count;
-        reply.body = count == 0 ? LineReply(201, "没有记录", "")
-                                : LineReply(100, "本月认证" + std::to_string(count) + "份", "");
+                amount += std::atof(invoice.amount.c_str());
+                tax += std::atof(invoice.tax.c_str());
+            }
+        }
+        if (count == 0) {
+            reply.body = LineReply(201, "没有记录", "");
+        } else if (Get(values, "report") == "1") {
+            // The report names the result list the download then fetches.
+            reply.body = LineReply(100, "rzqd_" + Get(values, "nsrsbh") + "_" + Get(values, "rzyf") + ".pdf", "");
+        } else {
+            // Five leading tokens, then count, amount and tax of: all submitted, matching, not
+            // decryptable, not matching, not passed. Every invoice here was certified as matching.
+            char groups[256];
+            std::snprintf(groups, sizeof groups, "%d %.2f %.2f %d %.2f %.2f 0 0.00 0.00 0 0.00 0.00 0 0.00 0.00", count,
+                          amount, tax, count, amount, tax);
+            reply.body = LineReply(100, Get(values, "nsrsbh") + " " + Get(values, "rzyf") + " TJ 0 END " + groups, "");
+        }
         return reply;
     }
     if (action == "rzjgcx" && Get(values, "cxfs") == "downld") {

@@ -4,9 +4,10 @@
 
 #include <cstdlib>
 
-// Leaks inside system libraries the tests cannot free (font and display set-up of Qt).
+// Leaks inside system libraries the tests cannot free (font and display set-up of Qt; SANE's test
+// backend keeps its read buffer when a scan ends early).
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libdbus\n";
+    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libdbus\nleak:libsane-test\n";
 }
 
 int main(int argc, char** argv) {

@@ -1,9 +1,9 @@
 // Qt side of the program entry.
 #include "velto/app/QtLauncherHost.h"
 
-#include <QMessageBox>
 #include <QWidget>
 
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/QtTranslations.h"
 #include "platform/win/WinPath.h"
 
@@ -21,9 +21,8 @@ void QtLauncherHost::EnsureApplication() {
 
 void QtLauncherHost::ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) {
     EnsureApplication();
-    QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning,
-                    QString::fromStdString(caption), QString::fromStdString(text), QMessageBox::Ok);
-    box.exec();
+    platform::ui::MessageBox(nullptr, QString::fromStdString(text), QString::fromStdString(caption),
+                             platform::ui::Buttons::Ok, icon);
 }
 
 void QtLauncherHost::InitApplication() { EnsureApplication(); }
@@ -63,7 +62,8 @@ int QtLauncherHost::RunMessageLoop() {
 
 void QtLauncherHost::ShowError(const std::string& message) {
     EnsureApplication();
-    QMessageBox::critical(nullptr, QString::fromStdString(title_), QString::fromStdString(message));
+    platform::ui::MessageBox(nullptr, QString::fromStdString(message), QString::fromStdString(title_),
+                             platform::ui::Buttons::Ok, platform::ui::Icon::Error);
 }
 
 }  // namespace velto

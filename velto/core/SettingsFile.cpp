@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/text/AsciiText.h"
 #include "platform/text/TextCodec.h"
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/Registry.h"
@@ -146,6 +147,29 @@ void ExchangeLauncherValues(const std::string& path, SysParams& params, LaunchFi
 
 }  // namespace
 
+namespace {
+constexpr std::string_view kDatabasePasswordKey = "DbPassword";
+constexpr std::size_t kDatabasePasswordRoom = 127;
+}  // namespace
+
+std::string LoadDatabasePassword(bool createWhenMissing) {
+    const std::string path = SettingsFilePath();
+    std::string password = ReadProtected(path, kDatabasePasswordKey, kDatabasePasswordRoom, false);
+    if (!password.empty() || !createWhenMissing) return password;
+    // 24 bytes from the system's random source, written as 48 hexadecimal characters.
+    unsigned char bytes[24];
+    if (getentropy(bytes, sizeof bytes) != 0) return {};
+    platform::text::AppendHex(password, bytes, sizeof bytes);
+    if (!SaveDatabasePassword(password)) return {};
+    return password;
+}
+
+bool SaveDatabasePassword(const std::string& password) {
+    auto stored = platform::win::SecretStore::ForProgramFolder().Protect(password, kDatabasePasswordKey);
+    if (!stored) return false;
+    return WriteProfileString(kSetupSection, kDatabasePasswordKey, *stored, SettingsFilePath());
+}
+
 std::string SettingsFilePath() { return platform::win::ProgramFolder() + std::string(kSettingsFileName); }
 
 void LoadSettings(SysParams& params, LaunchFields& launch) {
@@ -181,6 +205,7 @@ void LoadSettings(SysParams& params, LaunchFields& launch) {
     if (ReadText(path, "dybd", kDybdRoom) == "0") params.PrintCompare = 1;
 
     const std::string area = ReadText(path, "Area", kAreaRoom);
+    params.Area = area;
     SetAreaFlags(params, area);
     if (params.AreaGD) {
         MirrorServerAddress(path, "GdIP", "zx_", false);

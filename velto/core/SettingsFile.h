@@ -47,6 +47,13 @@ void MirrorServerAddress(const std::string& filePath, std::string_view key, std:
 // Writes the enterprise password, protected, as "PassWord" into AppFolder's Tessimor.ini.
 void SavePasswordSetting(const SysParams& params = Sys());
 
+// The password of the installation's databases: the protected key "DbPassword" of "RzSetup". When
+// the file has none and `createWhenMissing` is set, a random one is made and stored (protected)
+// first; empty when none can be had.
+std::string LoadDatabasePassword(bool createWhenMissing);
+// Stores the database password, protected; false when it cannot be protected.
+bool SaveDatabasePassword(const std::string& password);
+
 // Size of the file in bytes; 0 when it cannot be opened.
 std::int64_t FileSizeOf(const std::string& filePath);
 

@@ -2,6 +2,7 @@
 #include "velto/core/SysParams.h"
 
 #include <cctype>
+#include <new>
 
 namespace velto {
 
@@ -21,6 +22,12 @@ std::optional<PortNumber> ParsePort(std::string_view text) {
 SysParams& Sys() {
     static SysParams record;
     return record;
+}
+
+void ResetSysParams() {
+    SysParams& record = Sys();
+    record.~SysParams();
+    new (&record) SysParams();
 }
 
 }  // namespace velto

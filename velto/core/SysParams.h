@@ -81,6 +81,9 @@ struct SysParams {
     std::uint8_t AreaCZGS = 0;
     std::uint8_t AreaAH = 0;
     std::uint8_t AreaAHGS = 1;  // meaningful only with AreaAH
+    // The key "Area" as the last settings load read it ("SC" shows the fixed-asset menu; one
+    // edition hides the remote queries).
+    GbkText<8> Area;
 
     int YsIntime = 0;
     // Operator code and password of the single transport certification requests: settings the
@@ -121,6 +124,7 @@ struct SysParams {
     std::atomic<std::uint8_t> ScannerUnavailable{0};  // always 1 while AreaGDDT
     GbkText<256> FpImage{kDefaultFpImage};
     GbkText<256> ScannerModelName;
+    std::atomic<int> ScannerClass{3};  // threshold selector of the Han Xin reader (1, 2 or 3)
 
     // Print page.
     int PaperWidth = 210;
@@ -134,5 +138,7 @@ struct SysParams {
 
 // The record of this process.
 SysParams& Sys();
+// Puts the record of this process back to its initial values (tests, and nothing else).
+void ResetSysParams();
 
 }  // namespace velto

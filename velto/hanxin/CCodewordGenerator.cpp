@@ -1,7 +1,7 @@
 // Module sampling by one projective mapping from the four reference points, or by the alignment net.
 #include "velto/hanxin/CCodewordGenerator.h"
 
-#include "velto/hanxin/CAlignmentNetTracker.h"
+#include "velto/hanxin/AlignmentNetTracker.h"
 #include "velto/hanxin/ProjectiveMapping.h"
 
 namespace hanxin {
@@ -29,14 +29,14 @@ int CCodewordGenerator::MapByCorners(const LocatedSymbol& symbol, int n, Point* 
 int CCodewordGenerator::MapByAlignmentNet(const LocatedSymbol& symbol, const VersionInfo& version, Point* grid,
                                           std::uint8_t* matrix, int n) const {
     if (grid == nullptr || matrix == nullptr || n < 1) return kBadArgument;
-    CAlignmentNetTracker tracker(image_, width_, height_, stride_);
+    AlignmentNetTracker tracker(image_, width_, height_, stride_);
     const int usable = tracker.CheckStartCorners(symbol);
     if (usable != kOk) return usable;
     int built = kUnreadable;
     if (InsideImage(symbol.reference[1].x, symbol.reference[1].y, width_, height_))
-        built = tracker.BuildAlignmentNet(symbol, version, CAlignmentNetTracker::kFromTopRight, grid, n);
+        built = tracker.BuildAlignmentNet(symbol, version, AlignmentNetTracker::kFromTopRight, grid, n);
     if (built != kOk && InsideImage(symbol.reference[3].x, symbol.reference[3].y, width_, height_))
-        built = tracker.BuildAlignmentNet(symbol, version, CAlignmentNetTracker::kFromBottomLeft, grid, n);
+        built = tracker.BuildAlignmentNet(symbol, version, AlignmentNetTracker::kFromBottomLeft, grid, n);
     if (built != kOk) return kUnreadable;
     for (int i = 0; i < n * n; ++i) matrix[i] = ModuleAt(grid[i]);
     return kOk;

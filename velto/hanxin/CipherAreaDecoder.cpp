@@ -4,8 +4,15 @@
 #include "velto/hanxin/CipherAreaDecoder.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "velto/hanxin/Binarizer.h"
@@ -99,8 +106,21 @@ struct WindowSet {
     }
 };
 
+// Tells an attempt running beside others that its reading is no longer wanted: a lower-numbered
+// attempt has read all four codes, or the attempt lies beyond a work budget that ran out without a
+// single code read.
+struct AttemptCancel {
+    const std::atomic<int>* firstFullReading = nullptr;
+    const std::atomic<bool>* budgetSpent = nullptr;
+    int budget = kThresholdAttempts;
+    bool Cancelled(int attempt) const {
+        if (firstFullReading != nullptr && firstFullReading->load(std::memory_order_relaxed) < attempt) return true;
+        return attempt >= budget && budgetSpent != nullptr && budgetSpent->load(std::memory_order_relaxed);
+    }
+};
+
 int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, CipherAreaCodes* codes, int mode,
-               int scannerClass, int attempt, const SymbologyModule* module);
+               int scannerClass, int attempt, const SymbologyModule* module, AttemptCancel cancel = {});
 
 int TryWindow(const WindowSet& binarised, int k, const std::uint8_t* image, const std::uint8_t* grey,
               CipherAreaCodes* codes, const SymbologyModule* module) {
@@ -114,36 +134,32 @@ void CopyCodes(const CipherAreaCodes& from, std::uint8_t* payloads, std::int32_t
     std::copy(std::begin(from.corners), std::end(from.corners), corners);
 }
 
-int DecodeAllAttempts(const std::uint8_t* grey, int width, int height, int stride, std::uint8_t* payloads,
-                      std::int32_t* lengths, Point* corners, int mode, int scannerClass,
-                      const SymbologyModule* module) {
-    std::vector<CipherAreaCodes> attempts;
-    attempts.reserve(kThresholdAttempts);
-    int results[kThresholdAttempts] = {};
-    int readTogether = 0;
+using AttemptPlan = std::array<int, kThresholdAttempts>;
+
+// For each attempt, the earlier attempt whose threshold binarises the band alike (its reading is
+// taken over), or -1 when the attempt runs. It depends only on the page and the thresholds, so the
+// sequential and the parallel reader share it.
+AttemptPlan PlanAttempts(const std::uint8_t* grey, int width, int height, int stride, int mode, int scannerClass) {
+    AttemptPlan plan;
+    plan[0] = -1;
     RepeatedBinarisations repeated(grey, width, height, stride);
-    for (int attempt = 0; attempt < kThresholdAttempts; ++attempt) {
-        // The attempt number travels as an argument, so concurrent reads never share a counter.
-        attempts.emplace_back();  // value-initialised: zero bytes, zero lengths, zero points
-        // A repeat reads what the earlier attempt read; the merge takes each code from the earlier one.
-        const int alike = attempt == 0 ? -1 : repeated.EarlierAlike(attempt, TableThreshold(attempt, mode, scannerClass));
-        if (alike >= 0) {
-            results[attempt] = results[alike];
-            continue;
-        }
-        results[attempt] =
-            CropAndDecodeCipherArea(grey, width, height, stride, &attempts.back(), mode, scannerClass, attempt, module);
-        if (results[attempt] == kAllCodesRead) {
-            CopyCodes(attempts.back(), payloads, lengths, corners);
-            return kAllCodesRead;
-        }
-        // Later attempts still run: one of them may read all four codes by itself, and its reading
-        // (corner points included) is then the answer.
+    for (int attempt = 1; attempt < kThresholdAttempts; ++attempt)
+        plan[static_cast<std::size_t>(attempt)] =
+            repeated.EarlierAlike(attempt, TableThreshold(attempt, mode, scannerClass));
+    return plan;
+}
+
+// The answer when no attempt read all four codes by itself, from the results of every attempt in
+// order (a repeat carries its earlier attempt's result and an empty reading): each code from the
+// first attempt that read it, the corner points of attempt 0; else attempt 0's result and nothing
+// written.
+int MergeAttempts(const std::vector<CipherAreaCodes>& attempts, const int* results, std::uint8_t* payloads,
+                  std::int32_t* lengths, Point* corners) {
+    int readTogether = 0;
+    for (int attempt = 0; attempt < kThresholdAttempts; ++attempt)
         if (results[attempt] > 0) readTogether |= results[attempt];
-    }
     if (readTogether != kAllCodesRead) return results[0];
 
-    // Each code from the first attempt that read it; the corner points stay those of attempt 0.
     std::copy(std::begin(attempts[0].corners), std::end(attempts[0].corners), corners);
     for (int k = 0; k < kCipherCodes; ++k) {
         for (std::size_t attempt = 0; attempt < attempts.size(); ++attempt) {
@@ -155,6 +171,140 @@ int DecodeAllAttempts(const std::uint8_t* grey, int width, int height, int strid
         }
     }
     return kAllCodesRead;
+}
+
+int DecodeAllAttempts(const std::uint8_t* grey, int width, int height, int stride, std::uint8_t* payloads,
+                      std::int32_t* lengths, Point* corners, int mode, int scannerClass,
+                      const SymbologyModule* module) {
+    const AttemptPlan plan = PlanAttempts(grey, width, height, stride, mode, scannerClass);
+    std::vector<CipherAreaCodes> attempts(kThresholdAttempts);  // value-initialised: zero bytes, lengths, points
+    int results[kThresholdAttempts] = {};
+    for (int attempt = 0; attempt < kThresholdAttempts; ++attempt) {
+        // A repeat reads what the earlier attempt read; the merge takes each code from the earlier one.
+        const int alike = plan[static_cast<std::size_t>(attempt)];
+        if (alike >= 0) {
+            results[attempt] = results[alike];
+            continue;
+        }
+        // The attempt number travels as an argument, so concurrent reads never share a counter.
+        results[attempt] = CropAndDecodeCipherArea(grey, width, height, stride, &attempts[attempt], mode, scannerClass,
+                                                   attempt, module);
+        if (results[attempt] == kAllCodesRead) {
+            CopyCodes(attempts[attempt], payloads, lengths, corners);
+            return kAllCodesRead;
+        }
+        // Later attempts still run: one of them may read all four codes by itself, and its reading
+        // (corner points included) is then the answer.
+    }
+    return MergeAttempts(attempts, results, payloads, lengths, corners);
+}
+
+// The same reading with the attempts shared out over a few threads. The first attempt runs alone;
+// the others are handed out in order; once one has read all four codes, no higher-numbered attempt is started and those running
+// stop at their next window, while the lower-numbered ones finish: the lowest attempt that reads all
+// four is the answer, as in order. Otherwise every attempt has run and the merge is the one above.
+// With a budget, when none of the attempts below it has read a single code, the attempts from the
+// budget on are dropped (stopped, or never started) and the first attempt's result is the answer.
+int DecodeAllAttemptsOnThreads(const std::uint8_t* grey, int width, int height, int stride, std::uint8_t* payloads,
+                               std::int32_t* lengths, Point* corners, int mode, int scannerClass, int threads,
+                               int budget, const SymbologyModule* module) {
+    const AttemptPlan plan = PlanAttempts(grey, width, height, stride, mode, scannerClass);
+    std::vector<CipherAreaCodes> attempts(kThresholdAttempts);
+    std::array<int, kThresholdAttempts> results{};
+    std::atomic<int> next{0};
+    std::atomic<int> firstFullReading{kThresholdAttempts};
+    std::atomic<int> doneBelowBudget{0};
+    std::atomic<int> readBelowBudget{0};
+    std::atomic<bool> budgetSpent{false};
+    std::atomic<bool> failed{false};
+    const AttemptCancel cancel{&firstFullReading, &budgetSpent, budget};
+
+    // Attempts beyond the budget wait until those below it have shown whether any code reads, so that
+    // no work is spent on them when none does.
+    std::mutex budgetLock;
+    std::condition_variable budgetDecided;
+    auto finish = [&](int attempt, int result) {
+        if (attempt >= budget) return;
+        if (result > 0) readBelowBudget.fetch_or(result);
+        const bool last = doneBelowBudget.fetch_add(1) + 1 == budget;
+        if (last && readBelowBudget.load() == 0) budgetSpent = true;
+        if (last || result > 0) {
+            std::lock_guard<std::mutex> lock(budgetLock);
+            budgetDecided.notify_all();
+        }
+    };
+    auto waitForBudget = [&] {
+        std::unique_lock<std::mutex> lock(budgetLock);
+        budgetDecided.wait(lock, [&] { return doneBelowBudget.load() == budget || readBelowBudget.load() != 0; });
+    };
+    auto run = [&](int attempt) {
+        if (plan[static_cast<std::size_t>(attempt)] >= 0) {
+            finish(attempt, 0);  // its earlier twin's codes are counted there
+            return;
+        }
+        int result;
+        try {
+            result = grey == nullptr || width <= 0 || height <= 0
+                         ? kNoRowOfCodes
+                         : DecodeBand(grey, width, height, stride, &attempts[static_cast<std::size_t>(attempt)], mode,
+                                      scannerClass, attempt, module, cancel);
+        } catch (const std::bad_alloc&) {
+            result = kNoMemory;
+        } catch (...) {
+            failed = true;  // any other failure ends the read, as it does in order
+            result = kInternalError;
+        }
+        results[static_cast<std::size_t>(attempt)] = result;
+        finish(attempt, result);
+        if (result == kAllCodesRead) {
+            int lowest = firstFullReading.load();
+            while (attempt < lowest && !firstFullReading.compare_exchange_weak(lowest, attempt)) {
+            }
+        }
+    };
+    auto work = [&] {
+        for (;;) {
+            const int attempt = next.fetch_add(1, std::memory_order_relaxed);
+            if (attempt >= kThresholdAttempts || cancel.Cancelled(attempt)) return;
+            if (attempt >= budget && budget < kThresholdAttempts) {
+                waitForBudget();
+                if (cancel.Cancelled(attempt)) return;
+            }
+            run(attempt);
+        }
+    };
+    // Most pages read at the first attempt (the page's own threshold): it runs alone, and the
+    // others are shared out only when it has not read all four codes.
+    next = 1;
+    run(0);
+    if (failed) throw std::runtime_error("cipher-area attempt failed");
+    if (results[0] == kAllCodesRead) {
+        CopyCodes(attempts[0], payloads, lengths, corners);
+        return kAllCodesRead;
+    }
+    std::vector<std::thread> pool;
+    const int helpers = std::clamp(threads, 1, kThresholdAttempts) - 1;
+    pool.reserve(static_cast<std::size_t>(helpers));
+    try {
+        for (int i = 0; i < helpers; ++i) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for: the ones started and this one share the attempts.
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+    if (failed) throw std::runtime_error("cipher-area attempt failed");
+    if (budgetSpent) return results[0];
+
+    const int first = firstFullReading.load();
+    if (first < kThresholdAttempts) {
+        CopyCodes(attempts[static_cast<std::size_t>(first)], payloads, lengths, corners);
+        return kAllCodesRead;
+    }
+    for (int attempt = 1; attempt < kThresholdAttempts; ++attempt) {
+        const int alike = plan[static_cast<std::size_t>(attempt)];
+        if (alike >= 0) results[static_cast<std::size_t>(attempt)] = results[static_cast<std::size_t>(alike)];
+    }
+    return MergeAttempts(attempts, results.data(), payloads, lengths, corners);
 }
 
 }  // namespace
@@ -197,7 +347,7 @@ int DecodeCodeWindow(const std::uint8_t* window, int width, int height, int stri
 namespace {
 
 int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, CipherAreaCodes* codes, int mode,
-               int scannerClass, int attempt, const SymbologyModule* module) {
+               int scannerClass, int attempt, const SymbologyModule* module, AttemptCancel cancel) {
     stride = EffectiveStride(width, stride);
     const Box bandBox = BandOf(width, height);
     const int x0 = bandBox.minX, y0 = bandBox.minY;
@@ -236,6 +386,7 @@ int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, Ciph
 
     int mask = 0;
     for (int k = 0; k < kCodeWindows; ++k) {
+        if (cancel.Cancelled(attempt)) return kNoRowOfCodes;  // the reading will not be used
         const std::uint8_t* greyWindow = greyWindows.pixels[k].data();
         std::uint8_t* image = binarised.pixels[k].data();
         int status = TryWindow(binarised, k, image, greyWindow, codes, module);
@@ -282,6 +433,29 @@ int DecodeCipherAreaCodes(const std::uint8_t* grey, int width, int height, int s
     } catch (...) {
         return kInternalError;
     }
+}
+
+int DecodeCipherAreaCodesOnThreads(const std::uint8_t* grey, int width, int height, int stride, std::uint8_t* payloads,
+                                   std::int32_t* lengths, Point* corners, int mode, int scannerClass, int threads,
+                                   int attemptBudget, const SymbologyModule* module) {
+    if (grey == nullptr || width <= 0 || height <= 0) return kNullPointer;
+    if (payloads == nullptr || lengths == nullptr || corners == nullptr) return kNullPointer;
+    if (stride < width) return kBadArgument;
+    if (threads <= 0) threads = DefaultAttemptThreads();
+    const int budget = attemptBudget > 0 && attemptBudget < kThresholdAttempts ? attemptBudget : kThresholdAttempts;
+    try {
+        return DecodeAllAttemptsOnThreads(grey, width, height, stride, payloads, lengths, corners, mode, scannerClass,
+                                          threads, budget, module);
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    } catch (...) {
+        return kInternalError;
+    }
+}
+
+int DefaultAttemptThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(cores, 1u, static_cast<unsigned>(kMaxAttemptThreads)));
 }
 
 }  // namespace hanxin

@@ -39,6 +39,23 @@ int DecodeCipherAreaCodes(const std::uint8_t* grey, int width, int height, int s
                           std::int32_t* lengths, Point* corners, int mode, int scannerClass,
                           const SymbologyModule* module = nullptr);
 
+// The same reading with the attempts shared out over `threads` threads (the caller's among them; 0
+// takes DefaultAttemptThreads()). Its answer and the caller's arrays are exactly those of
+// DecodeCipherAreaCodes: the lowest-numbered attempt that reads all four codes wins, and without one
+// the codes are merged in attempt order. Attempts above a full reading are not started, and those
+// already running stop at their next code window.
+// attemptBudget (0 for none) bounds the work on a page whose codes are found but not readable: when
+// not one code was read by the attempts below it, the later attempts are dropped and the first
+// attempt's result is the answer, as when nothing is read at all. The cost: a page whose codes read
+// only at a later threshold, and at none of the earlier ones, is not read.
+int DecodeCipherAreaCodesOnThreads(const std::uint8_t* grey, int width, int height, int stride, std::uint8_t* payloads,
+                                   std::int32_t* lengths, Point* corners, int mode, int scannerClass, int threads,
+                                   int attemptBudget = 0, const SymbologyModule* module = nullptr);
+
+// Threads a page's attempts share by default: the machine's cores, at most kMaxAttemptThreads.
+constexpr int kMaxAttemptThreads = 8;
+int DefaultAttemptThreads();
+
 // One attempt over the page: the mask 0..15 of codes read into `codes`, or -1 when the band held no
 // row of codes (then `codes` is not touched). attempt 0..45 selects the threshold.
 int CropAndDecodeCipherArea(const std::uint8_t* grey, int width, int height, int stride, CipherAreaCodes* codes,

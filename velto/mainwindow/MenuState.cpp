@@ -55,6 +55,8 @@ MenuStates DesignMenuStates() {
 
 bool IsAdministrator(const MenuStateRecord& record) { return record.operatorCode == "sys"; }
 
+void ApplyScannerGroup(MenuStates& s, bool scannerUnavailable) { Enable(s, kScanner, !scannerUnavailable); }
+
 void ApplyModeCaptions(MenuStates& s, const MenuStateRecord& r) {
     Show(s, {"mSubNetwork", "btnDialup"}, r.netSubmit);
     if (r.realTime) {

@@ -41,6 +41,9 @@ struct MenuStateRecord {
 MenuStates DesignMenuStates();
 
 bool IsAdministrator(const MenuStateRecord& record);
+// The scan commands (VAT, fixed-asset and transport scanning, scanner choice and test) are enabled
+// exactly while a scanner is available.
+void ApplyScannerGroup(MenuStates& states, bool scannerUnavailable);
 
 void ApplyModeCaptions(MenuStates& states, const MenuStateRecord& record);
 // `network` is accepted for its callers and has no effect: the pair of batch-transfer commands

@@ -19,6 +19,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QPalette>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -28,9 +29,16 @@
 #include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/mainwindow/MenuItems.h"
 #include "velto/mainwindow/StartPage.h"
-#include "velto/core/SysParams.h"
+#include "platform/win/Registry.h"
+#include "velto/core/LaunchFields.h"
+#include "velto/core/SettingsFile.h"
+#include "velto/core/ShowFunctions.h"
 #include "velto/core/Tdbm.h"
-#include "velto/mainwindow/TfrmCzrz.h"
+#include "velto/mainwindow/LogFolders.h"
+#include "velto/mainwindow/NetworkCheck.h"
+#include "velto/mainwindow/TBarForm.h"
+#include "velto/core/OperatorRights.h"
+#include "velto/core/SysParams.h"
 
 namespace velto {
 
@@ -80,12 +88,12 @@ QStyle::StandardPixmap ToolbarGlyph(const QString& caption) {
 
 }  // namespace
 
-TfrmQoTessimor::TfrmQoTessimor(const MainWindowParams& params, QWidget* parent)
-    : QMainWindow(parent), params_(params) {
+TfrmQoTessimor::TfrmQoTessimor(const MainWindowParams& params, SysParams& sys, QWidget* parent)
+    : QMainWindow(parent), params_(params), sys_(sys) {
     setObjectName("frmQoTessimor");
     MainWindowHandle = this;
     MainWindowReady = false;
-    Sys().ProgramClosing = 0;
+    sys_.ProgramClosing = 0;
     ResImageFolder = QString::fromStdString(params_.programFolder) + "resimg/";
     platform::ui::DocumentHost::SetMain(this);
 
@@ -123,6 +131,8 @@ TfrmQoTessimor::TfrmQoTessimor(const MainWindowParams& params, QWidget* parent)
 
     BuildBars();
     BuildStatusLine();
+    Commands().SetRightCheck([this](int right) { return HasRight(sys_.OperatorRights.str(), right); });
+    RegisterOwnCommands();
     connect(BackGroundPanel, &StartPage::ButtonClicked, this, &TfrmQoTessimor::OnStartPageClick);
 
     menuStates_ = DesignMenuStates();
@@ -273,30 +283,76 @@ void TfrmQoTessimor::BuildStatusLine() {
     StatusBar1->hide();
 }
 
-void TfrmQoTessimor::FormCreate() {
+bool TfrmQoTessimor::FormCreate() {
     setWindowTitle(QString::fromStdString(params_.appTitle));
     MainWindowHandle = this;
-    SetStatusScannerText(QString::fromStdString(params_.scannerModelName));
-
-    // The operator login and the settings loader set these before the mode captions.
     MenuStateRecord record = StateRecord();
-    menuStates_ = DesignMenuStates();
-    ApplyLoginItems(menuStates_, record);
-    if (record.fixedAssets) menuStates_["dxBarSubItem6"].visible = true;
-    ApplyModeCaptions(menuStates_, record);
 
-    SetStatusText(QString::fromStdString(params_.appTitle));
-    panels_[1]->setText(QStringLiteral("%1, %2").arg(QString::fromStdString(params_.operatorName),
-                                                      QLocale::system().toString(QDate::currentDate(),
-                                                                                 QLocale::ShortFormat)));
-    MainWindowReady = true;
-    CreateWorkingFolders();
+    StartupCalls c;
+    c.login = calls_.login;
+    c.loadSettings = calls_.loadSettings;
+    c.openDatabase = calls_.openDatabase;
+    c.engine = calls_.engine;
+    c.detectScanner = [this] {
+        int found = 0;
+        if (Commands().Run(show::kDetectScanner, 0, &found) != platform::ui::CommandTable::Outcome::Ran) found = 0;
+        return found;
+    };
+    c.showScannerModel = [this] { SetStatusScannerText(QString::fromStdString(sys_.ScannerModelName.str())); };
+    c.createSubmittedTable = [] {
+        if (dbm != nullptr && dbm->Connected()) dbm->CreateSubmittedInvoiceTable();
+    };
+    c.applyModeCaptions = [this, &record] {
+        // The operator login and the settings loader have set these by now.
+        record = StateRecord();
+        menuStates_ = DesignMenuStates();
+        ApplyLoginItems(menuStates_, record);
+        if (record.fixedAssets) menuStates_["dxBarSubItem6"].visible = true;
+        ApplyModeCaptions(menuStates_, record);
+    };
+    c.showStatusLine = [this] {
+        SetStatusText(QString::fromStdString(params_.appTitle));
+        panels_[1]->setText(QStringLiteral("%1, %2").arg(
+            QString::fromStdString(sys_.OperatorName.str()),
+            QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)));
+        MainWindowReady = true;
+    };
+    c.createWorkingFolders = [this] { CreateWorkingFolders(); };
+    c.readRegistry = [](const std::string& name) {
+        return platform::win::RegistryReadString(kMirrorRegistryKey, name).value_or("");
+    };
+    c.writeRegistry = [](const std::string& name, const std::string& value) {
+        platform::win::RegistryWriteString(kMirrorRegistryKey, name, value);
+    };
+    c.pruneLogFolders = [this] { PruneOldLogFolders(sys_.AppFolder.str() + "LOG"); };
+    c.progress = [this](const std::string& command, const std::string& text, int step, int maximum) {
+        ProgressBarCallback(this, QString::fromStdString(command), QString::fromStdString(text), step, maximum);
+    };
+    c.checkNet = [this] { return CheckNet(true); };
+    c.pause = [](int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); };
+    c.loadStartPage = [this] {
+        // The pictures never stop start-up: a missing one is drawn, and the menu settings below
+        // always run.
+        BackGroundPanel->LoadImages(ResImageFolder, sys_.ScannerUnavailable != 0, NetworkReachable);
+    };
+    c.applyStartupItems = [this] {
+        MenuStateRecord now = StateRecord();
+        ApplyStartupItems(menuStates_, now);
+        ApplyMenuStates(menuStates_);
+    };
+    c.errorBox = [this](const std::string& text) {
+        MessageBox(this, QString::fromStdString(text), QString(), Buttons::Ok, Icon::Error);
+    };
+    c.terminate = [this] {
+        terminateRequested_ = true;
+        if (calls_.terminate) calls_.terminate();
+    };
 
-    // The pictures never stop start-up: a missing one is drawn, and the menu settings below always
-    // run.
-    BackGroundPanel->LoadImages(ResImageFolder, params_.scannerUnavailable, NetworkReachable);
-    ApplyStartupItems(menuStates_, record);
-    ApplyMenuStates(menuStates_);
+    bool reachable = false;
+    StartupOutcome outcome = RunStartupSequence(sys_, params_.programFolder, c, reachable);
+    if (outcome == StartupOutcome::Ended) return false;
+    NetworkReachable = reachable;
+    return outcome == StartupOutcome::Ready;
 }
 
 void TfrmQoTessimor::CreateWorkingFolders() {
@@ -314,7 +370,16 @@ void TfrmQoTessimor::FormActivate() {
 void TfrmQoTessimor::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    Sys().ProgramClosing = 1;
+    ShutdownCalls c;
+    c.endScanProgram = calls_.endScanProgram;
+    c.writeRegistry = [](const std::string& name, const std::string& value) {
+        platform::win::RegistryWriteString(kMirrorRegistryKey, name, value);
+    };
+    c.engine = calls_.engine;
+    c.saveSettings = calls_.saveSettings;
+    c.operationLog = calls_.operationLog;
+    c.backup = calls_.backup;
+    RunShutdownSequence(sys_, c);
     if (shutdownSteps_) shutdownSteps_();
 }
 
@@ -324,7 +389,7 @@ void TfrmQoTessimor::changeEvent(QEvent* event) {
 }
 
 void TfrmQoTessimor::closeEvent(QCloseEvent* event) {
-    Sys().ProgramClosing = 1;
+    sys_.ProgramClosing = 1;
     event->accept();
 }
 
@@ -381,7 +446,7 @@ void TfrmQoTessimor::UnregisterChildWindow(const QString& caption) {
         break;
     }
     SetStatusText(QString::fromStdString(params_.appTitle));
-    SetStatusScannerText(QString::fromStdString(params_.scannerModelName));
+    SetStatusScannerText(QString::fromStdString(sys_.ScannerModelName.str()));
 }
 
 QWidget* TfrmQoTessimor::ChildWindow(int slot) const {
@@ -401,25 +466,25 @@ void TfrmQoTessimor::TabSet1Change(int newTab) {
 
 void TfrmQoTessimor::SetStartPageVisible(bool visible) { BackGroundPanel->setVisible(visible); }
 void TfrmQoTessimor::SetStatusLineVisible(bool visible) { StatusBar1->setVisible(visible); }
-bool TfrmQoTessimor::IsProgramClosing() const { return Sys().ProgramClosing != 0; }
+bool TfrmQoTessimor::IsProgramClosing() const { return sys_.ProgramClosing != 0; }
 
 void TfrmQoTessimor::RestartScan() {
     if (!MainWindowReady) return;
     // The automatic scan that certifies at once, or the one that only records.
-    RunMenuCommand(params_.certifyAfterScan ? "btnScanRenz" : "btnScanReco");
+    RunMenuCommand(sys_.CertifyAfterScan != 0 ? "btnScanRenz" : "btnScanReco");
 }
 
 MenuStateRecord TfrmQoTessimor::StateRecord() const {
     MenuStateRecord r;
-    r.realTime = params_.realTime;
-    r.netSubmit = params_.netSubmit;
-    r.transportRealTime = params_.transportRealTime;
-    r.scannerUnavailable = params_.scannerUnavailable;
-    r.operatorCode = params_.operatorCode;
-    r.area = params_.area;
-    r.fixedAssets = params_.fixedAssets;
-    r.nsrsbh = params_.nsrsbh;
-    r.launcherServer = params_.launcherServer;
+    r.realTime = sys_.IntimeMode == 1;
+    r.netSubmit = sys_.NetSubmit == 1;
+    r.transportRealTime = sys_.YsIntime != 0;
+    r.scannerUnavailable = sys_.ScannerUnavailable != 0;
+    r.operatorCode = sys_.OperatorCode.str();
+    r.area = sys_.Area.str();
+    r.fixedAssets = sys_.Area == "SC";
+    r.nsrsbh = sys_.NSRSBH.str();
+    r.launcherServer = !Launch().F_RzSubServer.empty();
     r.online = OnlineFlag;
     r.reachable = NetworkReachable;
     return r;
@@ -442,70 +507,38 @@ void TfrmQoTessimor::ApplyMenuStates(const MenuStates& states) {
     menuStates_ = states;
 }
 
-bool TfrmQoTessimor::HasRight(const std::string& rights, int position) {
-    return position >= 0 && static_cast<std::size_t>(position) < rights.size() &&
-           rights[static_cast<std::size_t>(position)] == 'Y';
-}
-
 QString TfrmQoTessimor::NotYetAvailableText() { return QStringLiteral("此功能尚未提供。"); }
 
 void TfrmQoTessimor::SetCommandHandler(const QString& name, std::function<void()> handler) {
-    handlers_.insert(name, std::move(handler));
+    const MenuItemDef* def = FindMenuItem(name.toStdString());
+    int right = def != nullptr ? def->right : platform::ui::CommandTable::kNoRight;
+    Commands().Register(name.toStdString(), [handler = std::move(handler)](int) { handler(); }, right);
 }
 
 void TfrmQoTessimor::RunMenuCommand(const QString& name) {
-    const MenuItemDef* def = FindMenuItem(name.toStdString());
-    // A command whose right the operator lacks does nothing, without a message.
-    if (def != nullptr && def->right >= 0 && !HasRight(params_.operatorRights, def->right)) return;
-    if (auto handler = handlers_.value(name)) {
-        handler();
-        return;
-    }
+    if (Commands().Run(name.toStdString()) != platform::ui::CommandTable::Outcome::Missing) return;
     if (kItemsWithoutHandler.count(name)) return;
-    const QString kPrompt = QStringLiteral("系统提示");
-    if (name == "dxBarButton5") {
-        OnExit();
-    } else if (name == "btnAutoBkup") {
-        params_.autoBackup = items_.value(name)->isChecked();
-    } else if (name == "btnScanGo") {
-        RunMenuCommand(params_.realTime ? "btnScanRenz" : "btnScanReco");
-    } else if (name == "btnKeyiGo") {
-        RunMenuCommand(params_.realTime ? "btnKeyiRenz" : "btnKeyi");
-    } else if (name == "dxBarButton30" && !params_.realTime) {
-        MessageBox(this, QStringLiteral("批量认证无此功能，请切换实时认证后，再查询。"), kPrompt, Buttons::Ok, Icon::Warning);
-    } else if (name == "dxbrbtnJdcyccx" && !params_.transportRealTime) {
-        MessageBox(this, QStringLiteral("批量认证无此功能，请切换实时认证后，再查询。"), kPrompt, Buttons::Ok, Icon::Warning);
-    } else if (name == "YSYCBtn" && !params_.realTime) {
-        MessageBox(this, QStringLiteral("批量认证无此功能"), kPrompt, Buttons::Ok, Icon::Warning);
-    } else if (name == "dxBarButton27" && dbm != nullptr && dbm->Connected()) {
-        ShowOperationLogForm(this);
-    } else if (name == "dxBarButton20") {
-        // The help file beside the data folder, else in it; a missing one is said, not opened.
-        QDir data(QString::fromStdString(params_.appFolder));
-        QString path = QDir::cleanPath(data.absoluteFilePath("../Tessimor.chm"));
-        if (!QFileInfo::exists(path)) path = data.absoluteFilePath("Tessimor.chm");
-        if (QFileInfo::exists(path))
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-        else
-            MessageBox(this, QStringLiteral("帮助文件不存在：") + QDir::toNativeSeparators(path), kPrompt, Buttons::Ok,
-                       Icon::Information);
-    } else {
-        MessageBox(this, NotYetAvailableText(), kPrompt, Buttons::Ok, Icon::Information);
-    }
+    MessageBox(this, NotYetAvailableText(), QStringLiteral("系统提示"), Buttons::Ok, Icon::Information);
+}
+
+bool TfrmQoTessimor::OpenWindow(const char* showFunction, int mode) {
+    if (Commands().Run(showFunction, mode) != platform::ui::CommandTable::Outcome::Missing) return true;
+    MessageBox(this, NotYetAvailableText(), QStringLiteral("系统提示"), Buttons::Ok, Icon::Information);
+    return false;
 }
 
 void TfrmQoTessimor::OnExit() {
     if (MessageBox(this, QStringLiteral("请确认是否退出本系统？"), QStringLiteral("退出"), Buttons::YesNo,
                    Icon::Question) != platform::ui::IdYes)
         return;
-    Sys().ProgramClosing = 1;
+    sys_.ProgramClosing = 1;
     close();
     QCoreApplication::exit(0);
 }
 
 void TfrmQoTessimor::OnStartPageClick(const QString& name) {
     if (name == "lbl_SaoMiao")
-        RunMenuCommand(params_.realTime ? "btnScanRenz" : "btnScanReco");
+        RunMenuCommand(sys_.IntimeMode == 1 ? "btnScanRenz" : "btnScanReco");
     else if (name == "lbl_JiaoZheng")
         RunMenuCommand("dxBarButton3");
     else if (name == "lbl_ChaXun")

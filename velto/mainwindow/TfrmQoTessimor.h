@@ -12,6 +12,8 @@
 #include "platform/ui/DocumentHost.h"
 #include "velto/mainwindow/MainWindowParams.h"
 #include "velto/mainwindow/MenuState.h"
+#include "velto/mainwindow/StartupSequence.h"
+#include "velto/core/SysParams.h"
 
 class QAction;
 class QLabel;
@@ -33,15 +35,36 @@ public:
     static constexpr int RestartScanMessage = 1324;
     static constexpr int kMaxChildWindows = 32;
 
-    explicit TfrmQoTessimor(const MainWindowParams& params, QWidget* parent = nullptr);
+    // The window reads and writes the live settings record `sys` (the program's own by default).
+    explicit TfrmQoTessimor(const MainWindowParams& params, SysParams& sys = Sys(), QWidget* parent = nullptr);
     ~TfrmQoTessimor() override;
 
-    // Start-up after the login, settings and database: status line, menus, folders, start page.
-    void FormCreate();
+    // What the start-up and the shutdown need from outside the window: the login, the settings, the
+    // enterprise database, the recognition engine, and the program's end. Unset calls are skipped
+    // (the login then counts as accepted and the database as open).
+    struct ProgramCalls {
+        std::function<bool()> login;
+        std::function<void()> loadSettings;
+        std::function<bool()> openDatabase;
+        EngineCall engine;
+        std::function<void()> terminate;     // asks the application to end
+        std::function<void()> saveSettings;
+        std::function<void(const std::string& action)> operationLog;
+        std::function<void()> backup;         // zips the open database at exit
+        std::function<void()> endScanProgram; // ends the outside scanning program this program started
+    };
+    void SetProgramCalls(ProgramCalls calls) { calls_ = std::move(calls); }
+
+    // The whole start-up in its fixed order (login, settings, database, engine, scanner, status line,
+    // folders, registry, logs, network check, start page, menus). False when it ended the program:
+    // the window must not be shown then.
+    bool FormCreate();
+    // True once a start-up step has asked the program to end.
+    bool TerminateRequested() const { return terminateRequested_; }
     // Runs on every activation of the window: mode menus and the notice text.
     void FormActivate();
 
-    void SetStatusText(const QString& text);
+    void SetStatusText(const QString& text) override;
     void SetStatusScannerText(const QString& text);
     QString StatusPanelText(int panel) const;
 
@@ -64,14 +87,30 @@ public:
     const MenuStates& CurrentMenuStates() const { return menuStates_; }
     void ApplyMenuStates(const MenuStates& states);
 
-    // Runs a command as the user choosing it would: the right it needs is tested first and a missing
-    // right does nothing at all. Commands without a handler yet say so.
+    // Runs a command as the user choosing it would, through the command table: a command tests its
+    // right itself and a missing right does nothing at all. Commands whose window is not part of
+    // the program yet say so.
     void RunMenuCommand(const QString& name);
-    // Installs the handler of a command (windows of later subsystems plug in here).
+    // Replaces the handler of a menu command; it keeps the right of its item.
     void SetCommandHandler(const QString& name, std::function<void()> handler);
+    // Opens a window through its show function in the command table ("此功能尚未提供。" while the
+    // program has none); false when none is registered.
+    bool OpenWindow(const char* showFunction, int mode = 0);
     // What the program does when the window goes, after ProgramClosing is set: save the settings,
     // log the exit, back the database up.
     void SetShutdownSteps(std::function<void()> steps) { shutdownSteps_ = std::move(steps); }
+
+    // The network check's transport (the acceptance framework's check by default; tests put a fake).
+    using NetTransport = std::function<bool(const std::string& replyPath, const std::string& body,
+                                            const std::string& address, std::string& codeText)>;
+    void SetNetTransport(NetTransport transport) { netTransport_ = std::move(transport); }
+    // The file dialog of the key-file command (tests answer it).
+    void SetKeyFileChooser(std::function<QString()> chooser) { keyFileChooser_ = std::move(chooser); }
+
+    // The network check (silent at start-up and switch user; with messages from "网络检测").
+    bool CheckNet(bool silent);
+    // The command "网络检测": the check with messages, then scanner, menus, start page and print windows.
+    void NetworkCheckCommand();
 
     QAction* Item(const QString& name) const { return items_.value(name); }
     QMenu* SubMenu(const QString& name) const { return menus_.value(name); }
@@ -81,9 +120,9 @@ public:
     QMdiArea* WindowArea() const { return mdiArea_; }
     QWidget* ChildWindow(int slot) const;
 
-    MainWindowParams& Params() { return params_; }
+    const MainWindowParams& Params() const { return params_; }
+    SysParams& Settings() const { return sys_; }
 
-    static bool HasRight(const std::string& rights, int position);
     static QString NotYetAvailableText();
 
 protected:
@@ -93,6 +132,16 @@ protected:
 
 private:
     void BuildBars();
+    // The menu and toolbar commands of the frame, in the command table (MenuCommands.cpp).
+    void RegisterOwnCommands();
+    void Register(const char* item, std::function<void()> handler);
+    // Probes for the scanner through the scanning side; ScannerUnavailable follows (1 without one).
+    void DetectScannerNow();
+    // True when the server login holds (runs the login dialog when it does not).
+    bool EnsureServerLogin();
+    void Warn(const QString& text);
+    void InstallKeyFile();
+    void OpenHelp();
     QAction* MakeLink(QAction* item, const QString& caption, bool hidden);
     void BuildStatusLine();
     void OnExit();
@@ -101,10 +150,10 @@ private:
     void CreateWorkingFolders();
 
     MainWindowParams params_;
+    SysParams& sys_;
     MenuStates menuStates_;
     QHash<QString, QAction*> items_;
     QHash<QString, QMenu*> menus_;
-    QHash<QString, std::function<void()>> handlers_;
     struct Link {
         QAction* link;
         QAction* item;
@@ -112,6 +161,10 @@ private:
     };
     QList<Link> links_;
     std::function<void()> shutdownSteps_;
+    ProgramCalls calls_;
+    bool terminateRequested_ = false;
+    std::function<QString()> keyFileChooser_;
+    NetTransport netTransport_;
 
     QMdiArea* mdiArea_ = nullptr;
     StartPage* BackGroundPanel = nullptr;

@@ -9,9 +9,7 @@
 
 namespace velto {
 
-namespace {
-
-void Open(QWidget* owner, int mode) {
+void OpenQueryWindow(QWidget* owner, int mode) {
     if (dbm == nullptr || !dbm->Connected()) {
         platform::ui::MessageBox(owner, QStringLiteral("企业数据库尚未打开。"), QStringLiteral("系统提示"), platform::ui::Buttons::Ok,
                                  platform::ui::Icon::Warning);
@@ -19,6 +17,10 @@ void Open(QWidget* owner, int mode) {
     }
     ShowQueryForm(owner, mode);
 }
+
+namespace {
+
+void Open(QWidget* owner, int mode) { OpenQueryWindow(owner, mode); }
 
 }  // namespace
 

@@ -15,4 +15,7 @@ using CommandRegistrar = std::function<void(const QString& name, std::function<v
 // "认证通过发票删除" mode 3, "增值税发票远程查询" mode 8 in real-time certification only.
 void RegisterQueryCommands(const CommandRegistrar& registrar, QWidget* owner);
 
+// Opens the query window in `mode`, or says that no enterprise database is open.
+void OpenQueryWindow(QWidget* owner, int mode);
+
 }  // namespace velto

@@ -3,7 +3,7 @@
 
 #include <QFileDialog>
 
-#include "velto/core/CertificationSetup.h"
+#include "velto/core/CertificationWiring.h"
 #include "velto/core/Tdbm.h"
 #include "velto/service/CertificationSession.h"
 

@@ -148,8 +148,12 @@ KeyFileStatus CertReadRSAPublicKey(const std::string& path, TBytes& modulus, TBy
 }
 
 bool KeyFileMatchesTaxpayer(const std::string& appFolder, std::string_view nsrsbh) {
+    return KeyFileAtPathMatchesTaxpayer(appFolder + "KEY.DAT", nsrsbh);
+}
+
+bool KeyFileAtPathMatchesTaxpayer(const std::string& path, std::string_view nsrsbh) {
     if (nsrsbh.empty()) return false;
-    std::ifstream file(appFolder + "KEY.DAT", std::ios::binary | std::ios::ate);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return false;
     std::int64_t size = static_cast<std::int64_t>(file.tellg());
     if (size < 0) return false;

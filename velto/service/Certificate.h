@@ -48,5 +48,7 @@ KeyFileStatus CertReadRSAPublicKey(const std::string& path, TBytes& modulus, TBy
 // within the file's first 2000 bytes at a start position before the last 100 bytes. An empty
 // number, or a missing file, never matches.
 bool KeyFileMatchesTaxpayer(const std::string& appFolder, std::string_view nsrsbh);
+// The same test on a key file anywhere (a file chosen to replace KEY.DAT is tested before it does).
+bool KeyFileAtPathMatchesTaxpayer(const std::string& path, std::string_view nsrsbh);
 
 }  // namespace velto

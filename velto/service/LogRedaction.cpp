@@ -5,6 +5,8 @@
 #include <array>
 #include <cctype>
 
+#include "platform/text/AsciiText.h"
+
 namespace velto {
 
 namespace {
@@ -15,10 +17,7 @@ constexpr std::array<std::string_view, 4> kSecretKeys = {"passwd", "pwd", "newpw
 
 bool IsSecretKey(std::string_view key) {
     return std::any_of(kSecretKeys.begin(), kSecretKeys.end(), [&](std::string_view secret) {
-        return key.size() == secret.size() &&
-               std::equal(key.begin(), key.end(), secret.begin(), [](char a, char b) {
-                   return std::tolower(static_cast<unsigned char>(a)) == b;
-               });
+        return platform::text::EqualsIgnoreAsciiCase(key, secret);
     });
 }
 

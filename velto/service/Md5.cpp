@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/text/AsciiText.h"
+
 namespace velto {
 
 namespace {
@@ -28,8 +30,6 @@ inline void StoreLe32(unsigned char* p, std::uint32_t v) {
 #define MD5_G(x, y, z) ((y) ^ ((z) & ((x) ^ (y))))
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
-
-constexpr char kHex[] = "0123456789abcdef";
 
 }  // namespace
 
@@ -160,8 +160,8 @@ char* Md5HexString(const char* text, char* out) {
     Md5Final(digest, &context);
     std::memcpy(out, digest, 16);
     for (int i = 0; i < 16; ++i) {
-        out[16 + 2 * i] = kHex[digest[i] >> 4];
-        out[17 + 2 * i] = kHex[digest[i] & 0x0F];
+        out[16 + 2 * i] = platform::text::HexDigit(digest[i] >> 4);
+        out[17 + 2 * i] = platform::text::HexDigit(digest[i]);
     }
     out[48] = '\0';
     return out;
@@ -175,8 +175,8 @@ std::string Md5Hex(std::string_view bytes) {
     Md5Final(digest, &context);
     std::string hex(32, '0');
     for (int i = 0; i < 16; ++i) {
-        hex[2 * i] = kHex[digest[i] >> 4];
-        hex[2 * i + 1] = kHex[digest[i] & 0x0F];
+        hex[2 * i] = platform::text::HexDigit(digest[i] >> 4);
+        hex[2 * i + 1] = platform::text::HexDigit(digest[i]);
     }
     return hex;
 }

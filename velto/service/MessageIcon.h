@@ -1,9 +1,11 @@
-// The icons of the system's message boxes, as the non-window code names them for whichever window
-// layer shows them (the program maps them to its message-box call; tests record them).
+// The message-box icons as the program's code without windows names them: the one icon type of the
+// message-box call (platform/ui), so a box raised anywhere reaches the same call unchanged.
 #pragma once
+
+#include "platform/ui/MessageIcon.h"
 
 namespace velto {
 
-enum class MessageIcon { None, Information, Warning, Error, Exclamation };
+using MessageIcon = platform::ui::Icon;
 
 }  // namespace velto

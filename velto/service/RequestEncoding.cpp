@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "platform/text/AsciiText.h"
 #include "velto/service/Des.h"
 
 namespace velto {
@@ -17,14 +18,7 @@ namespace {
 std::mutex gKeyMutex;
 std::optional<ServiceKey> gServiceKey;
 
-constexpr char kHex[] = "0123456789abcdef";
-
-void AppendHex(std::string& out, const unsigned char* p, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) {
-        out += kHex[p[i] >> 4];
-        out += kHex[p[i] & 0x0F];
-    }
-}
+void AppendHex(std::string& out, const unsigned char* p, std::size_t n) { platform::text::AppendHex(out, p, n); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Query strings of the certification request.
 #include "velto/service/SubmitQuery.h"
 
+#include "platform/text/AsciiText.h"
 #include "platform/text/TextCodec.h"
 
 namespace velto {
@@ -25,7 +26,6 @@ std::string WideToGbk(const std::u16string& wide) {
 }  // namespace
 
 std::string UrlEncode(std::string_view text) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 3);
     for (char c : text) {
@@ -34,8 +34,8 @@ std::string UrlEncode(std::string_view text) {
             out += c;
         } else {
             out += '%';
-            out += kHex[b >> 4];
-            out += kHex[b & 0x0F];
+            out += platform::text::HexDigit(b >> 4, true);
+            out += platform::text::HexDigit(b, true);
         }
     }
     return out;

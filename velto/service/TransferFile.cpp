@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 
+#include "platform/text/AsciiText.h"
 #include "platform/zip/ZipFile.h"
 #include "velto/service/Certificate.h"
 #include "velto/service/Des.h"
@@ -51,10 +52,7 @@ struct Wiped {
 std::uint64_t RoundUpToBlock(std::uint64_t n) { return (n + 7) / 8 * 8; }
 
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-    if (text.size() < suffix.size()) return false;
-    return std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                  std::tolower(static_cast<unsigned char>(b)); });
+    return platform::text::EndsWithIgnoreAsciiCase(text, suffix);
 }
 
 // 8 printable ASCII characters (0x20-0x7E), uniformly drawn.

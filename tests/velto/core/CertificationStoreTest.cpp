@@ -5,7 +5,7 @@
 
 #include "tests/peers/CertificationPeer.h"
 #include "tests/velto/core/StoreFixture.h"
-#include "velto/core/CertificationSetup.h"
+#include "velto/core/CertificationWiring.h"
 #include "velto/core/ScanStoreCalls.h"
 
 using namespace velto;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/db/Transaction.h"
+#include "tests/support/Oracle.h"
 #include "tests/velto/core/StoreFixture.h"
 #include "velto/core/ScanStoreCalls.h"
 
@@ -23,6 +24,39 @@ std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return "<missing>";
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A small scanned page as a 1-bit BMP (white stored as 1): a frame and a diagonal.
+std::string PageBmp() {
+    const int width = 64, height = 32, row = 8;
+    auto put = [](std::string& out, unsigned v, int n) {
+        for (int i = 0; i < n; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    std::string out = "BM";
+    put(out, 62 + row * height, 4);
+    put(out, 0, 4);
+    put(out, 62, 4);
+    for (unsigned v : {40u, 64u, 32u}) put(out, v, 4);
+    put(out, 1, 2);
+    put(out, 1, 2);
+    for (unsigned v : {0u, unsigned(row * height), 0u, 0u, 2u, 0u, 0u, 0xFFFFFFu}) put(out, v, 4);
+    for (int y = height - 1; y >= 0; --y)
+        for (int b = 0; b < row; ++b) {
+            unsigned bits = 0xFF;
+            for (int i = 0; i < 8; ++i) {
+                const int x = b * 8 + i;
+                if (x == 0 || y == 0 || x == width - 1 || y == height - 1 || x == 2 * y) bits &= ~(0x80u >> i);
+            }
+            out += static_cast<char>(bits);
+        }
+    return out;
+}
+
+// True when ImageMagick sees the same pixels in both files.
+bool SamePicture(const std::string& a, const std::string& b) {
+    const auto r = testsupport::RunCommand("compare -metric AE " + testsupport::ShellQuote(a) + " " +
+                                           testsupport::ShellQuote(b) + " null: 2>&1");
+    return r.out == "0" || r.out.rfind("0 ", 0) == 0;
 }
 
 class InvoiceStoreTest : public StoreTest {
@@ -295,9 +329,12 @@ TEST_F(InvoiceStoreTest, WritesTheRecognisedFieldsAndTheRunSettings) {
 }
 
 TEST_F(InvoiceStoreTest, KeepsOrDeletesTheInvoiceImage) {
-    const std::string page = home.Write("scan/page.tif", "new page");
-    const std::string bitmap = home.Write("scan/page.bmp", "new bitmap");
+    // The stored image is the page converted to TIFF: "<page>" below means it shows the same pixels.
+    const std::string bitmap = home.Write("scan/page.bmp", PageBmp());
+    const std::string page = home.Folder() + "scan/page.tif";
+    ASSERT_EQ(testsupport::RunCommand("convert " + testsupport::ShellQuote(bitmap) + " " + testsupport::ShellQuote(page)).exitCode, 0);
     const std::string photo = home.Write("scan/page.jpg", "new photo");
+    const std::string damaged = home.Write("scan/damaged.tif", "new page");
     struct Case {
         const char* name;
         bool storedBefore;  // saved again with its key
@@ -305,9 +342,10 @@ TEST_F(InvoiceStoreTest, KeepsOrDeletesTheInvoiceImage) {
         std::string source;
         const char* expected;  // content of the image afterwards
     } cases[] = {
-        {"new, waiting, tif page", false, 255, page, "new page"},
-        {"new, failed, bitmap page", false, 4, bitmap, "new bitmap"},
+        {"new, waiting, tif page", false, 255, page, "<page>"},
+        {"new, failed, bitmap page", false, 4, bitmap, "<page>"},
         {"new, page the converter cannot read", false, 4, photo, "old image"},
+        {"new, damaged tif page", false, 4, damaged, "old image"},
         {"new, no page", false, 4, "", "old image"},
         {"new, passed", false, 0, page, "<missing>"},
         {"stored, failed", true, 4, page, "old image"},
@@ -326,23 +364,28 @@ TEST_F(InvoiceStoreTest, KeepsOrDeletesTheInvoiceImage) {
         session.record.rzjg = c.rzjg;
         session.recognition.SetSourceImagePath(c.source);
         ASSERT_EQ(DbSaveScannedRecord(session), 0);
-        EXPECT_EQ(ReadFile(ImageFile(key)), c.expected);
+        if (std::string(c.expected) == "<page>") {
+            EXPECT_TRUE(SamePicture(ImageFile(key), bitmap));
+            EXPECT_EQ(ReadFile(ImageFile(key)).substr(0, 4), std::string("II*\0", 4)) << "kept as TIFF";
+        } else {
+            EXPECT_EQ(ReadFile(ImageFile(key)), c.expected);
+        }
         EXPECT_TRUE(StrayImageFiles().empty());
     }
 
     // The page is named as the records carry it: a Windows path under the mapped drive.
     Db().Execute("DELETE FROM RZ_FPDKL_MX");
-    home.Write("drives/d/SCAN/A0001.tif", "windows page");
+    home.Write("drives/d/SCAN/A0001.bmp", PageBmp());
     NewSheet(session, Cipher(6));
-    session.recognition.SetSourceImagePath("D:\\SCAN\\A0001.tif");
+    session.recognition.SetSourceImagePath("D:\\SCAN\\A0001.bmp");
     ASSERT_EQ(DbSaveScannedRecord(session), 0);
-    EXPECT_EQ(ReadFile(ImageFile(Key(session))), "windows page");
+    EXPECT_TRUE(SamePicture(ImageFile(Key(session)), bitmap));
 }
 
 // A save that fails half-way leaves the database and the invoice image as they were: no new row, no
 // half-replaced goods lines, the previous image in place and no converted page left behind.
 TEST_F(InvoiceStoreTest, FailureHalfWayLeavesNothingHalfWritten) {
-    const std::string page = home.Write("scan/page.tif", "new page");
+    const std::string page = home.Write("scan/page.bmp", PageBmp());
     struct Case {
         const char* name;
         bool storedBefore;
@@ -396,7 +439,7 @@ TEST_F(InvoiceStoreTest, FailureHalfWayLeavesNothingHalfWritten) {
 
 // The program killed in the middle of a save: the file holds the state before the save.
 TEST_F(InvoiceStoreTest, KilledHalfWayLeavesTheStoredInvoice) {
-    const std::string page = home.Write("scan/page.tif", "new page");
+    const std::string page = home.Write("scan/page.bmp", PageBmp());
     const std::string key = MakeInvoiceId(kTaxpayer, Cipher(9));
     NewSheet(session, Cipher(9));
     GiveGoodsList(session, 2);

@@ -11,7 +11,7 @@
 
 #include "tests/velto/hanxin/NetRenderer.h"
 #include "tests/velto/hanxin/ZintFixture.h"
-#include "velto/hanxin/CAlignmentNetTracker.h"
+#include "velto/hanxin/AlignmentNetTracker.h"
 #include "velto/hanxin/CCodewordGenerator.h"
 #include "velto/hanxin/HSCodeRecognition.h"
 #include "velto/hanxin/NetNodeHelpers.h"
@@ -183,10 +183,10 @@ TEST_F(AlignmentNetSymbols, TracedInnerNodesLieOnTheAlignmentCorners) {
         {"skew and barrel", kTurned, 0.07, 3},
     };
     for (const Case& c : cases)
-        for (int kind : {CAlignmentNetTracker::kFromTopRight, CAlignmentNetTracker::kFromBottomLeft}) {
+        for (int kind : {AlignmentNetTracker::kFromTopRight, AlignmentNetTracker::kFromBottomLeft}) {
             const Drawn d = Draw(first_, c.quad, c.lens);
             std::vector<Point> grid(43 * 43);
-            CAlignmentNetTracker tracker(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width());
+            AlignmentNetTracker tracker(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width());
             ASSERT_EQ(tracker.BuildAlignmentNet(d.outline, net, kind, grid.data(), 43), kOk) << c.name;
             ASSERT_EQ(tracker.Nodes().size(), 16u);
             for (int a = 1; a <= net.m; ++a)
@@ -199,11 +199,11 @@ TEST_F(AlignmentNetSymbols, TracedInnerNodesLieOnTheAlignmentCorners) {
 }
 
 TEST_F(AlignmentNetSymbols, EitherStartCornerGivesTheNet) {
-    for (int kind : {CAlignmentNetTracker::kFromTopRight, CAlignmentNetTracker::kFromBottomLeft}) {
+    for (int kind : {AlignmentNetTracker::kFromTopRight, AlignmentNetTracker::kFromBottomLeft}) {
         const Drawn d = Draw(first_, kSquare, 0.05);
         std::vector<Point> grid(43 * 43);
         std::vector<std::uint8_t> matrix(grid.size());
-        CAlignmentNetTracker tracker(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width());
+        AlignmentNetTracker tracker(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width());
         ASSERT_EQ(tracker.BuildAlignmentNet(d.outline, GeometryOf(11), kind, grid.data(), 43), kOk);
         const CCodewordGenerator generator(d.image.data(), d.renderer.Width(), d.renderer.Height(), d.renderer.Width());
         for (int i = 0; i < 43 * 43; ++i) matrix[i] = generator.ModuleAt(grid[i]);

@@ -193,9 +193,9 @@ TEST_F(MainWindowTest, RestartScanWaitsForStartUpAndFollowsTheMode) {
     window->RestartScan();
     EXPECT_TRUE(ran.isEmpty());
     window->FormCreate();
-    window->Params().certifyAfterScan = true;
+    sys().CertifyAfterScan = 1;
     window->RestartScan();
-    window->Params().certifyAfterScan = false;
+    sys().CertifyAfterScan = 0;
     window->RestartScan();
     EXPECT_EQ(ran, QStringList({"btnScanRenz", "btnScanReco"}));
 }

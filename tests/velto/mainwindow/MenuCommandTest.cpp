@@ -5,10 +5,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "tests/velto/mainwindow/MainWindowFixture.h"
 #include "velto/mainwindow/MenuItems.h"
 #include "velto/mainwindow/StartPage.h"
+#include "velto/core/ShowFunctions.h"
 
 using namespace velto;
 
@@ -29,13 +33,13 @@ TEST_F(MainWindowTest, AMissingRightIsASilentNoOp) {
         std::string rights = "YYYYYYYY";
         rights[static_cast<std::size_t>(c.right)] = 'N';
         for (const std::string& without : {rights, std::string("YY"), std::string()}) {
-            frame.Params().operatorRights = without;
+            sys().OperatorRights = without;
             frame.RunMenuCommand(c.command);
             frame.Item(c.command)->trigger();
         }
         EXPECT_EQ(calls, 0);
         EXPECT_TRUE(boxes.Boxes().empty());
-        frame.Params().operatorRights = "YYYYYYYY";
+        sys().OperatorRights = "YYYYYYYY";
         frame.RunMenuCommand(c.command);
         EXPECT_EQ(calls, 1);
     }
@@ -52,7 +56,7 @@ TEST_F(MainWindowTest, ForwardingCommandsKeepTheRightsOfTheirTargets) {
     emit frame.StartPageWidget()->ButtonClicked("lbl_SaoMiao");
     emit frame.StartPageWidget()->ButtonClicked("lbl_JiaoZheng");
     emit frame.StartPageWidget()->ButtonClicked("lbl_DaYin");
-    frame.Params().realTime = false;
+    sys().IntimeMode = 0;
     frame.RunMenuCommand("btnScanGo");
     frame.RunMenuCommand("btnKeyiGo");
     emit frame.StartPageWidget()->ButtonClicked("lbl_SaoMiao");
@@ -61,7 +65,7 @@ TEST_F(MainWindowTest, ForwardingCommandsKeepTheRightsOfTheirTargets) {
 
     // The start-page scan button without the scan-entry right: nothing, not even a message.
     ran.clear();
-    frame.Params().operatorRights = "YYNYY";
+    sys().OperatorRights = "YYNYY";
     emit frame.StartPageWidget()->ButtonClicked("lbl_SaoMiao");
     frame.RunMenuCommand("btnScanGo");
     EXPECT_TRUE(ran.isEmpty());
@@ -70,8 +74,8 @@ TEST_F(MainWindowTest, ForwardingCommandsKeepTheRightsOfTheirTargets) {
 
 TEST_F(MainWindowTest, MessagesOfCommands) {
     TfrmQoTessimor& frame = Open();
-    frame.Params().realTime = false;
-    frame.Params().transportRealTime = false;
+    sys().IntimeMode = 0;
+    sys().YsIntime = 0;
     frame.RunMenuCommand("dxBarButton30");
     frame.RunMenuCommand("dxbrbtnJdcyccx");
     frame.RunMenuCommand("dxBarButton24");  // its window is not built yet
@@ -129,9 +133,9 @@ TEST_F(MainWindowTest, AutomaticBackupFollowsItsCheckButton) {
     QAction* item = frame.Item("btnAutoBkup");
     EXPECT_TRUE(item->isChecked());
     item->trigger();
-    EXPECT_FALSE(frame.Params().autoBackup);
+    EXPECT_EQ(sys().AUTOF1, 0);
     item->trigger();
-    EXPECT_TRUE(frame.Params().autoBackup);
+    EXPECT_EQ(sys().AUTOF1, 1);
 }
 
 TEST_F(MainWindowTest, BarsAsDesigned) {
@@ -165,7 +169,7 @@ TEST_F(MainWindowTest, BarsAsDesigned) {
                                   "系统帮助信息(&1)", "退出"}));
 
     // A link follows its item, except that a hidden link stays hidden; choosing it runs the item.
-    frame.Params().netSubmit = true;
+    sys().NetSubmit = 1;
     MenuStates s = frame.CurrentMenuStates();
     s["btnDialup"].visible = true;
     s["dxBarButton3"].enabled = false;
@@ -183,4 +187,166 @@ TEST_F(MainWindowTest, BarsAsDesigned) {
     frame.SetCommandHandler("btnScanRenz", [&] { ++ran; });
     frame.findChild<QAction*>("btnScanGoLink")->trigger();
     EXPECT_EQ(ran, 1);
+}
+
+// Each command opens its window through the show-function table in the right mode, sets the flags
+// the scan window reads, and without its right opens nothing and says nothing.
+TEST_F(MainWindowTest, EachCommandOpensItsWindowInItsMode) {
+    TfrmQoTessimor& frame = Open();
+    std::vector<std::string> opened;
+    const char* shows[] = {show::kScanForm, show::kPilaxForm, show::kBatchReceive, show::kBackup, show::kPrintList,
+                           show::kSbexpoForm, show::kDyPageDialog, show::kQueryForm, show::kYsScanForm,
+                           show::kHyfpScanForm, show::kJdcfpScanForm, show::kYscxForm, show::kYsdyForm,
+                           show::kYsUpForm, show::kSetupForm, show::kUserForm, show::kChaPwdForm,
+                           show::kOperationLogForm, show::kYctjcxForm, show::kPdfReportForm, show::kNoticePage,
+                           show::kXfnsrForm, show::kAboutBox, show::kVehicleScanProgram,
+                           show::kSelectScannerSource, show::kTestScanToFile};
+    for (const char* name : shows) {
+        std::string n = name;
+        frame.Commands().Register(name, [&opened, n](int mode) { opened.push_back(n + " " + std::to_string(mode)); });
+    }
+    struct Case {
+        const char* command;
+        int realTime;  // IntimeMode
+        const char* opens;  // "" when nothing opens
+        int certify;        // CertifyAfterScan afterwards, -1 unchanged
+    } cases[] = {
+        {"btnScanRenz", 1, "ShowScanForm 5", 1},   {"btnKeyiRenz", 1, "ShowScanForm 8", 1},
+        {"dxBarButton3", 1, "ShowScanForm 9", 1},  {"dxBarButton3", 0, "ShowScanForm 4", 0},
+        {"btnScanReco", 1, "ShowScanForm 0", 0},   {"btnKeyi", 1, "ShowScanForm 1", 0},
+        {"btnCheckfp", 1, "ShowScanForm 3", 1},    {"btnCheckfp", 0, "ShowScanForm 3", 0},
+        {"btnScanGo", 0, "ShowScanForm 0", 0},     {"btnKeyiGo", 1, "ShowScanForm 8", 1},
+        {"btnNetUpload", 1, "ShowPilaxForm 1", -1}, {"btnFloppyExpo", 1, "ShowPilaxForm 2", -1},
+        {"dxBarButton6", 1, "ShowPilaxForm 3", -1}, {"btnNetRecv", 1, "ShowBatchReceive 1", -1},
+        {"btnFloppyRecv", 1, "ShowBatchReceive 2", -1}, {"dxBarButton4", 1, "ShowQueryForm 2", -1},
+        {"DelButton", 1, "ShowQueryForm 3", -1},   {"dxBarButton11", 1, "ShowQueryForm 0", -1},
+        {"dxBarButton30", 1, "ShowQueryForm 8", -1}, {"dxBarButton33", 1, "ShowPrintList 0", -1},
+        {"dxBarButton10", 1, "ShowSbexpoForm 0", -1}, {"dxBarButton32", 1, "ShowYctjcxForm 0", -1},
+        {"dxBarButton34", 1, "RunDyPageDialog 0", -1}, {"YSScanBtn", 1, "RunVehicleScanProgram 0", -1},
+        {"dxbrbtnHySmsb", 1, "RunVehicleScanProgram 1", -1}, {"dxbrbtnScan", 1, "RunVehicleScanProgram 2", -1},
+        {"dxbrbtnSglr", 1, "ShowJdcfpScanForm 3", -1}, {"dxbrbtnPLSglr", 1, "ShowJdcfpScanForm 3", -1},
+        {"dxbrbtnWtgxz", 1, "ShowJdcfpScanForm 2", -1}, {"dxBarBtnJdcLyjy", 1, "ShowJdcfpScanForm 4", -1},
+        {"YSCXBtn", 1, "ShowYscxForm 1", -1},      {"dxbrbtnJdcbdcx", 1, "ShowYscxForm 3", -1},
+        {"dxbrbtnJdcyccx", 1, "ShowYscxForm 4", -1}, {"dxBarBtnHyZzsXz", 1, "ShowYscxForm 5", -1},
+        {"dxBarBtnJdcTgXz", 1, "ShowYscxForm 6", -1}, {"dxbrbtnYsfpBatchRzUp", 1, "ShowYsUpForm 1", -1},
+        {"dxbrbtnYsfpBatchRzDown", 1, "ShowYsUpForm 2", -1}, {"YSDYBtn", 1, "ShowYsdyForm 0", -1},
+        {"btnQySetup", 1, "ShowSetupForm 0", -1},  {"dxBarButton15", 1, "ShowSetupForm 1", -1},
+        {"dxBarButton1", 1, "ShowSetupForm 2", -1}, {"dxBarButton14", 1, "ShowUserForm 0", -1},
+        {"dxBarButton2", 1, "ShowChaPwdForm 0", -1}, {"mCustomerInfo", 1, "ShowXfnsrForm 0", -1},
+        {"dxBarButton27", 1, "ShowOperationLogForm 0", -1}, {"btnSeleScanner", 1, "SelectScannerSource 0", -1},
+        {"btnSetScanner", 1, "TestScanToFile 0", -1}, {"dxBarButton24", 1, "ShowBackup 0", -1},
+        {"dxBarButton21", 1, "ShowAboutBox 0", -1}, {"dxBarButton12", 1, "", -1},
+        {"btnSjgzGo", 1, "", -1},  // no notice address: nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.realTime ? " real time" : " batch"));
+        opened.clear();
+        boxes.Clear();
+        sys().IntimeMode = c.realTime;
+        sys().CertifyAfterScan = 7;
+        sys().ScanIdle = 1;
+        frame.RunMenuCommand(c.command);
+        if (*c.opens == '\0')
+            EXPECT_TRUE(opened.empty());
+        else
+            EXPECT_EQ(opened, std::vector<std::string>({c.opens}));
+        EXPECT_EQ(sys().CertifyAfterScan, c.certify < 0 ? 7 : c.certify);
+        EXPECT_TRUE(boxes.Boxes().empty());
+
+        // Without any right the guarded commands open nothing and show nothing.
+        if (frame.Commands().RightOf(c.command) >= 0 || std::string(c.command) == "btnScanRenz") {
+            opened.clear();
+            sys().OperatorRights = "YYNNN";
+            sys().ScanIdle = 1;
+            frame.RunMenuCommand(c.command);
+            EXPECT_TRUE(opened.empty());
+            EXPECT_TRUE(boxes.Boxes().empty());
+            sys().OperatorRights = "YYYYYYYY";
+        }
+    }
+
+    // The notice address opens the browser; the PDF setting chooses the PDF result list.
+    opened.clear();
+    sys().SJGGDZ = "http://127.0.0.1/notice.html";
+    frame.RunMenuCommand("btnSjgzGo");
+    sys().PdfReport = 1;
+    frame.RunMenuCommand("dxBarButton33");
+    EXPECT_EQ(opened, std::vector<std::string>({"ShowNoticePage 0", "ShowPdfReportForm 0"}));
+}
+
+TEST_F(MainWindowTest, ServerLoginGuardsTheTransportEntryCommands) {
+    TfrmQoTessimor& frame = Open();
+    std::vector<std::string> opened;
+    int logins = 0;
+    bool loginSucceeds = false;
+    frame.Commands().Register(show::kServerLoginDialog, [&](int) {
+        ++logins;
+        if (loginSucceeds) sys().ServerLoggedIn = 1;
+    });
+    frame.Commands().Register(show::kYsScanForm, [&](int mode) { opened.push_back("Ys " + std::to_string(mode)); });
+    frame.Commands().Register(show::kHyfpScanForm, [&](int mode) { opened.push_back("Hy " + std::to_string(mode)); });
+    frame.RunMenuCommand("YSMBtn");   // refused login: silently nothing
+    loginSucceeds = true;
+    frame.RunMenuCommand("YSMBtn");
+    frame.RunMenuCommand("dxbrbtnHyWtgfpxz");  // already logged in: no second login
+    EXPECT_EQ(logins, 2);
+    EXPECT_EQ(opened, std::vector<std::string>({"Ys 3", "Hy 2"}));
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(MainWindowTest, TheAutomaticScanWaitsForTheRecognitionCall) {
+    TfrmQoTessimor& frame = Open();
+    int scans = 0;
+    frame.Commands().Register(show::kScanForm, [&](int) { ++scans; });
+    sys().ScanIdle = 1;
+    frame.RunMenuCommand("btnScanRenz");
+    frame.RunMenuCommand("btnScanRenz");  // the worker has made no recognition call yet
+    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(sys().ScanIdle, 0);
+    sys().ScanIdle = 1;  // the worker's recognition call
+    frame.RunMenuCommand("btnScanRenz");
+    EXPECT_EQ(scans, 2);
+}
+
+// The key-file command tests the chosen file before it replaces KEY.DAT, and replaces it only with
+// a key file of this enterprise.
+TEST_F(MainWindowTest, AKeyFileReplacesKeyDatOnlyWhenItBelongsToTheEnterprise) {
+    const std::string enterprise = folder.Path() + "/ent/";
+    std::filesystem::create_directories(enterprise);
+    sys().AppFolder = enterprise;
+    sys().NSRSBH = "91440300MA5ABCDE1X";
+    auto keyFile = [&](const std::string& name, const std::string& taxpayer) {
+        std::string path = folder.Path() + "/" + name;
+        std::ofstream(path, std::ios::binary) << std::string(50, '\x30') << taxpayer << std::string(200, '\x02');
+        return QString::fromStdString(path);
+    };
+    auto installed = [&] {
+        std::ifstream in(enterprise + "KEY.DAT", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::ofstream(enterprise + "KEY.DAT", std::ios::binary) << "previous key of this enterprise";
+    TfrmQoTessimor& frame = Open();
+    QString chosen;
+    frame.SetKeyFileChooser([&] { return chosen; });
+
+    chosen = keyFile("other.dat", "91110108MA01OTHER1");
+    frame.RunMenuCommand("dxBarButton29");
+    chosen = "";  // cancelled
+    frame.RunMenuCommand("dxBarButton29");
+    EXPECT_EQ(installed(), "previous key of this enterprise");
+    chosen = keyFile("key.dat", "91440300MA5ABCDE1X");
+    frame.RunMenuCommand("dxBarButton29");
+    EXPECT_NE(installed().find("91440300MA5ABCDE1X"), std::string::npos);
+    chosen = QString::fromStdString(folder.Path() + "/missing.dat");
+    frame.RunMenuCommand("dxBarButton29");
+
+    ASSERT_EQ(boxes.Boxes().size(), 3u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "目前使用的Key.dat加密私钥文件不是本企业的开户密钥文件。");
+    EXPECT_EQ(boxes.Boxes()[1].text, "安装成功！");
+    EXPECT_EQ(boxes.Boxes()[2].text, "目前使用的Key.dat加密私钥文件不是本企业的开户密钥文件。");
+    for (const auto& box : boxes.Boxes()) {
+        EXPECT_EQ(box.caption, "系统提示");
+        EXPECT_EQ(box.icon, platform::ui::Icon::Warning);
+    }
+    EXPECT_FALSE(std::filesystem::exists(enterprise + "KEY.DAT.new"));
 }

@@ -239,9 +239,9 @@ TEST_F(MainWindowTest, ActionsFollowTheComputedState) {
         SCOPED_TRACE(c.name);
         OnlineFlag = c.online;
         NetworkReachable = c.reachable;
-        params.scannerUnavailable = !c.scanner;
-        params.realTime = c.realTime;
-        params.operatorCode = c.operatorCode;
+        sys().ScannerUnavailable = c.scanner ? 0 : 1;
+        sys().IntimeMode = c.realTime ? 1 : 0;
+        sys().OperatorCode = c.operatorCode;
         TfrmQoTessimor& frame = Open();
         MenuStates expected = ComputeMenuStates(frame.StateRecord());
         for (const MenuItemDef& def : MenuItemTable()) {

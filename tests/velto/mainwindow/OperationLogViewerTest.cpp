@@ -8,6 +8,8 @@
 
 #include "platform/db/Database.h"
 #include "tests/velto/mainwindow/MainWindowFixture.h"
+#include "velto/app/reports/ReportWiring.h"
+#include "velto/core/ShowFunctions.h"
 #include "velto/core/OperationLog.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
@@ -51,6 +53,8 @@ protected:
         return actions;
     }
     TfrmCzrz* OpenViewer(TfrmQoTessimor& frame) {
+        // The viewer reaches the menu through the program's wiring, as in the program.
+        if (!frame.Commands().Has(show::kOperationLogForm)) RegisterReportWindows(frame.Commands(), &frame);
         frame.RunMenuCommand("dxBarButton27");
         return OperationLogForm();
     }

@@ -59,7 +59,7 @@ TEST_F(MainWindowTest, ButtonPicturesByScannerAndNetwork) {
     };
     for (const Case& c : cases) {
         NetworkReachable = c.reachable;
-        params.scannerUnavailable = !c.scanner;
+        sys().ScannerUnavailable = c.scanner ? 0 : 1;
         StartPage* page = Open().StartPageWidget();
         EXPECT_EQ(page->PictureOf("img_SaoMiao"), QString("ZJM/btn_SaoMiao%1.png").arg(c.saoMiao));
         EXPECT_EQ(page->PictureOf("img_ChaXun"), QString("ZJM/btn_ChaXun%1.png").arg(c.chaXun));
@@ -70,7 +70,7 @@ TEST_F(MainWindowTest, ButtonPicturesByScannerAndNetwork) {
 
 TEST_F(MainWindowTest, HoveringShowsTheHoldPictureAndLeavingTheStatePicture) {
     NetworkReachable = true;
-    params.scannerUnavailable = true;
+    sys().ScannerUnavailable = 1;
     StartPage* page = Open().StartPageWidget();
     Hover(page->Button("lbl_DaYin"), true);
     EXPECT_EQ(page->PictureOf("lbl_DaYin"), "ZJM/btn_DaYin_hold.png");

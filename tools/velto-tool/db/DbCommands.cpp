@@ -9,6 +9,7 @@
 #include "platform/db/Database.h"
 #include "tools/velto-tool/ToolCommand.h"
 #include "velto/core/InvoiceRoutines.h"
+#include "velto/core/SettingsFile.h"
 #include "velto/core/Tdbm.h"
 #include "velto/scan/records/ScanRecords.h"
 
@@ -104,6 +105,22 @@ int DbSchemaCommand(const Args& given) {
     return 0;
 }
 
+// The operation log of a database file: one "time  operator  action" line a row, oldest first. The
+// password comes from --password, VELTO_DB_PASSWORD, or else the installation's own setting.
+int DbLogCommand(const Args& given) {
+    Args args = given;
+    std::string password;
+    if (!TakePassword(args, password)) password = LoadDatabasePassword(false);
+    if (password.empty()) return Fail("no database password: give --password, set VELTO_DB_PASSWORD or VELTO_HOME");
+    if (args.size() != 1) return Usage("db-log");
+    auto db = Database::Open(args[0], password);
+    auto statement = db->Prepare("SELECT SJ, YH, CZ FROM RZ_CZRZ ORDER BY rowid");
+    while (statement.Step())
+        std::cout << DbValueText(statement.Column(0)) << "  " << DbValueText(statement.Column(1)) << "  "
+                  << DbValueText(statement.Column(2)) << '\n';
+    return 0;
+}
+
 int FpidCommand(const Args& args) {
     if (args.size() != 2) return Usage("fpid");
     if (args[0].empty()) return Fail("the cipher text is empty");
@@ -116,6 +133,7 @@ int FpidCommand(const Args& args) {
 }  // namespace
 
 VELTO_TOOL_COMMAND("db-init", "DIR [--password P]  (or VELTO_DB_PASSWORD)", DbInitCommand);
+VELTO_TOOL_COMMAND("db-log", "DBFILE [--password P]  (the operation log)", DbLogCommand);
 VELTO_TOOL_COMMAND("db-schema", "DBFILE [--password P]  (or VELTO_DB_PASSWORD)", DbSchemaCommand);
 VELTO_TOOL_COMMAND("fpid", "CIPHER NSRSBH", FpidCommand);
 

@@ -62,8 +62,20 @@ void ByteRecord<Size>::SetInt32(std::size_t offset, std::int32_t value) {
     for (int i = 0; i < 4; ++i) bytes_[offset + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
 }
 
+template <std::size_t Size>
+std::uint16_t ByteRecord<Size>::UInt16(std::size_t offset) const {
+    return static_cast<std::uint16_t>(bytes_[offset] | bytes_[offset + 1] << 8);
+}
+
+template <std::size_t Size>
+void ByteRecord<Size>::SetUInt16(std::size_t offset, std::uint16_t value) {
+    bytes_[offset] = static_cast<unsigned char>(value & 0xFF);
+    bytes_[offset + 1] = static_cast<unsigned char>(value >> 8);
+}
+
 template class ByteRecord<RecognitionRecord::kSize>;
 template class ByteRecord<InvoiceDetailRecord::kSize>;
+template class ByteRecord<GlyphRecord::kSize>;
 
 static_assert(RecognitionRecord::kSize == 852);
 static_assert(RecognitionRecord::kTempPathOffset + RecognitionRecord::kTempPathWidth ==
@@ -74,6 +86,53 @@ static_assert(InvoiceDetailRecord::kSellerOffset + InvoiceDetailRecord::kSellerW
 static_assert(InvoiceDetailRecord::kLinesOffset + InvoiceDetailRecord::kLineSize * InvoiceDetailRecord::kLineCapacity ==
               InvoiceDetailRecord::kSize);
 static_assert(InvoiceDetailRecord::kQuantityOffset + InvoiceDetailRecord::kQuantityWidth == InvoiceDetailRecord::kLineSize);
+
+static_assert(GlyphRecord::kSize == 2084);
+static_assert(GlyphRecord::kBitmapOffset + GlyphRecord::kBitmapBytes == GlyphRecord::kSize);
+
+std::uint32_t SealWordOf(const RecognitionRecord& record, std::uint16_t start) {
+    std::uint16_t x = start;
+    const unsigned char* p = record.Data() + RecognitionRecord::kSourcePathOffset;
+    for (std::size_t i = 0; i < RecognitionRecord::kSourcePathWidth; i += 2)
+        x = static_cast<std::uint16_t>(x ^ (p[i] | p[i + 1] << 8));
+    return static_cast<std::uint32_t>(static_cast<std::uint16_t>(~x)) << 16 | x;
+}
+
+void SealRecognitionRecord(RecognitionRecord& record, std::uint16_t start) {
+    record.SetFlags(static_cast<std::int32_t>(SealWordOf(record, start)));
+}
+
+std::string CipherArea::HzmwText() const {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(2 * kHzmwBytes);
+    for (std::size_t i = 0; i < kHzmwBytes; ++i) {
+        text += kDigits[bytes[kHzmwOffset + i] >> 4];
+        text += kDigits[bytes[kHzmwOffset + i] & 0x0F];
+    }
+    return text;
+}
+
+bool GlyphRecord::BitmapFits() const {
+    return Width() > 0 && Height() > 0 && RowBytes() * static_cast<std::size_t>(Height()) <= kBitmapBytes;
+}
+
+bool GlyphRecord::Ink(int x, int y) const {
+    if (!BitmapFits() || x < 0 || y < 0 || x >= Width() || y >= Height()) return false;
+    const std::size_t at = kBitmapOffset + static_cast<std::size_t>(y) * RowBytes() + static_cast<std::size_t>(x) / 8;
+    return (bytes_[at] >> (7 - x % 8) & 1) != 0;
+}
+
+bool GlyphRecord::SetGlyph(int width, int height, const std::uint8_t* bits, std::size_t size) {
+    if (width <= 0 || height <= 0 || width > 0xFFFF || height > 0xFFFF) return false;
+    const std::size_t need = (static_cast<std::size_t>(width) + 7) / 8 * static_cast<std::size_t>(height);
+    if (need > kBitmapBytes || bits == nullptr || size < need) return false;
+    SetUInt16(kWidthOffset, static_cast<std::uint16_t>(width));
+    SetUInt16(kHeightOffset, static_cast<std::uint16_t>(height));
+    std::memset(bytes_.data() + kBitmapOffset, 0, kBitmapBytes);
+    std::memcpy(bytes_.data() + kBitmapOffset, bits, need);
+    return true;
+}
 
 bool InvoiceDetailRecord::LineEmpty(std::size_t i) const {
     return LineName(i).empty() && LineUnit(i).empty() && LineQuantity(i).empty();
@@ -92,11 +151,10 @@ int CheckTaxpayerIdLength(const char* id) {
 }
 
 int CheckAmountText(const char* text, int* negativeFlag) {
-    if (text == nullptr) return 0;
-    if (const char* minus = std::strchr(text, '-')) {
-        if (negativeFlag) *negativeFlag = minus == text ? 1 : 0;
-        return 0;
-    }
+    // The flag tells the red-letter message apart: it follows the text just checked, whatever else
+    // is wrong with it.
+    if (negativeFlag) *negativeFlag = text != nullptr && text[0] == '-' ? 1 : 0;
+    if (text == nullptr || std::strchr(text, '-') != nullptr) return 0;
     int before = 0, after = 0, dots = 0;
     for (const char* p = text; *p; ++p) {
         if (*p == '.') {
@@ -107,9 +165,7 @@ int CheckAmountText(const char* text, int* negativeFlag) {
             return 0;
         }
     }
-    if (dots != 1 || before > 9 || after != 2) return 0;
-    if (negativeFlag) *negativeFlag = 0;
-    return 1;
+    return dots == 1 && before <= 9 && after == 2 ? 1 : 0;
 }
 
 int CreatePathDirectories(const char* filePath) {
@@ -137,8 +193,7 @@ bool ParentDirectory(const char* path, char* out, std::size_t outSize) {
     while (!p.empty() && (p.back() == '\\' || p.back() == '/')) p.pop_back();
     std::size_t last = p.find_last_of("\\/");
     if (last == std::string::npos) return false;
-    std::string parent = p.substr(0, last);
-    if (parent.empty()) parent = p.substr(0, 1);  // the root itself
+    std::string parent = p.substr(0, last + 1);  // with its separator, ready for a name to follow
     if (parent.size() + 1 > outSize) return false;
     std::memcpy(out, parent.c_str(), parent.size() + 1);
     return true;

@@ -30,6 +30,8 @@ protected:
     void SetWide(std::size_t offset, std::size_t width, std::u16string_view text);
     std::int32_t Int32(std::size_t offset) const;
     void SetInt32(std::size_t offset, std::int32_t value);
+    std::uint16_t UInt16(std::size_t offset) const;
+    void SetUInt16(std::size_t offset, std::uint16_t value);
 
     std::array<unsigned char, Size> bytes_{};
 };
@@ -52,6 +54,10 @@ public:
     // address in four bytes, so this stays 0 and the cipher area is always decoded from the image.
     static constexpr std::size_t kCipherAreaAddressOffset = 844;
     static constexpr std::size_t kFlagsOffset = 848;
+    // Result flag bytes: 848 non-zero for an anti-counterfeit invoice (its cipher comes from the four
+    // codes of its cipher area), 849 equal to 1 when the engine has decoded that area itself.
+    static constexpr int kAntiCounterfeitFlag = 0;
+    static constexpr int kEngineAreaFlag = 1;
 
     std::string Cipher() const { return Text(kCipherOffset, kCipherWidth); }
     void SetCipher(std::string_view v) { SetText(kCipherOffset, kCipherWidth, v); }
@@ -80,7 +86,78 @@ public:
     // a stored row, 1 when the invoice has a goods list. Read as a signed 32-bit value.
     std::int32_t Flags() const { return Int32(kFlagsOffset); }
     void SetFlags(std::int32_t v) { SetInt32(kFlagsOffset, v); }
-    std::uint8_t FlagByte(int index) const { return bytes_[kFlagsOffset + static_cast<std::size_t>(index)]; }
+    std::uint8_t FlagByte(int index) const { return bytes_[kFlagsOffset + static_cast<std::size_t>(index & 3)]; }
+    void SetFlagByte(int index, std::uint8_t v) { bytes_[kFlagsOffset + static_cast<std::size_t>(index & 3)] = v; }
+    bool IsAntiCounterfeit() const { return FlagByte(kAntiCounterfeitFlag) != 0; }
+    bool EngineDecodedArea() const { return FlagByte(kEngineAreaFlag) == 1; }
+};
+
+// The start value of the seal word that the program and its recognition engine agree on.
+inline constexpr std::uint16_t kSealStartValue = 0x5A3C;
+
+// Writes the seal word at 848 over the source image path (bytes 336..591, 128 little-endian 16-bit
+// words XORed into `start`): the inverted value in the upper half, the value in the lower half.
+void SealRecognitionRecord(RecognitionRecord& record, std::uint16_t start);
+// The seal the record would carry; the engine compares it with the word at 848.
+std::uint32_t SealWordOf(const RecognitionRecord& record, std::uint16_t start);
+
+// The 440-byte cipher area of an anti-counterfeit invoice, restored from its four codes or handed
+// over by the engine: the 108-character cipher as 54 bytes, the Chinese-character cipher (HZMW) as
+// 336 bytes, and the 50-byte block from which the engine reads names and goods lines.
+struct CipherArea {
+    static constexpr std::size_t kSize = 440;
+    static constexpr std::size_t kCipherOffset = 0, kCipherBytes = 54;
+    static constexpr std::size_t kHzmwOffset = 54, kHzmwBytes = 336;
+    static constexpr std::size_t kBlockOffset = 390, kBlockBytes = 50;
+
+    std::array<std::uint8_t, kSize> bytes{};
+
+    void Clear() { bytes.fill(0); }
+    const std::uint8_t* CipherBytes() const { return bytes.data() + kCipherOffset; }
+    const std::uint8_t* HzmwBytes() const { return bytes.data() + kHzmwOffset; }
+    const std::uint8_t* Block() const { return bytes.data() + kBlockOffset; }
+    // HZMW as 672 uppercase hexadecimal characters, high nibble first.
+    std::string HzmwText() const;
+};
+static_assert(CipherArea::kHzmwOffset + CipherArea::kHzmwBytes == CipherArea::kBlockOffset);
+static_assert(CipherArea::kBlockOffset + CipherArea::kBlockBytes == CipherArea::kSize);
+
+// The glyph of one cipher character as the engine answers it (36-byte header, then up to 2048 bytes
+// of bitmap). Width and height come from the engine: the bitmap is read only when its rows of
+// (width + 7) / 8 bytes, height of them, fit the 2048 bytes.
+class GlyphRecord : public ByteRecord<36 + 2048> {
+public:
+    static constexpr std::size_t kCellOffset = 4, kFlagOffset = 8, kCharacterOffset = 12;
+    static constexpr std::size_t kWidthOffset = 32, kHeightOffset = 34;
+    static constexpr std::size_t kBitmapOffset = 36, kBitmapBytes = 2048;
+    // Cell size the window takes when the engine has no glyph.
+    static constexpr int kDefaultWidth = 20, kDefaultHeight = 30;
+
+    // Before a call: the record cleared, then the cell index (row x row length + column).
+    void Prepare(std::int32_t cellIndex) {
+        Clear();
+        SetInt32(kCellOffset, cellIndex);
+    }
+    std::int32_t CellIndex() const { return Int32(kCellOffset); }
+    // 0 makes the window draw even a confident character in the doubtful colour.
+    std::int32_t Flag() const { return Int32(kFlagOffset); }
+    void SetFlag(std::int32_t v) { SetInt32(kFlagOffset, v); }
+    char Character() const { return static_cast<char>(bytes_[kCharacterOffset]); }
+    std::uint8_t Confidence() const { return bytes_[kCharacterOffset + 1]; }
+    void SetCharacter(char c, std::uint8_t confidence) {
+        bytes_[kCharacterOffset] = static_cast<unsigned char>(c);
+        bytes_[kCharacterOffset + 1] = confidence;
+    }
+    int Width() const { return UInt16(kWidthOffset); }
+    int Height() const { return UInt16(kHeightOffset); }
+    std::size_t RowBytes() const { return (static_cast<std::size_t>(Width()) + 7) / 8; }
+    // True when the width and height describe a non-empty bitmap inside the 2048 bytes.
+    bool BitmapFits() const;
+    // Ink at (x, y): a set bit, most significant first. False outside the glyph or when it does not fit.
+    bool Ink(int x, int y) const;
+    // The engine side: size and rows of (width + 7) / 8 bytes. False, leaving the record unchanged,
+    // when they do not fit or `bits` is short.
+    bool SetGlyph(int width, int height, const std::uint8_t* bits, std::size_t size);
 };
 
 // Names and goods lines of an invoice (7396 bytes). The seller name may use 260 bytes (129
@@ -156,7 +233,7 @@ int CheckTaxpayerIdLength(const char* id);
 
 // 1 when the text is digits with exactly one "." and at most 9 digits before it and exactly 2 after
 // (an empty integer part allowed), else 0. A "-" makes it 0 at once. When negativeFlag is given it
-// becomes 1 for a text starting with "-" and 0 otherwise; checks of reply words pass none, so they
+// becomes 1 for a text starting with "-" and 0 otherwise, valid or not; checks of reply words pass none, so they
 // never touch the scan's negative-invoice flag.
 int CheckAmountText(const char* text, int* negativeFlag = nullptr);
 
@@ -164,8 +241,9 @@ int CheckAmountText(const char* text, int* negativeFlag = nullptr);
 // parent first. 1 on success, 0 when a folder cannot be created.
 int CreatePathDirectories(const char* filePath);
 
-// Writes the parent folder of the path into out (outSize bytes), trailing separators ignored. False
-// when there is none or it does not fit.
+// Writes the parent folder of the path into out (outSize bytes), with its closing separator, trailing
+// separators of the path ignored: C:\a\b\file.txt and C:\a\b\c\ both give C:\a\b\. False, leaving
+// out untouched, when there is none or it does not fit.
 bool ParentDirectory(const char* path, char* out, std::size_t outSize);
 
 }  // namespace velto::scan

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "velto/scan/records/FieldChecks.h"
 #include "velto/scan/records/ScanRecords.h"
 
 namespace velto::scan {
@@ -23,6 +24,8 @@ struct ScanSession {
     // Certification time of the last reply for the current invoice ("yyyy-mm-dd hh:mm:ss", possibly
     // followed by the certified amount and tax, or a date, or empty); emptied before each request.
     std::string replyTimeText;
+    // The field checks' verdicts on the current invoice, read by the worker and the scan window.
+    FieldVerdicts verdicts;
 };
 
 }  // namespace velto::scan

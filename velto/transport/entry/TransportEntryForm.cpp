@@ -49,14 +49,8 @@ QLabel* MakeStamp(QWidget* page, const QString& text, int x) {
 }
 
 platform::ui::Icon IconOf(MessageIcon icon) {
-    switch (icon) {
-    case MessageIcon::None: return platform::ui::Icon::None;
-    case MessageIcon::Information: return platform::ui::Icon::Information;
-    case MessageIcon::Warning:
-    case MessageIcon::Exclamation: return platform::ui::Icon::Warning;
-    case MessageIcon::Error: return platform::ui::Icon::Error;
-    }
-    return platform::ui::Icon::None;
+    // The program's message icons are the message-box call's own.
+    return icon;
 }
 
 void Paint(QLineEdit* editor, QPalette::ColorRole role, const QColor& colour) {

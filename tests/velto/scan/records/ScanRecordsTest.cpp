@@ -1,11 +1,15 @@
 // Layouts of the recognition and detail records as the engine sees the bytes, and the field checks.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 #include <filesystem>
 
 #include "platform/text/TextCodec.h"
 #include "tests/support/TempDir.h"
+#include "tests/velto/scan/records/ScanOracle.h"
 #include "velto/scan/records/ScanRecords.h"
 
 using namespace velto::scan;
@@ -94,9 +98,9 @@ TEST(FieldChecks, TaxpayerIdLength) {
 
 TEST(FieldChecks, AmountTextAndTheNegativeFlag) {
     struct Case { const char* text; int result; int flagAfter; } cases[] = {
-        {"100.00", 1, 0},      {".50", 1, 0},         {"123456789.00", 1, 0}, {"1234567890.00", 0, 7},
-        {"100.0", 0, 7},       {"100.000", 0, 7},     {"100", 0, 7},          {"1.0.0", 0, 7},
-        {"1a.00", 0, 7},       {"", 0, 7},            {"-100.00", 0, 1},      {"100.-00", 0, 0},
+        {"100.00", 1, 0},      {".50", 1, 0},         {"123456789.00", 1, 0}, {"1234567890.00", 0, 0},
+        {"100.0", 0, 0},       {"100.000", 0, 0},     {"100", 0, 0},          {"1.0.0", 0, 0},
+        {"1a.00", 0, 0},       {"", 0, 0},            {"-100.00", 0, 1},      {"100.-00", 0, 0},
     };
     for (const Case& c : cases) {
         int flag = 7;
@@ -117,14 +121,114 @@ TEST(FieldChecks, PathHelpers) {
 
     char out[64];
     struct Case { const char* path; bool ok; const char* parent; } cases[] = {
-        {"C:\\VUDIZI\\FPIMG\\", true, "C:\\VUDIZI"}, {"C:\\VUDIZI\\FPIMG", true, "C:\\VUDIZI"},
-        {"/tmp/a/b.tif", true, "/tmp/a"},           {"name", false, ""}};
+        {"C:\\VUDIZI\\FPIMG\\", true, "C:\\VUDIZI\\"}, {"C:\\VUDIZI\\FPIMG", true, "C:\\VUDIZI\\"},
+        {"C:\\a\\b\\file.txt", true, "C:\\a\\b\\"},   {"C:\\a\\b\\", true, "C:\\a\\"},
+        {"/tmp/a/b.tif", true, "/tmp/a/"},            {"name", false, ""},
+        {"file.txt", false, ""},                      {"C:\\", false, ""}};
     for (const Case& c : cases) {
         EXPECT_EQ(ParentDirectory(c.path, out, sizeof out), c.ok) << c.path;
         if (c.ok) {
             EXPECT_STREQ(out, c.parent);
         }
     }
-    char tiny[4];
+    char tiny[4] = "abc";
     EXPECT_FALSE(ParentDirectory("C:\\VUDIZI\\x", tiny, sizeof tiny));
+    EXPECT_STREQ(tiny, "abc") << "a failure leaves the buffer untouched";
+}
+
+TEST(RecognitionRecord, SealWordAgreesWithTheOracle) {
+    struct Case { const char* name; std::string path; std::uint16_t start; } cases[] = {
+        {"scanner sheet: empty path", "", 0x5A3C},
+        {"image file", "C:\\VAVER\\FIMG\\A0001.tif", 0x5A3C},
+        {"odd length", "abc", 0x0000},
+        {"GBK path", platform::text::Utf8ToGbk("D:\\扫描\\发票0001.tif"), 0xFFFF},
+        {"full field", std::string(255, '\x7f'), 0x1234},
+    };
+    std::vector<scan_test::Query> queries;
+    std::vector<std::string> ours;
+    for (const Case& c : cases) {
+        RecognitionRecord r;
+        r.SetSourceImagePath(c.path);
+        r.SetCipher("1234");
+        SealRecognitionRecord(r, c.start);
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08x", static_cast<std::uint32_t>(r.Flags()));
+        ours.push_back(hex);
+        EXPECT_EQ(SealWordOf(r, c.start), static_cast<std::uint32_t>(r.Flags())) << c.name;
+        EXPECT_EQ(r.Cipher(), "1234") << "only the word at 848 changes";
+        std::string arg;
+        arg += static_cast<char>(c.start & 0xFF);
+        arg += static_cast<char>(c.start >> 8);
+        queries.push_back({"seal", arg + r.SourceImagePath()});
+    }
+    const auto answers = scan_test::AskOracle(queries);
+    ASSERT_EQ(answers.size(), queries.size()) << "python3 oracle failed";
+    for (std::size_t i = 0; i < answers.size(); ++i) EXPECT_EQ(ours[i], answers[i]) << cases[i].name;
+    EXPECT_EQ(ours[0], "a5c35a3c") << "256 zero bytes leave the start value";
+}
+
+TEST(RecognitionRecord, ResultFlagBytes) {
+    RecognitionRecord r;
+    EXPECT_FALSE(r.IsAntiCounterfeit());
+    r.SetFlagByte(RecognitionRecord::kAntiCounterfeitFlag, 2);
+    EXPECT_TRUE(r.IsAntiCounterfeit());
+    EXPECT_EQ(r.Flags(), 2) << "the whole word goes to the decoder as its mode";
+    EXPECT_FALSE(r.EngineDecodedArea());
+    r.SetFlagByte(RecognitionRecord::kEngineAreaFlag, 1);
+    EXPECT_TRUE(r.EngineDecodedArea());
+    r.SetFlagByte(RecognitionRecord::kEngineAreaFlag, 3);
+    EXPECT_FALSE(r.EngineDecodedArea()) << "only 1 means the engine decoded the area";
+}
+
+TEST(CipherArea, PartsAndHzmwText) {
+    CipherArea area;
+    for (std::size_t i = 0; i < CipherArea::kSize; ++i) area.bytes[i] = static_cast<std::uint8_t>(i * 7);
+    EXPECT_EQ(area.CipherBytes(), area.bytes.data());
+    EXPECT_EQ(area.HzmwBytes()[0], static_cast<std::uint8_t>(54 * 7));
+    EXPECT_EQ(area.Block()[0], static_cast<std::uint8_t>(390 * 7));
+    const std::string hzmw = area.HzmwText();
+    ASSERT_EQ(hzmw.size(), 672u);
+    std::string expected = testsupport::ToHex(std::string(reinterpret_cast<const char*>(area.HzmwBytes()), 336));
+    for (char& c : expected) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(hzmw, expected);
+}
+
+TEST(GlyphRecord, BitmapSizeFromTheEngineIsChecked) {
+    struct Case { const char* name; int width, height; bool fits; } cases[] = {
+        {"20 x 30", 20, 30, true},          {"exactly 2048 bytes", 64, 256, true},
+        {"one row too many", 64, 257, false}, {"wide: 9 bytes a row", 65, 227, true},
+        {"wide: 9 bytes a row, too tall", 65, 228, false}, {"zero width", 0, 10, false},
+        {"zero height", 10, 0, false},      {"largest values", 65535, 65535, false},
+    };
+    for (const Case& c : cases) {
+        GlyphRecord g;
+        g.Prepare(3 * 21 + 4);
+        std::memcpy(g.Data() + 32, &c.width, 2);
+        std::memcpy(g.Data() + 34, &c.height, 2);
+        EXPECT_EQ(g.BitmapFits(), c.fits) << c.name;
+        if (!c.fits) {
+            EXPECT_FALSE(g.Ink(0, 0)) << c.name;
+        }
+    }
+    GlyphRecord g;
+    g.Prepare(67);
+    EXPECT_EQ(g.CellIndex(), 67);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(g.Data()), 8), std::string("\0\0\0\0C\0\0\0", 8));
+    const std::uint8_t bits[] = {0x80, 0x01, 0x00, 0x40, 0xFF, 0xFF};
+    ASSERT_TRUE(g.SetGlyph(12, 3, bits, sizeof bits));
+    EXPECT_EQ(g.Width(), 12);
+    EXPECT_EQ(g.Height(), 3);
+    EXPECT_TRUE(g.Ink(0, 0));
+    EXPECT_FALSE(g.Ink(1, 0));
+    EXPECT_TRUE(g.Ink(9, 1)) << "second row, second byte, bit 6";
+    EXPECT_TRUE(g.Ink(11, 2));
+    EXPECT_FALSE(g.Ink(12, 2)) << "outside the width";
+    EXPECT_FALSE(g.Ink(0, 3)) << "outside the height";
+    EXPECT_FALSE(g.SetGlyph(64, 257, bits, 64 * 257)) << "more than the bitmap holds";
+    EXPECT_FALSE(g.SetGlyph(12, 3, bits, 5)) << "short source";
+    EXPECT_EQ(g.Width(), 12) << "a refused glyph leaves the record";
+    g.SetCharacter('>', 90);
+    EXPECT_EQ(g.Character(), '>');
+    EXPECT_EQ(g.Confidence(), 90);
+    EXPECT_EQ(g.Data()[12], '>');
 }

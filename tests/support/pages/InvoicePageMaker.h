@@ -1,0 +1,51 @@
+// Invoice pages for the tests, the benchmarks and the demo: a grey page at 200 dots an inch with the
+// printed fields and, on an anti-counterfeit invoice, the four Han Xin codes of a chosen cipher area
+// (version 11, made by the zint encoder), or the printed cipher of an ordinary invoice; beside it the
+// recognition result file the engine takes the printed fields from.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/recognition/ResultFile.h"
+
+namespace invoicepages {
+
+using CipherAreaBytes = std::array<std::uint8_t, 440>;
+
+struct InvoicePage {
+    std::string code = "1100192130";
+    std::string number = "00000001";
+    std::string date = "190815";  // yymmdd
+    std::string buyerId = "91110108MA01DEMO8X";
+    std::string sellerId = "91310115MA1H7XYZ2Q";
+    std::string amount = "1000.00";
+    std::string tax = "130.00";
+    std::string machine;
+    std::string buyerName = "北京演示科技有限公司";
+    std::string sellerName = "上海样例贸易有限公司";
+    std::vector<platform::recognition::GoodsLine> goods{{"办公用品", "批", "1"}};
+    bool antiCounterfeit = true;
+    CipherAreaBytes cipherArea{};  // what the four codes carry (anti-counterfeit)
+    std::string cipher;            // the printed cipher (ordinary invoice)
+    int result = 0;                // the sheet result the result file gives
+    bool resultFile = true;        // write the result file beside the image
+    int confidence = 90;           // of every printed cipher character
+};
+
+// A cipher area whose 108-character cipher passes its check byte and is not an agent-issued one.
+CipherAreaBytes MakeCipherArea(unsigned seed);
+// An 84-character cipher with a right check byte, not an agent-issued one.
+std::string Make84Cipher(unsigned seed);
+// The 108-character cipher of an area (bytes 0 to 53 as cipher symbols).
+std::string CipherText108(const CipherAreaBytes& area);
+// The 672 uppercase hexadecimal characters of the area's Chinese-character cipher (bytes 54 to 389).
+std::string HzmwText(const CipherAreaBytes& area);
+
+// Writes the page (".tif", ".bmp" or ".png" by the extension) and, when asked, its result file.
+// Needs zint for anti-counterfeit pages. False with a message on failure.
+bool WriteInvoicePage(const InvoicePage& page, const std::string& imagePath, std::string& error);
+
+}  // namespace invoicepages

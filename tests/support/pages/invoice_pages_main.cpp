@@ -1,0 +1,56 @@
+// invoice-pages FOLDER COUNT [--first N] [--ordinary] [--buyer ID] [--date YYMMDD]: writes COUNT
+// invoice pages A0001.tif, A0002.tif, ... (numbered from N) with their result files, for the demo
+// and by hand. Anti-counterfeit pages unless --ordinary.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/pages/InvoicePageMaker.h"
+
+// Font set-up of Qt keeps what it loaded until the process ends.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libQt6Gui\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: invoice-pages FOLDER COUNT [--first N] [--ordinary] [--buyer ID] [--date YYMMDD]\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    const int count = std::atoi(argv[2]);
+    int first = 1;
+    invoicepages::InvoicePage page;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--first" && i + 1 < argc) first = std::atoi(argv[++i]);
+        else if (a == "--ordinary") page.antiCounterfeit = false;
+        else if (a == "--buyer" && i + 1 < argc) page.buyerId = argv[++i];
+        else if (a == "--date" && i + 1 < argc) page.date = argv[++i];
+        else {
+            std::fprintf(stderr, "invoice-pages: unknown argument %s\n", a.c_str());
+            return 2;
+        }
+    }
+    if (count <= 0 || count > 9999 || first < 0 || first + count > 10000) {
+        std::fprintf(stderr, "invoice-pages: COUNT 1..9999 and numbers below 10000\n");
+        return 2;
+    }
+    std::filesystem::create_directories(folder);
+    for (int n = first; n < first + count; ++n) {
+        char name[32], number[16];
+        std::snprintf(name, sizeof name, "/A%04d.tif", n);
+        std::snprintf(number, sizeof number, "%08d", n);
+        page.number = number;
+        if (page.antiCounterfeit)
+            page.cipherArea = invoicepages::MakeCipherArea(static_cast<unsigned>(n));
+        else
+            page.cipher = invoicepages::Make84Cipher(static_cast<unsigned>(n));
+        std::string error;
+        if (!invoicepages::WriteInvoicePage(page, folder + name, error)) {
+            std::fprintf(stderr, "invoice-pages: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,141 @@
+// The declaration export and the backup and restore over a fixture database: statements, archive
+// names, a backup read back and restored row for row, a failed archive that deletes nothing, and
+// keys already stored skipped on restore.
+#include <filesystem>
+
+#include "tests/support/Oracle.h"
+#include "tests/velto/results/BatchFixture.h"
+#include "velto/results/rules/DeclarationBackup.h"
+
+using namespace velto::results;
+using platform::db::DbDateTime;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DeclarationBackupTest : public batchtest::BatchTest {
+protected:
+    void SetUp() override {
+        BatchTest::SetUp();
+        Add({"k1", "00000001", 0, 1, "2019-08-27 09:00:00", "2019-08-31 23:59:59"});
+        Add({"k2", "00000002", 0, 1, "2019-08-27 09:00:00", "2019-09-01 00:00:00"});
+        Add({"k3", "00000003", 255, 0, "2019-08-15 09:00:00"});
+        Add({"k4", "00000004", 2, 2, "2019-07-01 09:00:00", "2019-07-02 10:00:00"});
+        Db().Execute("UPDATE RZ_FPDKL_MX SET RZYF = 1912 WHERE FPID = 'k1'");
+        Db().Execute("UPDATE RZ_FPDKL_MX SET RZYF = 1913 WHERE FPID = 'k2'");
+        Db().Execute("UPDATE RZ_FPDKL_MX SET RZYF = 1911, FPGF = NULL WHERE FPID = 'k4'");
+        fs::create_directories(Folder() + "BKUP");
+    }
+    BackupEnvironment Env() {
+        return {module, sys, [this](const std::string& t, const std::string& c, velto::MessageIcon i) { shown.push_back({t, c, i}); },
+                nullptr, DbDateTime{2026, 12, 14, 10, 20, 30}};
+    }
+    std::vector<std::string> Keys(const SqlQuery& query) {
+        module.fpQuery.SetSql(query.sql);
+        module.fpQuery.SetParams(query.params);
+        module.fpQuery.Open();
+        std::vector<std::string> keys;
+        for (module.fpQuery.First(); !module.fpQuery.Eof(); module.fpQuery.Next()) keys.push_back(module.fpQuery.AsString("FPID"));
+        return keys;
+    }
+    std::string Dump() {
+        std::string dump;
+        auto rows = Db().Prepare("SELECT * FROM RZ_FPDKL_MX ORDER BY FPID");
+        while (rows.Step()) {
+            for (int c = 0; c < rows.ColumnCount(); ++c) dump += platform::db::DbValueText(rows.Column(c)) + "|";
+            dump += "\n";
+        }
+        return dump;
+    }
+};
+
+}  // namespace
+
+TEST_F(DeclarationBackupTest, DeclarationPeriodsAndFile) {
+    DeclarationCriteria august{false, DbDateTime{2019, 8, 1}, DbDateTime{2019, 8, 31}, 0, 0};
+    EXPECT_EQ(Keys(BuildDeclarationQuery(august)), std::vector<std::string>{"k1"});
+    DeclarationCriteria month{true, std::nullopt, std::nullopt, 2019, 9};
+    EXPECT_EQ(Keys(BuildDeclarationQuery(month)), std::vector<std::string>{"k2"});
+    DeclarationCriteria all{false, std::nullopt, std::nullopt, 0, 0};
+    EXPECT_EQ(Keys(BuildDeclarationQuery(all)), (std::vector<std::string>{"k1", "k2"}));
+
+    Db().Execute("UPDATE RZ_FPDKL_MX SET FPGF = NULL WHERE FPID = 'k2'");
+    Keys(BuildDeclarationQuery(all));
+    const std::string path = ExportDeclaration(Folder() + "DATA", module.fpQuery, module, sys,
+                                               [this](const std::string& t, const std::string& c, velto::MessageIcon i) { shown.push_back({t, c, i}); },
+                                               DbDateTime{2026, 12, 14, 10, 20, 30});
+    EXPECT_EQ(path, Folder() + "DATA/RZ00102" + batchtest::kTaxpayer + "20261214102030.xml");
+    EXPECT_EQ(testsupport::RunCommand("xmllint --noout " + path).exitCode, 0);
+    EXPECT_EQ(batchtest::Out(testsupport::RunCommand("xmllint --xpath 'string(/body/data/row[2]/gf)' " + path)), "(null)");
+    EXPECT_EQ(batchtest::Out(testsupport::RunCommand("xmllint --xpath 'string(/body/data/row[1]/rq)' " + path)), "2019-08-31");
+    EXPECT_EQ(shown.back().caption, "传出完成");
+    EXPECT_TRUE(ExportDeclaration("", module.fpQuery, module, sys, nullptr, DbDateTime{}).empty());
+    ExportDeclaration(Folder() + "missing/folder", module.fpQuery, module, sys,
+                      [this](const std::string& t, const std::string& c, velto::MessageIcon i) { shown.push_back({t, c, i}); },
+                      DbDateTime{2026, 12, 14});
+    EXPECT_EQ(shown.back().text, "无法创建数据传出文件。");
+}
+
+TEST_F(DeclarationBackupTest, ArchiveNames) {
+    BackupRange range{2019, 8, 2019, 10, };
+    const std::string f = "/b/";
+    EXPECT_EQ(BackupArchiveName(BackupKind::History, f, DbDateTime{2026, 12, 14}, range), "/b/BAK201908-201910.zip");
+    EXPECT_EQ(BackupArchiveName(BackupKind::CurrentMonth, f, DbDateTime{2026, 12, 4}, range), "/b/BAK20261204.zip");
+    EXPECT_EQ(BackupArchiveName(BackupKind::PreviousMonth, f, DbDateTime{2026, 12, 4}, range), "/b/BAK202611.zip");
+    EXPECT_EQ(BackupArchiveName(BackupKind::PreviousMonth, f, DbDateTime{2027, 1, 4}, range), "/b/BAK202612.zip");
+    EXPECT_EQ(BackupArchiveName(BackupKind::All, f, DbDateTime{2026, 12, 4}, range), "/b/BAK20261204-all.zip");
+    BackupRange january;
+    FixedBackupQuery(BackupKind::PreviousMonth, DbDateTime{2027, 1, 4}, january);
+    EXPECT_EQ(january.fromYear, 2026);
+    EXPECT_EQ(january.fromMonth, 12);
+}
+
+TEST_F(DeclarationBackupTest, BackupDeleteAndRestoreRoundTrip) {
+    const std::string before = Dump();
+    BackupRange range;
+    SqlQuery august = BuildBackupQuery(2019, 8, 2019, 8, range);
+    EXPECT_EQ(Keys(august), (std::vector<std::string>{"k1", "k3"}));
+    const std::string archive = Folder() + "BKUP/BAK201908-201908.zip";
+    BackupEnvironment env = Env();
+    ASSERT_TRUE(RunBackup(august, range, archive, true, env));
+    EXPECT_TRUE(fs::exists(Folder() + "BKUP/BAK201908-201908.xml"));
+    EXPECT_EQ(Int("SELECT count(*) FROM RZ_FPDKL_MX"), 2);
+    auto zip = testsupport::RunCommand("python3 -c 'import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); print(z.testzip(), z.namelist())' " + archive);
+    EXPECT_EQ(zip.out, "None ['BAK201908-201908.xml']\n");
+
+    std::vector<std::map<std::string, std::string>> rows;
+    ASSERT_EQ(LoadBackupArchive(archive, env, rows), 2);
+    bool ended = false;
+    EXPECT_EQ(RestoreRows(rows, env, [&ended] { ended = true; }), 2);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(shown.back().text, "已成功恢复了 2 条记录到认证数据库中。请重新登录本系统。");
+    EXPECT_EQ(Dump(), before);
+
+    // Restored again: every key is stored already.
+    ended = false;
+    EXPECT_EQ(RestoreRows(rows, env, [&ended] { ended = true; }), 0);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(shown.back().text, "数据库恢复过程已完成，没有恢复任何数据到认证数据库中。");
+}
+
+TEST_F(DeclarationBackupTest, AnArchiveThatCannotBeWrittenDeletesNothing) {
+    BackupRange range;
+    SqlQuery all = BuildBackupQuery(0, 0, 0, 0, range);
+    BackupEnvironment env = Env();
+    // The archive's name is taken by a folder: the zip cannot be written.
+    fs::create_directories(Folder() + "BKUP/BAK20261214-all.zip");
+    EXPECT_FALSE(RunBackup(all, range, Folder() + "BKUP/BAK20261214-all.zip", true, env));
+    EXPECT_EQ(shown.back().text.rfind("无法生成备份压缩文件", 0), 0u);
+    EXPECT_EQ(Int("SELECT count(*) FROM RZ_FPDKL_MX"), 4);
+}
+
+TEST_F(DeclarationBackupTest, AnEmptyOrReversedRangeHasNothingToBackUp) {
+    BackupRange range;
+    BackupEnvironment env = Env();
+    EXPECT_FALSE(RunBackup(BuildBackupQuery(2019, 10, 2019, 8, range), range, Folder() + "BKUP/BAK201910-201908.zip", true, env));
+    EXPECT_EQ(shown.back().text, "没有需要备份的认证结果数据。");
+    EXPECT_FALSE(fs::exists(Folder() + "BKUP/BAK201910-201908.zip"));
+    std::vector<std::map<std::string, std::string>> rows;
+    EXPECT_EQ(LoadBackupArchive(Folder() + "BKUP/none.zip", env, rows), -1);
+}

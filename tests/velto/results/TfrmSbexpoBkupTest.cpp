@@ -1,0 +1,65 @@
+// The declaration export and database maintenance dialogs offscreen: a query and an export, and a
+// history backup with deletion followed by a restore that ends the program.
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <filesystem>
+
+#include "platform/ui/MessageBox.h"
+#include "tests/platform/ui/QtTestApp.h"
+#include "tests/velto/results/BatchFixture.h"
+#include "velto/results/TfrmBkup.h"
+#include "velto/results/TfrmSbexpo.h"
+
+using DialogTest = batchtest::BatchTest;
+
+TEST_F(DialogTest, DeclarationExportWritesTheListedRows) {
+    Add({"k1", "00000001", 0, 1, "2019-08-27 09:00:00", "2019-08-31 23:59:59"});
+    velto::TfrmSbexpo window(nullptr, module, sys);
+    window.SetClock([] { return platform::db::DbDateTime{2026, 12, 14, 9, 0, 0}; });
+    window.dtfrom->setDate(QDate(2019, 8, 1));
+    window.dtto2->setDate(QDate(2019, 8, 31));
+    platform::ui::MessageBoxScript script;
+    EXPECT_EQ(window.btnQueryClick(), 1);
+    EXPECT_TRUE(window.btnExport->isEnabled());
+    const std::string path = window.btnExportClick();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    window.dtfrom->setDate(QDate(2019, 9, 1));
+    window.dtto2->setDate(QDate(2019, 9, 30));
+    EXPECT_EQ(window.btnQueryClick(), 0);
+    EXPECT_FALSE(window.btnExport->isEnabled());
+}
+
+TEST_F(DialogTest, HistoryBackupWithDeletionAndRestore) {
+    Add({"k1", "00000001", 0, 1, "2019-08-27 09:00:00", "2019-08-31 23:59:59"});
+    Db().Execute("UPDATE RZ_FPDKL_MX SET RZYF = 1912");
+    platform::ui::MessageBoxScript script;
+    std::string archive;
+    {
+        velto::TfrmBkup window(nullptr, module, sys);
+        window.rboHismon->click();
+        window.edYfr->setValue(2019);
+        window.edMfr->setValue(8);
+        window.edYto->setValue(2019);
+        window.edMto->setValue(8);
+        archive = window.edBkupto->text().toStdString();
+        EXPECT_EQ(archive, Folder() + "BKUP/BAK201908-201908.zip");
+        window.ckbRemove->setChecked(true);
+        EXPECT_TRUE(window.BitBtn3Click());
+    }
+    EXPECT_EQ(Int("SELECT count(*) FROM RZ_FPDKL_MX"), 0);
+    velto::TfrmBkup window(nullptr, module, sys);
+    bool ended = false;
+    window.SetEndProgram([&ended] { ended = true; });
+    window.edFromfile->setText(QString::fromStdString(archive));
+    window.LoadArchive();
+    EXPECT_TRUE(window.btnRestore->isEnabled());
+    EXPECT_EQ(window.btnRestoreClick(), 1);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(Int("SELECT count(*) FROM RZ_FPDKL_MX WHERE FPID = 'k1' AND RZYF = 1912"), 1);
+}

@@ -1,0 +1,389 @@
+// Headless scan runs over a temporary enterprise database with a scripted engine and window: each run
+// kind and source, the engine's results with the photocopy and deduction-copy settings, every row of
+// the hand-over table and every answer, a stop after the current sheet, a rescan reading the same
+// file again, a real-time run certified by the loopback service, and a window closed or a program
+// ended during a hand-over or a scan (no hang; run under ASan).
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "platform/recognition/EngineRecords.h"
+#include "platform/recognition/RecognitionEngine.h"
+#include "platform/ui/MessageBox.h"
+#include "tests/peers/CertificationPeer.h"
+#include "tests/platform/ui/QtTestApp.h"
+#include "tests/support/pages/InvoicePageMaker.h"
+#include "tests/velto/core/StoreFixture.h"
+#include "tests/velto/scan/run/ScriptedEngine.h"
+#include "velto/core/CertificationWiring.h"
+#include "velto/scan/run/RunRoutines.h"
+#include "velto/scan/run/ScanRun.h"
+#include "velto/service/RequestEncoding.h"
+
+using namespace velto;
+namespace rec = platform::recognition;
+namespace rr = platform::recognition::recognition_record;
+
+namespace {
+
+using scanruntest::FakeSheet;
+using scanruntest::ScriptedEngine;
+
+// The window: answers each hand-over from a script (on the main thread, after the call returned).
+class ScriptedView : public ScanView {
+public:
+    void SetInputMode(int mode) override {
+        modes.push_back(mode);
+        if (onHandOver) onHandOver(mode);
+        if (answers.empty()) return;
+        const int answer = answers.front();
+        answers.pop_front();
+        QTimer::singleShot(0, [this, answer] {
+            if (run) run->Answer(answer);
+        });
+    }
+    void RefreshRecord() override { ++refreshes; }
+    void AddScanLogLine(const std::string& number, const std::string& result) override { lines.push_back(number + " " + result); }
+    void ShowScanTip(const std::string& text) override { tips.push_back(text); }
+    void EndScanRun() override { ended = true; }
+
+    ScanRun* run = nullptr;
+    std::deque<int> answers;
+    std::function<void(int)> onHandOver;
+    std::vector<int> modes;
+    std::vector<std::string> lines, tips;
+    int refreshes = 0;
+    bool ended = false;
+};
+
+class ScanRunTest : public storetest::StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        Sys().NSRSBH = storetest::kTaxpayer;
+        Sys().OperatorCode = "czy01";
+        Sys().AppFolder = Folder();
+        Sys().FpImage = "/pages/A0001.tif";
+    }
+    void TearDown() override {
+        Sys().NSRSBH = "";
+        Sys().AppFolder = "";
+        Sys().FpImage = std::string(kDefaultFpImage);
+        StoreTest::TearDown();
+    }
+
+    FakeSheet Good(int n) {
+        FakeSheet s;
+        s.cipher = invoicepages::Make84Cipher(static_cast<unsigned>(n));
+        char number[16];
+        std::snprintf(number, sizeof number, "%08d", n);
+        s.number = number;
+        return s;
+    }
+
+    // Runs to its end (bounded) and returns the log lines.
+    std::vector<std::string> Run(ScanRunParams params, std::unique_ptr<CertificationSession> session = nullptr) {
+        auto run = std::make_unique<ScanRun>(params, records, &view, engine, std::move(session));
+        view.run = run.get();
+        QEventLoop loop;
+        QObject::connect(run.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        run->start();
+        loop.exec();
+        EXPECT_TRUE(run->isFinished()) << "the run did not end";
+        stored = run->StoredCount();
+        view.run = nullptr;
+        return view.lines;
+    }
+    std::int64_t Rows() { return Count("RZ_FPDKL_MX"); }
+
+    scan::ScanSession records;
+    ScriptedEngine engine;
+    ScriptedView view;
+    platform::ui::MessageBoxScript boxes;
+    int stored = 0;
+};
+
+ScanRunParams Batch(int source = kFromScanner) {
+    ScanRunParams p;
+    p.kind = kScanNew;
+    p.source = source;
+    p.runSubmit = true;
+    return p;
+}
+
+TEST_F(ScanRunTest, ScannerSheetsAreStoredUntilTheEngineEndsTheRun) {
+    engine.sheets = {Good(1), Good(2)};
+    auto lines = Run(Batch());
+    EXPECT_EQ(lines, (std::vector<std::string>{"00000001 待认证", "00000002 待认证"}));
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(stored, 2);
+    EXPECT_TRUE(view.modes.empty()) << "nothing was handed over";
+    EXPECT_TRUE(view.ended);
+    EXPECT_EQ(view.tips.back(), "扫描结束，请按“返回”键返回主窗口。");
+    EXPECT_EQ(engine.sources, (std::vector<std::string>{"", "", ""}));
+}
+
+struct ResultCase {
+    const char* name;
+    int result;
+    bool antiCopy, veriDiko;
+    const char* line;  // empty: stored as usual
+    const char* caption;  // a scanned sheet has no image path: the box carries the program's title
+};
+
+class EngineResults : public ScanRunTest, public ::testing::WithParamInterface<ResultCase> {};
+
+TEST_P(EngineResults, AreListedAndSkippedOrTakenIn) {
+    const ResultCase& c = GetParam();
+    FakeSheet s = Good(3);
+    s.result = c.result;
+    engine.sheets = {s};
+    ScanRunParams p = Batch();
+    p.antiCopy = c.antiCopy;
+    p.veriDiko = c.veriDiko;
+    auto lines = Run(p);
+    ASSERT_EQ(lines.size(), 1u);
+    if (std::string(c.line).empty()) {
+        EXPECT_EQ(lines[0], "00000003 待认证");
+        EXPECT_EQ(Rows(), 1);
+        return;
+    }
+    EXPECT_EQ(lines[0], std::string("00000003 ") + c.line);
+    EXPECT_EQ(Rows(), 0);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption.toStdString(), c.caption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Results, EngineResults,
+    ::testing::Values(ResultCase{"PhotocopyIgnored", 5, false, false, "", ""},
+                      ResultCase{"PhotocopyRefused", 5, true, false, "复印件", "扫描认证"},
+                      ResultCase{"NotDeductionCopyIgnored", 6, false, false, "", ""},
+                      ResultCase{"NotDeductionCopyRefused", 6, false, true, "非抵扣联", "扫描认证"},
+                      ResultCase{"RecognitionError", 7, false, false, "识别错", "扫描识别错7"},
+                      ResultCase{"Jam", 1, false, false, "识别错", "扫描识别错1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TableCase {
+    const char* name;
+    bool certifyAfterScan, autosave, runSubmit;
+    bool goodCipher;   // F
+    bool ownBuyer;     // buyer-id flag
+    bool direct;
+};
+
+class HandOverTable : public ScanRunTest, public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(HandOverTable, DecidesWhoConfirms) {
+    const TableCase& c = GetParam();
+    FakeSheet s = Good(4);
+    if (!c.goodCipher) s.cipher[0] = s.cipher[0] == '0' ? '1' : '0';
+    if (!c.ownBuyer) s.buyer = "91440300MA5ZZZZZ9Y";
+    engine.sheets = {s};
+    view.answers = {kConfirmed};
+    ScanRunParams p;
+    p.kind = kScanNew;
+    p.source = kFromScanner;
+    p.certifyAfterScan = c.certifyAfterScan;
+    p.autosave = c.autosave;
+    p.runSubmit = c.runSubmit;
+    Run(p);
+    EXPECT_EQ(view.modes.empty(), c.direct);
+    EXPECT_EQ(Rows(), 1) << "confirmed or direct, the invoice is stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HandOverTable,
+    ::testing::Values(TableCase{"CertifyGood", true, true, false, true, true, true},
+                      TableCase{"CertifyBadCipher", true, false, false, false, true, false},
+                      TableCase{"AutosaveAlwaysShows", false, true, true, true, true, false},
+                      TableCase{"SubmitGood", false, false, true, true, true, true},
+                      TableCase{"SubmitBadCipher", false, false, true, false, true, false},
+                      TableCase{"NoSubmitOwnBuyerBadCipher", false, false, false, false, true, true},
+                      TableCase{"NoSubmitOtherBuyer", false, false, false, true, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScanRunTest, ACancelledCorrectionSkipsTheSheet) {
+    FakeSheet bad = Good(5);
+    bad.buyer = "91440300MA5ZZZZZ9Y";
+    engine.sheets = {bad, Good(6)};
+    view.answers = {kCorrectionCancelled};
+    auto lines = Run(Batch());
+    EXPECT_EQ(lines, (std::vector<std::string>{"00000006 待认证"}));
+    EXPECT_EQ(Rows(), 1);
+}
+
+TEST_F(ScanRunTest, ARescanReadsTheSameFileAgain) {
+    FakeSheet bad = Good(7);
+    bad.buyer = "91440300MA5ZZZZZ9Y";
+    engine.sheets = {bad, Good(7)};
+    view.answers = {kRescan};
+    Run(Batch(kFromFile));
+    ASSERT_GE(engine.sources.size(), 3u);
+    EXPECT_EQ(engine.sources[0], "/pages/A0001.tif");
+    EXPECT_EQ(engine.sources[1], "/pages/A0001.tif");
+    EXPECT_EQ(engine.sources[2], "/pages/A0002.tif");
+    EXPECT_EQ(Rows(), 1);
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("操作提示"));
+}
+
+TEST_F(ScanRunTest, KeyboardEntryEndsWhenCancelled) {
+    view.answers = {kEntryCancelled};
+    auto lines = Run(Batch(kFromKeyboard));
+    EXPECT_EQ(view.modes, (std::vector<int>{1}));
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_TRUE(engine.sources.empty()) << "the keyboard needs no engine";
+}
+
+TEST_F(ScanRunTest, StopEndsTheRunAfterTheCurrentSheet) {
+    FakeSheet bad = Good(8);
+    bad.buyer = "91440300MA5ZZZZZ9Y";
+    engine.sheets = {bad, Good(9), Good(10)};
+    view.answers = {kConfirmed};
+    view.onHandOver = [this](int) { view.run->Stop(); };
+    auto lines = Run(Batch());
+    EXPECT_EQ(lines, (std::vector<std::string>{"00000008 待认证"}));
+    EXPECT_EQ(engine.sheets.size(), 2u) << "no further sheet was taken";
+}
+
+TEST_F(ScanRunTest, AVerifyRunWithoutPendingInvoicesEndsAtOnce) {
+    ScanRunParams p;
+    p.kind = kVerifyPending;
+    p.source = kFromFile;
+    Run(p);
+    EXPECT_TRUE(view.ended);
+    EXPECT_TRUE(view.lines.empty());
+    EXPECT_TRUE(engine.sources.empty());
+}
+
+TEST_F(ScanRunTest, AVerifyRunHandsOverEveryStoredInvoice) {
+    engine.sheets = {Good(11), Good(12)};
+    Run(Batch());
+    ASSERT_EQ(Rows(), 2);
+    view = ScriptedView{};
+    view.answers = {kConfirmed, kCorrectionCancelled};
+    ScanRunParams p;
+    p.kind = kVerifyPending;
+    p.source = kFromFile;
+    auto lines = Run(p);
+    EXPECT_EQ(view.modes, (std::vector<int>{2, 2}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"00000011 待认证"}));
+}
+
+TEST_F(ScanRunTest, ClosingTheWindowDuringAHandOverEndsTheRunWithoutStoring) {
+    FakeSheet bad = Good(13);
+    bad.buyer = "91440300MA5ZZZZZ9Y";
+    engine.sheets = {bad, Good(14)};
+    view.onHandOver = [this](int) {
+        ScanRun* run = view.run;
+        QTimer::singleShot(0, [run] { run->DetachView(); });
+    };
+    Run(Batch());
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(engine.sheets.size(), 1u);
+    EXPECT_FALSE(view.ended) << "the window was gone";
+}
+
+TEST_F(ScanRunTest, ProgramExitDuringAScanCancelsItAndJoins) {
+    engine.block = true;
+    auto run = std::make_unique<ScanRun>(Batch(), records, &view, engine, nullptr);
+    run->start();
+    for (int i = 0; i < 500 && !engine.blocked; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    ASSERT_TRUE(engine.blocked);
+    run->Shutdown();
+    EXPECT_TRUE(run->isFinished());
+    EXPECT_TRUE(engine.cancelled);
+}
+
+class RealTimeRun : public ScanRunTest {
+protected:
+    void SetUp() override {
+        ScanRunTest::SetUp();
+        ASSERT_TRUE(peer.Start());
+        peer.SetCertificationTime("2019-08-27 09:05:00");
+        testpeers::PeerKey key;
+        ServiceKey serviceKey;
+        ASSERT_TRUE(ServiceKeyFromHex(key.modulusHex, key.publicExponentHex, serviceKey));
+        SetServiceKey(serviceKey);
+        InstallCertificationHooks([](const std::string&, const std::string&, MessageIcon) {});
+        Sys().RzServerUrl = peer.Url();
+        Sys().IntimeMode = 1;
+    }
+    void TearDown() override {
+        InstallCertificationHooks({});
+        ClearServiceKey();
+        Sys().RzServerUrl = std::string(kDefaultCertificationUrl);
+        Sys().IntimeMode = 0;
+        ScanRunTest::TearDown();
+    }
+    testpeers::CertificationPeer peer;
+};
+
+TEST_F(RealTimeRun, InvoicesAreCertifiedByTheServiceAndStoredWithTheResult) {
+    engine.sheets = {Good(21), Good(22)};
+    ScanRunParams p = Batch();
+    p.intime = true;
+    p.certifyAfterScan = true;
+    auto lines = Run(p, std::make_unique<CertificationSession>(CertificationSettingsNow()));
+    EXPECT_EQ(lines, (std::vector<std::string>{"00000021 通过", "00000022 通过"}));
+    EXPECT_EQ(peer.Certified().size(), 2u);
+    EXPECT_EQ(Text("SELECT group_concat(RZJG || '/' || TJCS, ',') FROM RZ_FPDKL_MX"), "0/1,0/1");
+}
+
+TEST_F(RealTimeRun, AnInvoiceAlreadyPassedIsListedWithoutARequest) {
+    engine.sheets = {Good(23)};
+    ScanRunParams p = Batch();
+    p.intime = true;
+    p.certifyAfterScan = true;
+    Run(p, std::make_unique<CertificationSession>(CertificationSettingsNow()));
+    view = ScriptedView{};
+    engine.sheets = {Good(23)};
+    peer.ClearRequests();
+    auto lines = Run(p, std::make_unique<CertificationSession>(CertificationSettingsNow()));
+    EXPECT_EQ(lines, (std::vector<std::string>{"00000023 通过"}));
+    EXPECT_TRUE(peer.Requests().empty());
+    EXPECT_EQ(Text("SELECT RZJG || '/' || TJCS FROM RZ_FPDKL_MX"), "0/1");
+}
+
+TEST_F(RealTimeRun, ATransportFailureLeavesTheInvoicePending) {
+    peer.InjectFault(testpeers::PeerFault::Status(500));
+    engine.sheets = {Good(24)};
+    ScanRunParams p = Batch();
+    p.intime = true;
+    p.certifyAfterScan = true;
+    auto lines = Run(p, std::make_unique<CertificationSession>(CertificationSettingsNow()));
+    EXPECT_EQ(lines, (std::vector<std::string>{"00000024 待认证"}));
+    EXPECT_EQ(Text("SELECT RZJG || '/' || TJCS FROM RZ_FPDKL_MX"), "255/0");
+}
+
+struct StepCase {
+    const char* from;
+    const char* next;
+    const char* prev;
+};
+
+TEST(ImageFileNames, StepTheNumberKeepingItsWidth) {
+    const StepCase cases[] = {{"C:\\VAVER\\FIMG\\A0001.tif", "C:\\VAVER\\FIMG\\A0002.tif", "C:\\VAVER\\FIMG\\A0000.tif"},
+                              {"A9999.tif", "A0000.tif", "A9998.tif"},
+                              {"A0000.tif", "A0001.tif", "A0000.tif"},
+                              {"page.tif", "page.tif", "page.tif"},
+                              {"p12345678901.bmp", "p8902.bmp", "p8900.bmp"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(runroutines::NextImageFileName(c.from), c.next) << c.from;
+        EXPECT_EQ(runroutines::PrevImageFileName(c.from), c.prev) << c.from;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The scan window offscreen over a temporary database and a scripted engine: the mode table and the
+// buttons of each input mode as rules, a mode that only shows the window, a file run listed in the
+// run log with its numbering going on across runs, a second opening refused while the worker lives,
+// and " 返回 " during a hand-over ending the run without storing and without waiting for it.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "platform/ui/DocumentHost.h"
+#include "platform/ui/MessageBox.h"
+#include "tests/platform/ui/QtTestApp.h"
+#include "tests/support/pages/InvoicePageMaker.h"
+#include "tests/velto/scan/run/ScriptedEngine.h"
+#include "velto/scan/run/ScanFormModes.h"
+#include "velto/scan/window/TfrmScan.h"
+
+using namespace velto;
+using scanruntest::FakeSheet;
+using scanruntest::ScriptedEngine;
+
+namespace {
+
+class Host : public platform::ui::DocumentHost {
+public:
+    void AddDocumentWindow(QWidget* window) override { area.addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose); }
+    bool RegisterChildWindow(QWidget*, const QString& caption) override {
+        captions << caption;
+        return true;
+    }
+    void UnregisterChildWindow(const QString& caption) override { captions.removeAll(caption); }
+    int ChildWindowCount() const override { return static_cast<int>(captions.size()); }
+    void SetStartPageVisible(bool) override {}
+    void SetStatusLineVisible(bool) override {}
+    bool IsProgramClosing() const override { return false; }
+    QMdiArea area;
+    QStringList captions;
+};
+
+struct ModeCase {
+    int mode;
+    const char* caption;
+    int kind;  // 0: none
+    bool keyboard;
+};
+
+TEST(ScanFormModes, EachModeHasItsCaptionAndRun) {
+    const ModeCase cases[] = {{0, "批量认证数据扫描", kScanNew, false},     {1, "批量认证数据手工录入", kScanNew, true},
+                              {2, "", 0, false},                            {3, "录入数据检验", kVerifyPending, false},
+                              {4, "未通过发票数据修正（批量）", kCorrectFailed, false}, {5, "实时认证数据扫描", kScanNew, false},
+                              {6, "固定资产发票数据扫描识别", kScanNew, false}, {7, "固定资产发票数据手工录入", kScanNew, true},
+                              {8, "实时认证数据手工录入", kScanNew, true},   {9, "未通过发票数据修正（实时）", kCorrectFailed, false},
+                              {10, "发票数据修正", kCorrectOne, false},      {11, "", 0, false}};
+    for (const auto& c : cases) {
+        const ScanFormMode m = ScanFormModeOf(c.mode);
+        EXPECT_EQ(m.caption, c.caption) << c.mode;
+        EXPECT_EQ(m.kind.value_or(0), c.kind) << c.mode;
+        EXPECT_EQ(m.keyboard, c.keyboard) << c.mode;
+        EXPECT_EQ(m.fixedAssets, c.mode == 6 || c.mode == 7) << c.mode;
+    }
+}
+
+TEST(ScanFormModes, ButtonsFollowTheInputMode) {
+    struct Case {
+        int input, kind, source;
+        bool noScanner;
+        bool ok, cancel, rescan, back;
+    } cases[] = {
+        {0, kScanNew, kFromScanner, false, false, false, false, true},
+        {1, kScanNew, kFromKeyboard, false, true, true, false, true},
+        {2, kScanNew, kFromScanner, false, true, true, true, false},
+        {2, kScanNew, kFromFile, false, true, true, true, false},
+        {2, kScanNew, kFromScanner, true, true, true, false, false},
+        {2, kVerifyPending, kFromFile, false, true, true, false, true},
+        {2, kCorrectOne, kFromFile, false, true, true, false, true},
+    };
+    for (const auto& c : cases) {
+        const ScanButtons b = ButtonsForInputMode(c.input, c.kind, c.source, c.noScanner);
+        EXPECT_EQ(b.ok, c.ok);
+        EXPECT_EQ(b.cancel, c.cancel);
+        EXPECT_EQ(b.rescan, c.rescan) << c.input << " " << c.kind << " " << c.source;
+        EXPECT_EQ(b.back, c.back) << c.input << " " << c.kind;
+    }
+}
+
+class ScanWindow : public storetest::StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        platform::recognition::SetRecognitionEngine(&engine);
+        Sys().NSRSBH = storetest::kTaxpayer;
+        Sys().AppFolder = Folder();
+        Sys().FromFile = 1;
+        Sys().AutoCommit = 1;
+        Sys().FpImage = "/pages/A0001.tif";
+    }
+    void TearDown() override {
+        if (ScanForm() != nullptr) ScanForm()->CloseDocument();
+        WaitForWorker();
+        ShutdownScanRun();
+        platform::recognition::SetRecognitionEngine(nullptr);
+        Sys().FromFile = 0;
+        Sys().NSRSBH = "";
+        Sys().AppFolder = "";
+        Sys().FpImage = std::string(kDefaultFpImage);
+        StoreTest::TearDown();
+    }
+    // Pumps events until `done` holds or ten seconds pass.
+    template <typename Done>
+    bool PumpUntil(Done done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+        QCoreApplication::processEvents();
+        return done();
+    }
+    bool WaitForWorker() { return PumpUntil([] { return !ScanWorkerAlive(); }); }
+    FakeSheet Good(int n, bool ownBuyer = true) {
+        FakeSheet s;
+        s.cipher = invoicepages::Make84Cipher(static_cast<unsigned>(n));
+        char number[16];
+        std::snprintf(number, sizeof number, "%08d", n);
+        s.number = number;
+        if (!ownBuyer) s.buyer = "91440300MA5ZZZZZ9Y";
+        return s;
+    }
+
+    Host host;
+    ScriptedEngine engine;
+    platform::ui::MessageBoxScript boxes;
+};
+
+TEST_F(ScanWindow, ModeTwoOnlyShowsTheWindow) {
+    ShowScanForm(host, 2);
+    ASSERT_NE(ScanForm(), nullptr);
+    EXPECT_FALSE(ScanWorkerAlive());
+    EXPECT_EQ(ScanForm()->windowTitle(), QStringLiteral("扫描识别"));
+    EXPECT_EQ(host.captions, QStringList{QStringLiteral("发票扫描识别")});
+}
+
+TEST_F(ScanWindow, AFileRunIsListedAndTheNumberingGoesOn) {
+    const int before = ScanRun::LogLineCount();
+    engine.sheets = {Good(1), Good(2)};
+    ShowScanForm(host, 0);
+    EXPECT_EQ(ScanForm()->windowTitle(), QStringLiteral("批量认证数据扫描"));
+    ASSERT_TRUE(WaitForWorker());
+    QTreeWidget* logs = ScanForm()->lsvLogs;
+    ASSERT_EQ(logs->topLevelItemCount(), 2);
+    EXPECT_EQ(logs->topLevelItem(0)->text(0), QString::number(before + 1));
+    EXPECT_EQ(logs->topLevelItem(1)->text(1), QStringLiteral("00000002"));
+    EXPECT_EQ(logs->topLevelItem(1)->text(2), QStringLiteral("待认证"));
+    EXPECT_EQ(engine.sources[0], "/pages/A0001.tif");
+    EXPECT_FALSE(ScanForm()->btnStop->isEnabled());
+
+    engine.sheets = {Good(3)};
+    ShowScanForm(host, 0);
+    ASSERT_TRUE(WaitForWorker());
+    EXPECT_EQ(logs->topLevelItem(2)->text(0), QString::number(before + 3));
+    EXPECT_EQ(Count("RZ_FPDKL_MX"), 3);
+}
+
+TEST_F(ScanWindow, AnOpeningWhileTheWorkerLivesIsRefusedAndReturnDuringAHandOverStoresNothing) {
+    engine.sheets = {Good(4, false), Good(5)};
+    ShowScanForm(host, 0);
+    ASSERT_TRUE(PumpUntil([] { return ScanForm()->InputMode() == 2; }));
+    EXPECT_TRUE(ScanForm()->btnOK->isEnabled());
+    EXPECT_TRUE(ScanForm()->btnRescan->isEnabled());
+    EXPECT_FALSE(ScanForm()->btnRetn->isEnabled());
+
+    ShowScanForm(host, 5);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("当前尚有未处理完的发票，请完成当前操作，或“返回“关闭当前处理！"));
+
+    ScanForm()->btnCloseClick();
+    EXPECT_EQ(ScanForm(), nullptr) << "the window closed without waiting";
+    ASSERT_TRUE(WaitForWorker());
+    EXPECT_EQ(Count("RZ_FPDKL_MX"), 0);
+    EXPECT_EQ(engine.sheets.size(), 1u) << "the run stopped";
+}
+
+TEST_F(ScanWindow, ConfirmStoresTheHandedOverInvoice) {
+    engine.sheets = {Good(6, false)};
+    ShowScanForm(host, 0);
+    ASSERT_TRUE(PumpUntil([] { return ScanForm()->InputMode() == 2; }));
+    ScanForm()->btnDoneClick();
+    ASSERT_TRUE(WaitForWorker());
+    EXPECT_EQ(Count("RZ_FPDKL_MX"), 1);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// scan-files FOLDER --server URL --n HEX --e HEX [--password P]: a real-time scan run over the
+// numbered invoice images of FOLDER from A0001.tif on, as "自动扫描认证" from image files does it: each
+// page recognised (its codes decoded), stored in a fresh enterprise database in FOLDER/db and
+// certified by the service at URL; prints the run log and the stored rows.
+#include <QApplication>
+#include <filesystem>
+#include <iostream>
+
+#include "platform/db/Database.h"
+#include "platform/db/DbValue.h"
+#include "platform/ui/MessageBox.h"
+#include "tools/velto-tool/ToolCommand.h"
+#include "velto/core/CertificationWiring.h"
+#include "velto/core/SysParams.h"
+#include "velto/core/Tdbm.h"
+#include "velto/scan/run/HeadlessScanRun.h"
+#include "velto/service/CertificationSession.h"
+#include "velto/service/RequestEncoding.h"
+
+namespace velto_tool {
+namespace {
+
+using velto::dbm;
+using velto::kEnterpriseDatabaseName;
+using velto::Sys;
+using velto::SysParams;
+using velto::Tdbm;
+
+int ScanFilesCommand(const Args& args) {
+    std::string folder, server, n, e, password;
+    if (const char* p = std::getenv("VELTO_DB_PASSWORD")) password = p;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool value = i + 1 < args.size();
+        if (args[i] == "--server" && value) server = args[++i];
+        else if (args[i] == "--n" && value) n = args[++i];
+        else if (args[i] == "--e" && value) e = args[++i];
+        else if (args[i] == "--password" && value) password = args[++i];
+        else if (folder.empty() && args[i].rfind("--", 0) != 0) folder = args[i];
+        else return Usage("scan-files");
+    }
+    if (folder.empty() || server.empty() || n.empty() || e.empty()) return Usage("scan-files");
+    if (password.empty()) return Fail("no database password: give --password or set VELTO_DB_PASSWORD");
+    velto::ServiceKey key;
+    if (!velto::ServiceKeyFromHex(n, e, key)) return Fail("bad service key");
+    velto::SetServiceKey(key);
+
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int argc = 1;
+    char name[] = "velto-tool";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    platform::ui::MessageBoxScript boxes;  // boxes are printed, never shown
+
+    const std::string dbFolder = std::filesystem::absolute(folder).string() + "/db/";
+    std::filesystem::create_directories(dbFolder);
+    Tdbm module;
+    module.SetDatabasePassword(password);
+    module.SetReporter({[](const std::string& t, const std::string&, velto::MessageIcon) { std::cout << "box: " << t << '\n'; },
+                        [](const std::string&) {}});
+    module.CreateDatabaseFile(dbFolder + kEnterpriseDatabaseName);
+    if (!module.OpenDatabaseFile(dbFolder)) return Fail("cannot open the database");
+    Tdbm* saved = dbm;
+    dbm = &module;
+
+    SysParams& sys = Sys();
+    sys.AppFolder = dbFolder;
+    sys.NSRSBH = "91110108MA01DEMO8X";
+    sys.OperatorCode = "demo";
+    sys.RzServerUrl = server;
+    sys.IntimeMode = 1;
+    sys.FpImage = std::filesystem::absolute(folder).string() + "/A0001.tif";
+    velto::InstallCertificationHooks([](const std::string& t, const std::string&, velto::MessageIcon) { std::cout << "box: " << t << '\n'; });
+
+    velto::ScanRunParams params;
+    params.kind = velto::kScanNew;
+    params.source = velto::kFromFile;
+    params.intime = true;
+    params.certifyAfterScan = true;
+    auto outcome = velto::RunHeadless(params, std::make_unique<velto::CertificationSession>(velto::CertificationSettingsNow()),
+                                      [](const std::string& line) { std::cout << line << '\n'; });
+    for (const auto& box : boxes.Boxes()) std::cout << "box: " << box.text.toStdString() << '\n';
+    std::cout << "stored " << outcome.stored << " invoices\n";
+    auto rows = module.DAODatabase1()->Prepare(
+        "SELECT FPDM, FPHM, RZJG, TJCS, ifnull(RZSJ, ''), QD_BZ, length(HZMW) FROM RZ_FPDKL_MX ORDER BY FPHM");
+    while (rows.Step()) {
+        for (int c = 0; c < rows.ColumnCount(); ++c) std::cout << (c ? " " : "") << platform::db::DbValueText(rows.Column(c));
+        std::cout << '\n';
+    }
+    velto::InstallCertificationHooks({});
+    dbm = saved;
+    return outcome.stored > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+VELTO_TOOL_COMMAND("scan-files", "FOLDER --server URL --n HEX --e HEX [--password P]  (real-time scan run over "
+                                 "FOLDER/A0001.tif, A0002.tif, ...: the run log and the stored invoices)",
+                   ScanFilesCommand);
+
+}  // namespace velto_tool

@@ -1,0 +1,122 @@
+// The program's objects in their order of creation and of going.
+#include "velto/app/Program.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "platform/ui/MainThread.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/win/WinPath.h"
+#include "velto/app/StandInLogin.h"
+#include "velto/app/WindowWiring.h"
+#include "velto/core/ProgramHooks.h"
+#include "velto/core/ShowFunctions.h"
+#include "velto/core/SettingsFile.h"
+#include "velto/core/SysParams.h"
+#include "velto/core/Tdbm.h"
+#include "velto/mainwindow/MainWindowGlobals.h"
+#include "velto/core/ExitBackup.h"
+#include "velto/core/OperationLog.h"
+#include "velto/mainwindow/TfrmQoTessimor.h"
+
+namespace velto {
+
+Program::Program() = default;
+
+Program::~Program() { Close(); }
+
+void Program::CreateDataModule() {
+    module_ = std::make_unique<Tdbm>();
+    dbm = module_.get();
+    module_->SetDatabasePassword(LoadDatabasePassword(true));
+    InstallMainThreadHooks(module_.get());
+}
+
+void Program::CreateMainWindow() {
+    MainWindowParams params;
+    params.programFolder = platform::win::ProgramFolder();
+    params.appTitle = QApplication::applicationDisplayName().toStdString();
+    window_ = std::make_unique<TfrmQoTessimor>(params);
+    RegisterProgramWindows(window_->Commands(), window_.get());
+
+    TfrmQoTessimor::ProgramCalls calls;
+    calls.login = [this] { return module_ && StandInLogin(*module_); };
+    calls.loadSettings = [] { LoadSettings(); };
+    calls.openDatabase = [this] { return module_ && module_->OpenDatabaseFile(Sys().AppFolder.str()); };
+    // No recognition engine is part of the program yet: its start is skipped as for a missing one.
+    calls.engine = nullptr;
+    calls.saveSettings = [] { SaveSettings(); };
+    calls.operationLog = [](const std::string& action) { WriteOperationLog(action); };
+    calls.backup = [] {
+        if (dbm != nullptr && dbm->Connected())
+            BackupDatabaseOnExit({dbm->DAODatabase1()->Handle(), dbm->DatabasePassword()}, Sys().AppFolder.str());
+    };
+    calls.endScanProgram = [window = window_.get()] { window->Commands().Run(show::kEndVehicleScanProgram); };
+    window_->SetProgramCalls(std::move(calls));
+
+    // A start-up that ends the program leaves the window hidden, so the message loop does not run.
+    if (!window_->FormCreate()) return;
+    window_->show();
+    window_->activateWindow();
+    CloseOnTerminationSignals();
+}
+
+void Program::Close() {
+    window_.reset();  // runs the shutdown steps while the data module still exists
+    if (module_) {
+        module_->CloseDatabase();
+        if (dbm == module_.get()) dbm = nullptr;
+        module_.reset();
+    }
+}
+
+void InstallMainThreadHooks(Tdbm* module) {
+    ProgramHooks hooks;
+    hooks.messageBox = [](const std::string& text, const std::string& caption, MessageIcon icon) {
+        platform::ui::RunOnMainThread([&] {
+            platform::ui::MessageBox(MainWindowHandle, QString::fromStdString(text), QString::fromStdString(caption),
+                                     platform::ui::Buttons::Ok, icon);
+        });
+    };
+    hooks.statusText = [](const std::string& text) {
+        platform::ui::RunOnMainThread([&] {
+            if (MainWindowHandle != nullptr) MainWindowHandle->SetStatusText(QString::fromStdString(text));
+        });
+    };
+    InstallProgramHooks(hooks, module);
+}
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+    char byte = 1;
+    // Only an async-signal-safe write here; the main thread does the rest.
+    [[maybe_unused]] ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+}  // namespace
+
+void CloseOnTerminationSignals() {
+    if (signalPipe[0] >= 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char byte = 0;
+        [[maybe_unused]] ssize_t got = ::read(signalPipe[0], &byte, 1);
+        Sys().ProgramClosing = 1;
+        QApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+}  // namespace velto

@@ -1,0 +1,421 @@
+#include "velto/scan/run/ScanRun.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "platform/recognition/EngineRecords.h"
+#include "platform/recognition/RecognitionEngine.h"
+#include "platform/text/TextCodec.h"
+#include "platform/ui/MessageBox.h"
+#include "velto/core/DailyLog.h"
+#include "velto/core/OperationLog.h"
+#include "velto/core/ScanStoreCalls.h"
+#include "velto/core/SysParams.h"
+#include "velto/core/Tdbm.h"
+#include "velto/scan/run/RunRoutines.h"
+#include "velto/service/CertificationSession.h"
+#include "velto/service/PrivateFile.h"
+
+namespace velto {
+namespace {
+
+namespace rec = platform::recognition;
+using scan::FieldText;
+using scan::SetFieldText;
+
+constexpr char kScanningTip[] = "正在扫描识别/录入发票数据...";
+constexpr char kConfirmTip[] = "在确认显示数据与发票打印内容一致后, 按<确定>提交...";
+
+int g_logLines = 0;
+
+int CurrentYear() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local.tm_year + 1900;
+}
+
+std::string Utf8(const std::string& gbk) { return platform::text::GbkToUtf8(gbk); }
+
+}  // namespace
+
+scan::ScanSession& ProgramScanRecords() {
+    static scan::ScanSession* records = new scan::ScanSession;
+    return *records;
+}
+
+ScanRun::ScanRun(ScanRunParams params, scan::ScanSession& records, ScanView* view, rec::RecognitionEngine& engine,
+                 std::unique_ptr<CertificationSession> session)
+    : params_(params), records_(records), view_(view), engine_(engine), session_(std::move(session)) {}
+
+ScanRun::~ScanRun() {
+    if (isRunning()) Shutdown();
+}
+
+int ScanRun::LogLineCount() { return g_logLines; }
+
+ScanFlags ScanRun::Flags() const {
+    std::lock_guard lock(mutex_);
+    return flags_;
+}
+
+void ScanRun::Answer(int answer) {
+    std::lock_guard lock(mutex_);
+    if (!handOverWaiting_) return;
+    answer_ = answer;
+    inputMode_ = 0;
+    answered_.notify_all();
+}
+
+void ScanRun::DetachView() {
+    running_ = false;
+    calls_.DetachWindow();
+    std::lock_guard lock(mutex_);
+    detached_ = true;
+    if (handOverWaiting_ && !answer_) {
+        answer_ = inputMode_ == 1 ? kEntryCancelled : kCorrectionCancelled;
+        inputMode_ = 0;
+    }
+    answered_.notify_all();
+}
+
+void ScanRun::Shutdown() {
+    DetachView();
+    engine_.Cancel();
+    // The invoice in hand is finished: its store calls are still served (from here, not through the
+    // event loop), its window calls are dropped; nothing else runs while the program waits.
+    while (!wait(20)) calls_.RunPending();
+}
+
+bool ScanRun::OnWindow(std::function<void()> call) {
+    return calls_.Call(MainThreadCalls::Kind::Window, [this, call = std::move(call)] {
+        if (view_ != nullptr) call();
+    });
+}
+
+void ScanRun::Box(const std::string& text, const std::string& caption, int icon) {
+    OnWindow([&] {
+        platform::ui::MessageBox(nullptr, QString::fromStdString(text), QString::fromStdString(caption),
+                                 platform::ui::Buttons::Ok, static_cast<platform::ui::Icon>(icon));
+    });
+}
+
+void ScanRun::Log(const std::string& result) {
+    const std::string number = Utf8(records_.recognition.Number());
+    OnWindow([&] {
+        ++g_logLines;
+        view_->AddScanLogLine(number, result);
+    });
+}
+
+void ScanRun::Tip(const std::string& text) {
+    OnWindow([&] { view_->ShowScanTip(text); });
+}
+
+void ScanRun::Refresh() {
+    OnWindow([&] { view_->RefreshRecord(); });
+}
+
+void ScanRun::run() {
+    // Run start: the records, the run state and, for the stored invoices, their selection.
+    scan::ScanInvoiceRecord& R = records_.record;
+    records_.recognition.Clear();
+    records_.detail.Clear();
+    bool ok = OnMain([&] {
+        const SysParams& sys = Sys();
+        SetFieldText(R.taxpayerNumber, platform::text::Utf8ToGbk(sys.NSRSBH.str()));
+        SetFieldText(R.operatorCode, platform::text::Utf8ToGbk(sys.OperatorCode.str()));
+        SetFieldText(R.operatorPassword, platform::text::Utf8ToGbk(sys.ServerPassword.str()));
+    });
+    R.rzjg = scan::kNoResult;
+    R.hzmw.fill('\0');
+    SetFieldText(R.bdjg, "000000000");
+    try {
+        tempImage_ = PrivateFile("HanXinImage").Path();
+    } catch (const std::exception&) {
+        tempImage_.clear();
+    }
+    if (params_.kind == kVerifyPending || params_.kind == kCorrectFailed) {
+        int count = 0;
+        ok = ok && OnMain([&] { count = DbSelectForSubmit(params_.kind); });
+        if (count > 0) ok = ok && OnMain([] { DbFirstInvoice(); });
+        if (count <= 0) ok = false;
+    }
+    storedCount_ = 0;
+    running_ = ok;
+    bool rescan = false;
+    while (running_) {
+        const Sheet next = OneInvoice(rescan);
+        rescan = next == Sheet::Again;
+        if (next == Sheet::End) break;
+    }
+    EndSteps();
+    if (!tempImage_.empty()) std::remove(tempImage_.c_str());
+}
+
+int ScanRun::RecogniseSheet() {
+    scan::RecognitionRecord& rr = records_.recognition;
+    if (params_.source == kFromFile) {
+        std::string image;
+        OnMain([&] {
+            image = Sys().FpImage.str();
+            Sys().FpImage = runroutines::NextImageFileName(image);
+        });
+        rr.SetSourceImagePath(platform::text::Utf8ToGbk(image));
+    }
+    rr.SetTempImagePath(tempImage_);
+    rr.SetFlags(static_cast<std::int32_t>(rec::SealWord(rr.Data())));
+    const int result = engine_.Recognise(rr.Data());
+    Sys().ScanIdle = 1;
+    if (result != 0) return result;
+    Sys().MYTX = rr.Cipher().size() == 112 ? "02" : "01";
+    return rr.FlagByte(0) != 0 ? RestoreCipherArea() : 0;
+}
+
+// The cipher area of an anti-counterfeit sheet: the one the engine decoded, its names and goods
+// lines, and the 108-character cipher restored from it.
+int ScanRun::RestoreCipherArea() {
+    Sys().MYTX = "01";
+    std::array<std::uint8_t, rec::kCipherAreaSize> area{};
+    if (!engine_.DecodedCipherArea(area.data())) {
+        const std::string line = "二维码解密失败,错误号：-1 [" + Utf8(records_.recognition.Code()) + "][" +
+                                 Utf8(records_.recognition.Number()) + "]";
+        OnMain([&] { WriteFolderLog(line, Sys().AppFolder.str(), "错误日志"); });
+        return rec::kRestoreFailed;
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string hzmw;
+    for (std::size_t i = 54; i < 390; ++i) {
+        hzmw += kHex[area[i] >> 4];
+        hzmw += kHex[area[i] & 15];
+    }
+    SetFieldText(records_.record.hzmw, hzmw);
+    scan::InvoiceDetailRecord details;
+    const int result = engine_.Details(records_.recognition.Data(), details.Data(), area.data() + 390, 3);
+    scan::InvoiceDetailRecord& a = records_.detail;
+    a.SetBuyerName(details.BuyerName());
+    a.SetSellerName(details.SellerName());
+    for (std::size_t i = 0; i < 8; ++i) {
+        a.SetLineName(i, details.LineName(i));
+        a.SetLineUnit(i, details.LineUnit(i));
+        a.SetLineQuantity(i, runroutines::CleanAmountText(details.LineQuantity(i)));
+    }
+    std::memset(records_.recognition.Data(), 0, 112);
+    records_.recognition.SetCipher(runroutines::CipherBytesToText(area.data()));
+    return result;
+}
+
+ScanRun::Sheet ScanRun::OneInvoice(bool rescan) {
+    scan::ScanInvoiceRecord& R = records_.record;
+    scan::RecognitionRecord& rr = records_.recognition;
+    if (!rescan) {
+        R.rzjg = scan::kNoResult;
+        {
+            std::lock_guard lock(mutex_);
+            flags_ = ScanFlags{};
+        }
+        rr.Clear();
+        Refresh();
+        Tip(kScanningTip);
+        R.fpid.fill('\0');
+    }
+    bool restored = false;
+    for (;;) {
+        rr.Clear();
+        records_.detail.Clear();
+        int sheet = 0;
+        if (params_.kind == kScanNew) {
+            R.rzjg = scan::kNoResult;
+            R.tjcs = R.rgjz = R.wxyy = 0;
+            if (params_.source == kFromKeyboard) {
+                sheet = WaitForUser(1);
+                if (sheet == kEntryCancelled) return Sheet::End;
+            } else {
+                sheet = RecogniseSheet();
+                restored = sheet == 0 && rr.FlagByte(0) != 0;
+            }
+            if (sheet == rec::kPhotocopy && !params_.antiCopy) sheet = 0;
+            if (sheet == rec::kNotDeductionCopy && !params_.veriDiko) sheet = 0;
+            if (sheet == rec::kEndOfRun) {
+                if (rescan) return Sheet::Next;
+                rr.Clear();
+                return Sheet::End;
+            }
+            if (sheet == rec::kPhotocopy || sheet == rec::kNotDeductionCopy) {
+                Box(sheet == rec::kPhotocopy
+                        ? "当前扫描发票为专用发票复印件，\n发票认证要求使用增值税专用发票抵扣联原件。\n"
+                        : "当前扫描发票不是专用发票抵扣联，\n发票认证要求使用增值税专用发票抵扣联原件。\n",
+                    Utf8(rr.SourceImagePath()), static_cast<int>(platform::ui::Icon::Warning));
+                Log(sheet == rec::kPhotocopy ? "复印件" : "非抵扣联");
+                return Sheet::Next;
+            }
+            if (sheet != 0) {
+                Box("识别系统返回无法识别的错误，可能原因如下：\n  1. 没有正确连接扫描仪或扫描仪没有开机；\n  2. "
+                    "扫描仪没有正确装入发票；\n  3. 未正确设置扫描仪参数；\n  4. "
+                    "由于票面打印位置乱或字迹不清等原因无法识别。\n\n请检查后按“回车”键或点“确定”继续，\n"
+                    "如果是无法识别的发票，请先取出留待单独处理。",
+                    "扫描识别错" + std::to_string(sheet), static_cast<int>(platform::ui::Icon::Error));
+                Log("识别错");
+                return Sheet::Next;
+            }
+        } else {
+            OnMain([&] {
+                if (params_.kind == kCorrectOne)
+                    DbCurrentRecord(records_);
+                else
+                    DbNextRecord(records_);
+            });
+            if (R.saveResult == 2) return Sheet::End;
+        }
+
+        // Repairs and checks (all kinds).
+        const std::string taxpayer = FieldText(R.taxpayerNumber);
+        runroutines::RepairFields(rr, taxpayer, CurrentYear());
+        bool fieldsOk = false, namesOk = true;
+        const bool dateOk = CheckFields(restored, fieldsOk, namesOk);
+
+        bool direct = false;
+        if (params_.kind == kScanNew && dateOk) {
+            if (params_.certifyAfterScan)
+                direct = fieldsOk && namesOk;
+            else if (params_.autosave)
+                direct = false;
+            else if (params_.runSubmit)
+                direct = fieldsOk && namesOk;
+            else
+                direct = Flags().fieldFlags[4] == 'Y';
+        }
+        if (!direct) {
+            Tip(kConfirmTip);
+            const int answer = WaitForUser(2);
+            if (answer == kCorrectionCancelled) return params_.kind == kCorrectOne ? Sheet::End : Sheet::Next;
+            if (answer == kRescan) {
+                if (params_.kind == kCorrectOne) return Sheet::End;
+                if (params_.source == kFromFile)
+                    OnMain([] { Sys().FpImage = runroutines::PrevImageFileName(Sys().FpImage.str()); });
+                Box("请将与当前数据对应的发票抵扣联原件放置在扫描仪中，\n然后点确定键对该发票重新进行扫描识别...", "操作提示",
+                    static_cast<int>(platform::ui::Icon::Information));
+                rescan = true;
+                continue;
+            }
+        }
+        StoreAndSubmit();
+        return params_.kind == kCorrectOne ? Sheet::End : Sheet::Next;
+    }
+}
+
+bool ScanRun::CheckFields(bool restored, bool& fieldsOk, bool& namesOk) {
+    const scan::RecognitionRecord& rr = records_.recognition;
+    const std::string flags = runroutines::BuildFieldFlags(rr, FieldText(records_.record.taxpayerNumber));
+    fieldsOk = flags == "YYYYYYYY";
+    std::string names = "YYY";
+    if (restored) {
+        const std::u16string values[3] = {records_.detail.BuyerName(), records_.detail.SellerName(), records_.detail.LineName(0)};
+        const char* texts[3] = {"二维码密文中购方名称为空！", "二维码密文中销方名称为空！", "二维码密文中货物名称为空！"};
+        for (int i = 0; i < 3; ++i)
+            if (values[i].empty()) {
+                names[static_cast<std::size_t>(i)] = 'N';
+                Box(texts[i], "继续", static_cast<int>(platform::ui::Icon::Error));
+            }
+    }
+    namesOk = names == "YYY";
+    {
+        std::lock_guard lock(mutex_);
+        flags_ = ScanFlags{flags, names};
+    }
+    Refresh();
+    // The issue date: valid and not after today.
+    const std::string date = rr.Date();
+    if (runroutines::CheckDateText(date) != 0) {
+        Box("发票开票日期识别或录入错误, 请根据发票票面进行校正。", "继续", static_cast<int>(platform::ui::Icon::Error));
+        return false;
+    }
+    const int yy = std::stoi(date.substr(0, 2));
+    const int invoiceDay = ((yy >= 90 ? 1900 : 2000) + yy) * 10000 + std::stoi(date.substr(2, 4));
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const int today = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+    if (invoiceDay > today) {
+        Box("发票开票日期在系统当前日期之后，数据无效，请根据发票票面校正开票日期。", "继续",
+            static_cast<int>(platform::ui::Icon::Error));
+        return false;
+    }
+    return true;
+}
+
+int ScanRun::WaitForUser(int mode) {
+    {
+        std::lock_guard lock(mutex_);
+        if (detached_) return mode == 1 ? kEntryCancelled : kCorrectionCancelled;
+        handOverWaiting_ = true;
+        answer_.reset();
+    }
+    inputMode_ = mode;
+    const bool shown = OnWindow([&] { view_->SetInputMode(mode); });
+    std::unique_lock lock(mutex_);
+    if (!shown && !answer_) answer_ = mode == 1 ? kEntryCancelled : kCorrectionCancelled;
+    answered_.wait(lock, [&] { return answer_.has_value(); });
+    handOverWaiting_ = false;
+    inputMode_ = 0;
+    return *answer_;
+}
+
+void ScanRun::StoreAndSubmit() {
+    scan::ScanInvoiceRecord& R = records_.record;
+    records_.replyTimeText.clear();
+    int mark = 0;
+    if (params_.intime) {
+        OnMain([&] { DbSaveScannedRecord(records_); });
+        mark = Sys().DuplicateState;
+        if (mark == 0) {
+            const int loadedTjcs = R.tjcs;
+            SubmitCurrentInvoice();
+            if (R.rzjg == scan::kNoResult) {
+                // A submission that never reached the service keeps the invoice's earlier count.
+                R.tjcs = loadedTjcs;
+                records_.replyTimeText.clear();
+            }
+        } else {
+            R.rzjg = mark == 1 ? 1 : 0;
+        }
+    }
+    Log(R.rzjg == 0 ? "通过" : R.rzjg == scan::kNoResult ? "待认证" : "未通过");
+    ++storedCount_;
+    // An invoice already stored with a result is never stored again over it.
+    if (mark == 0) OnMain([&] { DbSaveScannedRecord(records_); });
+}
+
+void ScanRun::SubmitCurrentInvoice() {
+    scan::ScanInvoiceRecord& R = records_.record;
+    records_.replyTimeText.clear();
+    Sys().InvoiceKind = 0;
+    if (!session_) return;
+    const int c = session_->rzSubmit(&R);
+    records_.replyTimeText = session_->ReplyTimeText();
+    if (!session_->ReplyMessageText().empty()) {
+        R.rzjg = scan::kNoResult;
+        return;
+    }
+    ++R.tjcs;
+    Tip("");
+    if (c == 0) {
+        R.rzjg = 0;
+        Refresh();
+    } else if (c == 1) {
+        R.rzjg = 5;
+    }
+}
+
+void ScanRun::EndSteps() {
+    running_ = false;
+    Tip(params_.kind == kCorrectOne ? "修改发票结束，请按“返回”键返回主窗口。" : "扫描结束，请按“返回”键返回主窗口。");
+    const int count = storedCount_;
+    OnMain([count] {
+        if (count > 0) WriteOperationLog("成功扫描录入发票 " + std::to_string(count) + " 份。");
+    });
+    OnWindow([&] { view_->EndScanRun(); });
+}
+
+}  // namespace velto
