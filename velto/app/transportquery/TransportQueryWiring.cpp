@@ -8,6 +8,7 @@
 #include "velto/mainwindow/TfrmProgress.h"
 #include "velto/mainwindow/TfrmQoTessimor.h"
 #include "velto/transport/yscx/TYSCXForm.h"
+#include "velto/transport/yscx/TYSDYForm.h"
 #include "velto/transport/yscx/YsWindowServices.h"
 
 namespace velto {
@@ -21,6 +22,8 @@ void RegisterTransportQueryWindows(platform::ui::CommandTable& commands, QWidget
     services.setStatusText = [](const std::string& text) {
         if (MainWindowHandle != nullptr) MainWindowHandle->SetStatusText(QString::fromStdString(text));
     };
+    services.networkAvailable = [] { return NetworkReachable; };
+    commands.Register(show::kYsdyForm, [owner](int) { transport::ShowYsdyForm(owner); });
     commands.Register(show::kYscxForm, [owner](int mode) { transport::ShowYscxForm(owner, mode); });
 }
 

@@ -3,6 +3,8 @@
 
 #include <QFileDialog>
 
+#include "velto/core/SettingsFile.h"
+#include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
 
 namespace velto::transport {
@@ -24,6 +26,8 @@ YsWindowServices& YsServices() {
             return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
                                                                                           : QString();
         },
+        [] { return false; },
+        [] { SaveSettings(Sys()); },
     };
     return services;
 }

@@ -19,6 +19,10 @@ struct YsWindowServices {
     std::function<void(const std::string& text)> setStatusText;
     // The file name the operator chooses; empty when the dialog is cancelled.
     std::function<QString(QWidget* owner)> askSaveFileName;
+    // The main window's last network check (true: the service was reachable).
+    std::function<bool()> networkAvailable;
+    // Writes the settings file after the compare-before-print switch changed.
+    std::function<void()> saveSettings;
 };
 
 // The services in use (defaults until the program or a test replaces members).
