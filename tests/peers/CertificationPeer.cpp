@@ -251,6 +251,16 @@ std::vector<std::string> CertificationPeer::TransportCertified() const {
     return keys;
 }
 
+void CertificationPeer::AddTransportRecord(const TransportRecord& record) {
+    std::lock_guard lock(mutex_);
+    transportRecords_.push_back(record);
+}
+
+void CertificationPeer::SetTransportSummaryCount(long long count) {
+    std::lock_guard lock(mutex_);
+    transportSummaryCount_ = count;
+}
+
 void CertificationPeer::InjectFault(PeerFault fault) {
     std::lock_guard lock(mutex_);
     faults_.push_back(std::move(fault));
@@ -491,6 +501,37 @@ CertificationPeer::Reply CertificationPeer::HandleJson(ReceivedRequest& request,
     return reply;
 }
 
+std::string CertificationPeer::TransportQuery(const ReceivedRequest& request, const std::optional<PeerFault>& fault) const {
+    auto values = ParseQuery(request.query);
+    const std::string taxpayer = Get(values, "nsrsbh");
+    const bool motorVehicles = Get(values, "fplx") == "04";
+    const bool byMonth = Get(values, "yccx") == "yf";
+    const std::string month = Get(values, "ssyf"), from = Get(values, "bfrom"), to = Get(values, "bto");
+    if (fault && fault->kind == PeerFault::RzjgCode) return Envelope("0", "", fault->code, fault->text, nullptr, "", fault);
+    long long count = 0;
+    std::string rows;
+    for (const TransportRecord& r : transportRecords_) {
+        if (r.taxpayer != taxpayer || (r.fplx == "04") != motorVehicles) continue;
+        const std::string day = r.rzsj.substr(0, 10);
+        if (byMonth ? r.ssyf != month : (day < from || day >= to)) continue;
+        ++count;
+        std::string row = "<FP>";
+        auto add = [&row](const char* name, const std::string& text) {
+            if (!text.empty()) row += Element(name, text);
+        };
+        add("HJJE", r.amount), add("SWJGDM", r.swjg), add("XFNSRSBH", r.carrier), add("KPRQ", r.kprq);
+        add("JQBH", r.jqbh), add("FPHM", r.fphm), add("FPDM", r.fpdm), add("GFNSRSBH", r.buyer), add("SHR", r.shr);
+        add("SKM", r.skm), add("KJSE", r.tax), add("LX", r.fplx), add("DKDW", r.dkdw), add("SL", r.sl);
+        add("RZSJ", r.rzsj), add("SSYF", r.ssyf);
+        rows += row + Element("RZJGCODE", "0") + Element("RZJGMSG", "认证通过") + "</FP>";
+    }
+    if (transportSummaryCount_ >= 0) count = transportSummaryCount_;
+    const std::string data = request.requestId == "getCarCount" ? Element("HS", std::to_string(count)) +
+                                                                      Element("JESUM", "0.00") + Element("GFNSRSBH", taxpayer)
+                                                                : rows;
+    return Envelope("0", "", "0", "查询成功", nullptr, data, fault);
+}
+
 CertificationPeer::Reply CertificationPeer::HandleTransport(ReceivedRequest& request, std::optional<PeerFault>& fault) {
     Reply reply;
     if (!request.body.empty() && request.body.front() == '{') {
@@ -505,6 +546,10 @@ CertificationPeer::Reply CertificationPeer::HandleTransport(ReceivedRequest& req
         request.query = encode->valuestring;
         if (fault && fault->kind == PeerFault::CodeNotZero) {
             reply.body = Envelope(fault->code, fault->text, "", "", nullptr, "", fault);
+            return reply;
+        }
+        if (request.requestId == "getCarCount" || request.requestId == "getCarDetails") {
+            reply.body = TransportQuery(request, fault);
             return reply;
         }
         if (request.requestId != "authCar") {

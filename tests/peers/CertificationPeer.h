@@ -109,6 +109,15 @@ public:
     void SetTransportBatchResult(const std::string& fpdm, const std::string& fphm, int rzjgdm);
     // Upload counts of the invoices uploaded in batches ("fpdm/fphm" -> count).
     std::map<std::string, int> TransportBatchUploads() const;
+    // A passed transport or motor-vehicle invoice the "getCarCount" and "getCarDetails" queries report
+    // (texts UTF-8; an empty optional field is left out of the detail record).
+    struct TransportRecord {
+        std::string taxpayer, fplx, fpdm, fphm, skm, amount, tax, kprq, rzsj, ssyf;
+        std::string carrier, buyer, shr, swjg, jqbh, dkdw, sl;
+    };
+    void AddTransportRecord(const TransportRecord& record);
+    // A count the summary reports instead of the number of matching records (negative: the real one).
+    void SetTransportSummaryCount(long long count);
 
     // Queues a wrong answer for the next request (one fault per request, in order).
     void InjectFault(PeerFault fault);
@@ -138,6 +147,8 @@ private:
     Reply HandleTransport(ReceivedRequest& request, std::optional<PeerFault>& fault);
     // The decoded "YSFP" batch documents.
     std::string HandleTransportBatch(const std::string& document);
+    // The "getCarCount" / "getCarDetails" reply (called with the lock held).
+    std::string TransportQuery(const ReceivedRequest& request, const std::optional<PeerFault>& fault) const;
     std::string Envelope(const std::string& code, const std::string& message, const std::string& rzjgCode,
                          const std::string& rzjgMessage, const std::string* rzsj, const std::string& data,
                          const std::optional<PeerFault>& fault) const;
@@ -159,6 +170,8 @@ private:
     std::map<std::string, std::string> transportCertified_;  // fpdm + "/" + fphm -> time
     std::map<std::string, int> transportBatchUploads_;       // fpdm + "/" + fphm -> uploads
     std::map<std::string, int> transportBatchResults_;       // fpdm + "/" + fphm -> rzjgdm
+    std::vector<TransportRecord> transportRecords_;
+    long long transportSummaryCount_ = -1;
     std::deque<PeerFault> faults_;
     std::vector<ReceivedRequest> requests_;
     std::string welcome_ = "欢迎使用网上认证系统";
