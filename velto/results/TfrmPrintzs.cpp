@@ -426,22 +426,29 @@ void TfrmPrintzs::btnDoReportClick() {
     const bool compare =
         Sys().IntimeMode == 1 && CheckBox1->isChecked() && PrintListWindowServices().serverReachable();
     std::string serverCount;
-    if (compare) {
-        std::optional<std::string> count = RequestSummary(request);
-        if (!count) return;
-        serverCount = *count;
-    }
-    OpenQuery(query);
-    if (compare && serverCount != "0") {
-        switch (Compare(serverCount, criteria, request)) {
-        case Outcome::NoList:
-            return;
-        case Outcome::Requery:
-            OpenQuery(query);
-            break;
-        case Outcome::ListRows:
-            break;
+    try {
+        if (compare) {
+            std::optional<std::string> count = RequestSummary(request);
+            if (!count) return;
+            serverCount = *count;
         }
+        OpenQuery(query);
+        if (compare && serverCount != "0") {
+            switch (Compare(serverCount, criteria, request)) {
+            case Outcome::NoList:
+                return;
+            case Outcome::Requery:
+                OpenQuery(query);
+                break;
+            case Outcome::ListRows:
+                break;
+            }
+        }
+    } catch (const std::exception& error) {
+        // A reply file that cannot be made: the query ends without a list.
+        PrintListWindowServices().closeProgress();
+        MessageBox(this, QString::fromUtf8(error.what()), QStringLiteral("提示"), Buttons::Ok, Icon::Error);
+        return;
     }
 
     btnPrint->setEnabled(false);

@@ -219,6 +219,12 @@ TEST_F(PrintListTest, MonthListIsWrittenShownAndPrinted) {
     EXPECT_FALSE(window->Html().contains("00000004"));
     EXPECT_FALSE(window->CppWebBrowser1->toPlainText().isEmpty());
 
+    // Showing the window again keeps the period and the list.
+    window->PrepareShow();
+    EXPECT_TRUE(window->rbtRzyf->isChecked());
+    EXPECT_EQ(window->cbxMonth->currentIndex(), 8);
+    EXPECT_TRUE(window->Html().contains("00000001"));
+
     window->btnPrintClick();
     const auto info = RunCommand("pdfinfo '" + pdf + "'");
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
