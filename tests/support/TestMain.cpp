@@ -5,9 +5,11 @@
 #include <cstdlib>
 
 // Leaks inside system libraries the tests cannot free (font and display set-up of Qt; SANE's test
-// backend keeps its read buffer when a scan ends early).
+// backend keeps its read buffer when a scan ends early; Qt PDF's render thread and the flick gesture
+// recognizer its view registers for the whole application).
 extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libdbus\nleak:libsane-test\n";
+    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libdbus\nleak:libsane-test\nleak:libQt6Pdf\n"
+           "leak:QScroller::grabGesture\n";
 }
 
 int main(int argc, char** argv) {

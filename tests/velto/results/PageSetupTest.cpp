@@ -41,3 +41,20 @@ TEST(PageSetup, ReloadTakesOnlyThePageKeys) {
     StorePageSettings(page, sys);
     EXPECT_EQ(sys.PaperSplit, 1);
 }
+
+TEST(PageSetup, SaveWritesOnlyThePageKeys) {
+    testsupport::TempDir dir;
+    const std::string file = dir.Write("Tessimor.ini", "[RzSetup]\r\nFromFile=1\r\ndybd=0\r\n[DySetup]\r\nPaperWidth=210\r\n");
+    velto::SysParams sys;
+    sys.FromFile = 0;  // differs from the file: must not be written
+    sys.PrintCompare = 0;
+    StorePageSettings({240, 280, 1, 15, 16, 17, 18}, sys);
+    ASSERT_TRUE(SavePageSettings(sys, file));
+    velto::SysParams reread;
+    LoadPageSettings(reread, file);
+    EXPECT_EQ(PageSettingsOf(reread), (PageSettings{240, 280, 1, 15, 16, 17, 18}));
+    const std::string text = testsupport::ReadFileBytes(file);
+    EXPECT_NE(text.find("FromFile=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("dybd=0"), std::string::npos) << text;
+    EXPECT_FALSE(SavePageSettings(sys, dir.Path() + "/no/such/folder/Tessimor.ini"));
+}

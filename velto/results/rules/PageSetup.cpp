@@ -2,6 +2,7 @@
 #include "velto/results/rules/PageSetup.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/win/PrivateProfile.h"
 #include "velto/core/SysParams.h"
@@ -43,6 +44,16 @@ void LoadPageSettings(SysParams& s, const std::string& file) {
     s.RghtMargin = platform::win::GetProfileInt("DySetup", "RghtMargin", s.RghtMargin, file);
     s.ToptMargin = platform::win::GetProfileInt("DySetup", "ToptMargin", s.ToptMargin, file);
     s.BotmMargin = platform::win::GetProfileInt("DySetup", "BotmMargin", s.BotmMargin, file);
+}
+
+bool SavePageSettings(const SysParams& s, const std::string& file) {
+    const std::pair<const char*, int> keys[] = {{"PaperWidth", s.PaperWidth}, {"PaperHight", s.PaperHight},
+                                                {"PaperSplit", s.PaperSplit}, {"LeftMargin", s.LeftMargin},
+                                                {"RghtMargin", s.RghtMargin}, {"ToptMargin", s.ToptMargin},
+                                                {"BotmMargin", s.BotmMargin}};
+    return platform::win::UpdateProfile(file, [&](platform::win::IniFile& ini) {
+        for (const auto& [key, value] : keys) ini.Set("DySetup", key, std::to_string(value));
+    });
 }
 
 }  // namespace velto::results

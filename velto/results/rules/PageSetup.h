@@ -31,5 +31,8 @@ void StorePageSettings(const PageSettings& page, SysParams& sys);
 // Reads the seven keys of "DySetup" from the settings file into the record; a key the file lacks
 // keeps the value in memory.
 void LoadPageSettings(SysParams& sys, const std::string& settingsFile);
+// Writes the seven keys of "DySetup" into the settings file; nothing else in it changes. False when
+// the file cannot be written.
+bool SavePageSettings(const SysParams& sys, const std::string& settingsFile);
 
 }  // namespace velto::results

@@ -25,6 +25,7 @@
 #include "platform/win/Registry.h"
 #include "tests/peers/CertificationPeer.h"
 #include "tests/velto/mainwindow/MainWindowFixture.h"
+#include "velto/core/ProgramHooks.h"
 #include "velto/core/SettingsFile.h"
 #include "velto/core/Tdbm.h"
 #include "velto/mainwindow/reportrules/StatisticsReport.h"
@@ -120,7 +121,7 @@ TEST_F(ReportWindowsTest, SellerGridShowsTheRowsAndCountsThemInItsFooter) {
     EXPECT_EQ(XfnsrForm(), nullptr);
 }
 
-TEST_F(ReportWindowsTest, DISABLED_PdfResultListOpensTheMonthsFile) {
+TEST_F(ReportWindowsTest, PdfResultListOpensTheMonthsFile) {
     Open();
     ShowPdfReportForm(window.get());
     TfrmPdfReport* form = PdfReportForm();
@@ -157,7 +158,7 @@ TEST_F(ReportWindowsTest, DISABLED_PdfResultListOpensTheMonthsFile) {
     EXPECT_EQ(boxes.Boxes()[0].text, "请先建立网络连接并登录到税局网络认证服务器。");
 }
 
-TEST_F(ReportWindowsTest, DISABLED_StatisticsWindowShowsTheServicesFiguresAndClearsOnFailure) {
+TEST_F(ReportWindowsTest, StatisticsWindowShowsTheServicesFiguresAndClearsOnFailure) {
     testpeers::CertificationPeer peer;
     ASSERT_TRUE(peer.Start());
     peer.AddAccount(kTaxpayer, "czy01", "Secret-77");
@@ -168,6 +169,17 @@ TEST_F(ReportWindowsTest, DISABLED_StatisticsWindowShowsTheServicesFiguresAndCle
     SetServiceKey(serviceKey);
     sys().OperatorCode = "czy01";
     sys().ServerPassword = "Secret-77";
+    // The service's boxes reach the operator through the program's hooks, installed as the program
+    // installs them at entry.
+    ProgramHooks hooks;
+    hooks.messageBox = [](const std::string& text, const std::string& caption, MessageIcon icon) {
+        platform::ui::MessageBox(nullptr, QString::fromStdString(text), QString::fromStdString(caption),
+                                 platform::ui::Buttons::Ok, icon);
+    };
+    hooks.statusText = [](const std::string&) {};
+    InstallProgramHooks(hooks, nullptr);
+    // The start-up puts the launcher's address in use, so the peer is the launcher's server.
+    sys().ServerBaseUrl = peer.Url();
     sys().RzServerUrl = peer.Url();
 
     // One invoice of 1000.00 and 130.00 certified in December 2019.
@@ -222,7 +234,7 @@ TEST_F(ReportWindowsTest, DISABLED_StatisticsWindowShowsTheServicesFiguresAndCle
     std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(text.find("网上认证结果统计表"), std::string::npos);
     form->btnSaveitClick(QString::fromStdString(folder.Path() + "/no/such/folder/tj.txt"));
-    EXPECT_EQ(boxes.Boxes().back().text.left(7), "无法打开文件 '");
+    EXPECT_TRUE(boxes.Boxes().back().text.startsWith(QStringLiteral("无法打开文件 '"))) << boxes.Boxes().back().text.toStdString();
     ClearServiceKey();
     SetMessageBoxHandler({});
 
