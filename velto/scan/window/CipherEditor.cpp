@@ -85,15 +85,16 @@ void CipherEditor::ApplyStyle(int style) {
     picture_ = QImage(inner, QImage::Format_RGB32);
     picture_.fill(kWhite);
     // Rules between the rows, one cell height apart.
-    const auto bevels = fpMwPanel_->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QFrame* b : bevels) delete b;
     int top = cell.ch - 2;
-    for (int i = 1; i <= 3; ++i, top += cell.ch) {
-        auto* bevel = new QFrame(fpMwPanel_);
-        bevel->setObjectName(QStringLiteral("Bevel%1").arg(i));
-        bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    for (int i = 0; i < 3; ++i, top += cell.ch) {
+        QFrame*& bevel = bevels_[static_cast<std::size_t>(i)];
+        if (bevel == nullptr) {
+            bevel = new QFrame(fpMwPanel_);
+            bevel->setObjectName(QStringLiteral("Bevel%1").arg(i + 1));
+            bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+        }
         bevel->setGeometry(4, top, inner.width() - 8, 2);
-        bevel->show();
+        bevel->raise();
     }
     label6_->adjustSize();
     label6_->move((size.width - label6_->width()) / 2, 1);

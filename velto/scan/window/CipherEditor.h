@@ -67,6 +67,7 @@ private:
     QLabel* label6_;
     QWidget* fpMwPanel_;
     QLabel* mwImage_;
+    std::array<QFrame*, 3> bevels_{};
     QMenu* menu_;
 };
 

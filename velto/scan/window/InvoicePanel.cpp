@@ -679,6 +679,9 @@ void InvoicePanel::EditorEntered(Editor e, QLineEdit* edit) {
 
 bool InvoicePanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == fpImage) {
+        const bool mouse = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+                           event->type() == QEvent::MouseButtonRelease;
+        if (!mouse) return QWidget::eventFilter(watched, event);
         auto* m = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress) {
             panning_ = true;
