@@ -1,6 +1,7 @@
 #include "velto/scan/window/CipherEditor.h"
 
 #include <QFontMetrics>
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -41,7 +42,18 @@ QColor ColourOf(edit::CharColour c, const QPalette& palette) {
     return palette.color(QPalette::WindowText);
 }
 
+// Room for a whole row: the grid starts 6 pixels in, plus the frame and a margin.
+int WidthForRows(int rowLength, edit::CellSize cell) { return rowLength * cell.cw + 6 + kFrameWidth + 4; }
+
 }  // namespace
+
+bool CipherEditor::FitRowLength(int rowLength) {
+    if (rowLength == rowLength_) return false;
+    rowLength_ = rowLength;
+    const QSize before = size();
+    ApplyStyle(style_);
+    return size() != before;
+}
 
 CipherEditor::CipherEditor(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("mwEditor"));
@@ -75,8 +87,9 @@ CipherEditor::CipherEditor(QWidget* parent) : QFrame(parent) {
 
 void CipherEditor::ApplyStyle(int style) {
     style_ = style;
-    const edit::PanelSize size = edit::EditorPanelOfStyle(style);
+    edit::PanelSize size = edit::EditorPanelOfStyle(style);
     const edit::CellSize cell = edit::CellSizeOfStyle(style);
+    size.width = std::max(size.width, WidthForRows(rowLength_, cell));
     resize(size.width, size.height);
     glyphLayerDrawn_ = false;
     const QSize inner(size.width - kFrameWidth, size.height - kFrameHeight);

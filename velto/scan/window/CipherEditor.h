@@ -24,6 +24,9 @@ public:
     // panel and marks the glyph layer not drawn; the caller places and redraws it.
     void ApplyStyle(int style);
     int EditorStyle() const { return style_; }
+    // Rows of 27 or 28 characters do not fit the style's width: the panel grows to show whole rows
+    // (and shrinks back for rows of 21). True when the size changed.
+    bool FitRowLength(int rowLength);
 
     // DrawCipherEditor: every cell of the four rows, confidences (and glyphs) from the engine.
     void Draw(const std::array<QString, 4>& rows, int rowLength, int currentCell);
@@ -59,6 +62,7 @@ private:
     void DrawGlyph(int row, int column, const scan::GlyphRecord& glyph);
 
     int style_ = -1;
+    int rowLength_ = 21;
     bool glyphLayerDrawn_ = false;
     bool dragging_ = false;
     bool doubleClickGuard_ = false;

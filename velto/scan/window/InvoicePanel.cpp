@@ -621,6 +621,12 @@ void InvoicePanel::ApplyInputMode(int mode, int source) {
 void InvoicePanel::SetMax(int rowLength) {
     layout_.rowLength = rowLength;
     for (QLineEdit* row : fpmw) row->setMaxLength(rowLength);
+    if (mwEditor != nullptr && mwEditor->FitRowLength(rowLength)) {
+        const edit::Point at = edit::DragEditorPanel({mwEditor->x(), mwEditor->y()}, 0, 0, mwEditor->width(), width());
+        mwEditor->move(at.x, at.y);
+        mwShadow->setGeometry(at.x + 4, at.y + 4, mwEditor->width(), mwEditor->height());
+        if (mwEditor->isVisible()) DrawCipherEditor();
+    }
 }
 
 void InvoicePanel::ApplyLayout(const edit::CipherLayout& layout) {

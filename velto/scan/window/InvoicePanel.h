@@ -106,8 +106,8 @@ public:
     QFrame* fpShadow;
     QFrame* Panel2;
     QLabel* fpImage;
-    CipherEditor* mwEditor;
-    QFrame* mwShadow;
+    CipherEditor* mwEditor = nullptr;
+    QFrame* mwShadow = nullptr;
 
     // Label clicks that highlight an editor without moving the focus.
     void LabelClick(scan::edit::Editor e);

@@ -414,6 +414,7 @@ TEST_F(Panel, TheLayoutBoxes) {
     EXPECT_EQ(Sys().CipherLength.load(), 112);
     EXPECT_TRUE(panel->jqbh->isEnabled());
     EXPECT_EQ(panel->fpmw[0]->text().size(), 27) << "characters stay where they are";
+    EXPECT_GE(panel->mwEditor->width(), 6 + 28 * 14) << "the cipher editor shows whole rows of 28";
 
     panel->jqbh->setText(QStringLiteral("499099775531"));
     Click(panel->chkJQBH, QPoint(5, panel->chkJQBH->height() / 2));
@@ -421,6 +422,7 @@ TEST_F(Panel, TheLayoutBoxes) {
     EXPECT_FALSE(panel->jqbh->isEnabled());
     EXPECT_EQ(panel->CipherRowLength(), 21);
     EXPECT_EQ(Sys().CipherLength.load(), 84);
+    EXPECT_EQ(panel->mwEditor->size(), QSize(360, 158));
 }
 
 bool HasColour(const QImage& img, const QRect& r, const QColor& c) {
