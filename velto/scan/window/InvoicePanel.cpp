@@ -202,10 +202,10 @@ void InvoicePanel::BuildDataPanel() {
         Panel5->move(at.x + 3, at.y + 3);
     });
     panel->onDoubleClick = [this](QMouseEvent*) { FoldDataPanel(); };
-    auto* title = new ClickLabel(QStringLiteral("发票数据"), panel);
-    title->setObjectName(QStringLiteral("Label4"));
-    title->setGeometry(4, 1, 200, kTitleBar - 2);
-    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* label4 = new ClickLabel(QStringLiteral("发票数据"), panel);
+    label4->setObjectName(QStringLiteral("Label4"));
+    label4->setGeometry(4, 1, 200, kTitleBar - 2);
+    label4->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     Panel1 = new QWidget(panel);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -219,7 +219,9 @@ void InvoicePanel::BuildDataPanel() {
         return l;
     };
 
-    fpmc = new QLabel(QStringLiteral("增值税专用发票"), p);
+    auto* title = new ClickLabel(QStringLiteral("增值税专用发票"), p);
+    title->onClick = [this] { ShowImageSpot(edit::kTitleSpot.x, edit::kTitleSpot.y); };
+    fpmc = title;
     fpmc->setObjectName(QStringLiteral("fpmc"));
     QFont big = fpmc->font();
     big.setPixelSize(20);

@@ -261,6 +261,29 @@ TEST_F(Panel, TheImageWindowShowsTheFieldOnTheSheet) {
     EXPECT_EQ(panel->ImageOrigin(), (scan::edit::Point{0, 0}));
     EXPECT_EQ(QColor(panel->fpImage->pixmap().toImage().pixel(100, 30)), QColor(Qt::black));
 
+    // The title shows the sheet's title; the windows fold to their title bars and open again.
+    Click(panel->fpmc, QPoint(5, 5));
+    EXPECT_EQ(panel->ImageOrigin(), (scan::edit::Point{0, 0})) << "(950, 30) on the small sheet";
+    QTest::mouseDClick(panel->fpShadow, Qt::LeftButton, Qt::NoModifier, QPoint(300, 5));
+    EXPECT_EQ(panel->fpShadow->height(), 17);
+    EXPECT_EQ(panel->Panel2->height(), 17);
+    QTest::mouseDClick(panel->fpShadow, Qt::LeftButton, Qt::NoModifier, QPoint(300, 5));
+    EXPECT_EQ(panel->fpShadow->height(), 163);
+    QTest::mouseDClick(panel->fpDataPnl, Qt::LeftButton, Qt::NoModifier, QPoint(300, 5));
+    EXPECT_EQ(panel->fpDataPnl->height(), 17);
+    QTest::mouseDClick(panel->fpDataPnl, Qt::LeftButton, Qt::NoModifier, QPoint(300, 5));
+    EXPECT_EQ(panel->fpDataPnl->height(), 463);
+
+    // The image window is dragged by its title, never out of the scroll box.
+    const QPoint start = panel->fpShadow->pos();
+    QTest::mousePress(panel->fpShadow, Qt::LeftButton, Qt::NoModifier, QPoint(100, 5));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(100 - 5000, 5 + 40), panel->fpShadow->mapToGlobal(QPointF(100 - 5000, 5 + 40)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(panel->fpShadow, &drag);
+    QTest::mouseRelease(panel->fpShadow, Qt::LeftButton, Qt::NoModifier, QPoint(100, 5));
+    EXPECT_EQ(panel->fpShadow->pos(), QPoint(0, start.y() + 40));
+    EXPECT_EQ(panel->Panel2->pos(), QPoint(3, start.y() + 43));
+
     session.recognition.SetSourceImagePath("");
     panel->ShowInvoiceRecord();
     EXPECT_FALSE(panel->fpShadow->isVisibleTo(panel.get()));
@@ -560,6 +583,21 @@ TEST_F(Panel, ATypedInvoiceIsHandedBackByteForByte) {
     const std::string want(reinterpret_cast<const char*>(expected.Data()), scan::RecognitionRecord::kSize);
     EXPECT_EQ(got, want);
     EXPECT_EQ(session.verdicts.fieldFlags, "YYYYYYYY");
+}
+
+TEST_F(Panel, AnInvoiceStoredBeforeFlashesItsMark) {
+    Sys().DuplicateState = 1;
+    HandOver(Good84());
+    EXPECT_TRUE(panel->imgRzOk->isVisibleTo(panel.get()));
+    EXPECT_FALSE(panel->imgRzNo->isVisibleTo(panel.get()));
+    QTest::qWait(300);
+    EXPECT_FALSE(panel->imgRzOk->isVisibleTo(panel.get()));
+    Sys().DuplicateState = 2;
+    panel->ShowInvoiceRecord();
+    EXPECT_TRUE(panel->imgRzNo->isVisibleTo(panel.get()));
+    Sys().DuplicateState = 0;
+    panel->ShowInvoiceRecord();
+    EXPECT_FALSE(panel->imgRzNo->isVisibleTo(panel.get()));
 }
 
 TEST_F(Panel, ALabelClickHighlightsWithoutMovingTheFocus) {
