@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QTimer>
+#include <optional>
 
 #include "platform/text/TextCodec.h"
 #include "platform/ui/MessageBox.h"
@@ -738,17 +739,14 @@ bool InvoicePanel::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool InvoicePanel::EditorKeyPress(Editor e, QLineEdit* edit, QKeyEvent* event) {
+    const edit::KeyFilter filter = edit::FilterOfEditor(e);
     if (event->key() == Qt::Key_Backspace) {
-        SetTextColour(edit, kTyped);
+        if (filter != edit::KeyFilter::Any) SetTextColour(edit, kTyped);
         return false;
     }
     const QString text = event->text();
     if (text.isEmpty()) return false;  // arrows, Home, End: the editor's own
-    const edit::KeyFilter filter = edit::FilterOfEditor(e);
-    if (filter == edit::KeyFilter::Any) {
-        SetTextColour(edit, kTyped);
-        return false;
-    }
+    if (filter == edit::KeyFilter::Any) return false;
     const QChar typed = text.at(0);
     const char ch = typed.unicode() < 128 ? static_cast<char>(typed.unicode()) : 0;
     const char accepted = ch == 0 ? 0 : edit::FilterFieldKey(filter, ch);
