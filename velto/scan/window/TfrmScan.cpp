@@ -41,8 +41,10 @@ TfrmScan::TfrmScan(platform::ui::DocumentHost& host) : DocumentWindow(host, QStr
     bar->addStretch();
     layout->addLayout(bar);
     lblInvoice = new QLabel(this);
-    lblInvoice->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(lblInvoice, 1);
+    lblInvoice->hide();
+    invoicePanel = new InvoicePanel(ProgramScanRecords(), this);
+    invoicePanel->onStatusText = [this](const QString& text) { Host().SetStatusText(text); };
+    layout->addWidget(invoicePanel, 1);
     lbltips = new QLabel(this);
     lbltips->hide();
     layout->addWidget(lbltips);
@@ -111,14 +113,13 @@ void TfrmScan::SetInputMode(int mode) {
     btnRetn->setEnabled(b.back);
     inputMode_ = mode;
     RefreshRecord();
+    invoicePanel->ApplyInputMode(mode, params.source);
+    // A handed-over invoice shows its problems at once.
+    if (mode == 2) ValidateAndStore();
 }
 
 void TfrmScan::RefreshRecord() {
-    const scan::RecognitionRecord& r = ProgramScanRecords().recognition;
-    auto t = [](const std::string& gbk) { return Q(platform::text::GbkToUtf8(gbk)); };
-    lblInvoice->setText(QStringLiteral("发票代码：%1\n发票号码：%2\n开票日期：%3\n购方识别号：%4\n销方识别号：%5\n金额：%6\n税额：%7\n密文：%8")
-                            .arg(t(r.Code()), t(r.Number()), t(r.Date()), t(r.BuyerId()), t(r.SellerId()), t(r.Amount()),
-                                 t(r.Tax()), t(r.Cipher())));
+    invoicePanel->ShowInvoiceRecord();
 }
 
 void TfrmScan::AddScanLogLine(const std::string& number, const std::string& result) {
@@ -142,9 +143,11 @@ void TfrmScan::EndScanRun() {
 
 void TfrmScan::btnDoneClick() {
     if ((inputMode_ != 1 && inputMode_ != 2) || g_run == nullptr) return;
+    if (!ValidateAndStore()) return;
     inputMode_ = 0;
     SetInputMode(0);
     g_run->Answer(kConfirmed);
+    invoicePanel->ClearCipherEditor();
 }
 
 void TfrmScan::btnCancelClick() {

@@ -12,6 +12,7 @@
 
 #include "platform/ui/DocumentWindow.h"
 #include "velto/scan/run/ScanRun.h"
+#include "velto/scan/window/InvoicePanel.h"
 
 namespace velto {
 
@@ -40,6 +41,9 @@ public:
     QTreeWidget* lsvLogs;
     QLabel* lbltips;
     QLabel* lblInvoice;
+    // The invoice drawing with its editors and the cipher editor.
+    InvoicePanel* invoicePanel;
+    bool ValidateAndStore() { return invoicePanel->ValidateAndStore(); }
 
     void btnDoneClick();
     void btnCancelClick();

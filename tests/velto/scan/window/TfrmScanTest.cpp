@@ -173,6 +173,10 @@ TEST_F(ScanWindow, AnOpeningWhileTheWorkerLivesIsRefusedAndReturnDuringAHandOver
     EXPECT_TRUE(ScanForm()->btnOK->isEnabled());
     EXPECT_TRUE(ScanForm()->btnRescan->isEnabled());
     EXPECT_FALSE(ScanForm()->btnRetn->isEnabled());
+    // The hand-over shows at once what is wrong with the invoice: another enterprise's buyer number.
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("购货方错误"));
+    boxes.Clear();
 
     ShowScanForm(host, 5);
     ASSERT_EQ(boxes.Boxes().size(), 1u);
@@ -203,13 +207,22 @@ TEST_F(ScanWindow, ReturnAfterACorrectionRunAsksForTheQueryRowsAgain) {
     SetCorrectionClosedHook({});
 }
 
-TEST_F(ScanWindow, ConfirmStoresTheHandedOverInvoice) {
+TEST_F(ScanWindow, ConfirmStoresTheInvoiceOnlyOnceTheOperatorHasCorrectedIt) {
     engine.sheets = {Good(6, false)};
     ShowScanForm(host, 0);
     ASSERT_TRUE(PumpUntil([] { return ScanForm()->InputMode() == 2; }));
+    boxes.Clear();
+    ScanForm()->btnDoneClick();
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("发票购货方纳税人识别号与本企业纳税人识别号不一致。"));
+    EXPECT_EQ(ScanForm()->InputMode(), 2) << "the worker keeps waiting";
+    EXPECT_TRUE(ScanWorkerAlive());
+
+    ScanForm()->invoicePanel->gfnsrsbh->setText(QString::fromLatin1(storetest::kTaxpayer));
     ScanForm()->btnDoneClick();
     ASSERT_TRUE(WaitForWorker());
     EXPECT_EQ(Count("RZ_FPDKL_MX"), 1);
+    EXPECT_EQ(Text("SELECT FPGF FROM RZ_FPDKL_MX"), storetest::kTaxpayer) << "stored as corrected";
 }
 
 }  // namespace
