@@ -93,6 +93,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent) {
 
 TfrmMain::~TfrmMain() {
     if (frmMain == this) frmMain = nullptr;
+    // The grid and its model go before the dataset they listen to.
+    delete dbgrdh_fp;
+    delete model;
 }
 
 void TfrmMain::BuildTop() {
@@ -429,7 +432,8 @@ bool TfrmMain::FormShow() {
     lbl_nsrsbh->setToolTip(QString::fromStdString(line.hint));
 
     const QString today = QDate::currentDate().toString(kDateFormat);
-    bool stored = GetNsrxxInfo(F_Nsrsbh) && !DbSkssq.empty();
+    // A stored month that is not "yyyymm" (written from a service reply) is not used.
+    bool stored = GetNsrxxInfo(F_Nsrsbh) && IsPeriodText(DbSkssq);
     StartRange range = MakeStartRange(stored ? DbSkssq : std::string(), DbKprqq, DbKprqz, today.toStdString());
     if (range.fromStoredPeriod) {
         F_Skssq = DbSkssq;
@@ -604,14 +608,12 @@ void TfrmMain::OpenFpQuery(const std::string& sql, std::vector<DbValue> params) 
     qry_fp.Open();
 }
 
-void TfrmMain::ReopenKeepingRow(int row) {
-    qry_fp.Refresh();
-    if (qry_fp.IsEmpty()) return;
-    int kept = std::min(row, qry_fp.RecordCount() - 1);
-    qry_fp.MoveTo(kept);
-    QTableView* view = dbgrdh_fp->View();
-    view->selectRow(kept);
-    view->scrollTo(model->index(kept, 0));
+void TfrmMain::ShowWrittenSelection(int row, int quarnbz) {
+    // The row keeps its place in the grid with its new values, as after a post; the filters apply
+    // again at the next query.
+    qry_fp.SetStoredValue(row, kSelectionField, static_cast<std::int64_t>(quarnbz));
+    const DbValue& scbz = qry_fp.ValueAt(row, qry_fp.FieldIndex("SCBZ"));
+    if (!platform::db::DbIsNull(scbz) && platform::db::DbValueInteger(scbz) == 1) qry_fp.SetStoredValue(row, "SCBZ", std::string("0"));
 }
 
 void TfrmMain::dbgrdh_fpCellClick(int row) {
@@ -619,8 +621,9 @@ void TfrmMain::dbgrdh_fpCellClick(int row) {
     qry_fp.MoveTo(row);
     if (!CanToggleSelection(qry_fp.AsString("RZZT"), qry_fp.AsString("FPZT"))) return;
     PendingSelection = true;
-    WritePendingSelection(*con_fp, {qry_fp.AsInteger("ID")}, ToggledSelection(qry_fp.AsInteger(kSelectionField)));
-    ReopenKeepingRow(row);
+    int newValue = ToggledSelection(qry_fp.AsInteger(kSelectionField));
+    WritePendingSelection(*con_fp, {qry_fp.AsInteger("ID")}, newValue);
+    ShowWrittenSelection(row, newValue);
     ShowPendingTotals();
 }
 
@@ -629,21 +632,23 @@ void TfrmMain::dbgrdh_fpTitleClick(int column) {
     if (column == ColumnOfField(kSelectionField) && !gridReadOnly_) {
         int newValue = ToggledSelection(qry_fp.AsInteger(kSelectionField));
         std::vector<std::int64_t> ids;
+        std::vector<int> rows;
         for (int row = 0; row < qry_fp.RecordCount(); ++row) {
             const std::string rzzt = Text(qry_fp.ValueAt(row, qry_fp.FieldIndex("RZZT"))).toStdString();
             const std::string fpzt = Text(qry_fp.ValueAt(row, qry_fp.FieldIndex("FPZT"))).toStdString();
-            if (rzzt == "00" && fpzt == "00")
+            if (rzzt == "00" && fpzt == "00") {
                 ids.push_back(platform::db::DbValueInteger(qry_fp.ValueAt(row, qry_fp.FieldIndex("ID"))));
+                rows.push_back(row);
+            }
         }
         if (!ids.empty()) {
             PendingSelection = true;
             WritePendingSelection(*con_fp, ids, newValue);
-            qry_fp.Refresh();
+            for (int row : rows) ShowWrittenSelection(row, newValue);
             model->setCaption(kSelectionField, QString::fromStdString(SelectAllTitle(newValue == -1)));
             emit model->headerDataChanged(Qt::Horizontal, column, column);
         }
     }
-    if (qry_fp.IsEmpty()) return;
     qry_fp.First();
     dbgrdh_fp->View()->selectRow(0);
     ShowPendingTotals();
@@ -758,23 +763,19 @@ void TfrmMain::lbl_YJCXClick() { RunCommand(commands::kWarnings); }
 void TfrmMain::lbl_pldcClick() { RunCommand(commands::kBatchExport); }
 void TfrmMain::lbl_pldrClick() { RunCommand(commands::kBatchImport); }
 
-void TfrmMain::lbl_GBClick() {
-    OfferPendingSave();
-    DeleteLocalAbnormal();
-    CloseForGood();
-}
+void TfrmMain::lbl_GBClick() { close(); }
 
 void TfrmMain::lbl_ZXHClick() { showMinimized(); }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (closingForGood_) {
-        event->accept();
-        return;
+    // The close picture and the window manager's close (Alt+F4, the task bar) take one way: the save
+    // prompt, so no unsaved selection is lost, then the locally abnormal invoices go.
+    if (!closingForGood_) {
+        closingForGood_ = true;
+        OfferPendingSave();
+        DeleteLocalAbnormal();
     }
-    // The window manager's close (Alt+F4, the task bar) takes the close command's way, so the save
-    // prompt runs and no unsaved selection is lost.
-    event->ignore();
-    lbl_GBClick();
+    event->accept();
 }
 
 }  // namespace quarn

@@ -169,7 +169,7 @@ private:
     bool RunCommand(const char* name, int mode = 0);
     int RunQuery(const char* name, int fallback, bool quietWhenMissing);
     void SetGridReadOnly(bool readOnly);
-    void ReopenKeepingRow(int row);
+    void ShowWrittenSelection(int row, int quarnbz);
     void ReceiptDateChanged(QCheckBox* tick);
     void CloseForGood();
     int ColumnOfField(const char* field) const;
