@@ -9,6 +9,7 @@
 
 #include "quarn/window/KeyFilterEdit.h"
 #include "quarn/window/Skin.h"
+#include "quarn/window/TfrmMain.h"
 #include "quarn/window/TfrmTkts.h"
 #include "quarn/window/rules/KeyFilters.h"
 #include "quarn/window/rules/ManualInsertRules.h"
@@ -119,7 +120,9 @@ void TfrmCrtk::showEvent(QShowEvent* event) {
 }
 
 int TfrmCrtk::ShowModal() {
-    if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
+    // Centred on the main window (the dialog's owner is the application).
+    QWidget* main = parentWidget() ? parentWidget()->window() : frmMain;
+    if (main) move(main->geometry().center() - rect().center());
     return exec();
 }
 
