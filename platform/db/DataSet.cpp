@@ -411,6 +411,15 @@ void DataSet::Delete() {
     Notify(Change::Kind::RowRemoved, removed);
 }
 
+void DataSet::SetStoredValue(int row, const std::string& name, DbValue value) {
+    RequireActive();
+    int column = RequireField(name);
+    if (row < 0 || row >= RecordCount()) throw DbError(DbError::Kind::State, "记录号超出范围");
+    EnsureLoaded(row);
+    rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::move(value);
+    Notify(Change::Kind::RowChanged, row);
+}
+
 int DataSet::AddListener(std::function<void(const Change&)> listener) {
     listeners_.emplace_back(nextListener_, std::move(listener));
     return nextListener_++;

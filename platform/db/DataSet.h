@@ -107,6 +107,11 @@ public:
     void Post();
     void Cancel();
     void Delete();  // deletes the current row from the table
+    // Puts a value into a row held in memory, for a row the caller has just written to the file itself
+    // (a dataset whose rows cannot be written back, or a write that belongs to a larger transaction):
+    // the row keeps its place and the views show the new value, as after a post, without reading the
+    // rows again.
+    void SetStoredValue(int row, const std::string& name, DbValue value);
 
     std::function<void(DataSet&)> BeforeEdit;
     std::function<void(DataSet&)> BeforePost;

@@ -63,10 +63,17 @@ void DataGrid::ApplyColumns() {
         view_->setColumnWidth(index, column.width);
         model_.setCaption(column.field, column.title);
         model_.setFooter(column.field, column.footer, column.footerText);
+        if (column.display) model_.setDisplay(column.field, column.display);
+        if (column.checkBox) model_.setCheckBox(column.field, true);
+        if (column.cellAlignment) model_.setAlignment(column.field, *column.cellAlignment);
+        if (column.footerFormat) model_.setFooterFormat(column.field, column.footerFormat);
     }
 }
 
 void DataGrid::RefreshFooter() {
+    // The footer's cells start where the columns do, after the row numbers (whose width follows the
+    // number of rows).
+    footer_->layout()->setContentsMargins(view_->verticalHeader()->sizeHint().width() + view_->frameWidth(), 0, 0, 0);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         int index = model_.column(columns_[i].field);
         footerCells_[i]->setText(index < 0 ? QString() : model_.footerText(index));

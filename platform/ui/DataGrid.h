@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <optional>
 #include <vector>
 
 #include "platform/db/model/DataSetModel.h"
@@ -21,6 +22,10 @@ struct GridColumn {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     platform::db::DataSetModel::FooterKind footer = platform::db::DataSetModel::FooterKind::None;
     QString footerText;  // the fixed text of a Text footer
+    platform::db::DataSetModel::DisplayText display = {};        // the cells' text, when not the stored text
+    bool checkBox = false;                                      // a yes/no field shown as a check box
+    std::optional<Qt::Alignment> cellAlignment = {};             // the cells' alignment, when not the model's
+    platform::db::DataSetModel::FooterFormat footerFormat = {};  // the footer's text, when not the default
 };
 
 class DataGrid : public QWidget {

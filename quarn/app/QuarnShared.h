@@ -38,6 +38,8 @@ inline std::string F_ProxyServer;
 inline std::string F_ProxyPort;
 inline std::string F_ProxyUserName;
 inline std::string F_ProxyPassword;
+// The save result of the main window's "勾选保存": cleared before the save, set by a save that succeeded.
+inline bool SelectionSaved = false;
 
 // Quarn's program folder with a trailing "/": $QUARN_HOME, the executable's folder when writable,
 // else ~/.local/share/Quarn.

@@ -1,8 +1,6 @@
 // Quarn: selection of invoices for the export tax refund, started by the desktop launcher with its
 // parameter (a session), or with "DEL" and a taxpayer number (a deletion run, which only records it).
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
 
 #include <cstring>
 #include <string>
@@ -12,6 +10,8 @@
 #include "quarn/app/CallParams.h"
 #include "quarn/app/QuarnShared.h"
 #include "quarn/app/Workspace.h"
+#include "quarn/window/TfrmMain.h"
+#include "quarn/window/TfrmTkts.h"
 
 namespace {
 
@@ -55,20 +55,14 @@ int main(int argc, char** argv) {
     int opened = quarn::OpenSessionWorkspace();
     if (opened != quarn::kWorkspaceOpen) {
         std::string notice = quarn::WorkspaceNotice(opened);
-        if (!notice.empty())
-            platform::ui::MessageBox(nullptr, QString::fromUtf8(notice.c_str()), QString::fromUtf8("提示"),
-                                     platform::ui::Buttons::Ok, platform::ui::Icon::Information);
+        if (!notice.empty()) quarn::ShowMyMsgbox(QString::fromUtf8(notice.c_str()));
         return 0;
     }
 
-    // The selection window itself is not built yet: the program shows whose workspace it opened.
-    QMainWindow window;
-    window.setWindowTitle(QString::fromUtf8("退税勾选"));
-    auto* label = new QLabel(QString::fromUtf8("%1（%2）\n此功能尚未提供。")
-                                 .arg(QString::fromStdString(quarn::F_Qymc), QString::fromStdString(quarn::F_Nsrsbh)));
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(1096, 734);
+    quarn::TfrmMain window;
+    // The service session, its commands and the other windows register here as they are provided;
+    // until the session exists the program works on the local data alone.
+    window.Commands().RegisterQuery(quarn::commands::kInit, [](int) { return 1; });
     window.show();
     return QApplication::exec();
 }

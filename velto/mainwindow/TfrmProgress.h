@@ -1,32 +1,17 @@
-// The progress box of long operations on the main thread: a text and a bar, not modal, keeping its
-// owner window out of reach while it is open and repainting at once on every change.
+// Velto's progress box of long operations on the main thread: the one progress box of both programs
+// (platform/ui), opened over the main window when a change arrives while none is open.
 #pragma once
 
-#include <QDialog>
-#include <QPointer>
+#include <QString>
 #include <optional>
 
-class QLabel;
-class QProgressBar;
+#include "platform/ui/ProgressBox.h"
+
+class QWidget;
 
 namespace velto {
 
-
-class TfrmProgress : public QDialog {
-    Q_OBJECT
-public:
-    explicit TfrmProgress(QWidget* owner);
-    ~TfrmProgress() override;
-
-    QLabel* Label1;
-    QProgressBar* ProgressBar1;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    QPointer<QWidget> owner_;
-};
+using TfrmProgress = platform::ui::ProgressBox;
 
 // Opens the box over `owner` (callers open one only while none is open); a text replaces the design
 // text "正在保存数据，请稍等... ...".

@@ -25,11 +25,22 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount()) return {};
     const DbValue& value = dataset_.ValueAt(index.row(), index.column());
     bool amount = dataset_.IsAmountField(index.column());
+    const QString key = Key(index.column());
+    bool checkBox = checkBoxes_.count(key) != 0 && checkBoxes_.at(key);
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
+    case Qt::EditRole: {
+        if (checkBox && role == Qt::DisplayRole) return {};
+        auto display = displays_.find(key);
+        if (display != displays_.end() && role == Qt::DisplayRole) return display->second(value);
         return QString::fromStdString(DbValueText(value, amount));
+    }
+    case Qt::CheckStateRole:
+        if (!checkBox) return {};
+        return DbIsNull(value) || DbValueInteger(value) == 0 ? Qt::Unchecked : Qt::Checked;
     case Qt::TextAlignmentRole:
+        if (auto alignment = alignments_.find(key); alignment != alignments_.end())
+            return QVariant::fromValue(alignment->second);
         if (amount || std::holds_alternative<std::int64_t>(value) || std::holds_alternative<double>(value))
             return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         return {};
@@ -102,9 +113,29 @@ QVariant DataSetModel::footerValue(int column) const {
     return {};
 }
 
+QString DataSetModel::Key(int column) const {
+    return QString::fromStdString(dataset_.FieldName(column)).toUpper();
+}
+
+void DataSetModel::setDisplay(const QString& fieldName, DisplayText display) {
+    displays_[fieldName.toUpper()] = std::move(display);
+}
+
+void DataSetModel::setCheckBox(const QString& fieldName, bool checkBox) { checkBoxes_[fieldName.toUpper()] = checkBox; }
+
+void DataSetModel::setAlignment(const QString& fieldName, Qt::Alignment alignment) {
+    alignments_[fieldName.toUpper()] = alignment;
+}
+
+void DataSetModel::setFooterFormat(const QString& fieldName, FooterFormat format) {
+    footerFormats_[fieldName.toUpper()] = std::move(format);
+    emit footerChanged();
+}
+
 QString DataSetModel::footerText(int column) const {
     QVariant value = footerValue(column);
     if (!value.isValid()) return {};
+    if (auto format = footerFormats_.find(Key(column)); format != footerFormats_.end()) return format->second(value);
     if (value.typeId() == QMetaType::Double) return QString::asprintf("%.2f", value.toDouble());
     return value.toString();
 }

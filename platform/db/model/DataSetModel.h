@@ -6,6 +6,7 @@
 #include <QAbstractTableModel>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <map>
 
 #include "platform/db/DataSet.h"
@@ -39,8 +40,18 @@ public:
     void setFooter(const QString& fieldName, FooterKind kind, const QString& text = {});
     // Sum as a double, count as an int, text as a QString; invalid when the column has no footer.
     QVariant footerValue(int column) const;
-    // What the footer row shows: sums with 2 decimals.
+    // What the footer row shows: sums with 2 decimals, unless the column has a format of its own.
     QString footerText(int column) const;
+
+    // How a field's values are shown: a text for each stored value (codes as words, amounts with
+    // thousands separators), a check box for a yes/no field (checked for any value but 0 and NULL),
+    // an alignment of the cells; and a format of the footer's value.
+    using DisplayText = std::function<QString(const DbValue&)>;
+    using FooterFormat = std::function<QString(const QVariant&)>;
+    void setDisplay(const QString& fieldName, DisplayText display);
+    void setCheckBox(const QString& fieldName, bool checkBox);
+    void setAlignment(const QString& fieldName, Qt::Alignment alignment);
+    void setFooterFormat(const QString& fieldName, FooterFormat format);
 
 signals:
     void footerChanged();
@@ -59,6 +70,11 @@ private:
     bool readOnly_ = false;
     std::map<QString, QString> captions_;  // by upper-cased field name
     std::map<QString, Footer> footers_;    // by upper-cased field name
+    std::map<QString, DisplayText> displays_;
+    std::map<QString, bool> checkBoxes_;
+    std::map<QString, Qt::Alignment> alignments_;
+    std::map<QString, FooterFormat> footerFormats_;
+    QString Key(int column) const;
 };
 
 }  // namespace platform::db
