@@ -88,4 +88,14 @@ bool XGSF(const std::string& sfxh);
 // (the library the original installation asked for this has no form here).
 bool GetSFUrl(const std::string& sfxh);
 
+// The five warning boxes of the main window and the warning query.
+struct WarningBoxes {
+    bool redLetter = true;    // 红冲, FPZT 04
+    bool voided = true;       // 作废, 01
+    bool overdue = true;      // 逾期, 09
+    bool outOfControl = false;// 失控, 02
+    bool abnormal = false;    // 异常, 03 06 08 07
+    bool Any() const { return redLetter || voided || overdue || outOfControl || abnormal; }
+};
+
 }  // namespace quarn

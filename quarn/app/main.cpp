@@ -10,6 +10,7 @@
 #include "quarn/app/CallParams.h"
 #include "quarn/app/QuarnShared.h"
 #include "quarn/app/Workspace.h"
+#include "quarn/app/QuarnWiring.h"
 #include "quarn/window/TfrmMain.h"
 #include "quarn/window/TfrmTkts.h"
 
@@ -60,9 +61,7 @@ int main(int argc, char** argv) {
     }
 
     quarn::TfrmMain window;
-    // The service session, its commands and the other windows register here as they are provided;
-    // until the session exists the program works on the local data alone.
-    window.Commands().RegisterQuery(quarn::commands::kInit, [](int) { return 1; });
+    quarn::WireMainWindow(window);
     window.show();
     return QApplication::exec();
 }

@@ -9,6 +9,8 @@
 
 #include "platform/db/DbValue.h"
 
+#include "quarn/app/QuarnShared.h"
+
 namespace quarn {
 
 // Groups: 0 not selected, 1 selected and saved but not confirmed, 2 confirmed in the month F_Skssq,
@@ -43,16 +45,6 @@ struct GroupFilterChoice {
     bool selected;       // "已勾选" (else "未勾选")
 };
 GroupFilterChoice GroupFilters(int group);
-
-// The five warning boxes.
-struct WarningBoxes {
-    bool redLetter = true;    // 红冲, FPZT 04
-    bool voided = true;       // 作废, 01
-    bool overdue = true;      // 逾期, 09
-    bool outOfControl = false;// 失控, 02
-    bool abnormal = false;    // 异常, 03 06 08 07
-    bool Any() const { return redLetter || voided || overdue || outOfControl || abnormal; }
-};
 
 // The warning query: mode 1 overdue invoices, 2 the abnormal group, any other mode the ticked boxes.
 // Only invoices still watched (TPBZ 0) and not selected for deduction.

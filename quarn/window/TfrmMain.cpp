@@ -286,11 +286,11 @@ void TfrmMain::BuildFilters() {
     }
 
     PlainLabel(this, QStringLiteral("预警："), 20, 228, 40, 22);
-    AddWarningBox("imgbtn_hc", "红冲", &WarningBoxes::hc, 60, 228);
-    AddWarningBox("imgbtn_yq", "逾期", &WarningBoxes::yq, 120, 228);
-    AddWarningBox("imgbtn_zf", "作废", &WarningBoxes::zf, 180, 228);
-    AddWarningBox("imgbtn_sk", "失控", &WarningBoxes::sk, 240, 228);
-    AddWarningBox("imgbtn_yc", "异常", &WarningBoxes::yc, 300, 228);
+    AddWarningBox("imgbtn_hc", "红冲", &WarningBoxes::redLetter, 60, 228);
+    AddWarningBox("imgbtn_yq", "逾期", &WarningBoxes::overdue, 120, 228);
+    AddWarningBox("imgbtn_zf", "作废", &WarningBoxes::voided, 180, 228);
+    AddWarningBox("imgbtn_sk", "失控", &WarningBoxes::outOfControl, 240, 228);
+    AddWarningBox("imgbtn_yc", "异常", &WarningBoxes::abnormal, 300, 228);
 }
 
 void TfrmMain::BuildCommands() {
@@ -550,9 +550,9 @@ void TfrmMain::rb_sjClick() {
 SelectionDevice TfrmMain::Device() const { return rb_sj->isChecked() ? SelectionDevice::Scanner : SelectionDevice::ScanGun; }
 
 void TfrmMain::ShowWarningPictures() {
-    const std::pair<const char*, bool> boxes[] = {{"imgbtn_hc", warnings_.hc}, {"imgbtn_yq", warnings_.yq},
-                                                  {"imgbtn_zf", warnings_.zf}, {"imgbtn_sk", warnings_.sk},
-                                                  {"imgbtn_yc", warnings_.yc}};
+    const std::pair<const char*, bool> boxes[] = {{"imgbtn_hc", warnings_.redLetter}, {"imgbtn_yq", warnings_.overdue},
+                                                  {"imgbtn_zf", warnings_.voided}, {"imgbtn_sk", warnings_.outOfControl},
+                                                  {"imgbtn_yc", warnings_.abnormal}};
     for (const auto& [name, on] : boxes)
         if (auto* picture = findChild<SkinPicture*>(name)) {
             picture->SetState(on ? "down" : "normal");

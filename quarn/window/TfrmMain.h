@@ -18,6 +18,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DbValue.h"
 #include "platform/ui/CommandTable.h"
+#include "quarn/app/QuarnShared.h"
 #include "quarn/window/rules/GridRules.h"
 #include "quarn/window/rules/InvoiceQuery.h"
 #include "quarn/window/rules/MainWindowRules.h"
@@ -59,14 +60,6 @@ inline constexpr char kBatchImport[] = "pldr";               // 批量导入
 inline constexpr char kPeriodTotals[] = "ShowPeriodTotals";  // page 本期累计 (silent when missing)
 inline constexpr char kPendingTotals[] = "ShowPendingTotals";  // page 本次勾选 (silent when missing)
 }  // namespace commands
-
-struct WarningBoxes {
-    bool hc = true;   // 红冲
-    bool yq = true;   // 逾期
-    bool zf = true;   // 作废
-    bool sk = false;  // 失控
-    bool yc = false;  // 异常
-};
 
 class TfrmMain : public QWidget {
     Q_OBJECT

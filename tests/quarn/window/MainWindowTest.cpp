@@ -102,7 +102,7 @@ TEST_F(MainWindow, FirstShowFillsTheWindowFromTheStoredPeriod) {
     EXPECT_EQ(w.model->data(w.model->index(0, Column("QuarnBZ")), Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_FALSE(w.PendingSelection);
     EXPECT_EQ(w.SortColumn(), 0);
-    EXPECT_EQ(w.Warnings().hc && w.Warnings().yq && w.Warnings().zf && !w.Warnings().sk && !w.Warnings().yc, true);
+    EXPECT_EQ(w.Warnings().redLetter && w.Warnings().overdue && w.Warnings().voided && !w.Warnings().outOfControl && !w.Warnings().abnormal, true);
 }
 
 TEST_F(MainWindow, SessionResultsCloseTheWindow) {

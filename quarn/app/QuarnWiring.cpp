@@ -1,0 +1,135 @@
+#include "quarn/app/QuarnWiring.h"
+
+#include <QDate>
+#include <QLabel>
+#include <QRadioButton>
+#include <QString>
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/ProgressBox.h"
+#include "quarn/print/TfrmJgdy.h"
+#include "quarn/scan/window/ScanWindowBase.h"
+#include "quarn/scan/window/TfrmSmqgx.h"
+#include "quarn/scan/window/TfrmSmygx.h"
+#include "quarn/service/Download.h"
+#include "quarn/service/Selection.h"
+#include "quarn/service/ServiceHooks.h"
+#include "quarn/service/Session.h"
+#include "quarn/stats/StatisticsRules.h"
+#include "quarn/stats/window/SheetCommands.h"
+#include "quarn/stats/window/TfrmYjcx.h"
+#include "quarn/ui/QuarnNotices.h"
+#include "quarn/window/PasswordDialogs.h"
+#include "quarn/window/TfrmMain.h"
+#include "quarn/window/TfrmTkts.h"
+
+namespace quarn {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The notice window's page for the service's page names, with its six values.
+bool ShowNoticePage(const std::string& page, const std::vector<std::string>& values) {
+    static const std::map<std::string, int> pages = {{"gxbc1", TfrmTkts::PageSaveSummary},
+                                                     {"qryz", TfrmTkts::PageConfirm},
+                                                     {"qrbyz", TfrmTkts::PageMismatch}};
+    auto found = pages.find(page);
+    if (found == pages.end()) return false;
+    TfrmTkts notice;
+    notice.NoticePage = found->second;
+    QString* slots[] = {&notice.NoticeValue1, &notice.NoticeValue2, &notice.NoticeValue3,
+                        &notice.NoticeValue4, &notice.NoticeValue5, &notice.NoticeValue6};
+    for (std::size_t i = 0; i < values.size() && i < 6; ++i) *slots[i] = Q(values[i]);
+    return notice.Run() == QDialog::Accepted;
+}
+
+void WireServiceHooks(TfrmMain& window) {
+    ServiceHooks& hooks = Hooks();
+    hooks.notice = [](const std::string& text, const std::string& second, const std::string& button) {
+        ShowMyMsgbox(Q(text), Q(second), Q(button));
+    };
+    hooks.question = [](const std::string& heading, const std::string& text, const std::string& ok,
+                        const std::string& cancel) { return ShowMyMsgbox_XZTS(Q(heading), Q(text), Q(ok), Q(cancel)); };
+    hooks.noticePage = ShowNoticePage;
+    hooks.resetPassword = [&window]() -> std::optional<std::string> {
+        QString chosen = AskNewCertificatePassword(&window);
+        if (chosen.isEmpty()) return std::nullopt;
+        return chosen.toStdString();
+    };
+    hooks.showProgress = [&window](const std::string& text) { platform::ui::ShowProgress(&window, Q(text)); };
+    hooks.setProgressText = [&window](const std::string& text) { platform::ui::SetProgressText(Q(text), &window); };
+    hooks.setProgressPos = [&window](int position) { platform::ui::SetProgressPos(position, &window); };
+    hooks.closeProgress = [] { platform::ui::CloseProgress(); };
+    hooks.showPeriod = [&window](const std::string& kprqq, const std::string& kprqz, const std::string& label) {
+        const QDate from = QDate::fromString(Q(kprqq), "yyyy-MM-dd");
+        const QDate to = QDate::fromString(Q(kprqz), "yyyy-MM-dd");
+        if (from.isValid()) window.dtp_kprqq->setDate(from);
+        if (to.isValid()) window.dtp_kprqz->setDate(to);
+        window.lbl_skssq->setText(Q(label));
+    };
+    hooks.showOverdueWarnings = [&window] { ShowYjcx(&window, BuildWarningSql(1, WarningBoxes{})); };
+    hooks.keepPendingSelection = [&window] { window.PendingSelection = false; };
+
+    Notices().notice = [](QWidget*, const std::string& heading, const std::string& text, const std::string& button) {
+        if (text.empty())
+            ShowMyMsgbox(Q(heading), {}, Q(button));
+        else
+            ShowMyMsgbox(Q(heading), Q(text), Q(button));
+    };
+    Notices().ask = [](QWidget*, const std::string& heading, const std::string& text, const std::string& yes,
+                       const std::string& no) { return ShowMyMsgbox_XZTS(Q(heading), Q(text), Q(yes), Q(no)); };
+
+    ScanWindowHooks& scan = ScanHooks();
+    scan.saveSummary = [](QWidget*, const std::array<std::string, 6>& values) {
+        return ShowNoticePage("gxbc1", std::vector<std::string>(values.begin(), values.end()));
+    };
+    scan.service.login = [] { return LoginWithProxy() != 0; };
+    scan.service.submit = QuarntjBatch;
+    scan.refreshAfterSave = [&window] {
+        window.ShowPeriodTotals();
+        window.QueryInvoices();
+    };
+    scan.refreshAfterClose = [&window] {
+        window.ShowPeriodTotals();
+        window.QueryInvoices();
+    };
+}
+
+void WireCommands(TfrmMain& window) {
+    platform::ui::CommandTable& commands = window.Commands();
+    commands.RegisterQuery(commands::kInit, [](int) { return init(); });
+    commands.RegisterQuery(commands::kLogin, [](int) { return LoginWithProxy(); });
+    commands.Register(commands::kSave, [](int) { SelectionSaved = gxbc() == 1; });
+    commands.Register(commands::kConfirm, [](int) { GXQR(); });
+    commands.Register(commands::kDownload, [](int mode) { downLoadData(mode); });
+    commands.Register(commands::kPrint, [&window](int) { ShowJgdyForm(&window); });
+    commands.Register(commands::kScanGun, [&window](int) { ShowSmqgx(&window); });
+    commands.Register(commands::kScanner, [&window](int) { ShowSmygx(&window); });
+    commands.Register(commands::kWarnings,
+                      [&window](int) { ShowYjcx(&window, BuildWarningSql(0, window.Warnings())); });
+    commands.Register(commands::kBatchExport, [&window](int) {
+        RunBatchExportCommand(&window, window.qry_fp, window.rb_yrz->isChecked(), ExportHooks{});
+    });
+    commands.Register(commands::kBatchImport, [&window](int) {
+        ImportHooks hooks;
+        hooks.showChanged = [&window](const std::string& changedSql) {
+            window.PendingSelection = true;
+            window.OpenFpQuery(changedSql);
+            window.ShowPendingTotals();
+        };
+        RunSpreadsheetImport(&window, hooks);
+    });
+}
+
+}  // namespace
+
+void WireMainWindow(TfrmMain& window) {
+    WireServiceHooks(window);
+    WireCommands(window);
+}
+
+}  // namespace quarn
