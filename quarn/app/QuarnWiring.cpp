@@ -1,6 +1,7 @@
 #include "quarn/app/QuarnWiring.h"
 
 #include <QDate>
+#include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
 #include <QString>
@@ -41,9 +42,9 @@ bool ShowNoticePage(const std::string& page, const std::vector<std::string>& val
     if (found == pages.end()) return false;
     TfrmTkts notice;
     notice.NoticePage = found->second;
-    QString* slots[] = {&notice.NoticeValue1, &notice.NoticeValue2, &notice.NoticeValue3,
+    QString* fields[] = {&notice.NoticeValue1, &notice.NoticeValue2, &notice.NoticeValue3,
                         &notice.NoticeValue4, &notice.NoticeValue5, &notice.NoticeValue6};
-    for (std::size_t i = 0; i < values.size() && i < 6; ++i) *slots[i] = Q(values[i]);
+    for (std::size_t i = 0; i < values.size() && i < 6; ++i) *fields[i] = Q(values[i]);
     return notice.Run() == QDialog::Accepted;
 }
 
