@@ -36,7 +36,7 @@ plant main_window_class  velto/mainwindow/login/TfrmLogin.cpp velto/mainwindow/T
 plant hanxin_alone       velto/hanxin/RsDecoder.cpp       platform/text/TextCodec.h          "the Han Xin decoder stands alone"
 plant program_to_tests   velto/core/Tdbm.cpp              tests/support/TempDir.h            "program code never uses tests"
 plant quarn_to_velto     quarn/app/TfrmMain.cpp           velto/core/Tdbm.h                  "another program"
-plant quarn_unit_up      quarn/app/QuarnShared.cpp        quarn/window/TfrmMain.h            "core may not use window"
+plant quarn_unit_up      quarn/app/QuarnShared.cpp        quarn/window/TfrmMain.h            "records may not use window"
 plant quarn_window_unit  quarn/window/TfrmMain.cpp        quarn/app/QuarnShared.h            ok
 plant quarn_entry        quarn/app/main.cpp               quarn/window/TfrmMain.h            ok
 plant window_down        velto/query/TfrmQuery.cpp        velto/core/Tdbm.h                  ok
