@@ -47,6 +47,10 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("VELTO_HOME", QString::fromStdString(home.Path()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        // The scanner detection at start-up loads SANE's backends, whose allocations the leak checker
+        // of a sanitized build reports at exit from unloaded modules; the program's exit code is what
+        // this test reads, so the child runs without the leak check.
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
         process.setProcessEnvironment(env);
         // The program's own output goes where the test's goes, so a full pipe never holds it up.
         process.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -1,6 +1,7 @@
 // Making an enterprise folder and its database.
 #include "velto/mainwindow/accounts/EnterpriseFolder.h"
 
+#include <stdexcept>
 #include <filesystem>
 
 #include "platform/db/Database.h"
@@ -21,6 +22,17 @@ const std::vector<std::string>& EnterpriseSubFolders() {
     return folders;
 }
 
+bool IsEnterpriseFolderName(const std::string& nsrsbh) {
+    if (nsrsbh.empty()) return false;
+    for (char c : nsrsbh)
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    return true;
+}
+
+bool IsLauncherTaxpayerNumber(const std::string& nsrsbh) {
+    return nsrsbh.size() >= 15 && nsrsbh.size() <= 20 && IsEnterpriseFolderName(nsrsbh);
+}
+
 std::string EnterpriseFolderPath(const std::string& parentFolder, const std::string& nsrsbh) {
     std::string folder = parentFolder;
     if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -34,6 +46,7 @@ void MakeEnterpriseSubFolders(const std::string& enterpriseFolder) {
 
 void PrepareEnterpriseFolder(const std::string& parentFolder, const std::string& templateFolder,
                              const EnterpriseInfo& info, const std::string& databasePassword, bool makeSubFolders) {
+    if (!IsEnterpriseFolderName(info.nsrsbh)) throw std::invalid_argument("taxpayer number is no folder name");
     const std::string folder = EnterpriseFolderPath(parentFolder, info.nsrsbh);
     std::error_code ignored;
     fs::create_directories(folder, ignored);

@@ -21,6 +21,11 @@ const std::vector<std::string>& EnterpriseTemplateFiles();
 // The working sub-folders of an enterprise folder, in the order they are made.
 const std::vector<std::string>& EnterpriseSubFolders();
 
+// A taxpayer number names a folder of the program, so it must not lead anywhere else: letters and
+// digits only, not empty. A launcher's number must also have the 15 to 20 characters of a real one.
+bool IsEnterpriseFolderName(const std::string& nsrsbh);
+bool IsLauncherTaxpayerNumber(const std::string& nsrsbh);
+
 // `parentFolder` + taxpayer number + "/".
 std::string EnterpriseFolderPath(const std::string& parentFolder, const std::string& nsrsbh);
 
@@ -28,7 +33,8 @@ std::string EnterpriseFolderPath(const std::string& parentFolder, const std::str
 // with its RZ_QYINFO row; copies the template files from `templateFolder` when they exist there (none for an empty
 // `templateFolder`); makes
 // the sub-folders when `makeSubFolders`. A folder or file that cannot be made or copied is passed
-// over (the database opened later is the one that exists). Throws DbError for the database.
+// over (the database opened later is the one that exists). Throws DbError for the database, and
+// std::invalid_argument for a number that is no folder name.
 void PrepareEnterpriseFolder(const std::string& parentFolder, const std::string& templateFolder,
                              const EnterpriseInfo& info, const std::string& databasePassword, bool makeSubFolders);
 

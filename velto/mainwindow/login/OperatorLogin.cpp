@@ -9,6 +9,7 @@
 #include "platform/win/Registry.h"
 #include "platform/win/WinPath.h"
 #include "velto/core/LaunchFields.h"
+#include "velto/core/LauncherEntry.h"
 #include "velto/core/OperationLog.h"
 #include "velto/core/SettingsFile.h"
 #include "velto/core/SysParams.h"
@@ -220,6 +221,10 @@ LoginOutcome LauncherLogin(LoginContext& c) {
     if (l.F_Nsrsbh.empty() || l.F_Qymc.empty() || l.F_RzSubServer.empty())
         return FailedWith({"启动参数中缺少企业税号、企业名称或认证服务器地址，无法登录。", "系统提示", MessageIcon::Error});
     const std::string& code = l.F_Nsrsbh;
+    // The number names the enterprise's folder: one that could lead elsewhere is refused before
+    // anything is written.
+    if (!IsLauncherTaxpayerNumber(code))
+        return FailedWith({kNoLauncherMessage, "系统提示", MessageIcon::Error});
     const std::string password = DefaultEnterprisePassword();
     c.params.EnterprisePassword = password;
     try {
