@@ -77,7 +77,7 @@ CompareRequest MakeCompareRequest(const ResultListCriteria& c) {
         request.month = c.year * 100 + c.month;
         return request;
     }
-    char text[16];
+    char text[40];  // room for any int fields, so no date text is ever cut
     const DbDateTime next = NextDay(c.to);
     std::snprintf(text, sizeof text, "%d-%02d-%02d", c.from.year, c.from.month, c.from.day);
     request.from = text;
