@@ -27,7 +27,7 @@ plant() {
     fi
 }
 plant platform_up        platform/db/Database.cpp         velto/core/Tdbm.h                  "platform uses only platform"
-plant records_up         velto/scan/records/ScanRecords.h velto/service/Des.h                "records may not use service"
+plant records_up         velto/records/ScanRecords.h      velto/service/Des.h                "records may not use service"
 plant service_up         velto/service/Des.cpp            velto/core/SysParams.h             "service may not use core"
 plant core_up            velto/core/Tdbm.cpp              velto/mainwindow/MenuState.h       "core may not use window"
 plant window_to_app      velto/query/TfrmQuery.cpp        velto/app/Program.h                "window may not use app"

@@ -2,7 +2,7 @@
 #include "velto/core/FieldCheckSetup.h"
 
 #include "velto/core/DailyLog.h"
-#include "velto/scan/records/CheckHooks.h"
+#include "velto/records/CheckHooks.h"
 
 namespace velto {
 

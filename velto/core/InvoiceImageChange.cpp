@@ -9,8 +9,8 @@
 
 #include "platform/text/TextCodec.h"
 #include "platform/win/WinPath.h"
-#include "velto/scan/OCRImage.h"
-#include "velto/scan/records/ScanRecords.h"
+#include "velto/image/OCRImage.h"
+#include "velto/records/ScanRecords.h"
 
 namespace velto {
 

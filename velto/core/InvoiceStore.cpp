@@ -13,8 +13,8 @@
 #include "velto/core/InvoiceRoutines.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
-#include "velto/scan/OCRImage.h"
-#include "velto/scan/records/ScanRecords.h"
+#include "velto/image/OCRImage.h"
+#include "velto/records/ScanRecords.h"
 
 namespace velto {
 

@@ -11,7 +11,7 @@
 #include "velto/core/InvoiceRoutines.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
-#include "velto/scan/records/ScanRecords.h"
+#include "velto/records/ScanRecords.h"
 
 namespace velto {
 

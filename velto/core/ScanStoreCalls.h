@@ -4,7 +4,7 @@
 // is reported and, for the rebuilding calls, ends the run (store result 2).
 #pragma once
 
-#include "velto/scan/records/ScanSession.h"
+#include "velto/records/ScanSession.h"
 
 namespace velto {
 

@@ -8,7 +8,7 @@
 #include "platform/text/TextCodec.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
-#include "velto/scan/records/ScanSession.h"
+#include "velto/records/ScanSession.h"
 #include "velto/service/ReplyEnvelope.h"
 
 namespace velto {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/net/PostData.h"
-#include "velto/scan/records/ScanRecords.h"
+#include "velto/records/ScanRecords.h"
 #include "velto/service/CertificationSettings.h"
 #include "velto/service/ReplyEnvelope.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "velto/scan/records/ScanRecords.h"
+#include "velto/records/ScanRecords.h"
 
 namespace velto {
 

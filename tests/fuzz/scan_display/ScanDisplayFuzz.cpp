@@ -14,7 +14,7 @@
 #include "velto/scan/edit/ImageGeometry.h"
 #include "velto/scan/edit/InvoiceDisplay.h"
 #include "velto/scan/edit/InvoiceValidation.h"
-#include "velto/scan/records/CheckHooks.h"
+#include "velto/records/CheckHooks.h"
 
 using namespace velto::scan;
 using namespace velto::scan::edit;

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "velto/scan/records/CipherText.h"
-#include "velto/scan/records/FieldChecks.h"
-#include "velto/scan/records/FieldRepairs.h"
-#include "velto/scan/records/ScanRecords.h"
-#include "velto/scan/records/TextRoutines.h"
+#include "velto/records/CipherText.h"
+#include "velto/records/FieldChecks.h"
+#include "velto/records/FieldRepairs.h"
+#include "velto/records/ScanRecords.h"
+#include "velto/records/TextRoutines.h"
 
 using namespace velto::scan;
 

@@ -4,7 +4,7 @@
 
 #include "platform/recognition/EngineRecords.h"
 #include "platform/recognition/ResultFile.h"
-#include "velto/scan/records/ScanRecords.h"
+#include "velto/records/ScanRecords.h"
 
 using namespace platform::recognition;
 

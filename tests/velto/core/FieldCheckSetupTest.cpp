@@ -10,9 +10,9 @@
 #include "tests/velto/core/ProgramHome.h"
 #include "velto/core/DailyLog.h"
 #include "velto/core/FieldCheckSetup.h"
-#include "velto/scan/records/CheckHooks.h"
-#include "velto/scan/records/CipherText.h"
-#include "velto/scan/records/FieldChecks.h"
+#include "velto/records/CheckHooks.h"
+#include "velto/records/CipherText.h"
+#include "velto/records/FieldChecks.h"
 
 using namespace velto;
 

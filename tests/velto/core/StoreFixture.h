@@ -16,7 +16,7 @@
 #include "velto/core/InvoiceRoutines.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
-#include "velto/scan/records/ScanSession.h"
+#include "velto/records/ScanSession.h"
 
 using namespace velto;
 using namespace platform::db;

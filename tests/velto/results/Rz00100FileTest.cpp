@@ -6,8 +6,8 @@
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
 #include "velto/results/files/Rz00100File.h"
-#include "velto/scan/records/CipherText.h"
-#include "velto/scan/records/TextRoutines.h"
+#include "velto/records/CipherText.h"
+#include "velto/records/TextRoutines.h"
 
 using namespace velto::results;
 using testsupport::ReadFileBytes;

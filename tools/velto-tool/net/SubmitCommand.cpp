@@ -5,7 +5,7 @@
 
 #include "platform/text/TextCodec.h"
 #include "tools/velto-tool/ToolCommand.h"
-#include "velto/scan/records/ScanRecords.h"
+#include "velto/records/ScanRecords.h"
 #include "velto/service/CertificationSession.h"
 #include "velto/service/ServiceHooks.h"
 

@@ -11,7 +11,7 @@
 #include "platform/win/WinPath.h"
 #include "velto/core/SettingsFile.h"
 #include "velto/core/SysParams.h"
-#include "velto/scan/records/ScanRecords.h"
+#include "velto/records/ScanRecords.h"
 #include "velto/service/RequestEncoding.h"
 #include "velto/service/SubmitQuery.h"
 #include "velto/service/TechMessage.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "platform/text/TextCodec.h"
-#include "velto/scan/records/CipherText.h"
-#include "velto/scan/records/TextRoutines.h"
+#include "velto/records/CipherText.h"
+#include "velto/records/TextRoutines.h"
 
 namespace velto::results {
 namespace {

@@ -6,8 +6,8 @@
 #include "platform/db/XmlRows.h"
 #include "platform/text/TextCodec.h"
 #include "platform/xml/XmlDocument.h"
-#include "velto/scan/records/CipherText.h"
-#include "velto/scan/records/TextRoutines.h"
+#include "velto/records/CipherText.h"
+#include "velto/records/TextRoutines.h"
 
 namespace velto::results {
 namespace {

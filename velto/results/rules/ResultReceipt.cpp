@@ -14,7 +14,7 @@
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
 #include "velto/results/files/SendFileLog.h"
-#include "velto/scan/records/ScanSession.h"
+#include "velto/records/ScanSession.h"
 #include "velto/service/TransferFile.h"
 
 namespace velto::results {

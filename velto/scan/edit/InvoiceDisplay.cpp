@@ -2,7 +2,7 @@
 
 #include "platform/text/TextCodec.h"
 #include "velto/scan/edit/FieldKeys.h"
-#include "velto/scan/records/FieldChecks.h"
+#include "velto/records/FieldChecks.h"
 
 namespace velto::scan::edit {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "velto/scan/edit/CipherLayout.h"
-#include "velto/scan/records/ScanRecords.h"
+#include "velto/records/ScanRecords.h"
 
 namespace velto::scan::edit {
 

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "platform/text/TextCodec.h"
-#include "velto/scan/records/CipherText.h"
+#include "velto/records/CipherText.h"
 
 namespace velto::scan::edit {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "velto/scan/edit/FieldKeys.h"
-#include "velto/scan/records/FieldChecks.h"
-#include "velto/scan/records/ScanSession.h"
+#include "velto/records/FieldChecks.h"
+#include "velto/records/ScanSession.h"
 
 namespace velto::scan::edit {
 

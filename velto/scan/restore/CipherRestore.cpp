@@ -9,8 +9,8 @@
 #include "velto/core/DailyLog.h"
 #include "velto/hanxin/CipherAreaDecoder.h"
 #include "velto/hanxin/HanxinTypes.h"
-#include "velto/scan/records/CipherText.h"
-#include "velto/scan/records/FieldChecks.h"
+#include "velto/records/CipherText.h"
+#include "velto/records/FieldChecks.h"
 
 namespace velto::scan {
 namespace {

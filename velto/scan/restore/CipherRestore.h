@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "velto/scan/records/ScanRecords.h"
-#include "velto/scan/records/ScanSession.h"
+#include "velto/records/ScanRecords.h"
+#include "velto/records/ScanSession.h"
 
 namespace velto::scan {
 

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "velto/scan/records/ScanSession.h"
+#include "velto/records/ScanSession.h"
 #include "velto/scan/run/MainThreadCalls.h"
 #include "velto/scan/run/ScanView.h"
 

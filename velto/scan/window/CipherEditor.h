@@ -11,7 +11,7 @@
 #include <array>
 #include <functional>
 
-#include "velto/scan/records/ScanRecords.h"
+#include "velto/records/ScanRecords.h"
 
 namespace velto {
 

@@ -15,12 +15,12 @@
 #include <memory>
 #include <string>
 
-#include "velto/scan/OCRImage.h"
+#include "velto/image/OCRImage.h"
 #include "velto/scan/edit/CipherLayout.h"
 #include "velto/scan/edit/FieldKeys.h"
 #include "velto/scan/edit/ImageGeometry.h"
 #include "velto/scan/edit/InvoiceValidation.h"
-#include "velto/scan/records/ScanSession.h"
+#include "velto/records/ScanSession.h"
 #include "velto/scan/window/CipherEditor.h"
 
 namespace velto {

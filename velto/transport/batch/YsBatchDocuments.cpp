@@ -7,7 +7,7 @@
 
 #include "platform/db/DbDateTime.h"
 #include "platform/text/TextCodec.h"
-#include "velto/scan/records/TextRoutines.h"
+#include "velto/records/TextRoutines.h"
 
 namespace velto::transport {
 

@@ -5,7 +5,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/text/TextCodec.h"
-#include "velto/scan/records/TextRoutines.h"
+#include "velto/records/TextRoutines.h"
 
 namespace velto::transport {
 

@@ -8,8 +8,8 @@
 #include "platform/text/TextCodec.h"
 #include <memory>
 #include "velto/scan/edit/InvoiceValidation.h"
-#include "velto/scan/records/CheckHooks.h"
-#include "velto/scan/records/CipherText.h"
+#include "velto/records/CheckHooks.h"
+#include "velto/records/CipherText.h"
 
 using namespace velto::scan;
 using namespace velto::scan::edit;

@@ -17,7 +17,7 @@
 #include "tests/velto/core/ProgramHome.h"
 #include "tests/velto/hanxin/CipherPage.h"
 #include "tests/velto/hanxin/ZintFixture.h"
-#include "velto/scan/records/CipherText.h"
+#include "velto/records/CipherText.h"
 #include "velto/scan/restore/CipherRestore.h"
 
 using namespace velto::scan;

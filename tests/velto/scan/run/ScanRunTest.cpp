@@ -27,7 +27,7 @@
 #include "tests/velto/core/StoreFixture.h"
 #include "tests/velto/scan/run/ScriptedEngine.h"
 #include "velto/core/CertificationWiring.h"
-#include "velto/scan/records/FieldRepairs.h"
+#include "velto/records/FieldRepairs.h"
 #include "velto/scan/run/ScanRun.h"
 #include "velto/service/RequestEncoding.h"
 

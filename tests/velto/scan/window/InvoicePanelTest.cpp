@@ -16,8 +16,8 @@
 #include "velto/core/SysParams.h"
 #include "velto/scan/edit/CipherCells.h"
 #include "velto/scan/edit/ImageGeometry.h"
-#include "velto/scan/records/CheckHooks.h"
-#include "velto/scan/records/CipherText.h"
+#include "velto/records/CheckHooks.h"
+#include "velto/records/CipherText.h"
 #include "velto/scan/window/InvoicePanel.h"
 
 using namespace velto;

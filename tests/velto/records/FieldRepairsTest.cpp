@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "velto/scan/records/FieldRepairs.h"
+#include "velto/records/FieldRepairs.h"
 
 using namespace velto::scan;
 

@@ -1,5 +1,5 @@
 // Loading and converting invoice pages through the 1-bit BMP and TIFF readers and writers.
-#include "velto/scan/OCRImage.h"
+#include "velto/image/OCRImage.h"
 
 #include <algorithm>
 #include <cctype>

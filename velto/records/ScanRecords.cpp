@@ -1,5 +1,5 @@
 // Field access for the scan records and the small checks the stores and the scan window share.
-#include "velto/scan/records/ScanRecords.h"
+#include "velto/records/ScanRecords.h"
 
 #include <cerrno>
 #include <cstring>

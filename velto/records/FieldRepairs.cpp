@@ -1,9 +1,9 @@
 // Repairs of recognised invoice fields and numbered image file names.
-#include "velto/scan/records/FieldRepairs.h"
+#include "velto/records/FieldRepairs.h"
 
 #include <ctime>
 
-#include "velto/scan/records/CipherText.h"
+#include "velto/records/CipherText.h"
 
 namespace velto::scan {
 namespace {

@@ -1,8 +1,8 @@
 // Cipher symbols and bytes, the check byte of the 84- and 108-character layouts, and the mark of an
 // invoice issued on a seller's behalf.
-#include "velto/scan/records/CipherText.h"
+#include "velto/records/CipherText.h"
 
-#include "velto/scan/records/CheckHooks.h"
+#include "velto/records/CheckHooks.h"
 
 namespace velto::scan {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "velto/scan/records/ScanRecords.h"
+#include "velto/records/ScanRecords.h"
 
 namespace velto::scan {
 

@@ -1,5 +1,5 @@
 // The field checks' boxes and log lines, through hooks the program installs once at start.
-#include "velto/scan/records/CheckHooks.h"
+#include "velto/records/CheckHooks.h"
 
 #include <iostream>
 #include <mutex>

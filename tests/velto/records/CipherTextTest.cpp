@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/velto/scan/records/ScanOracle.h"
-#include "velto/scan/records/CheckHooks.h"
-#include "velto/scan/records/CipherText.h"
+#include "tests/velto/records/ScanOracle.h"
+#include "velto/records/CheckHooks.h"
+#include "velto/records/CipherText.h"
 
 using namespace velto::scan;
 

@@ -9,8 +9,8 @@
 
 #include "platform/text/TextCodec.h"
 #include "tests/support/TempDir.h"
-#include "tests/velto/scan/records/ScanOracle.h"
-#include "velto/scan/records/ScanRecords.h"
+#include "tests/velto/records/ScanOracle.h"
+#include "velto/records/ScanRecords.h"
 
 using namespace velto::scan;
 

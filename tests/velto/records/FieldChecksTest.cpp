@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/text/TextCodec.h"
-#include "tests/velto/scan/records/ScanOracle.h"
-#include "velto/scan/records/CheckHooks.h"
-#include "velto/scan/records/FieldChecks.h"
+#include "tests/velto/records/ScanOracle.h"
+#include "velto/records/CheckHooks.h"
+#include "velto/records/FieldChecks.h"
 
 using namespace velto::scan;
 

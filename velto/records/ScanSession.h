@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "velto/scan/records/FieldChecks.h"
-#include "velto/scan/records/ScanRecords.h"
+#include "velto/records/FieldChecks.h"
+#include "velto/records/ScanRecords.h"
 
 namespace velto::scan {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "velto/scan/records/ScanRecords.h"
+#include "velto/records/ScanRecords.h"
 
 namespace velto::scan {
 

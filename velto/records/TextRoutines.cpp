@@ -1,5 +1,5 @@
 // Batch-text escaping, short dates and the token scanner.
-#include "velto/scan/records/TextRoutines.h"
+#include "velto/records/TextRoutines.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/text/TextCodec.h"
-#include "tests/velto/scan/records/ScanOracle.h"
-#include "velto/scan/records/GoodsListText.h"
+#include "tests/velto/records/ScanOracle.h"
+#include "velto/records/GoodsListText.h"
 
 using namespace velto::scan;
 

@@ -1,5 +1,5 @@
 // Field checks of a VAT invoice and the region table of invoice codes.
-#include "velto/scan/records/FieldChecks.h"
+#include "velto/records/FieldChecks.h"
 
 #include <sys/stat.h>
 
@@ -7,8 +7,8 @@
 #include <ctime>
 
 #include "platform/text/TextCodec.h"
-#include "velto/scan/records/CheckHooks.h"
-#include "velto/scan/records/CipherText.h"
+#include "velto/records/CheckHooks.h"
+#include "velto/records/CipherText.h"
 
 namespace velto::scan {
 namespace {

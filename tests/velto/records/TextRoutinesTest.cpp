@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "velto/scan/records/TextRoutines.h"
+#include "velto/records/TextRoutines.h"
 
 using namespace velto::scan;
 

@@ -19,7 +19,7 @@ using Query = std::pair<std::string, std::string>;  // kind, argument bytes
 inline std::vector<std::string> AskOracle(const std::vector<Query>& queries) {
     std::string input;
     for (const Query& q : queries) input += q.first + "\t" + testsupport::ToHex(q.second) + "\n";
-    const std::string script = testsupport::SourceDir() + "/tests/velto/scan/records/scan_oracle.py";
+    const std::string script = testsupport::SourceDir() + "/tests/velto/records/scan_oracle.py";
     const auto result = testsupport::RunCommand("python3 " + testsupport::ShellQuote(script), input);
     std::vector<std::string> lines;
     if (result.exitCode != 0) return lines;

@@ -10,7 +10,7 @@
 
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
-#include "velto/scan/OCRImage.h"
+#include "velto/image/OCRImage.h"
 
 using testsupport::RunCommand;
 using testsupport::ShellQuote;

@@ -1,5 +1,5 @@
 // The goods-list text of a real-time certification request.
-#include "velto/scan/records/GoodsListText.h"
+#include "velto/records/GoodsListText.h"
 
 #include "platform/text/TextCodec.h"
 
