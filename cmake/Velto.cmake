@@ -40,17 +40,22 @@ endfunction()
 find_package(GTest QUIET)
 include(GoogleTest)
 
-# velto_add_test(NAME name SOURCES ... LIBS ...): one GoogleTest program, its cases registered with
-# ctest when the tests run (so a build never runs test code). The program's main (tests/support)
-# sets the environment the tests rely on.
+# velto_add_test(NAME name SOURCES ... LIBS ... [TIMEOUT seconds]): one GoogleTest program, its cases
+# registered with ctest when the tests run (so a build never runs test code). The program's main
+# (tests/support) sets the environment the tests rely on. Programs that scan through SANE's test
+# backend take a short TIMEOUT: its reader threads are cancelled asynchronously and now and then take
+# a loader lock with them, so such a case can hang; scripts/test runs a timed-out case again.
 function(velto_add_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} velto_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 600)
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
 endfunction()
 
 # --- fuzz harnesses (tests/fuzz) ---

@@ -12,6 +12,15 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:QScroller::grabGesture\n";
 }
 
+// SANE's reader threads are cancelled asynchronously when a scan ends early (jam, empty feeder,
+// cancel); one cancelled inside the allocator leaves its lock held, and the leak check at exit then
+// waits on it for ever. A test that ends a scan that way sets VELTO_TEST_NO_EXIT_LEAK_CHECK, and the
+// process skips that check instead of hanging.
+extern "C" int __lsan_is_turned_off() {
+    const char* skip = std::getenv("VELTO_TEST_NO_EXIT_LEAK_CHECK");
+    return skip != nullptr && *skip == '1';
+}
+
 int main(int argc, char** argv) {
     setenv("VELTO_SOURCE_DIR", VELTO_TEST_SOURCE_DIR, 0);
     setenv("VELTO_BINARY_DIR", VELTO_TEST_BINARY_DIR, 0);

@@ -18,6 +18,10 @@ public:
     explicit SaneTestBackend(const std::string& testConf) {
         Folder().Write("dll.conf", testConf.empty() ? "\n" : "test\n");
         Folder().Write("test.conf", testConf);
+        // A read that ends with a status gets the backend's reader thread cancelled (see TestMain).
+        if (testConf.find("read-status-code") != std::string::npos &&
+            testConf.find("read-status-code \"Default\"") == std::string::npos)
+            setenv("VELTO_TEST_NO_EXIT_LEAK_CHECK", "1", 1);
     }
     ~SaneTestBackend() { Folder().Write("dll.conf", "\n"); }
     SaneTestBackend(const SaneTestBackend&) = delete;
