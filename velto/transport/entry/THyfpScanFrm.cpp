@@ -193,26 +193,11 @@ void THyfpScanFrm::dxbrbtnOKBtnClick() {
         OKBtn->setEnabled(true);
         return;
     }
-    HideStamps();
-    YsfpEntryState& state = YsEntry();
-    if (params_.YsIntime == 0) {
-        state.YsLastResult = -1;
-        SaveHyInvoice(fields, std::nullopt);
-        currentPos_ += 1;
-        ShowCurrentHyInvoice();
-        return;
-    }
-    CertificationOutcome outcome = TransportCertifier(TransportSettingsNow(params_)).SubmitHyCertification(fields);
-    ShowNotices(outcome.notices);
-    ShowStamp(outcome.stamp);
-    if (outcome.notSent) return;
-    state.YsLastResult = outcome.result;
-    state.YsNetFailed = outcome.netFailed ? 1 : 0;
-    if (outcome.netFailed)
-        AddLogRow(Text("edtFphm"), QStringLiteral("网络未通"));
-    else
-        SaveHyInvoice(fields, outcome.certificationTime);
-    if (IsYsPassed(state.YsLastResult)) {
+    const Certified how = CertifyChecked(
+        [&] { return TransportCertifier(TransportSettingsNow(params_)).SubmitHyCertification(fields); },
+        [&](const std::optional<std::string>& time) { SaveHyInvoice(fields, time); }, "edtFphm");
+    if (how == Certified::NotSent) return;
+    if (how == Certified::Offline || IsYsPassed(YsEntry().YsLastResult)) {
         currentPos_ += 1;
         ShowCurrentHyInvoice();
     } else {

@@ -199,31 +199,18 @@ void TJdcfpScanFrm::dxbrbtnOKClick() {
         OKBtn->setEnabled(true);
         return;
     }
-    HideStamps();
-    YsfpEntryState& state = YsEntry();
-    if (params_.YsIntime == 0) {
-        state.YsLastResult = -1;
-        SaveJdcInvoice(fields, std::nullopt);
+    const Certified how = CertifyChecked(
+        [&] {
+            CertificationOutcome outcome = TransportCertifier(TransportSettingsNow(params_)).SubmitJdcCertification(fields);
+            kprqText_ = Q(outcome.kprqText);
+            return outcome;
+        },
+        [&](const std::optional<std::string>& time) { SaveJdcInvoice(fields, time); }, "edtJdhm");
+    // Without real-time certification the list steps back to the invoice before; a passed one steps on.
+    if (how == Certified::Offline) {
         currentPos_ -= 1;
         ShowCurrentJdcInvoice();
-        return;
-    }
-    TransportCertifier certifier(TransportSettingsNow(params_));
-    CertificationOutcome outcome = certifier.SubmitJdcCertification(fields);
-    kprqText_ = Q(outcome.kprqText);
-    ShowNotices(outcome.notices);
-    ShowStamp(outcome.stamp);
-    if (outcome.notSent) {
-        OKBtn->setEnabled(true);
-        return;
-    }
-    state.YsLastResult = outcome.result;
-    state.YsNetFailed = outcome.netFailed ? 1 : 0;
-    if (outcome.netFailed)
-        AddLogRow(Text("edtJdhm"), QStringLiteral("网络未通"));
-    else
-        SaveJdcInvoice(fields, outcome.certificationTime);
-    if (state.YsLastResult == 0) {
+    } else if (how == Certified::Answered && YsEntry().YsLastResult == 0) {
         currentPos_ += 1;
         ShowCurrentJdcInvoice();
     } else {

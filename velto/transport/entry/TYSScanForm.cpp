@@ -194,26 +194,10 @@ void TYSScanForm::OKBtnClick() {
     SetText("YFEdt", Q(fields.freight));
     SetText("TaxEdt", Q(fields.tax));
     if (CheckRefused(check)) return;
-    HideStamps();
-    YsfpEntryState& state = YsEntry();
-    if (params_.YsIntime == 0) {
-        state.YsLastResult = -1;
-        SaveYsInvoice(fields, std::nullopt);
-        currentPos_ += 1;
-        ShowNextYsInvoice();
-        return;
-    }
-    CertificationOutcome outcome = TransportCertifier(TransportSettingsNow(params_)).SubmitYsCertification(fields);
-    ShowNotices(outcome.notices);
-    ShowStamp(outcome.stamp);
-    if (outcome.notSent) return;
-    state.YsLastResult = outcome.result;
-    state.YsNetFailed = outcome.netFailed ? 1 : 0;
-    if (outcome.netFailed)
-        AddLogRow(Text("HMEdt"), QStringLiteral("网络未通"));
-    else
-        SaveYsInvoice(fields, outcome.certificationTime);
-    if (IsYsPassed(state.YsLastResult)) {
+    const Certified how = CertifyChecked(
+        [&] { return TransportCertifier(TransportSettingsNow(params_)).SubmitYsCertification(fields); },
+        [&](const std::optional<std::string>& time) { SaveYsInvoice(fields, time); }, "HMEdt");
+    if (how == Certified::Offline || (how == Certified::Answered && IsYsPassed(YsEntry().YsLastResult))) {
         currentPos_ += 1;
         ShowNextYsInvoice();
     }

@@ -215,6 +215,29 @@ bool TransportEntryForm::CheckRefused(const CheckOutcome& check) {
     return true;
 }
 
+TransportEntryForm::Certified TransportEntryForm::CertifyChecked(
+    const std::function<CertificationOutcome()>& submit,
+    const std::function<void(const std::optional<std::string>&)>& save, const char* numberEditor) {
+    HideStamps();
+    YsfpEntryState& state = YsEntry();
+    if (params_.YsIntime == 0) {
+        state.YsLastResult = -1;
+        save(std::nullopt);
+        return Certified::Offline;
+    }
+    CertificationOutcome outcome = submit();
+    ShowNotices(outcome.notices);
+    ShowStamp(outcome.stamp);
+    if (outcome.notSent) return Certified::NotSent;
+    state.YsLastResult = outcome.result;
+    state.YsNetFailed = outcome.netFailed ? 1 : 0;
+    if (outcome.netFailed)
+        AddLogRow(Text(numberEditor), QStringLiteral("网络未通"));
+    else
+        save(outcome.certificationTime);
+    return Certified::Answered;
+}
+
 std::optional<SaveOutcome> TransportEntryForm::StoreRecord(TransportSave save, const std::optional<std::string>& time,
                                                            const std::string& imageFolder, const QString& caption) {
     YsfpEntryState& state = YsEntry();

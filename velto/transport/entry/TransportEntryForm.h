@@ -149,6 +149,20 @@ protected:
     bool TakeLoadedInvoice(int index);
     // The check's messages in turn and the focus on its field; false when the check passed.
     bool CheckRefused(const CheckOutcome& check);
+    // How the certification step of a checked invoice went.
+    enum class Certified {
+        Offline,   // real-time certification is off: saved with no result (-1)
+        NotSent,   // the request was not sent (its notice said why)
+        Answered,  // the result is kept in the entry state; the invoice saved, or a "网络未通" row added
+    };
+    // The step the entry windows share after a passed check: the stamps go; with real-time
+    // certification off the record is saved at once; otherwise `submit` sends the request, its notices
+    // and stamp are shown and, when it was sent, its result is kept and the invoice saved with the time
+    // it gave; after an unexpected failure a "网络未通" row for the number in `numberEditor` is added
+    // instead.
+    Certified CertifyChecked(const std::function<CertificationOutcome()>& submit,
+                             const std::function<void(const std::optional<std::string>&)>& save,
+                             const char* numberEditor);
     // Puts the invoice's cipher text, code and number into the entry record and stores the save with
     // the record's key and result, the time of this request and the taxpayer. Nothing is stored when
     // the database is not open: a box with `caption` says so.
