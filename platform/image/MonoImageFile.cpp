@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
-#include <fstream>
 #include <memory>
 
 #include "platform/image/GreyImageFile.h"
+#include "platform/image/WholeFile.h"
 
 namespace platform::image {
 namespace {
@@ -155,12 +155,31 @@ MonoStatus ReadRgbaTiff(TIFF* tiff, std::uint32_t width, std::uint32_t height, M
     return FromGrey(grey, image, alignBits);
 }
 
-bool WriteAll(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+// The tags and rows of a 1-bit TIFF; false when a row or the directory cannot be written.
+bool WriteTiffRows(TIFF* t, const MonoImage& image, const MonoWriteOptions& options) {
+    const bool group4 = options.tiffOption == kTiffGroup4Option;
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.width));
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.height));
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, image.zeroIsWhite ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, group4 ? COMPRESSION_CCITTFAX4 : COMPRESSION_NONE);
+    TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, group4 ? static_cast<std::uint32_t>(image.height) : TIFFDefaultStripSize(t, 0));
+    if (options.dotsPerInch > 0) {
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, static_cast<float>(options.dotsPerInch));
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, static_cast<float>(options.dotsPerInch));
+    }
+    const std::size_t used = (static_cast<std::size_t>(image.width) + 7) / 8;
+    std::vector<std::uint8_t> line(std::max<std::size_t>(used, static_cast<std::size_t>(std::max<tmsize_t>(TIFFScanlineSize(t), 0))));
+    for (int y = 0; y < image.height; ++y) {
+        std::fill(line.begin(), line.end(), 0);
+        std::memcpy(line.data(), image.Row(y), used);  // the codec may work on the line it is given
+        if (TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(y), 0) < 0) return false;
+    }
+    return TIFFFlush(t) == 1;
 }
 
 }  // namespace
@@ -240,11 +259,13 @@ MonoStatus ReadMonoTiff(std::string_view bytes, MonoImage& image, int alignBits)
     return ReadRgbaTiff(tiff.get(), width, height, image, alignBits);
 }
 
-MonoStatus WriteMonoBmp(const std::string& path, const MonoImage& image) {
+MonoStatus WriteMonoBmp(const std::string& path, const MonoImage& image, const MonoWriteOptions& options) {
     if (image.width <= 0 || image.height <= 0) return MonoStatus::CannotWrite;
+    if (!SizeFits(image.width, image.height)) return MonoStatus::TooLarge;
     const std::size_t fileRow = (static_cast<std::size_t>(image.width) + 31) / 32 * 4;
     const std::size_t used = (static_cast<std::size_t>(image.width) + 7) / 8;
     const std::uint32_t pixelOffset = kFileHeaderSize + kInfoHeaderSize + 8;
+    const auto pixelsPerMetre = static_cast<std::uint32_t>(options.dotsPerInch * 10000 / 254);
     std::string out;
     out.reserve(pixelOffset + fileRow * static_cast<std::size_t>(image.height));
     out += "BM";
@@ -258,8 +279,8 @@ MonoStatus WriteMonoBmp(const std::string& path, const MonoImage& image) {
     PutLittle(out, 1, 2);                                         // bits a pixel
     PutLittle(out, 0, 4);                                         // no compression
     PutLittle(out, static_cast<std::uint32_t>(fileRow * static_cast<std::size_t>(image.height)), 4);
-    PutLittle(out, 0, 4);
-    PutLittle(out, 0, 4);
+    PutLittle(out, pixelsPerMetre, 4);
+    PutLittle(out, pixelsPerMetre, 4);
     PutLittle(out, 2, 4);  // palette entries
     PutLittle(out, 2, 4);
     const std::uint32_t white = 0x00FFFFFF, black = 0;
@@ -269,34 +290,24 @@ MonoStatus WriteMonoBmp(const std::string& path, const MonoImage& image) {
         out.append(reinterpret_cast<const char*>(image.Row(y)), used);
         out.append(fileRow - used, '\0');
     }
-    return WriteAll(path, out) ? MonoStatus::Ok : MonoStatus::CannotWrite;
+    return WriteWholeFile(path, out) ? MonoStatus::Ok : MonoStatus::CannotWrite;
 }
 
-MonoStatus WriteMonoTiff(const std::string& path, const MonoImage& image, int option) {
+MonoStatus WriteMonoTiff(const std::string& path, const MonoImage& image, const MonoWriteOptions& options) {
     if (image.width <= 0 || image.height <= 0) return MonoStatus::CannotWrite;
-    TiffOptions options;
-    TiffHandle tiff(TIFFOpenExt(path.c_str(), "w", options.options), TIFFClose);
-    if (!tiff) return MonoStatus::CannotWrite;
-    TIFF* t = tiff.get();
-    const bool group4 = option == kTiffGroup4Option;
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.width));
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.height));
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, image.zeroIsWhite ? PHOTOMETRIC_MINISWHITE : PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(t, TIFFTAG_COMPRESSION, group4 ? COMPRESSION_CCITTFAX4 : COMPRESSION_NONE);
-    TIFFSetField(t, TIFFTAG_FILLORDER, FILLORDER_MSB2LSB);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, group4 ? static_cast<std::uint32_t>(image.height) : TIFFDefaultStripSize(t, 0));
-    const std::size_t used = (static_cast<std::size_t>(image.width) + 7) / 8;
-    std::vector<std::uint8_t> line(std::max<std::size_t>(used, static_cast<std::size_t>(std::max<tmsize_t>(TIFFScanlineSize(t), 0))));
-    for (int y = 0; y < image.height; ++y) {
-        std::fill(line.begin(), line.end(), 0);
-        std::memcpy(line.data(), image.Row(y), used);  // the codec may work on the line it is given
-        if (TIFFWriteScanline(t, line.data(), static_cast<std::uint32_t>(y), 0) < 0) return MonoStatus::CannotWrite;
+    if (!SizeFits(image.width, image.height)) return MonoStatus::TooLarge;
+    const std::string temporary = TemporaryBeside(path);
+    bool written = false;
+    {
+        TiffOptions quiet;
+        TiffHandle tiff(TIFFOpenExt(temporary.c_str(), "w", quiet.options), TIFFClose);
+        if (tiff) written = WriteTiffRows(tiff.get(), image, options);
     }
-    if (!TIFFFlush(t)) return MonoStatus::CannotWrite;
-    return MonoStatus::Ok;
+    if (!written) {
+        DropTemporary(temporary);
+        return MonoStatus::CannotWrite;
+    }
+    return ReplaceWithTemporary(temporary, path) ? MonoStatus::Ok : MonoStatus::CannotWrite;
 }
 
 }  // namespace platform::image

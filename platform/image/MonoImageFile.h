@@ -38,11 +38,18 @@ enum class MonoStatus {
 MonoStatus ReadMonoBmp(std::string_view bytes, MonoImage& image, int alignBits);
 MonoStatus ReadMonoTiff(std::string_view bytes, MonoImage& image, int alignBits);
 
-// A 1-bit BMP (two-entry palette) or TIFF file of the image. The TIFF option 2 writes CCITT Group 4
-// compression, any other value none.
-MonoStatus WriteMonoBmp(const std::string& path, const MonoImage& image);
-MonoStatus WriteMonoTiff(const std::string& path, const MonoImage& image, int option);
-
 inline constexpr int kTiffGroup4Option = 2;
+
+// How a 1-bit file is written.
+struct MonoWriteOptions {
+    int tiffOption = 0;   // TIFF only: kTiffGroup4Option writes CCITT Group 4 compression, any other value none
+    int dotsPerInch = 0;  // the resolution the file states; 0 states none
+};
+
+// A 1-bit BMP (two-entry palette) or TIFF file of the image, each bit value shown as `zeroIsWhite` says.
+// The file is written whole under a temporary name beside the target and renamed over it, so that a
+// failed write never leaves half a page under the target's name.
+MonoStatus WriteMonoBmp(const std::string& path, const MonoImage& image, const MonoWriteOptions& options = {});
+MonoStatus WriteMonoTiff(const std::string& path, const MonoImage& image, const MonoWriteOptions& options = {});
 
 }  // namespace platform::image

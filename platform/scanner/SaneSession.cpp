@@ -21,7 +21,7 @@
 namespace platform::scanner {
 namespace {
 
-using platform::image::BitImage;
+using platform::image::MonoImage;
 using platform::image::GreyImage;
 
 // The shared state of one job between its caller and the SANE thread.
@@ -203,13 +203,11 @@ ScanOutcome WritePage(const RawPage& page, const PageRequest& request, const std
     bool written = false;
     if (request.depth == 1 && p.depth == 1 && p.format == SANE_FRAME_GRAY) {
         // Lineart as the device sent it: a set bit is black in SANE as in our pages.
-        BitImage bits;
-        bits.width = width;
-        bits.height = height;
-        bits.bits.resize(bits.RowBytes() * static_cast<std::size_t>(height));
+        MonoImage bits;
+        bits.Allocate(width, height, 8);
+        bits.zeroIsWhite = true;
         for (int y = 0; y < height; ++y)
-            std::memcpy(bits.bits.data() + static_cast<std::size_t>(y) * bits.RowBytes(),
-                        page.bytes.data() + static_cast<std::size_t>(y) * p.bytes_per_line, bits.RowBytes());
+            std::memcpy(bits.Row(y), page.bytes.data() + static_cast<std::size_t>(y) * p.bytes_per_line, bits.rowBytes);
         written = request.file == PageFile::Bmp ? WriteBitBmp(path, bits, error) : WriteBitTiff(path, bits, error);
     } else {
         GreyImage image;
@@ -221,7 +219,7 @@ ScanOutcome WritePage(const RawPage& page, const PageRequest& request, const std
             for (int x = 0; x < width; ++x) image.pixels[static_cast<std::size_t>(y) * width + x] = GreyAt(page, row, x);
         }
         if (request.depth == 1) {
-            BitImage bits = platform::image::ToBitImage(image);
+            MonoImage bits = platform::image::ToBitImage(image);
             written = request.file == PageFile::Bmp ? WriteBitBmp(path, bits, error) : WriteBitTiff(path, bits, error);
         } else {
             written = request.file == PageFile::Bmp ? WriteGreyBmp(path, image, error) : WriteGreyTiff(path, image, error);

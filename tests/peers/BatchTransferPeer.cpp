@@ -3,11 +3,9 @@
 
 #include <httplib.h>
 
-#include <chrono>
-
 namespace testpeers {
 
-BatchTransferPeer::BatchTransferPeer() : server_(std::make_unique<httplib::Server>()) {}
+BatchTransferPeer::BatchTransferPeer() = default;
 
 BatchTransferPeer::~BatchTransferPeer() { Stop(); }
 
@@ -18,22 +16,12 @@ bool BatchTransferPeer::Start(int port) {
         Answer answer = Handle(request.path, form);
         response.set_content(std::to_string(answer.code) + "\n" + answer.file, "application/octet-stream");
     };
-    for (const char* path : {"/rzbatch/upload", "/rzbatch/download", "/rzbatch/errorquery"}) server_->Post(path, handler);
-    port_ = port == 0 ? server_->bind_to_any_port("127.0.0.1") : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
-    if (port_ <= 0) return false;
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
+    return server_.Start(port, handler, {"/rzbatch/upload", "/rzbatch/download", "/rzbatch/errorquery"});
 }
 
-void BatchTransferPeer::Stop() {
-    if (thread_.joinable()) {
-        server_->stop();
-        thread_.join();
-    }
-}
+void BatchTransferPeer::Stop() { server_.Stop(); }
 
-std::string BatchTransferPeer::Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string BatchTransferPeer::Url() const { return server_.Url(); }
 
 void BatchTransferPeer::AddEnterprise(const std::string& nsrsbh, const std::string& password, bool firstLogin) {
     std::lock_guard lock(mutex_);

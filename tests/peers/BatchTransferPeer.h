@@ -5,17 +5,13 @@
 
 #include <deque>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
+#include "tests/peers/LoopbackServer.h"
 
 namespace testpeers {
 
@@ -29,7 +25,7 @@ public:
     // Listens on 127.0.0.1 at `port` (0 = a free port); false when it cannot bind.
     bool Start(int port = 0);
     void Stop();
-    int Port() const { return port_; }
+    int Port() const { return server_.Port(); }
     std::string Url() const;
 
     // An enterprise and its password; `firstLogin` answers 1 to its uploads until the password changes.
@@ -53,9 +49,7 @@ private:
     };
     Answer Handle(const std::string& path, const std::map<std::string, std::string>& form);
 
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
+    LoopbackServer server_;
 
     mutable std::mutex mutex_;
     std::map<std::string, std::pair<std::string, bool>> enterprises_;  // password, first log-in

@@ -166,40 +166,17 @@ CertificationPeer::CertificationPeer(PeerKey key) : key_(std::move(key)) {}
 CertificationPeer::~CertificationPeer() { Stop(); }
 
 bool CertificationPeer::Start(int port) {
-    server_ = std::make_unique<httplib::Server>();
-    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    return server_.Start(port, [this](const httplib::Request& req, httplib::Response& res) {
         Reply reply = Handle(req.path, req.get_header_value("Content-Type"), req.body);
         if (reply.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(reply.delayMs));
         res.status = reply.status;
         res.set_content(reply.body, "text/plain");
-    };
-    server_->Post(R"(.*)", handler);
-    // The port is this peer's alone: a second peer asking for a port in use fails instead of sharing
-    // it (the library's default would let both listen and split the requests between them).
-    server_->set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    if (port == 0) {
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) return false;
-    } else {
-        if (!server_->bind_to_port("127.0.0.1", port)) return false;
-        port_ = port;
-    }
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // A stop before the server loop runs would be lost and the loop would never end.
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
 }
 
-void CertificationPeer::Stop() {
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
-    server_.reset();
-}
+void CertificationPeer::Stop() { server_.Stop(); }
 
-std::string CertificationPeer::Url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+std::string CertificationPeer::Url() const { return server_.Url(); }
 
 void CertificationPeer::AddAccount(const std::string& taxpayer, const std::string& operatorCode,
                                    const std::string& password, AccountState state) {

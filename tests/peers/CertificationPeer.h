@@ -7,16 +7,12 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
+#include "tests/peers/LoopbackServer.h"
 
 namespace testpeers {
 
@@ -82,7 +78,7 @@ public:
     // Listens on 127.0.0.1 at `port` (0 = a free port); false when it cannot bind.
     bool Start(int port = 0);
     void Stop();
-    int Port() const { return port_; }
+    int Port() const { return server_.Port(); }
     std::string Url() const;
 
     // Accounts: taxpayer number, operator code and password (UTF-8).
@@ -157,9 +153,7 @@ private:
                        int* refusal) const;
 
     PeerKey key_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
+    LoopbackServer server_;
 
     mutable std::mutex mutex_;
     std::map<std::string, Account> accounts_;  // taxpayer + "/" + operator

@@ -4,7 +4,6 @@
 #include <cjson/cJSON.h>
 #include <httplib.h>
 
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 
@@ -73,36 +72,17 @@ DeductionPeer::DeductionPeer() = default;
 DeductionPeer::~DeductionPeer() { Stop(); }
 
 bool DeductionPeer::Start(int port) {
-    server_ = std::make_unique<httplib::Server>();
-    server_->Post(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) {
+    return server_.Start(port, [this](const httplib::Request& req, httplib::Response& res) {
         int status = 200;
         std::string body = Handle(req.body, status);
         res.status = status;
         res.set_content(body, "application/json;charset=UTF-8");
     });
-    server_->set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    if (port == 0) {
-        port_ = server_->bind_to_any_port("127.0.0.1");
-        if (port_ <= 0) return false;
-    } else {
-        if (!server_->bind_to_port("127.0.0.1", port)) return false;
-        port_ = port;
-    }
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    for (int i = 0; i < 5000 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return server_->is_running();
 }
 
-void DeductionPeer::Stop() {
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
-    server_.reset();
-}
+void DeductionPeer::Stop() { server_.Stop(); }
 
-std::string DeductionPeer::Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/fpdk"; }
+std::string DeductionPeer::Url() const { return server_.Url() + "/fpdk"; }
 
 void DeductionPeer::AddTaxpayer(const std::string& nsrsbh, const std::string& password, const std::string& type) {
     std::lock_guard lock(mutex_);

@@ -6,16 +6,12 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
+#include "tests/peers/LoopbackServer.h"
 
 namespace testpeers {
 
@@ -54,7 +50,7 @@ public:
     // Listens on 127.0.0.1 at `port` (0 = a free port); false when it cannot bind.
     bool Start(int port = 0);
     void Stop();
-    int Port() const { return port_; }
+    int Port() const { return server_.Port(); }
     std::string Url() const;
 
     // A taxpayer with its certificate password and enterprise type ("WM" = foreign trade).
@@ -100,9 +96,7 @@ private:
     };
     std::string Handle(const std::string& body, int& status);
 
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
+    LoopbackServer server_;
 
     mutable std::mutex mutex_;
     std::map<std::string, Taxpayer> taxpayers_;

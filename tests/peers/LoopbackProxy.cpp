@@ -3,7 +3,6 @@
 
 #include <httplib.h>
 
-#include <chrono>
 
 namespace testpeers {
 namespace {
@@ -36,7 +35,6 @@ LoopbackProxy::LoopbackProxy(std::string user, std::string password)
 LoopbackProxy::~LoopbackProxy() { Stop(); }
 
 bool LoopbackProxy::Start() {
-    server_ = std::make_unique<httplib::Server>();
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         ProxiedRequest seen{req.method, req.target, req.get_header_value("Proxy-Authorization")};
         {
@@ -69,20 +67,10 @@ bool LoopbackProxy::Start() {
         res.status = answer->status;
         res.set_content(answer->body, answer->get_header_value("Content-Type").c_str());
     };
-    server_->Post(R"(.*)", handler);
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) return false;
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // A stop before the server loop runs would be lost and the loop would never end.
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
+    return server_.Start(0, handler);
 }
 
-void LoopbackProxy::Stop() {
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
-    server_.reset();
-}
+void LoopbackProxy::Stop() { server_.Stop(); }
 
 std::vector<ProxiedRequest> LoopbackProxy::Requests() const {
     std::lock_guard lock(mutex_);

@@ -2,15 +2,11 @@
 // authentication when given credentials, records what it saw and forwards each request to its target.
 #pragma once
 
-#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
+#include "tests/peers/LoopbackServer.h"
 
 namespace testpeers {
 
@@ -30,14 +26,12 @@ public:
 
     bool Start();
     void Stop();
-    int Port() const { return port_; }
+    int Port() const { return server_.Port(); }
     std::vector<ProxiedRequest> Requests() const;
 
 private:
     std::string user_, password_;
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
+    LoopbackServer server_;
     mutable std::mutex mutex_;
     std::vector<ProxiedRequest> requests_;
 };

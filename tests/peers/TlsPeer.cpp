@@ -3,29 +3,18 @@
 
 #include <httplib.h>
 
-#include <chrono>
-
 namespace testpeers {
 
 TlsPeer::TlsPeer(const std::string& certificateFile, const std::string& keyFile)
-    : server_(std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str())) {}
+    : certificateFile_(certificateFile), keyFile_(keyFile) {}
 
 TlsPeer::~TlsPeer() { Stop(); }
 
 bool TlsPeer::Start() {
-    if (!server_->is_valid()) return false;
-    server_->Post(R"(.*)", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) return false;
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // A stop before the server loop runs would be lost and the loop would never end.
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return true;
+    return server_.Start(std::make_unique<httplib::SSLServer>(certificateFile_.c_str(), keyFile_.c_str()), 0,
+                         [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
 }
 
-void TlsPeer::Stop() {
-    if (server_) server_->stop();
-    if (thread_.joinable()) thread_.join();
-}
+void TlsPeer::Stop() { server_.Stop(); }
 
 }  // namespace testpeers

@@ -2,13 +2,9 @@
 // client verifies the service it talks to). It answers every post with "ok".
 #pragma once
 
-#include <memory>
 #include <string>
-#include <thread>
 
-namespace httplib {
-class SSLServer;
-}
+#include "tests/peers/LoopbackServer.h"
 
 namespace testpeers {
 
@@ -21,12 +17,11 @@ public:
 
     bool Start();
     void Stop();
-    int Port() const { return port_; }
+    int Port() const { return server_.Port(); }
 
 private:
-    std::unique_ptr<httplib::SSLServer> server_;
-    std::thread thread_;
-    int port_ = 0;
+    std::string certificateFile_, keyFile_;
+    LoopbackServer server_;
 };
 
 }  // namespace testpeers

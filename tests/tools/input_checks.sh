@@ -79,6 +79,17 @@ check "submit 84 characters, 140 bytes" 2 "other than printable ASCII" "" \
     submit $sub --cipher "$(printf '密%.0s' $(seq 28))$(printf '0%.0s' $(seq 56))"
 check "submit 112 characters"     1 "no certification reply: 网络连接失败" "" submit $sub --cipher "$(printf '0%.0s' $(seq 112))"
 
+# The loopback services listen only where they are told: a port that is no number from 0 to 65535 is
+# refused, never read as 0 (a free port) or as its leading digits.
+port_refusal='--port takes a number from 0 to 65535, not'
+check "peer port letters"             2 "$port_refusal \"abc\""   ""  peer --port abc
+check "batch-peer port letters"       2 "$port_refusal \"abc\""   ""  batch-peer --port abc
+check "deduction-peer port letters"   2 "$port_refusal \"abc\""   ""  deduction-peer --port abc
+check "batch-peer port digits first"  2 "$port_refusal \"80x\""   ""  batch-peer --port 80x
+check "deduction-peer port empty"     2 "$port_refusal \"\""      ""  deduction-peer --port ""
+check "deduction-peer port too large" 2 "$port_refusal \"65536\"" ""  deduction-peer --port 65536
+check "batch-peer port negative"      2 "$port_refusal \"-1\""    ""  batch-peer --port -1
+
 # Help texts explain the codes a command prints.
 check "hanxin-decode codes"       0 "-9 too many damaged" ""  hanxin-decode --help
 check "cipher-area status"        0 "exit status 0 only when all four" "" cipher-area --help

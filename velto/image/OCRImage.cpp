@@ -107,7 +107,7 @@ int OCRImage::ConvertImage(const char* sourceFile, const char* targetFile, int o
     // The stored bits go over unchanged, with the file's own word for which value is white, so that
     // the page looks the same in the other format.
     return ResultOf(to == ImageKind::Bmp ? platform::image::WriteMonoBmp(targetFile, image)
-                                         : platform::image::WriteMonoTiff(targetFile, image, option));
+                                         : platform::image::WriteMonoTiff(targetFile, image, {.tiffOption = option}));
 }
 
 int OCRImage::ReleaseImage() {

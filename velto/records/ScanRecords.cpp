@@ -90,6 +90,11 @@ static_assert(InvoiceDetailRecord::kQuantityOffset + InvoiceDetailRecord::kQuant
 static_assert(GlyphRecord::kSize == 2084);
 static_assert(GlyphRecord::kBitmapOffset + GlyphRecord::kBitmapBytes == GlyphRecord::kSize);
 
+// The seal covers the same bytes the engine checks it over.
+static_assert(RecognitionRecord::kSourcePathOffset == platform::recognition::recognition_record::kSourcePath.offset &&
+              RecognitionRecord::kSourcePathWidth == platform::recognition::recognition_record::kSourcePath.width &&
+              RecognitionRecord::kFlagsOffset == platform::recognition::recognition_record::kFlags);
+
 std::uint32_t SealWordOf(const RecognitionRecord& record, std::uint16_t start) {
     std::uint16_t x = start;
     const unsigned char* p = record.Data() + RecognitionRecord::kSourcePathOffset;

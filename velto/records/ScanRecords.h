@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/recognition/EngineRecords.h"
+
 namespace velto::scan {
 
 // A fixed-size byte record: 8-bit texts are GBK, NUL-terminated within their width; wide texts are
@@ -92,14 +94,15 @@ public:
     bool EngineDecodedArea() const { return FlagByte(kEngineAreaFlag) == 1; }
 };
 
-// The start value of the seal word that the program and its recognition engine agree on.
-inline constexpr std::uint16_t kSealStartValue = 0x5A3C;
+// The start value of the seal word is the recognition engine's: the program seals with the value the
+// engine accepts.
+using platform::recognition::kSealStartValue;
 
 // Writes the seal word at 848 over the source image path (bytes 336..591, 128 little-endian 16-bit
 // words XORed into `start`): the inverted value in the upper half, the value in the lower half.
-void SealRecognitionRecord(RecognitionRecord& record, std::uint16_t start);
+void SealRecognitionRecord(RecognitionRecord& record, std::uint16_t start = kSealStartValue);
 // The seal the record would carry; the engine compares it with the word at 848.
-std::uint32_t SealWordOf(const RecognitionRecord& record, std::uint16_t start);
+std::uint32_t SealWordOf(const RecognitionRecord& record, std::uint16_t start = kSealStartValue);
 
 // The 440-byte cipher area of an anti-counterfeit invoice, restored from its four codes or handed
 // over by the engine: the 108-character cipher as 54 bytes, the Chinese-character cipher (HZMW) as

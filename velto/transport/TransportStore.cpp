@@ -150,6 +150,24 @@ std::string RefusedAmount(const TransportSave& save) {
     return {};
 }
 
+// The columns every entry window fills from the fields of the same name.
+template <typename Fields>
+TransportSave CommonSave(EntryWindow window, const Fields& f) {
+    TransportSave s;
+    s.window = window;
+    s.skm = f.Cipher();
+    s.fpdm = f.code;
+    s.fphm = f.number;
+    s.jqbh = f.machine;
+    s.year = f.year;
+    s.month = f.month;
+    s.day = f.day;
+    s.zgsw = f.taxOffice;
+    s.kjse = f.tax;
+    s.fplx = f.kind;
+    return s;
+}
+
 }  // namespace
 
 SaveResultCode TransportResultCode(EntryWindow window, int lastResult) {
@@ -163,66 +181,33 @@ SaveResultCode TransportResultCode(EntryWindow window, int lastResult) {
 }
 
 TransportSave FreightSave(const FreightFields& f) {
-    TransportSave s;
-    s.window = EntryWindow::Freight;
-    s.skm = f.Cipher();
-    s.fpdm = f.code;
-    s.fphm = f.number;
-    s.jqbh = f.machine;
-    s.year = f.year;
-    s.month = f.month;
-    s.day = f.day;
+    TransportSave s = CommonSave(EntryWindow::Freight, f);
     s.cyr = f.carrier;
-    s.zgsw = f.taxOffice;
     s.fhr = f.shipper;
     s.shr = f.receiver;
     s.kpdw = f.agent;
     s.dkdw = f.agent;
     s.yfxj = f.freight;
-    s.kjse = f.tax;
-    s.fplx = f.kind;
     return s;
 }
 
 TransportSave FreightVatSave(const FreightVatFields& f) {
-    TransportSave s;
-    s.window = EntryWindow::FreightVat;
-    s.skm = f.Cipher();
-    s.fpdm = f.code;
-    s.fphm = f.number;
-    s.jqbh = f.machine;
-    s.year = f.year;
-    s.month = f.month;
-    s.day = f.day;
+    TransportSave s = CommonSave(EntryWindow::FreightVat, f);
     s.cyr = f.carrier;
-    s.zgsw = f.taxOffice;
     s.fhr = f.shipper;
     s.shr = f.receiver;
     s.sjspr = f.actualBuyer;
     s.yfxj = f.total;
-    s.kjse = f.tax;
-    s.fplx = f.kind;
     return s;
 }
 
 TransportSave MotorVehicleSave(const MotorVehicleFields& f) {
-    TransportSave s;
-    s.window = EntryWindow::MotorVehicle;
-    s.skm = f.Cipher();
-    s.fpdm = f.code;
-    s.fphm = f.number;
-    s.jqbh = f.machine;
-    s.year = f.year;
-    s.month = f.month;
-    s.day = f.day;
+    TransportSave s = CommonSave(EntryWindow::MotorVehicle, f);
     s.cyr = f.seller;
-    s.zgsw = f.taxOffice;
     s.fhr = f.buyer;
     s.clsbh = f.vin;
     s.zsl = f.rate;
     s.yfxj = f.total;
-    s.kjse = f.tax;
-    s.fplx = f.kind;
     return s;
 }
 

@@ -1,11 +1,10 @@
 // batch-peer: runs the loopback batch-transfer service for the demo until it is stopped.
-#include <signal.h>
-
 #include <cstdlib>
 #include <iostream>
 
 #include "tests/peers/BatchTransferPeer.h"
 #include "tools/velto-tool/ToolCommand.h"
+#include "tools/velto-tool/net/PeerRun.h"
 
 namespace velto_tool {
 namespace {
@@ -14,18 +13,14 @@ int BatchPeerCommand(const Args& args) {
     int port = -1;
     std::vector<std::string> enterprises;
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--port") port = std::atoi(args[i + 1].c_str());
-        else if (args[i] == "--enterprise") enterprises.push_back(args[i + 1]);
+        if (args[i] == "--port") {
+            if (int refused = ParsePort(args[i + 1], port)) return refused;
+        } else if (args[i] == "--enterprise") enterprises.push_back(args[i + 1]);
         else return Usage("batch-peer");
     }
     if (args.size() % 2 != 0 || port < 0 || port > 65535) return Usage("batch-peer");
 
-    // Block the stop signals before any thread starts, so that only sigwait below receives them.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    StopSignals stop;
 
     testpeers::BatchTransferPeer peer;
     for (const std::string& enterprise : enterprises) {
@@ -35,8 +30,7 @@ int BatchPeerCommand(const Args& args) {
     }
     if (!peer.Start(port)) return Fail("cannot listen on 127.0.0.1:" + std::to_string(port));
     std::cout << "batch-transfer service at " << peer.Url() << '\n' << std::flush;
-    int received = 0;
-    sigwait(&stop, &received);
+    stop.Wait();
     peer.Stop();
     return 0;
 }

@@ -1,12 +1,11 @@
 // deduction-peer: runs the loopback invoice-deduction service for the demo until it is stopped.
-#include <signal.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
 #include "tests/peers/DeductionPeer.h"
 #include "tools/velto-tool/ToolCommand.h"
+#include "tools/velto-tool/net/PeerRun.h"
 
 namespace velto_tool {
 namespace {
@@ -17,7 +16,7 @@ int DeductionPeerCommand(const Args& args) {
     std::vector<std::pair<std::string, std::string>> taxpayers;
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == "--port") {
-            port = std::atoi(args[i + 1].c_str());
+            if (int refused = ParsePort(args[i + 1], port)) return refused;
         } else if (args[i] == "--invoices") {
             invoices = std::atoi(args[i + 1].c_str());
         } else if (args[i] == "--taxpayer") {
@@ -31,11 +30,7 @@ int DeductionPeerCommand(const Args& args) {
     if (args.size() % 2 != 0 || port < 0 || port > 65535 || invoices < 0 || invoices > 100000)
         return Usage("deduction-peer");
 
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    StopSignals stop;
 
     testpeers::DeductionPeer peer;
     for (const auto& [number, password] : taxpayers) peer.AddTaxpayer(number, password);
@@ -58,8 +53,7 @@ int DeductionPeerCommand(const Args& args) {
     }
     if (!peer.Start(port)) return Fail("cannot listen on 127.0.0.1:" + std::to_string(port));
     std::cout << "deduction service at " << peer.Url() << '\n' << std::flush;
-    int received = 0;
-    sigwait(&stop, &received);
+    stop.Wait();
     peer.Stop();
     return 0;
 }

@@ -1,11 +1,10 @@
 // peer: runs the loopback certification service for the demo until it is stopped.
-#include <signal.h>
-
 #include <cstdlib>
 #include <iostream>
 
 #include "tests/peers/CertificationPeer.h"
 #include "tools/velto-tool/ToolCommand.h"
+#include "tools/velto-tool/net/PeerRun.h"
 
 namespace velto_tool {
 namespace {
@@ -16,23 +15,14 @@ int PeerCommand(const Args& args) {
     std::vector<std::string> enterprises;
     for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == "--port") {
-            const std::string& text = args[i + 1];
-            if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos)
-                return Fail("--port takes a number from 0 to 65535, not \"" + text + "\"");
-            port = std::stoi(text);
-        }
-        else if (args[i] == "--account") accounts.push_back(args[i + 1]);
+            if (int refused = ParsePort(args[i + 1], port)) return refused;
+        } else if (args[i] == "--account") accounts.push_back(args[i + 1]);
         else if (args[i] == "--enterprise") enterprises.push_back(args[i + 1]);
         else return Usage("peer");
     }
     if (args.size() % 2 != 0 || port < 0 || port > 65535) return Usage("peer");
 
-    // Block the stop signals before any thread starts, so that only sigwait below receives them.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    StopSignals stop;
 
     testpeers::CertificationPeer peer;
     for (const std::string& account : accounts) {
@@ -50,8 +40,7 @@ int PeerCommand(const Args& args) {
     std::cout << "certification service at " << peer.Url() << '\n'
               << "service key: --n " << key.modulusHex << " --e " << key.publicExponentHex << '\n'
               << std::flush;
-    int received = 0;
-    sigwait(&stop, &received);
+    stop.Wait();
     peer.Stop();
     return 0;
 }

@@ -4,12 +4,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QToolButton>
 
-#include "platform/ui/MessageBox.h"
 #include "velto/core/SysParams.h"
-#include "velto/core/Tdbm.h"
 #include "velto/transport/TransportChecks.h"
 #include "velto/transport/TransportSetup.h"
 #include "velto/transport/TransportStore.h"
@@ -57,19 +54,16 @@ TransportEntryForm::Design HyDesign() {
     d.positions = &FreightVatViewPositions();
     d.view = kWideView;
     d.image = &WindowImage();
+    d.dateEditors = {"edtkprqy", "edtkprqm", "edtkprqd"};
     return d;
 }
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
 THyfpScanFrm::THyfpScanFrm(platform::ui::DocumentHost& host, Tdbm& module, SysParams& params)
-    : TransportEntryForm(host, HyDesign()), module_(module), params_(params) {
+    : TransportEntryForm(host, HyDesign(), module, params) {
     setObjectName("HyfpScanFrm");
     setWindowTitle(QStringLiteral("货物运输业增值税专用发票认证"));
-    ResetYsfpEntry();
     instance = this;
     chkHydk = new QCheckBox(pnlFpPage);
     chkHydk->setObjectName("chkHydk");
@@ -85,9 +79,7 @@ THyfpScanFrm::THyfpScanFrm(platform::ui::DocumentHost& host, Tdbm& module, SysPa
     SetText("edtDMEdt", Q(params_.NSRSBH.str()));
 }
 
-THyfpScanFrm::~THyfpScanFrm() { YsEntry().currentItem = nullptr; }
-
-void THyfpScanFrm::DocumentLeaving() { YsEntry().currentItem = nullptr; }
+THyfpScanFrm::~THyfpScanFrm() = default;
 
 void THyfpScanFrm::ApplyMode(int mode) {
     switch (mode) {
@@ -103,9 +95,7 @@ void THyfpScanFrm::ApplyMode(int mode) {
     case 4:
         setWindowTitle(QStringLiteral("运输增值税发票录入数据检验"));
         OKBtn->setEnabled(true);
-        loadedInvoices_.clear();
-        YsEntry().currentItem = nullptr;
-        currentPos_ = 0;
+        DropLoadedInvoices();
         LoadHyInvoices(kPendingList);
         break;
     default: break;
@@ -129,41 +119,23 @@ void THyfpScanFrm::ClearHyEditors() {
 }
 
 void THyfpScanFrm::dxbrbtnModifyClick() {
-    loadedInvoices_.clear();
-    YsEntry().currentItem = nullptr;
-    currentPos_ = 0;
+    DropLoadedInvoices();
     LoadHyInvoices(kFailedList);
 }
 
 void THyfpScanFrm::LoadHyInvoices(int kind) {
-    loadMode_ = kind;
     YsListKind list = kind == kPendingList ? YsListKind::FreightVatPending : YsListKind::FreightVatFailed;
-    std::vector<YsfpListItem> items;
-    try {
-        items = LoadYsList(module_.YSTab, list, EntryWindow::FreightVat, params_.AppFolder.str());
-    } catch (const std::exception& e) {
-        platform::ui::MessageBox(this, QString::fromUtf8(e.what()), {}, platform::ui::Buttons::Ok,
-                                 platform::ui::Icon::Error);
-    }
-    if (items.empty()) {
-        platform::ui::MessageBox(this, QString::fromUtf8(YsEmptyListMessage(list)), {}, platform::ui::Buttons::Ok,
-                                 platform::ui::Icon::Warning);
-        return;
-    }
-    loadedInvoices_ = std::move(items);
+    if (!LoadInvoiceList(kind, list, EntryWindow::FreightVat, params_.AppFolder.str())) return;
     currentPos_ = static_cast<int>(loadedInvoices_.size());
     ShowCurrentHyInvoice();
 }
 
 void THyfpScanFrm::ShowCurrentHyInvoice() {
     OKBtn->setEnabled(true);
-    if (loadedInvoices_.empty() || currentPos_ <= 0 || currentPos_ > static_cast<int>(loadedInvoices_.size())) {
+    if (!TakeLoadedInvoice(currentPos_ - 1)) {
         ClearHyEditors();
         return;
     }
-    const YsfpListItem& item = loadedInvoices_[static_cast<std::size_t>(currentPos_ - 1)];
-    YsEntry().record = item.record;
-    YsEntry().currentItem = &item;
     ShowHyRecord();
 }
 
@@ -180,9 +152,7 @@ void THyfpScanFrm::ShowHyRecord() {
     SetText("edtSWJGEdt", Q(r.Get(YsSlot::Zgsw)));
     SetText("edtDMEdt", Q(params_.NSRSBH.str()));
     QString date = "20" + Q(r.Get(YsSlot::Kprq));
-    SetText("edtkprqy", date.mid(2, 2));
-    SetText("edtkprqm", date.mid(4, 2));
-    SetText("edtkprqd", date.mid(6, 2));
+    ShowDate(date.mid(2, 2), date.mid(4, 2), date.mid(6, 2));
     HideStamps();
     chkHydk->setChecked(r.Get(YsSlot::Fplx) == "09");
     chkHydkClick(chkHydk->isChecked());
@@ -216,38 +186,18 @@ FreightVatFields THyfpScanFrm::Fields() const {
 void THyfpScanFrm::dxbrbtnOKBtnClick() {
     FreightVatFields fields = Fields();
     CheckOutcome check = ValidateHyInvoice(fields, params_.NSRSBH.str());
-    SetText("edtkprqy", Q(fields.year));
-    SetText("edtkprqm", Q(fields.month));
-    SetText("edtkprqd", Q(fields.day));
+    ShowDate(Q(fields.year), Q(fields.month), Q(fields.day));
     SetText("edtYFEdt", Q(fields.total));
     SetText("edtTaxEdt", Q(fields.tax));
-    if (!check.passed) {
-        for (const std::string& message : check.messages)
-            platform::ui::MessageBox(this, Q(message), {}, platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
-        if (QLineEdit* editor = Editor(Q(check.focus))) editor->setFocus();
+    if (CheckRefused(check)) {
         OKBtn->setEnabled(true);
         return;
     }
-    HideStamps();
-    YsfpEntryState& state = YsEntry();
-    if (params_.YsIntime == 0) {
-        state.YsLastResult = -1;
-        SaveHyInvoice(fields, std::nullopt);
-        currentPos_ += 1;
-        ShowCurrentHyInvoice();
-        return;
-    }
-    CertificationOutcome outcome = TransportCertifier(TransportSettingsNow(params_)).SubmitHyCertification(fields);
-    ShowNotices(outcome.notices);
-    ShowStamp(outcome.stamp);
-    if (outcome.notSent) return;
-    state.YsLastResult = outcome.result;
-    state.YsNetFailed = outcome.netFailed ? 1 : 0;
-    if (outcome.netFailed)
-        AddLogRow(Text("edtFphm"), QStringLiteral("网络未通"));
-    else
-        SaveHyInvoice(fields, outcome.certificationTime);
-    if (IsYsPassed(state.YsLastResult)) {
+    const Certified how = CertifyChecked(
+        [&] { return TransportCertifier(TransportSettingsNow(params_)).SubmitHyCertification(fields); },
+        [&](const std::optional<std::string>& time) { SaveHyInvoice(fields, time); }, "edtFphm");
+    if (how == Certified::NotSent) return;
+    if (how == Certified::Offline || IsYsPassed(YsEntry().YsLastResult)) {
         currentPos_ += 1;
         ShowCurrentHyInvoice();
     } else {
@@ -256,31 +206,14 @@ void THyfpScanFrm::dxbrbtnOKBtnClick() {
 }
 
 void THyfpScanFrm::SaveHyInvoice(const FreightVatFields& fields, const std::optional<std::string>& time) {
-    YsfpEntryState& state = YsEntry();
-    state.record.Set(YsSlot::Skm, fields.Cipher());
-    state.record.Set(YsSlot::Fpdm, fields.code);
-    state.record.Set(YsSlot::Fphm, fields.number);
-    TransportSave save = FreightVatSave(fields);
-    save.loadMode = loadMode_;
-    save.fpid = state.record.Get(YsSlot::Fpid);
-    save.lastResult = state.YsLastResult;
-    save.certificationTime = time;
-    save.taxpayerNumber = params_.NSRSBH.str();
-    save.imageFolder = params_.AppFolder.str();
-    save.saveStart = platform::db::DbDateTime::Now();
-    platform::db::Database* db = module_.DAODatabase1();
-    if (db == nullptr) {
-        platform::ui::MessageBox(this, QStringLiteral("数据库没有打开"), {}, platform::ui::Buttons::Ok,
-                                 platform::ui::Icon::Warning);
-        return;
-    }
-    SaveOutcome out = SaveTransportInvoice(*db, save);
-    if (out.kind != SaveOutcome::Kind::Failed) {
+    std::optional<SaveOutcome> out = StoreRecord(FreightVatSave(fields), time, params_.AppFolder.str(), {});
+    if (!out) return;
+    if (out->kind != SaveOutcome::Kind::Failed) {
         HideStamps();
-        AddLogRow(Text("edtFphm"), Q(out.resultText));
+        AddLogRow(Text("edtFphm"), Q(out->resultText));
     }
-    ShowNotices(out.notices);
-    if (out.clearRecord) ClearYsfpRecordText(state.record);
+    ShowNotices(out->notices);
+    if (out->clearRecord) ClearYsfpRecordText(YsEntry().record);
 }
 
 void THyfpScanFrm::dxbrbtnCancelClick() {
@@ -289,14 +222,11 @@ void THyfpScanFrm::dxbrbtnCancelClick() {
 }
 
 void ShowHyfpScanForm(platform::ui::DocumentHost& host, Tdbm& module, SysParams& params, int mode) {
-    if (instance.isNull()) new THyfpScanFrm(host, module, params);
-    instance->ShowDocument(true);
-    instance->ApplyMode(mode);
+    ShowEntryWindow(instance, host, module, params, mode);
 }
 
 void ShowHyfpScanForm(QWidget*, int mode) {
-    if (platform::ui::DocumentHost::Main() == nullptr || dbm == nullptr) return;
-    ShowHyfpScanForm(*platform::ui::DocumentHost::Main(), *dbm, Sys(), mode);
+    WithProgram([mode](auto& host, auto& module, auto& params) { ShowHyfpScanForm(host, module, params, mode); });
 }
 
 THyfpScanFrm* HyfpScanFrm() { return instance.data(); }

@@ -3,19 +3,14 @@
 #pragma once
 
 #include <QString>
-#include <vector>
+#include <optional>
+#include <string>
 
 #include "velto/transport/TransportFields.h"
-#include "velto/transport/YsfpEntry.h"
 #include "velto/transport/entry/TransportEntryForm.h"
 
 class QCheckBox;
 class QLabel;
-
-namespace velto {
-class Tdbm;
-struct SysParams;
-}  // namespace velto
 
 namespace velto::transport {
 
@@ -31,16 +26,10 @@ public:
     void dxbrbtnModifyClick();
 
     FreightVatFields Fields() const;
-    const std::vector<YsfpListItem>& LoadedInvoices() const { return loadedInvoices_; }
-    int CurrentPos() const { return currentPos_; }
-    int LoadMode() const { return loadMode_; }
     const QString& FpKind() const { return fpKind_; }
 
     QCheckBox* chkHydk;
     QLabel* lblHydk;
-
-protected:
-    void DocumentLeaving() override;
 
 private:
     void chkHydkClick(bool checked);
@@ -50,11 +39,6 @@ private:
     void ShowHyRecord();
     void SaveHyInvoice(const FreightVatFields& fields, const std::optional<std::string>& time);
 
-    Tdbm& module_;
-    SysParams& params_;
-    std::vector<YsfpListItem> loadedInvoices_;
-    int currentPos_ = 0;
-    int loadMode_ = 0;
     QString fpKind_ = "08";
 };
 

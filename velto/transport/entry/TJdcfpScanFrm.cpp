@@ -3,14 +3,11 @@
 
 #include <QFile>
 #include <QLineEdit>
-#include <QPointer>
 #include <QToolButton>
 
 #include "platform/db/DbError.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/win/WinPath.h"
 #include "velto/core/SysParams.h"
-#include "velto/core/Tdbm.h"
 #include "velto/transport/TransportChecks.h"
 #include "velto/transport/TransportSetup.h"
 #include "velto/transport/TransportStore.h"
@@ -58,19 +55,16 @@ TransportEntryForm::Design JdcDesign() {
     d.positions = &MotorVehicleViewPositions();
     d.view = kWideView;
     d.image = &WindowImage();
+    d.dateEditors = {"edtkprqy", "edtkprqm", "edtkprqd"};
     return d;
 }
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
 TJdcfpScanFrm::TJdcfpScanFrm(platform::ui::DocumentHost& host, Tdbm& module, SysParams& params)
-    : TransportEntryForm(host, JdcDesign()), module_(module), params_(params) {
+    : TransportEntryForm(host, JdcDesign(), module, params) {
     setObjectName("JdcfpScanFrm");
     setWindowTitle(QStringLiteral("机动车销售统一发票认证"));
-    ResetYsfpEntry();
     instance = this;
     HideModifyButton();  // correction is reached through mode 2 only
     btnCancel->setEnabled(false);
@@ -96,13 +90,7 @@ TJdcfpScanFrm::TJdcfpScanFrm(platform::ui::DocumentHost& host, Tdbm& module, Sys
     SetText("edtZzjgdm", Q(params_.NSRSBH.str()));
 }
 
-TJdcfpScanFrm::~TJdcfpScanFrm() {
-    YsEntry().currentItem = nullptr;
-}
-
-void TJdcfpScanFrm::DocumentLeaving() {
-    YsEntry().currentItem = nullptr;
-}
+TJdcfpScanFrm::~TJdcfpScanFrm() = default;
 
 void TJdcfpScanFrm::ApplyMode(int mode) {
     switch (mode) {
@@ -117,9 +105,7 @@ void TJdcfpScanFrm::ApplyMode(int mode) {
         break;
     case 4:
         setWindowTitle(QStringLiteral("机动车销售统一发票录入数据检验"));
-        loadedInvoices_.clear();
-        YsEntry().currentItem = nullptr;
-        currentPos_ = 0;
+        DropLoadedInvoices();
         LoadJdcInvoices(kPendingList);
         break;
     default: break;
@@ -133,43 +119,25 @@ void TJdcfpScanFrm::ClearJdcEditors() {
 }
 
 void TJdcfpScanFrm::dxbrbtnModifyClick() {
-    loadedInvoices_.clear();
-    YsEntry().currentItem = nullptr;
-    currentPos_ = 0;
+    DropLoadedInvoices();
     LoadJdcInvoices(kFailedList);
 }
 
 void TJdcfpScanFrm::LoadJdcInvoices(int kind) {
-    loadMode_ = kind;
     YsListKind list = kind == kPendingList ? YsListKind::MotorVehiclePending : YsListKind::MotorVehicleFailed;
-    std::vector<YsfpListItem> items;
-    try {
-        items = LoadYsList(module_.YSTab, list, EntryWindow::MotorVehicle, kMotorVehicleImageFolder);
-    } catch (const std::exception& e) {
-        platform::ui::MessageBox(this, QString::fromUtf8(e.what()), {}, platform::ui::Buttons::Ok,
-                                 platform::ui::Icon::Error);
-    }
-    if (items.empty()) {
-        platform::ui::MessageBox(this, QString::fromUtf8(YsEmptyListMessage(list)), {}, platform::ui::Buttons::Ok,
-                                 platform::ui::Icon::Warning);
-        return;
-    }
+    if (!LoadInvoiceList(kind, list, EntryWindow::MotorVehicle, kMotorVehicleImageFolder)) return;
     OKBtn->setEnabled(true);
     btnCancel->setEnabled(true);
-    loadedInvoices_ = std::move(items);
     currentPos_ = static_cast<int>(loadedInvoices_.size());
     ShowCurrentJdcInvoice();
 }
 
 void TJdcfpScanFrm::ShowCurrentJdcInvoice() {
     OKBtn->setEnabled(true);
-    if (loadedInvoices_.empty() || currentPos_ <= 0 || currentPos_ > static_cast<int>(loadedInvoices_.size())) {
+    if (!TakeLoadedInvoice(currentPos_ - 1)) {
         ClearJdcEditors();
         return;
     }
-    const YsfpListItem& item = loadedInvoices_[static_cast<std::size_t>(currentPos_ - 1)];
-    YsEntry().record = item.record;
-    YsEntry().currentItem = &item;
     ShowJdcRecord();
 }
 
@@ -186,9 +154,7 @@ void TJdcfpScanFrm::ShowJdcRecord() {
     SetText("edtZgswjg", Q(r.Get(YsSlot::Zgsw)));
     SetText("edtZsl", Q(r.Get(YsSlot::PartyB)));
     kprqText_ = "20" + Q(r.Get(YsSlot::Kprq));
-    SetText("edtkprqy", kprqText_.mid(2, 2));
-    SetText("edtkprqm", kprqText_.mid(4, 2));
-    SetText("edtkprqd", kprqText_.mid(6, 2));
+    ShowDate(kprqText_.mid(2, 2), kprqText_.mid(4, 2), kprqText_.mid(6, 2));
     HideStamps();
     if (r.Get(YsSlot::Fplx) == "04") {
         QString cipher = Q(r.Get(YsSlot::Skm));
@@ -220,9 +186,7 @@ MotorVehicleFields TJdcfpScanFrm::Fields() const {
 }
 
 void TJdcfpScanFrm::PutFields(const MotorVehicleFields& f) {
-    SetText("edtkprqy", Q(f.year));
-    SetText("edtkprqm", Q(f.month));
-    SetText("edtkprqd", Q(f.day));
+    ShowDate(Q(f.year), Q(f.month), Q(f.day));
     SetText("edtJshj", Q(f.total));
     SetText("edtTax", Q(f.tax));
 }
@@ -231,38 +195,22 @@ void TJdcfpScanFrm::dxbrbtnOKClick() {
     MotorVehicleFields fields = Fields();
     CheckOutcome check = ValidateJdcInvoice(fields, params_.NSRSBH.str());
     PutFields(fields);
-    if (!check.passed) {
-        for (const std::string& message : check.messages)
-            platform::ui::MessageBox(this, Q(message), {}, platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
-        if (QLineEdit* editor = Editor(Q(check.focus))) editor->setFocus();
+    if (CheckRefused(check)) {
         OKBtn->setEnabled(true);
         return;
     }
-    HideStamps();
-    YsfpEntryState& state = YsEntry();
-    if (params_.YsIntime == 0) {
-        state.YsLastResult = -1;
-        SaveJdcInvoice(fields, std::nullopt);
+    const Certified how = CertifyChecked(
+        [&] {
+            CertificationOutcome outcome = TransportCertifier(TransportSettingsNow(params_)).SubmitJdcCertification(fields);
+            kprqText_ = Q(outcome.kprqText);
+            return outcome;
+        },
+        [&](const std::optional<std::string>& time) { SaveJdcInvoice(fields, time); }, "edtJdhm");
+    // Without real-time certification the list steps back to the invoice before; a passed one steps on.
+    if (how == Certified::Offline) {
         currentPos_ -= 1;
         ShowCurrentJdcInvoice();
-        return;
-    }
-    TransportCertifier certifier(TransportSettingsNow(params_));
-    CertificationOutcome outcome = certifier.SubmitJdcCertification(fields);
-    kprqText_ = Q(outcome.kprqText);
-    ShowNotices(outcome.notices);
-    ShowStamp(outcome.stamp);
-    if (outcome.notSent) {
-        OKBtn->setEnabled(true);
-        return;
-    }
-    state.YsLastResult = outcome.result;
-    state.YsNetFailed = outcome.netFailed ? 1 : 0;
-    if (outcome.netFailed)
-        AddLogRow(Text("edtJdhm"), QStringLiteral("网络未通"));
-    else
-        SaveJdcInvoice(fields, outcome.certificationTime);
-    if (state.YsLastResult == 0) {
+    } else if (how == Certified::Answered && YsEntry().YsLastResult == 0) {
         currentPos_ += 1;
         ShowCurrentJdcInvoice();
     } else {
@@ -271,31 +219,15 @@ void TJdcfpScanFrm::dxbrbtnOKClick() {
 }
 
 void TJdcfpScanFrm::SaveJdcInvoice(const MotorVehicleFields& fields, const std::optional<std::string>& time) {
-    YsfpEntryState& state = YsEntry();
-    state.record.Set(YsSlot::Skm, fields.Cipher());
-    state.record.Set(YsSlot::Fpdm, fields.code);
-    state.record.Set(YsSlot::Fphm, fields.number);
-    TransportSave save = MotorVehicleSave(fields);
-    save.loadMode = loadMode_;
-    save.fpid = state.record.Get(YsSlot::Fpid);
-    save.lastResult = state.YsLastResult;
-    save.certificationTime = time;
-    save.taxpayerNumber = params_.NSRSBH.str();
-    save.imageFolder = kMotorVehicleImageFolder;
-    save.saveStart = platform::db::DbDateTime::Now();
-    platform::db::Database* db = module_.DAODatabase1();
-    if (db == nullptr) {
-        platform::ui::MessageBox(this, QStringLiteral("数据库没有打开"), QStringLiteral("保存数据错误"),
-                                 platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
-        return;
-    }
-    SaveOutcome out = SaveTransportInvoice(*db, save);
-    ShowNotices(out.notices);
-    if (out.kind != SaveOutcome::Kind::Failed) {
+    std::optional<SaveOutcome> out =
+        StoreRecord(MotorVehicleSave(fields), time, kMotorVehicleImageFolder, QStringLiteral("保存数据错误"));
+    if (!out) return;
+    ShowNotices(out->notices);
+    if (out->kind != SaveOutcome::Kind::Failed) {
         HideStamps();
-        AddLogRow(Text("edtJdhm"), Q(out.resultText));
+        AddLogRow(Text("edtJdhm"), Q(out->resultText));
     }
-    if (out.clearRecord) ClearYsfpRecordText(state.record);
+    if (out->clearRecord) ClearYsfpRecordText(YsEntry().record);
 }
 
 void TJdcfpScanFrm::dxbrbtnCancelClick() {
@@ -304,14 +236,11 @@ void TJdcfpScanFrm::dxbrbtnCancelClick() {
 }
 
 void ShowJdcfpScanForm(platform::ui::DocumentHost& host, Tdbm& module, SysParams& params, int mode) {
-    if (instance.isNull()) new TJdcfpScanFrm(host, module, params);
-    instance->ShowDocument(true);
-    instance->ApplyMode(mode);
+    ShowEntryWindow(instance, host, module, params, mode);
 }
 
 void ShowJdcfpScanForm(QWidget*, int mode) {
-    if (platform::ui::DocumentHost::Main() == nullptr || dbm == nullptr) return;
-    ShowJdcfpScanForm(*platform::ui::DocumentHost::Main(), *dbm, Sys(), mode);
+    WithProgram([mode](auto& host, auto& module, auto& params) { ShowJdcfpScanForm(host, module, params, mode); });
 }
 
 TJdcfpScanFrm* JdcfpScanFrm() { return instance.data(); }

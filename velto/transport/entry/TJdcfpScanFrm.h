@@ -3,16 +3,11 @@
 #pragma once
 
 #include <QString>
-#include <vector>
+#include <optional>
+#include <string>
 
 #include "velto/transport/TransportFields.h"
-#include "velto/transport/YsfpEntry.h"
 #include "velto/transport/entry/TransportEntryForm.h"
-
-namespace velto {
-class Tdbm;
-struct SysParams;
-}  // namespace velto
 
 namespace velto::transport {
 
@@ -28,13 +23,7 @@ public:
     void dxbrbtnModifyClick();
 
     MotorVehicleFields Fields() const;
-    const std::vector<YsfpListItem>& LoadedInvoices() const { return loadedInvoices_; }
-    int CurrentPos() const { return currentPos_; }
-    int LoadMode() const { return loadMode_; }
     const QString& KprqText() const { return kprqText_; }
-
-protected:
-    void DocumentLeaving() override;
 
 private:
     void ClearJdcEditors();
@@ -44,11 +33,6 @@ private:
     void SaveJdcInvoice(const MotorVehicleFields& fields, const std::optional<std::string>& time);
     void PutFields(const MotorVehicleFields& fields);
 
-    Tdbm& module_;
-    SysParams& params_;
-    std::vector<YsfpListItem> loadedInvoices_;
-    int currentPos_ = 0;
-    int loadMode_ = 0;
     QString kprqText_;
 };
 

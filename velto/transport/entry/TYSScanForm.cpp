@@ -5,12 +5,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QToolButton>
 
-#include "platform/ui/MessageBox.h"
 #include "velto/core/SysParams.h"
-#include "velto/core/Tdbm.h"
 #include "velto/transport/TransportChecks.h"
 #include "velto/transport/TransportSetup.h"
 #include "velto/transport/TransportStore.h"
@@ -58,19 +55,16 @@ TransportEntryForm::Design YsDesign() {
     d.positions = &FreightViewPositions();
     d.view = kFreightView;
     d.image = &WindowImage();
+    d.dateEditors = {"kprqy", "kprqm", "kprqd"};
     return d;
 }
-
-QString Q(const std::string& text) { return QString::fromStdString(text); }
-std::string S(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
 TYSScanForm::TYSScanForm(platform::ui::DocumentHost& host, Tdbm& module, SysParams& params)
-    : TransportEntryForm(host, YsDesign()), module_(module), params_(params) {
+    : TransportEntryForm(host, YsDesign(), module, params) {
     setObjectName("YSScanForm");
     setWindowTitle(QStringLiteral("货物运输业统一发票认证"));
-    ResetYsfpEntry();
     // A new window reads its image again, even one the last window showed.
     WindowImage().loaded = false;
     instance = this;
@@ -88,9 +82,7 @@ TYSScanForm::TYSScanForm(platform::ui::DocumentHost& host, Tdbm& module, SysPara
     ClearYsEditors();
 }
 
-TYSScanForm::~TYSScanForm() { YsEntry().currentItem = nullptr; }
-
-void TYSScanForm::DocumentLeaving() { YsEntry().currentItem = nullptr; }
+TYSScanForm::~TYSScanForm() = default;
 
 void TYSScanForm::ApplyMode(int mode) {
     if (mode == 2) {
@@ -126,40 +118,22 @@ void TYSScanForm::ClearYsEditors() {
 }
 
 void TYSScanForm::btnModifyClick() {
-    loadedInvoices_.clear();
-    YsEntry().currentItem = nullptr;
-    currentPos_ = 0;
+    DropLoadedInvoices();
     LoadYsInvoices(kCorrectionList);
 }
 
 void TYSScanForm::LoadYsInvoices(int mode) {
-    loadMode_ = mode;
-    std::vector<YsfpListItem> items;
-    try {
-        items = LoadYsList(module_.YSTab, YsListKind::FreightCorrection, EntryWindow::Freight, params_.AppFolder.str());
-    } catch (const std::exception& e) {
-        platform::ui::MessageBox(this, QString::fromUtf8(e.what()), {}, platform::ui::Buttons::Ok,
-                                 platform::ui::Icon::Error);
-    }
-    if (items.empty()) {
-        platform::ui::MessageBox(this, QString::fromUtf8(YsEmptyListMessage(YsListKind::FreightCorrection)), {},
-                                 platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
-        return;
-    }
-    loadedInvoices_ = std::move(items);
+    if (!LoadInvoiceList(mode, YsListKind::FreightCorrection, EntryWindow::Freight, params_.AppFolder.str())) return;
     currentPos_ = 0;
     ShowNextYsInvoice();
 }
 
 void TYSScanForm::ShowNextYsInvoice() {
     OKBtn->setEnabled(true);
-    if (currentPos_ >= static_cast<int>(loadedInvoices_.size())) {
+    if (!TakeLoadedInvoice(currentPos_)) {
         ClearYsEditors();
         return;
     }
-    const YsfpListItem& item = loadedInvoices_[static_cast<std::size_t>(currentPos_)];
-    YsEntry().record = item.record;
-    YsEntry().currentItem = &item;
     ShowYsRecord();
 }
 
@@ -174,9 +148,7 @@ void TYSScanForm::ShowYsRecord() {
     SetText("SWJGEdt", Q(r.Get(YsSlot::Zgsw)));
     SetText("YFEdt", Q(r.Get(YsSlot::Yfxj)));
     QString date = "20" + Q(r.Get(YsSlot::Kprq));
-    SetText("kprqy", date.mid(2, 2));
-    SetText("kprqm", date.mid(4, 2));
-    SetText("kprqd", date.mid(6, 2));
+    ShowDate(date.mid(2, 2), date.mid(4, 2), date.mid(6, 2));
     HideStamps();
     const std::string type = r.Get(YsSlot::Fplx);
     dkCBx->setChecked(type == "02");
@@ -218,67 +190,27 @@ FreightFields TYSScanForm::Fields() const {
 void TYSScanForm::OKBtnClick() {
     FreightFields fields = Fields();
     CheckOutcome check = ValidateYsInvoice(fields, params_.NSRSBH.str());
-    SetText("kprqy", Q(fields.year));
-    SetText("kprqm", Q(fields.month));
-    SetText("kprqd", Q(fields.day));
+    ShowDate(Q(fields.year), Q(fields.month), Q(fields.day));
     SetText("YFEdt", Q(fields.freight));
     SetText("TaxEdt", Q(fields.tax));
-    if (!check.passed) {
-        for (const std::string& message : check.messages)
-            platform::ui::MessageBox(this, Q(message), {}, platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
-        if (QLineEdit* editor = Editor(Q(check.focus))) editor->setFocus();
-        return;
-    }
-    HideStamps();
-    YsfpEntryState& state = YsEntry();
-    if (params_.YsIntime == 0) {
-        state.YsLastResult = -1;
-        SaveYsInvoice(fields, std::nullopt);
-        currentPos_ += 1;
-        ShowNextYsInvoice();
-        return;
-    }
-    CertificationOutcome outcome = TransportCertifier(TransportSettingsNow(params_)).SubmitYsCertification(fields);
-    ShowNotices(outcome.notices);
-    ShowStamp(outcome.stamp);
-    if (outcome.notSent) return;
-    state.YsLastResult = outcome.result;
-    state.YsNetFailed = outcome.netFailed ? 1 : 0;
-    if (outcome.netFailed)
-        AddLogRow(Text("HMEdt"), QStringLiteral("网络未通"));
-    else
-        SaveYsInvoice(fields, outcome.certificationTime);
-    if (IsYsPassed(state.YsLastResult)) {
+    if (CheckRefused(check)) return;
+    const Certified how = CertifyChecked(
+        [&] { return TransportCertifier(TransportSettingsNow(params_)).SubmitYsCertification(fields); },
+        [&](const std::optional<std::string>& time) { SaveYsInvoice(fields, time); }, "HMEdt");
+    if (how == Certified::Offline || (how == Certified::Answered && IsYsPassed(YsEntry().YsLastResult))) {
         currentPos_ += 1;
         ShowNextYsInvoice();
     }
 }
 
 void TYSScanForm::SaveYsInvoice(const FreightFields& fields, const std::optional<std::string>& time) {
-    YsfpEntryState& state = YsEntry();
-    state.record.Set(YsSlot::Skm, fields.Cipher());
-    state.record.Set(YsSlot::Fpdm, fields.code);
-    state.record.Set(YsSlot::Fphm, fields.number);
-    TransportSave save = FreightSave(fields);
-    save.loadMode = loadMode_;
-    save.fpid = state.record.Get(YsSlot::Fpid);
-    save.lastResult = state.YsLastResult;
-    save.certificationTime = time;
-    save.taxpayerNumber = params_.NSRSBH.str();
-    save.imageFolder = params_.AppFolder.str();
-    save.saveStart = platform::db::DbDateTime::Now();
-    platform::db::Database* db = module_.DAODatabase1();
-    if (db == nullptr) {
-        platform::ui::MessageBox(this, QStringLiteral("数据库没有打开"), {}, platform::ui::Buttons::Ok,
-                                 platform::ui::Icon::Warning);
-        return;
-    }
-    SaveOutcome out = SaveTransportInvoice(*db, save);
-    if (out.kind != SaveOutcome::Kind::Failed) HideStamps();
-    if (out.kind == SaveOutcome::Kind::AlreadyCollected) AddLogRow(Text("HMEdt"), Q(out.resultText));
-    ShowNotices(out.notices);
-    if (out.kind == SaveOutcome::Kind::Stored) AddLogRow(Text("HMEdt"), Q(out.resultText));
-    if (out.clearRecord) ClearYsfpRecordText(state.record);
+    std::optional<SaveOutcome> out = StoreRecord(FreightSave(fields), time, params_.AppFolder.str(), {});
+    if (!out) return;
+    if (out->kind != SaveOutcome::Kind::Failed) HideStamps();
+    if (out->kind == SaveOutcome::Kind::AlreadyCollected) AddLogRow(Text("HMEdt"), Q(out->resultText));
+    ShowNotices(out->notices);
+    if (out->kind == SaveOutcome::Kind::Stored) AddLogRow(Text("HMEdt"), Q(out->resultText));
+    if (out->clearRecord) ClearYsfpRecordText(YsEntry().record);
 }
 
 void TYSScanForm::btnCancelClick() {
@@ -287,14 +219,11 @@ void TYSScanForm::btnCancelClick() {
 }
 
 void ShowYsScanForm(platform::ui::DocumentHost& host, Tdbm& module, SysParams& params, int mode) {
-    if (instance.isNull()) new TYSScanForm(host, module, params);
-    instance->ShowDocument(true);
-    instance->ApplyMode(mode);
+    ShowEntryWindow(instance, host, module, params, mode);
 }
 
 void ShowYsScanForm(QWidget*, int mode) {
-    if (platform::ui::DocumentHost::Main() == nullptr || dbm == nullptr) return;
-    ShowYsScanForm(*platform::ui::DocumentHost::Main(), *dbm, Sys(), mode);
+    WithProgram([mode](auto& host, auto& module, auto& params) { ShowYsScanForm(host, module, params, mode); });
 }
 
 TYSScanForm* YSScanForm() { return instance.data(); }

@@ -17,6 +17,9 @@
 
 #include "platform/image/GreyImageFile.h"
 #include "platform/ui/MessageBox.h"
+#include "velto/core/SysParams.h"
+#include "velto/core/Tdbm.h"
+#include "velto/transport/TransportChecks.h"
 #include "velto/transport/YsfpEntry.h"
 
 namespace velto::transport {
@@ -56,8 +59,10 @@ void Paint(QLineEdit* editor, QPalette::ColorRole role, const QColor& colour) {
 
 }  // namespace
 
-TransportEntryForm::TransportEntryForm(platform::ui::DocumentHost& host, Design design)
-    : DocumentWindow(host, design.tabCaption), design_(std::move(design)) {
+TransportEntryForm::TransportEntryForm(platform::ui::DocumentHost& host, Design design, Tdbm& module,
+                                       SysParams& params)
+    : DocumentWindow(host, design.tabCaption), design_(std::move(design)), module_(module), params_(params) {
+    ResetYsfpEntry();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QToolBar(QStringLiteral("扫描识别"), this);
@@ -160,7 +165,105 @@ TransportEntryForm::TransportEntryForm(platform::ui::DocumentHost& host, Design 
     fpShadow->hide();
 }
 
-TransportEntryForm::~TransportEntryForm() = default;
+TransportEntryForm::~TransportEntryForm() { YsEntry().currentItem = nullptr; }
+
+void TransportEntryForm::DocumentLeaving() { YsEntry().currentItem = nullptr; }
+
+void TransportEntryForm::ShowDate(const QString& year, const QString& month, const QString& day) {
+    SetText(design_.dateEditors[0], year);
+    SetText(design_.dateEditors[1], month);
+    SetText(design_.dateEditors[2], day);
+}
+
+void TransportEntryForm::DropLoadedInvoices() {
+    loadedInvoices_.clear();
+    YsEntry().currentItem = nullptr;
+    currentPos_ = 0;
+}
+
+bool TransportEntryForm::LoadInvoiceList(int mode, YsListKind list, EntryWindow window, const std::string& imageFolder) {
+    loadMode_ = mode;
+    std::vector<YsfpListItem> items;
+    try {
+        items = LoadYsList(module_.YSTab, list, window, imageFolder);
+    } catch (const std::exception& e) {
+        platform::ui::MessageBox(this, QString::fromUtf8(e.what()), {}, platform::ui::Buttons::Ok,
+                                 platform::ui::Icon::Error);
+    }
+    if (items.empty()) {
+        platform::ui::MessageBox(this, QString::fromUtf8(YsEmptyListMessage(list)), {}, platform::ui::Buttons::Ok,
+                                 platform::ui::Icon::Warning);
+        return false;
+    }
+    loadedInvoices_ = std::move(items);
+    return true;
+}
+
+bool TransportEntryForm::TakeLoadedInvoice(int index) {
+    if (index < 0 || index >= static_cast<int>(loadedInvoices_.size())) return false;
+    const YsfpListItem& item = loadedInvoices_[static_cast<std::size_t>(index)];
+    YsEntry().record = item.record;
+    YsEntry().currentItem = &item;
+    return true;
+}
+
+bool TransportEntryForm::CheckRefused(const CheckOutcome& check) {
+    if (check.passed) return false;
+    for (const std::string& message : check.messages)
+        platform::ui::MessageBox(this, Q(message), {}, platform::ui::Buttons::Ok, platform::ui::Icon::Warning);
+    if (QLineEdit* editor = Editor(Q(check.focus))) editor->setFocus();
+    return true;
+}
+
+TransportEntryForm::Certified TransportEntryForm::CertifyChecked(
+    const std::function<CertificationOutcome()>& submit,
+    const std::function<void(const std::optional<std::string>&)>& save, const char* numberEditor) {
+    HideStamps();
+    YsfpEntryState& state = YsEntry();
+    if (params_.YsIntime == 0) {
+        state.YsLastResult = -1;
+        save(std::nullopt);
+        return Certified::Offline;
+    }
+    CertificationOutcome outcome = submit();
+    ShowNotices(outcome.notices);
+    ShowStamp(outcome.stamp);
+    if (outcome.notSent) return Certified::NotSent;
+    state.YsLastResult = outcome.result;
+    state.YsNetFailed = outcome.netFailed ? 1 : 0;
+    if (outcome.netFailed)
+        AddLogRow(Text(numberEditor), QStringLiteral("网络未通"));
+    else
+        save(outcome.certificationTime);
+    return Certified::Answered;
+}
+
+std::optional<SaveOutcome> TransportEntryForm::StoreRecord(TransportSave save, const std::optional<std::string>& time,
+                                                           const std::string& imageFolder, const QString& caption) {
+    YsfpEntryState& state = YsEntry();
+    state.record.Set(YsSlot::Skm, save.skm);
+    state.record.Set(YsSlot::Fpdm, save.fpdm);
+    state.record.Set(YsSlot::Fphm, save.fphm);
+    save.loadMode = loadMode_;
+    save.fpid = state.record.Get(YsSlot::Fpid);
+    save.lastResult = state.YsLastResult;
+    save.certificationTime = time;
+    save.taxpayerNumber = params_.NSRSBH.str();
+    save.imageFolder = imageFolder;
+    save.saveStart = platform::db::DbDateTime::Now();
+    platform::db::Database* db = module_.DAODatabase1();
+    if (db == nullptr) {
+        platform::ui::MessageBox(this, QStringLiteral("数据库没有打开"), caption, platform::ui::Buttons::Ok,
+                                 platform::ui::Icon::Warning);
+        return std::nullopt;
+    }
+    return SaveTransportInvoice(*db, save);
+}
+
+void WithProgram(const std::function<void(platform::ui::DocumentHost&, Tdbm&, SysParams&)>& show) {
+    if (platform::ui::DocumentHost::Main() == nullptr || dbm == nullptr) return;
+    show(*platform::ui::DocumentHost::Main(), *dbm, Sys());
+}
 
 void TransportEntryForm::HideModifyButton() { modifyAction_->setVisible(false); }
 
