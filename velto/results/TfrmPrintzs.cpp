@@ -32,7 +32,7 @@
 #include "velto/core/SettingsFile.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
-#include "velto/results/ResultListPrint.h"
+#include "platform/ui/ResultListPrint.h"
 #include "velto/results/RzDataSheet.h"
 #include "velto/results/files/RzDataFile.h"
 #include "velto/service/CertificationSession.h"
@@ -508,13 +508,15 @@ void TfrmPrintzs::SetIePageSetup(const std::string& documentPath) {
         html = PlainPage(std::string((std::istreambuf_iterator<char>(in)), {}));
     }
     html_ = QString::fromStdString(*html);
+    // Each list shown starts from the list's margins; a page setup made after it holds until the next.
+    platform::ui::ResetListPageSetup(printer_);
     CppWebBrowser1->setHtml(html_);
 }
 
 void TfrmPrintzs::btnPrintClick() {
     if (html_.isEmpty()) return;
     if (!PrintListWindowServices().askPrinter(printer_, this)) return;
-    PrintResultList(html_, printer_);
+    platform::ui::PrintResultList(html_, printer_);
 }
 
 void TfrmPrintzs::N21Click() { PrintListWindowServices().pageSetup(printer_, this); }

@@ -5,13 +5,10 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMarginsF>
 #include <QMenu>
-#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QScrollBar>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <fstream>
@@ -20,6 +17,7 @@
 #include "platform/db/Database.h"
 #include "platform/text/TextCodec.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ResultListPrint.h"
 #include "platform/xml/Xslt.h"
 #include "velto/core/DailyLog.h"
 #include "velto/core/SysParams.h"
@@ -419,20 +417,16 @@ void TYSDYForm::BuildList(const YsListCriteria& criteria, int count) {
         }
         document_ = document;
         html_ = QString::fromStdString(*html);
+        // Each list shown starts from the list's margins; a page setup made after it holds until the next.
+        if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        platform::ui::ResetListPageSetup(*printer_);
         CppWebBrowser1->setHtml(html_);
     } catch (const std::exception& error) {
         MessageBox(this, QString::fromUtf8(error.what()), {}, Buttons::Ok, Icon::Error);
     }
 }
 
-void TYSDYForm::PrintList(QPrinter& printer) const {
-    // 10 mm on every side and no header or footer; nothing of the user's other settings changes.
-    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    QTextDocument document;
-    document.setHtml(html_);
-    document.setPageSize(printer.pageRect(QPrinter::Point).size());
-    document.print(&printer);
-}
+void TYSDYForm::PrintList(QPrinter& printer) const { platform::ui::PrintResultList(html_, printer); }
 
 void TYSDYForm::btnPrintClick() {
     if (html_.isEmpty()) return;
