@@ -9,7 +9,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -81,8 +80,7 @@ TfrmQuery::TfrmQuery(platform::ui::DocumentHost& host, Tdbm& module, SysParams& 
     BuildCriteria();
     layout->addWidget(pgcCondis);
     BuildGrid();
-    layout->addWidget(DBGrid1, 1);
-    layout->addWidget(footer);
+    layout->addWidget(grid_, 1);
 
     // FormCreate: both dates today, the month panel on this month.
     const QDate today = QDate::currentDate();
@@ -178,17 +176,17 @@ void TfrmQuery::BuildCriteria() {
 }
 
 void TfrmQuery::BuildGrid() {
-    DBGrid1 = new QTableView(this);
     gridModel = new QueryGridModel(module_.fpQuery, this);
     gridModel->setAmountGuard([this](const std::string& field, const QString& before, const QString& after) {
         return AmountEditAllowed(field, before, after);
     });
-    DBGrid1->setModel(gridModel);
+    grid_ = new platform::ui::DataGrid(*gridModel, this);
+    DBGrid1 = grid_->View();
+    footer = grid_->FooterRow();
     DBGrid1->verticalHeader()->setVisible(false);
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setColumnHidden(QueryGridModel::GridColumn("dp"), true);
+    grid_->SetColumnHidden(QueryGridModel::GridColumn("dp"), true);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex& index) { DBGrid1CellClick(index.column()); });
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
@@ -196,16 +194,6 @@ void TfrmQuery::BuildGrid() {
     connect(gridModel, &QueryGridModel::postFailed, this,
             [this](const QString& message) { MessageBox(this, message, {}, Buttons::Ok, Icon::Error); });
 
-    footer = new QTableWidget(1, gridModel->columnCount(), this);
-    footer->horizontalHeader()->setVisible(false);
-    footer->verticalHeader()->setVisible(false);
-    footer->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    footer->setFixedHeight(24);
-    footer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    footer->setColumnHidden(QueryGridModel::GridColumn("dp"), true);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int c, int, int size) { footer->setColumnWidth(c, size); });
-    connect(DBGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, footer->horizontalScrollBar(), &QScrollBar::setValue);
     connect(gridModel, &QueryGridModel::footerChanged, this, [this] { UpdateFooter(); });
     UpdateFooter();
 }
@@ -226,11 +214,7 @@ void TfrmQuery::UpdateFooter() {
         }
     }
     gridModel->setFooterSums(amount, tax);
-    for (int c = 0; c < gridModel->columnCount(); ++c) {
-        auto* item = new QTableWidgetItem(gridModel->footerText(c));
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        footer->setItem(0, c, item);
-    }
+    for (int c = 0; c < gridModel->columnCount(); ++c) grid_->SetFooterCell(c, gridModel->footerText(c), Qt::AlignRight | Qt::AlignVCenter);
 }
 
 bool TfrmQuery::event(QEvent* e) {
@@ -517,13 +501,10 @@ void TfrmQuery::btnRmoQueryClick() {
     std::string replyText;
     {
         PrivateFile reply("rzhz");
-        services.showProgress(this, kDownloading);
-        services.setProgressPos(0);
-        services.setProgressText(kDownloading);
+        services.StartProgress(this, kDownloading);
         const int sent = session->rzRzjgYccx(resultClass.c_str(), request.kind, request.month, request.from.c_str(),
                                              request.to.c_str(), 0, "A", "A", reply.Path(), "hz");
-        services.setProgressPos(99);
-        services.closeProgress();
+        services.EndProgress();
         // A failed request has been reported by the client; no stale reply is ever read.
         if (sent != 0) return;
         std::size_t length = 0;
@@ -600,8 +581,7 @@ int TfrmQuery::ImportRemoteDetails(const std::string& replyPath) {
         services.setProgressText(QStringLiteral("正在更新本地数据( %1/%2条 )").arg(i).arg(n));
         services.setProgressPos(static_cast<int>(i * 100 / std::max<std::size_t>(n, 1)));
     });
-    services.setProgressPos(99);
-    services.closeProgress();
+    services.EndProgress();
     services.setStatusText("更新完毕，共更新 " + std::to_string(count) + " 条发票数据。");
     return count;
 }
@@ -623,9 +603,7 @@ void TfrmQuery::WriteExport(bool xml) {
     }
     QueryServices& services = QueryWindowServices();
     const QString progress = xml ? QStringLiteral("正在导出XML文件，请稍等......") : QStringLiteral("正在导出文本文件，请稍等......");
-    services.showProgress(this, progress);
-    services.setProgressPos(0);
-    services.setProgressText(progress);
+    services.StartProgress(this, progress);
     std::vector<query::ExportRow> records;
     records.reserve(static_cast<std::size_t>(rows.RecordCount()));
     for (rows.First(); !rows.Eof(); rows.Next()) {
@@ -651,8 +629,7 @@ void TfrmQuery::WriteExport(bool xml) {
     query::ExportHeader header{sys_.NSRSBH.str(), sys_.NSRMC.str(), today.year(), today.month(), today.day()};
     file << (xml ? query::QueryXmlExport(header, records) : query::QueryTextExport(records));
     file.close();
-    services.setProgressPos(99);
-    services.closeProgress();
+    services.EndProgress();
     if (!file) {
         MessageBox(this, QStringLiteral("无法创建数据传出文件。"), {}, Buttons::Ok, Icon::Error);
         return;
@@ -682,9 +659,7 @@ void TfrmQuery::ExportToExcel() {
     const QString chosen = QueryWindowServices().askSaveFileName(this);
     if (chosen.isEmpty()) return;
     QueryServices& services = QueryWindowServices();
-    services.showProgress(this, QStringLiteral("正在导出Excel文件，请稍等......"));
-    services.setProgressPos(0);
-    services.setProgressText(QStringLiteral("正在导出Excel文件，请稍等......"));
+    services.StartProgress(this, QStringLiteral("正在导出Excel文件，请稍等......"));
 
     platform::sheet::TextSheet sheet;
     sheet.titles.assign(query::ExcelColumnTitles.begin(), query::ExcelColumnTitles.end());
@@ -707,8 +682,7 @@ void TfrmQuery::ExportToExcel() {
     };
     sheet.progress = [&](std::size_t done) { services.setProgressPos(static_cast<int>(done)); };
     const platform::sheet::ExportResult result = platform::sheet::ExportToExcel(S(chosen), sheet);
-    services.setProgressPos(99);
-    services.closeProgress();
+    services.EndProgress();
     if (result.status != platform::sheet::ExportStatus::Saved) {
         MessageBox(this, QStringLiteral("保存文件 %1 时出错，请确认此文件没有被使用。").arg(chosen), QStringLiteral("传出完成"), Buttons::Ok,
                    Icon::Information);

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <string>
 
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DocumentWindow.h"
 #include "velto/query/QueryGridModel.h"
 #include "velto/query/rules/LocalQuery.h"
@@ -123,6 +124,7 @@ private:
 
     Tdbm& module_;
     SysParams& sys_;
+    platform::ui::DataGrid* grid_ = nullptr;
     int mode_ = -1;
     bool deletionMode_ = false;
     bool amountCorrection_ = false;

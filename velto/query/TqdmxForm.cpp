@@ -90,13 +90,10 @@ int TqdmxForm::ImportQdmxLines(const std::string& replyPath) {
         break;
     }
     QueryServices& services = QueryWindowServices();
-    services.showProgress(this, QStringLiteral("正在更新本地数据，请稍等......"));
-    services.setProgressPos(0);
-    services.setProgressText(QStringLiteral("正在更新本地数据，请稍等......"));
+    services.StartProgress(this, QStringLiteral("正在更新本地数据，请稍等......"));
     scan::InvoiceDetailRecord record;
     query::FillGoodsRecord(reply, record);
-    services.setProgressPos(99);
-    services.closeProgress();
+    services.EndProgress();
     module_.SaveGoodsLines(&record, QdmxFpdm, QdmxFpid, QdmxFphm);
     return static_cast<int>(reply.lines.size());
 }
@@ -107,12 +104,9 @@ void TqdmxForm::mxtbButtonClick() {
     {
         // A reply file of its own for this request: an earlier reply can never be read as this one's.
         PrivateFile reply("rzqdmx");
-        services.showProgress(this, QStringLiteral("正在从服务器下载数据，请稍等......"));
-        services.setProgressPos(0);
-        services.setProgressText(QStringLiteral("正在从服务器下载数据，请稍等......"));
+        services.StartProgress(this, QStringLiteral("正在从服务器下载数据，请稍等......"));
         const int sent = services.newSession()->rzWpmxYccx(QdmxFpdm, QdmxFphm, 0, reply.Path(), "wpmx");
-        services.setProgressPos(99);
-        services.closeProgress();
+        services.EndProgress();
         if (sent != 0) return;
         n = ImportQdmxLines(reply.Path());
     }

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <fstream>
@@ -88,8 +87,7 @@ TYSCXForm::TYSCXForm(platform::ui::DocumentHost& host, Tdbm& module, SysParams& 
     BuildCriteria();
     layout->addWidget(pgcCondis);
     BuildGrid();
-    layout->addWidget(DBGrid1, 1);
-    layout->addWidget(footer);
+    layout->addWidget(grid_, 1);
 
     // FormCreate: both dates today, the month panel on this month, the freight layout.
     const QDate today = QDate::currentDate();
@@ -192,14 +190,14 @@ bool TYSCXForm::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TYSCXForm::BuildGrid() {
-    DBGrid1 = new QTableView(this);
     gridModel = new YsGridModel(module_.YSTab, this);
     gridModel->setAmountGuard(
         [this](int column, const QString& before, const QString& after) { return AmountEditAllowed(column, before, after); });
-    DBGrid1->setModel(gridModel);
+    grid_ = new platform::ui::DataGrid(*gridModel, this);
+    DBGrid1 = grid_->View();
+    footer = grid_->FooterRow();
     DBGrid1->verticalHeader()->setVisible(false);
     DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
@@ -209,16 +207,6 @@ void TYSCXForm::BuildGrid() {
     connect(gridModel, &YsGridModel::postFailed, this,
             [this](const QString& message) { MessageBox(this, message, {}, Buttons::Ok, Icon::Error); });
 
-    footer = new QTableWidget(1, gridModel->columnCount(), this);
-    footer->horizontalHeader()->setVisible(false);
-    footer->verticalHeader()->setVisible(false);
-    footer->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    footer->setFixedHeight(24);
-    footer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    footer->setColumnWidth(16, 320);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int c, int, int size) { footer->setColumnWidth(c, size); });
-    connect(DBGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, footer->horizontalScrollBar(), &QScrollBar::setValue);
     connect(gridModel, &YsGridModel::rowsChanged, this, [this] { UpdateFooter(); });
     UpdateFooter();
 }
@@ -240,9 +228,7 @@ void TYSCXForm::UpdateFooter() {
         if (active && c == 4) text = QString::number(rows.RecordCount());
         if (active && c == kAmountColumn) text = QString::asprintf("%.2f", amount);
         if (active && c == kTaxColumn) text = QString::asprintf("%.2f", tax);
-        auto* item = new QTableWidgetItem(text);
-        item->setTextAlignment(Qt::AlignCenter);
-        footer->setItem(0, c, item);
+        grid_->SetFooterCell(c, text, Qt::AlignCenter);
     }
 }
 
@@ -256,8 +242,7 @@ void TYSCXForm::FormDeactivate() { YsAmountCorrectionMode = 0; }
 void TYSCXForm::ApplyYsColumnTitles(int mode) {
     gridModel->setTitles(YsColumnTitles(motorVehicle_));
     for (int c = 0; c < 17; ++c) {
-        DBGrid1->setColumnHidden(c, YsColumnHidden(motorVehicle_, c));
-        footer->setColumnHidden(c, YsColumnHidden(motorVehicle_, c));
+        grid_->SetColumnHidden(c, YsColumnHidden(motorVehicle_, c));
     }
     // The correction layout stays once a correction mode has been used.
     if (mode == 5 || mode == 6) gridModel->setCorrectionLayout(true);
@@ -444,16 +429,13 @@ void TYSCXForm::WriteExport(bool xml) {
     }
     YsWindowServices& services = YsServices();
     const QString progress = xml ? QStringLiteral("正在导出XML文件，请稍等......") : QStringLiteral("正在导出文本文件，请稍等......");
-    services.showProgress(this, progress);
-    services.setProgressPos(0);
-    services.setProgressText(progress);
+    services.StartProgress(this, progress);
     const std::vector<YsExportRow> rows = YsExportRows(module_.YSTab);
     services.setProgressPos(static_cast<int>(rows.size()));
     const YsExportHeader header{sys_.NSRSBH.str(), sys_.NSRMC.str(), today.year(), today.month(), today.day()};
     file << (xml ? YsXmlExport(header, rows) : YsTextExport(rows));
     file.close();
-    services.setProgressPos(99);
-    services.closeProgress();
+    services.EndProgress();
     if (!file) {
         MessageBox(this, QStringLiteral("无法创建数据传出文件。"), {}, Buttons::Ok, Icon::Error);
         return;
@@ -475,17 +457,14 @@ void TYSCXForm::ExcelBtnClick() {
     const QString chosen = YsServices().askSaveFileName(this);
     if (chosen.isEmpty()) return;
     YsWindowServices& services = YsServices();
-    services.showProgress(this, QStringLiteral("正在导出Excel文件，请稍等......"));
-    services.setProgressPos(0);
-    services.setProgressText(QStringLiteral("正在导出Excel文件，请稍等......"));
+    services.StartProgress(this, QStringLiteral("正在导出Excel文件，请稍等......"));
     platform::sheet::TextSheet sheet = YsExcelSheet(rows, motorVehicle_);
     sheet.fontName = S(DBGrid1->font().family());
     sheet.fontSize = DBGrid1->font().pointSizeF() > 0 ? DBGrid1->font().pointSizeF() : 9;
     sheet.progress = [&](std::size_t done) { services.setProgressPos(static_cast<int>(done)); };
     const platform::sheet::ExportResult result = platform::sheet::ExportToExcel(S(chosen), sheet);
     rows.First();
-    services.setProgressPos(99);
-    services.closeProgress();
+    services.EndProgress();
     if (result.status != platform::sheet::ExportStatus::Saved) {
         MessageBox(this, QStringLiteral("保存文件 %1 时出错，请确认此文件没有被使用。").arg(chosen), QStringLiteral("传出完成"), Buttons::Ok,
                    Icon::Information);
@@ -507,9 +486,7 @@ void TYSCXForm::dxBarButton3Click() {
     WriteDailyLog("机动车查询请求报文：{\"requestId\":\"getCarCount\",\"encode\":\"" + summaryText + "\"}", "dxBarButton3Click",
                   "JXLog");
     const QString downloading = QStringLiteral("正在从服务器下载汇总数据，请稍等......");
-    services.showProgress(this, downloading);
-    services.setProgressPos(0);
-    services.setProgressText(downloading);
+    services.StartProgress(this, downloading);
     services.setProgressPos(40);
     YsSent sent;
     try {
@@ -519,8 +496,7 @@ void TYSCXForm::dxBarButton3Click() {
         MessageBox(this, QStringLiteral("下载发票汇总文件时出错"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
         return;
     }
-    services.setProgressPos(99);
-    services.closeProgress();
+    services.EndProgress();
     if (!sent.ok) {
         // The acceptance framework has shown its own message; a failed post is told in the status line.
         if (!settings.acceptFramework) services.setStatusText("网络连接错误：" + sent.reply);
@@ -568,9 +544,7 @@ bool TYSCXForm::RefreshFromServer(long long serverCount, const YsCriteria& crite
     WriteDailyLog("拼机动车明细查询请求报文：{\"requestId\":\"getCarDetails\",\"encode\":\"" + detailText + "\"}", "DownloadYsfp",
                   "JXLog");
     const QString downloading = QStringLiteral("正在从服务器下载明晰数据，请稍等......");
-    services.showProgress(this, downloading);
-    services.setProgressPos(0);
-    services.setProgressText(downloading);
+    services.StartProgress(this, downloading);
     services.setProgressPos(40);
     YsSent sent;
     try {
@@ -580,8 +554,7 @@ bool TYSCXForm::RefreshFromServer(long long serverCount, const YsCriteria& crite
         MessageBox(this, QStringLiteral("下载发票明晰文件时出错"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
         return false;
     }
-    services.setProgressPos(99);
-    services.closeProgress();
+    services.EndProgress();
     if (!sent.ok) {
         if (!settings.acceptFramework) services.setStatusText("网络连接错误：" + sent.reply);
         return false;
@@ -601,17 +574,14 @@ bool TYSCXForm::RefreshFromServer(long long serverCount, const YsCriteria& crite
         break;
     }
     const QString updating = QStringLiteral("正在更新本地数据，请稍等......");
-    services.showProgress(this, updating);
-    services.setProgressPos(0);
-    services.setProgressText(updating);
+    services.StartProgress(this, updating);
     if (module_.YSTab.Active()) module_.YSTab.Close();
     const YsReplaceResult result =
         ReplaceYsRows(*module_.DAODatabase1(), querySql_, false, details.rows, [&](std::size_t i, std::size_t n) {
             services.setProgressText(QStringLiteral("正在更新本地数据( %1/%2条 )").arg(i).arg(n));
             services.setProgressPos(static_cast<int>(i * 100 / std::max<std::size_t>(n, 1)));
         });
-    services.setProgressPos(99);
-    services.closeProgress();
+    services.EndProgress();
     if (!result.ok) {
         // Nothing was changed: the deletion and every stored invoice were rolled back together.
         WriteDailyLog("SqlStr：" + querySql_.sql, "DeleteLocalData", "JXLog");

@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DocumentWindow.h"
 #include "velto/transport/TransportCertification.h"
 #include "velto/transport/query/YsQuery.h"
@@ -112,6 +113,7 @@ private:
 
     Tdbm& module_;
     SysParams& sys_;
+    platform::ui::DataGrid* grid_ = nullptr;
     int mode_ = 0;
     bool motorVehicle_ = false;
     YsQuery querySql_;

@@ -224,9 +224,7 @@ long long TYSDYForm::DownloadYsSummary(const YsListCriteria& criteria, bool& abo
     WriteDailyLog("机动车打印查询请求报文：{\"requestId\":\"getCarCount\",\"encode\":\"" + text + "\"}", "DownloadDataCount",
                   "JXLog");
     const QString downloading = QStringLiteral("正在从服务器下载汇总数据，请稍等......");
-    services.showProgress(this, downloading);
-    services.setProgressPos(0);
-    services.setProgressText(downloading);
+    services.StartProgress(this, downloading);
     services.setProgressPos(40);
     YsSent sent;
     try {
@@ -236,8 +234,7 @@ long long TYSDYForm::DownloadYsSummary(const YsListCriteria& criteria, bool& abo
         MessageBox(this, QStringLiteral("下载机动车发票汇总文件时出错"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
         return 0;
     }
-    services.setProgressPos(99);
-    services.closeProgress();
+    services.EndProgress();
     if (!sent.ok) {
         if (!settings.acceptFramework) services.setStatusText("网络连接错误：" + sent.reply);
         return 0;
@@ -296,9 +293,7 @@ void TYSDYForm::SyncYsDetails(const YsListCriteria& criteria) {
     WriteDailyLog("机动车打印查询请求报文：{\"requestId\":\"getCarDetails\",\"encode\":\"" + text + "\"}", "DownloadDetail",
                   "JXLog");
     const QString downloading = QStringLiteral("正在从服务器下载明晰数据，请稍等......");
-    services.showProgress(this, downloading);
-    services.setProgressPos(0);
-    services.setProgressText(downloading);
+    services.StartProgress(this, downloading);
     services.setProgressPos(40);
     YsSent sent;
     try {
@@ -308,8 +303,7 @@ void TYSDYForm::SyncYsDetails(const YsListCriteria& criteria) {
         MessageBox(this, QStringLiteral("下载机动车发票明晰文件时出错"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
         return;
     }
-    services.setProgressPos(99);
-    services.closeProgress();
+    services.EndProgress();
     if (!sent.ok) {
         if (!settings.acceptFramework) services.setStatusText("网络连接错误：" + sent.reply);
         return;
@@ -329,9 +323,7 @@ void TYSDYForm::SyncYsDetails(const YsListCriteria& criteria) {
         break;
     }
     const QString updating = QStringLiteral("正在更新本地数据，请稍等......");
-    services.showProgress(this, updating);
-    services.setProgressPos(0);
-    services.setProgressText(updating);
+    services.StartProgress(this, updating);
     if (module_.YSTab.Active()) module_.YSTab.Close();
     // Only the list's motor-vehicle rows are replaced: the server's records are of that kind alone.
     const YsReplaceResult result =
@@ -339,8 +331,7 @@ void TYSDYForm::SyncYsDetails(const YsListCriteria& criteria) {
             services.setProgressText(QStringLiteral("正在更新本地数据( %1/%2条 )").arg(i).arg(n));
             services.setProgressPos(static_cast<int>(i * 100 / std::max<std::size_t>(n, 1)));
         });
-    services.setProgressPos(99);
-    services.closeProgress();
+    services.EndProgress();
     if (!result.ok) {
         if (result.failedCode.empty() && result.failedNumber.empty()) {
             MessageBox(this, Q(result.error), {}, Buttons::Ok, Icon::Error);
