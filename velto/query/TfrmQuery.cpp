@@ -3,19 +3,12 @@
 
 #include <QDate>
 #include <QEvent>
-#include <QFile>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
-#include <QToolBar>
-#include <QVBoxLayout>
 #include <cstdio>
-#include <fstream>
 
 #include "platform/db/Transaction.h"
-#include "platform/sheet/ExcelExport.h"
 #include "platform/text/TextCodec.h"
 #include "platform/ui/MessageBox.h"
 #include "velto/core/ServerRecordImport.h"
@@ -53,41 +46,22 @@ constexpr char kDownloading[] = "正在从服务器下载数据，请稍等.....
 }  // namespace
 
 TfrmQuery::TfrmQuery(platform::ui::DocumentHost& host, Tdbm& module, SysParams& sys)
-    : DocumentWindow(host, QStringLiteral("结果查询")), module_(module), sys_(sys) {
+    : QueryWindowCore(host, QStringLiteral("结果查询"), module.fpQuery, QueryWindowServices()), module_(module), sys_(sys) {
     setWindowTitle(QStringLiteral("本地认证数据查询"));
-    auto* layout = new QVBoxLayout(this);
-    auto* toolbar = new QToolBar(this);
-    btnQuery = toolbar->addAction(QStringLiteral("本地查询"), this, [this] { btnQueryClick(); });
-    btnRmoQuery = toolbar->addAction(QStringLiteral("远程查询"), this, [this] { btnRmoQueryClick(); });
-    dxBarButton1 = toolbar->addAction(QStringLiteral("删除"), this, [this] { dxBarButton1Click(); });
-    dxBarSubItem1 = new QToolButton(toolbar);
-    dxBarSubItem1->setText(QStringLiteral("结果导出"));
-    dxBarSubItem1->setPopupMode(QToolButton::InstantPopup);
-    auto* exports = new QMenu(dxBarSubItem1);
-    TxtBtn = exports->addAction(QStringLiteral("导出文本"), this, [this] { TxtBtnClick(); });
-    XmlBtn = exports->addAction(QStringLiteral("导出XML"), this, [this] { XmlBtnClick(); });
-    ExcelBtn = exports->addAction(QStringLiteral("导出Excel"), this, [this] { ExcelBtnClick(); });
-    dxBarSubItem1->setMenu(exports);
-    toolbar->addWidget(dxBarSubItem1);
-    btnShift = toolbar->addAction(QStringLiteral(" 隐藏"), this, [this] { btnShiftClick(); });
+    const Bar bar = BuildBar({}, {[this] { btnQueryClick(); }, [this] { btnRmoQueryClick(); }, [this] { dxBarButton1Click(); },
+                                  [this] { TxtBtnClick(); }, [this] { XmlBtnClick(); }, [this] { ExcelBtnClick(); },
+                                  [this] { btnShiftClick(); }, [this] { btnCloseClick(); }});
+    btnRmoQuery = bar.remote;
+    dxBarButton1 = bar.remove;
+    TxtBtn = bar.text;
+    XmlBtn = bar.xml;
+    btnShift = bar.hide;
     btnShift->setToolTip(QStringLiteral("隐藏查询条件区域"));
-    dxBarButton6 = toolbar->addAction(QStringLiteral("返回"), this, [this] { btnCloseClick(); });
-    dxBarButton1->setEnabled(false);
-    dxBarSubItem1->setEnabled(false);
     btnRmoQuery->setVisible(false);
-    layout->addWidget(toolbar);
 
     BuildCriteria();
-    layout->addWidget(pgcCondis);
     BuildGrid();
-    layout->addWidget(grid_, 1);
-
-    // FormCreate: both dates today, the month panel on this month.
-    const QDate today = QDate::currentDate();
-    dtfrom->setDate(today);
-    dtto2->setDate(today);
-    edtYear->setValue(today.year());
-    cbxMonth->setCurrentIndex(today.month() - 1);
+    StartWithToday();
     frmQuery = this;
 }
 
@@ -102,38 +76,10 @@ void TfrmQuery::DocumentLeaving() {
 }
 
 void TfrmQuery::BuildCriteria() {
-    pgcCondis = new QTabWidget(this);
-    pgcCondis->setFixedHeight(110);
-
-    dxTabSheet1 = new QWidget;
     auto* page1 = new QHBoxLayout(dxTabSheet1);
-    ckbRzxf = new QCheckBox(QStringLiteral("认证通过"));
-    ckbRzbf = new QCheckBox(QStringLiteral("认证未通过"));
     ckbNotj = new QCheckBox(QStringLiteral("待认证"));
     cbb1 = new QComboBox;
     for (const char* item : query::kRateItems) cbb1->addItem(QString::fromUtf8(item));
-    rbtRzsj = new QRadioButton(QStringLiteral("按认证时间"));
-    rbtRzyf = new QRadioButton(QStringLiteral("按认证月份"));
-    rbtRzsj->setChecked(true);
-    dtfromTick = new QCheckBox(QStringLiteral("认证时间："));
-    dtfromTick->setChecked(true);
-    dtfrom = new QDateEdit;
-    dtto2Tick = new QCheckBox(QStringLiteral("至"));
-    dtto2Tick->setChecked(true);
-    dtto2 = new QDateEdit;
-    for (QDateEdit* date : {dtfrom, dtto2}) date->setDisplayFormat(QStringLiteral("yyyy-MM-dd")), date->setCalendarPopup(true);
-    pnlYf = new QWidget;
-    auto* month = new QHBoxLayout(pnlYf);
-    edtYear = new QSpinBox;
-    edtYear->setRange(1990, 2099);
-    cbxMonth = new QComboBox;
-    for (int m = 1; m <= 12; ++m) cbxMonth->addItem(QString::number(m));
-    month->addWidget(new QLabel(QStringLiteral("认证月份：")));
-    month->addWidget(edtYear);
-    month->addWidget(new QLabel(QStringLiteral("年")));
-    month->addWidget(cbxMonth);
-    month->addWidget(new QLabel(QStringLiteral("月")));
-    pnlYf->setVisible(false);
     for (QWidget* w : std::initializer_list<QWidget*>{ckbRzxf, ckbRzbf, ckbNotj, cbb1, rbtRzsj, rbtRzyf, dtfromTick, dtfrom,
                                                       dtto2Tick, dtto2, pnlYf})
         page1->addWidget(w);
@@ -141,10 +87,8 @@ void TfrmQuery::BuildCriteria() {
     connect(rbtRzsj, &QRadioButton::clicked, this, [this] { rbtRzsjClick(); });
     connect(rbtRzyf, &QRadioButton::clicked, this, [this] { rbtRzyfClick(); });
 
-    dxTabSheet2 = new QWidget;
     auto* page2 = new QHBoxLayout(dxTabSheet2);
     cboFpdm = new QLineEdit;
-    edtFphm = new QLineEdit;
     edtHmto = new QLineEdit;
     DelBtn = new QPushButton(QStringLiteral("删除"));
     DelBtn->setEnabled(false);
@@ -180,14 +124,8 @@ void TfrmQuery::BuildGrid() {
     gridModel->setAmountGuard([this](const std::string& field, const QString& before, const QString& after) {
         return AmountEditAllowed(field, before, after);
     });
-    grid_ = new platform::ui::DataGrid(*gridModel, this);
-    DBGrid1 = grid_->View();
-    footer = grid_->FooterRow();
-    DBGrid1->verticalHeader()->setVisible(false);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    AttachGrid(*gridModel);
     grid_->SetColumnHidden(QueryGridModel::GridColumn("dp"), true);
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
     connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex& index) { DBGrid1CellClick(index.column()); });
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { DBGrid1TitleBtnClick(c); });
@@ -303,16 +241,7 @@ query::QueryCriteria TfrmQuery::Criteria() const {
 }
 
 int TfrmQuery::OpenStatement(const query::LocalQuery& statement) {
-    try {
-        module_.fpQuery.SetSql(statement.sql);
-        module_.fpQuery.SetParams(statement.params);
-        module_.fpQuery.SetFetchOnDemand(true);
-        module_.fpQuery.Open();
-        return module_.fpQuery.RecordCount();
-    } catch (const std::exception& error) {
-        MessageBox(this, QString::fromUtf8(error.what()), {}, Buttons::Ok, Icon::Error);
-        return -1;
-    }
+    return QueryWindowCore::OpenStatement(statement.sql, statement.params, true);
 }
 
 void TfrmQuery::RunLocalQuery() {
@@ -360,16 +289,7 @@ void TfrmQuery::btnShiftClick() {
     btnShift->setToolTip(hide ? QStringLiteral("显示查询条件区域") : QStringLiteral("隐藏查询条件区域"));
 }
 
-void TfrmQuery::btnCloseClick() {
-    try {
-        if (module_.fpQuery.GetState() != platform::db::DataSet::State::Browse && module_.fpQuery.Active())
-            module_.fpQuery.Post();
-    } catch (const std::exception& error) {
-        module_.fpQuery.Cancel();
-        MessageBox(this, QString::fromUtf8(error.what()), {}, Buttons::Ok, Icon::Error);
-    }
-    CloseDocument();
-}
+void TfrmQuery::btnCloseClick() { PostAndClose(); }
 
 void TfrmQuery::rbtRzsjClick() {
     pnlYf->setVisible(false);
@@ -407,19 +327,10 @@ bool TfrmQuery::AmountEditAllowed(const std::string& field, const QString& befor
         MessageBox(this, field == "FPJE" ? QStringLiteral("金额修正只允许修改小数部分。") : QStringLiteral("税额修正只允许修改小数部分。"));
         return false;
     case query::AmountEdit::NotANumber:
-        MessageBox(this, QStringLiteral("'%1' is not a valid floating point value").arg(after), {}, Buttons::Ok, Icon::Error);
+        RefuseNumber(after);
         return false;
     }
     return false;
-}
-
-bool TfrmQuery::SyncCurrentRow() {
-    platform::db::DataSet& rows = module_.fpQuery;
-    if (!rows.Active() || rows.IsEmpty()) return false;
-    const QModelIndex current = DBGrid1->currentIndex();
-    const int row = current.isValid() ? current.row() : 0;
-    if (row != rows.RecNo() && row < rows.RecordCount()) rows.MoveTo(row);
-    return true;
 }
 
 void TfrmQuery::DBGrid1CellClick(int column) {
@@ -592,50 +503,37 @@ void TfrmQuery::WriteExport(bool xml) {
         MessageBox(this, QString::fromUtf8(kNoRows), QStringLiteral("系统提示"), Buttons::Ok, Icon::Information);
         return;
     }
-    const QDate today = QDate::currentDate();
-    const QString chosen = QueryWindowServices().askSaveFileName(this);
-    if (chosen.isEmpty()) return;
-    const std::string path = S(chosen) + (xml ? ".xml" : ".txt");
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        MessageBox(this, QStringLiteral("无法创建数据传出文件。"), {}, Buttons::Ok, Icon::Error);
-        return;
-    }
-    QueryServices& services = QueryWindowServices();
-    const QString progress = xml ? QStringLiteral("正在导出XML文件，请稍等......") : QStringLiteral("正在导出文本文件，请稍等......");
-    services.StartProgress(this, progress);
-    std::vector<query::ExportRow> records;
-    records.reserve(static_cast<std::size_t>(rows.RecordCount()));
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        query::ExportRow r;
-        r.code = rows.AsString("FPDM");
-        r.number = rows.AsString("FPHM");
-        r.buyerId = rows.AsString("FPGF");
-        r.buyerName = rows.AsString("GF_QYMC");
-        r.sellerId = rows.AsString("FPXF");
-        r.sellerName = rows.AsString("XF_QYMC");
-        if (auto date = rows.AsDateTime("FPRQ")) r.year = date->year, r.month = date->month, r.day = date->day;
-        r.amount = rows.AsFloat("FPJE");
-        r.tax = rows.AsFloat("FPSE");
-        if (auto time = rows.AsDateTime("RZSJ")) {
-            char text[16];
-            std::snprintf(text, sizeof text, "%04d-%02d-%02d", time->year, time->month, time->day);
-            r.certificationDate = text;
-        }
-        records.push_back(std::move(r));
-        services.setProgressPos(static_cast<int>(records.size()));
-    }
-    rows.First();
-    query::ExportHeader header{sys_.NSRSBH.str(), sys_.NSRMC.str(), today.year(), today.month(), today.day()};
-    file << (xml ? query::QueryXmlExport(header, records) : query::QueryTextExport(records));
-    file.close();
-    services.EndProgress();
-    if (!file) {
-        MessageBox(this, QStringLiteral("无法创建数据传出文件。"), {}, Buttons::Ok, Icon::Error);
-        return;
-    }
-    MessageBox(this, Q(query::ExportDoneMessage(path, static_cast<int>(records.size()))), QStringLiteral("传出完成"), Buttons::Ok,
-               Icon::Information);
+    ExportToFile(
+        xml,
+        [&](int& count) {
+            std::vector<query::ExportRow> records;
+            records.reserve(static_cast<std::size_t>(rows.RecordCount()));
+            for (rows.First(); !rows.Eof(); rows.Next()) {
+                query::ExportRow r;
+                r.code = rows.AsString("FPDM");
+                r.number = rows.AsString("FPHM");
+                r.buyerId = rows.AsString("FPGF");
+                r.buyerName = rows.AsString("GF_QYMC");
+                r.sellerId = rows.AsString("FPXF");
+                r.sellerName = rows.AsString("XF_QYMC");
+                if (auto date = rows.AsDateTime("FPRQ")) r.year = date->year, r.month = date->month, r.day = date->day;
+                r.amount = rows.AsFloat("FPJE");
+                r.tax = rows.AsFloat("FPSE");
+                if (auto time = rows.AsDateTime("RZSJ")) {
+                    char text[16];
+                    std::snprintf(text, sizeof text, "%04d-%02d-%02d", time->year, time->month, time->day);
+                    r.certificationDate = text;
+                }
+                records.push_back(std::move(r));
+                services_.setProgressPos(static_cast<int>(records.size()));
+            }
+            rows.First();
+            count = static_cast<int>(records.size());
+            const QDate today = QDate::currentDate();
+            const query::ExportHeader header{sys_.NSRSBH.str(), sys_.NSRMC.str(), today.year(), today.month(), today.day()};
+            return xml ? query::QueryXmlExport(header, records) : query::QueryTextExport(records);
+        },
+        query::ExportDoneMessage);
 }
 
 void TfrmQuery::XmlBtnClick() { WriteExport(true); }
@@ -651,21 +549,9 @@ void TfrmQuery::ExcelBtnClick() {
 
 void TfrmQuery::ExportToExcel() {
     platform::db::DataSet& rows = module_.fpQuery;
-    if (!rows.Active()) return;
-    if (rows.IsEmpty()) {
-        MessageBox(this, QStringLiteral("当前没有可供导出的数据"), QStringLiteral("提示"), Buttons::Ok, Icon::Information);
-        return;
-    }
-    const QString chosen = QueryWindowServices().askSaveFileName(this);
-    if (chosen.isEmpty()) return;
-    QueryServices& services = QueryWindowServices();
-    services.StartProgress(this, QStringLiteral("正在导出Excel文件，请稍等......"));
-
     platform::sheet::TextSheet sheet;
     sheet.titles.assign(query::ExcelColumnTitles.begin(), query::ExcelColumnTitles.end());
-    sheet.rowCount = static_cast<std::size_t>(rows.RecordCount());
-    sheet.fontName = S(DBGrid1->font().family());
-    sheet.fontSize = DBGrid1->font().pointSizeF() > 0 ? DBGrid1->font().pointSizeF() : 9;
+    sheet.rowCount = rows.Active() ? static_cast<std::size_t>(rows.RecordCount()) : 0;
     sheet.rowHeight = 16;
     sheet.titleRowHeight = 16;
     std::string certificationTime;
@@ -680,16 +566,7 @@ void TfrmQuery::ExportToExcel() {
         default: return rows.AsString(field);
         }
     };
-    sheet.progress = [&](std::size_t done) { services.setProgressPos(static_cast<int>(done)); };
-    const platform::sheet::ExportResult result = platform::sheet::ExportToExcel(S(chosen), sheet);
-    services.EndProgress();
-    if (result.status != platform::sheet::ExportStatus::Saved) {
-        MessageBox(this, QStringLiteral("保存文件 %1 时出错，请确认此文件没有被使用。").arg(chosen), QStringLiteral("传出完成"), Buttons::Ok,
-                   Icon::Information);
-        return;
-    }
-    MessageBox(this, Q(query::ExportDoneMessage(result.path, static_cast<int>(sheet.rowCount))), QStringLiteral("传出完成"),
-               Buttons::Ok, Icon::Information);
+    ExportToSheet(std::move(sheet), false, query::ExportDoneMessage);
 }
 
 void ShowQueryForm(QWidget* owner, int mode) {

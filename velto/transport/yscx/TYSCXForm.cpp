@@ -7,13 +7,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QToolBar>
-#include <QVBoxLayout>
-#include <fstream>
 
 #include "platform/db/DataSet.h"
-#include "platform/sheet/ExcelExport.h"
 #include "platform/text/TextCodec.h"
 #include "platform/ui/MessageBox.h"
 #include "velto/core/DailyLog.h"
@@ -61,40 +56,26 @@ const ModeRow kModes[6] = {
 }  // namespace
 
 TYSCXForm::TYSCXForm(platform::ui::DocumentHost& host, Tdbm& module, SysParams& sys)
-    : DocumentWindow(host, QStringLiteral("查询(机)")), module_(module), sys_(sys), acceptance_(ysfpPostDataToShouLi) {
+    : QueryWindowCore(host, QStringLiteral("查询(机)"), module.YSTab, YsServices()),
+      module_(module),
+      sys_(sys),
+      acceptance_(ysfpPostDataToShouLi) {
     setWindowTitle(QStringLiteral("运输发票查询"));
     setMinimumWidth(130);
-    auto* layout = new QVBoxLayout(this);
-    auto* toolbar = new QToolBar(QStringLiteral("ActionBar"), this);
-    btnQuery = toolbar->addAction(QStringLiteral("本地查询"), this, [this] { btnQueryClick(); });
-    dxBarButton3 = toolbar->addAction(QStringLiteral("远程查询"), this, [this] { dxBarButton3Click(); });
-    delButton = toolbar->addAction(QStringLiteral("删除"), this, [this] { delButtonClick(); });
-    dxBarSubItem1 = new QToolButton(toolbar);
-    dxBarSubItem1->setText(QStringLiteral("结果导出"));
-    dxBarSubItem1->setPopupMode(QToolButton::InstantPopup);
-    auto* exports = new QMenu(dxBarSubItem1);
-    txtBtn = exports->addAction(QStringLiteral("导出文本"), this, [this] { txtBtnClick(); });
-    xmlBtn = exports->addAction(QStringLiteral("导出XML"), this, [this] { xmlBtnClick(); });
-    ExcelBtn = exports->addAction(QStringLiteral("导出Excel"), this, [this] { ExcelBtnClick(); });
-    dxBarSubItem1->setMenu(exports);
-    toolbar->addWidget(dxBarSubItem1);
-    dxBarButton2 = toolbar->addAction(QStringLiteral(" 隐藏"));
-    dxBarButton6 = toolbar->addAction(QStringLiteral("返回"), this, [this] { dxBarButton6Click(); });
-    delButton->setEnabled(false);
-    dxBarSubItem1->setEnabled(false);
-    layout->addWidget(toolbar);
+    const Bar bar = BuildBar(QStringLiteral("ActionBar"),
+                             {[this] { btnQueryClick(); }, [this] { dxBarButton3Click(); }, [this] { delButtonClick(); },
+                              [this] { txtBtnClick(); }, [this] { xmlBtnClick(); }, [this] { ExcelBtnClick(); }, {},
+                              [this] { dxBarButton6Click(); }});
+    dxBarButton3 = bar.remote;
+    delButton = bar.remove;
+    txtBtn = bar.text;
+    xmlBtn = bar.xml;
+    dxBarButton2 = bar.hide;
 
     BuildCriteria();
-    layout->addWidget(pgcCondis);
     BuildGrid();
-    layout->addWidget(grid_, 1);
-
     // FormCreate: both dates today, the month panel on this month, the freight layout.
-    const QDate today = QDate::currentDate();
-    dtfrom->setDate(today);
-    dtto2->setDate(today);
-    edtYear->setValue(today.year());
-    cbxMonth->setCurrentIndex(today.month() - 1);
+    StartWithToday();
     ApplyYsColumnTitles(-1);
     YSCXForm = this;
 }
@@ -110,40 +91,9 @@ void TYSCXForm::DocumentLeaving() {
 }
 
 void TYSCXForm::BuildCriteria() {
-    pgcCondis = new QTabWidget(this);
-    pgcCondis->setFixedHeight(110);
-
-    dxTabSheet1 = new QWidget;
     auto* page1 = new QHBoxLayout(dxTabSheet1);
-    ckbRzxf = new QCheckBox(QStringLiteral("认证通过"));
     ckbRzxf->setStyleSheet(QStringLiteral("color: rgb(0, 128, 0)"));
-    ckbRzbf = new QCheckBox(QStringLiteral("认证未通过"));
     ckbRzbf->setStyleSheet(QStringLiteral("color: rgb(128, 0, 0)"));
-    rbtRzsj = new QRadioButton(QStringLiteral("按认证时间"));
-    rbtRzyf = new QRadioButton(QStringLiteral("按认证月份"));
-    rbtRzsj->setChecked(true);
-    dtfromTick = new QCheckBox(QStringLiteral("认证时间："));
-    dtfromTick->setChecked(true);
-    dtfrom = new QDateEdit;
-    dtto2Tick = new QCheckBox(QStringLiteral("至"));
-    dtto2Tick->setChecked(true);
-    dtto2 = new QDateEdit;
-    for (QDateEdit* date : {dtfrom, dtto2}) {
-        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        date->setCalendarPopup(true);
-    }
-    pnlYf = new QWidget;
-    auto* month = new QHBoxLayout(pnlYf);
-    edtYear = new QSpinBox;
-    edtYear->setRange(1990, 2099);
-    cbxMonth = new QComboBox;
-    for (int m = 1; m <= 12; ++m) cbxMonth->addItem(QString::number(m));
-    month->addWidget(new QLabel(QStringLiteral("认证月份：")));
-    month->addWidget(edtYear);
-    month->addWidget(new QLabel(QStringLiteral("年")));
-    month->addWidget(cbxMonth);
-    month->addWidget(new QLabel(QStringLiteral("月")));
-    pnlYf->setVisible(false);
     // Dates, year and month are chosen with the calendar, the spin buttons and the list only.
     for (QWidget* w : std::initializer_list<QWidget*>{dtfrom, dtto2, edtYear, cbxMonth}) w->installEventFilter(this);
     for (QDateEdit* date : {dtfrom, dtto2}) date->findChild<QLineEdit*>()->installEventFilter(this);
@@ -164,9 +114,7 @@ void TYSCXForm::BuildCriteria() {
     connect(rbtRzsj, &QRadioButton::clicked, this, [this] { rbtRzsjClick(); });
     connect(rbtRzyf, &QRadioButton::clicked, this, [this] { rbtRzyfClick(); });
 
-    dxTabSheet2 = new QWidget;
     auto* page2 = new QHBoxLayout(dxTabSheet2);
-    edtFphm = new QLineEdit;
     page2->addWidget(new QLabel(QStringLiteral("发票号码：")));
     page2->addWidget(edtFphm);
     page2->addStretch();
@@ -193,15 +141,9 @@ void TYSCXForm::BuildGrid() {
     gridModel = new YsGridModel(module_.YSTab, this);
     gridModel->setAmountGuard(
         [this](int column, const QString& before, const QString& after) { return AmountEditAllowed(column, before, after); });
-    grid_ = new platform::ui::DataGrid(*gridModel, this);
-    DBGrid1 = grid_->View();
-    footer = grid_->FooterRow();
-    DBGrid1->verticalHeader()->setVisible(false);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    AttachGrid(*gridModel);
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
     DBGrid1->setColumnWidth(16, 320);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { DBGrid1TitleBtnClick(c); });
     connect(gridModel, &YsGridModel::postFailed, this,
@@ -307,17 +249,7 @@ YsCriteria TYSCXForm::Criteria() const {
     return c;
 }
 
-int TYSCXForm::OpenStatement(const YsQuery& statement) {
-    try {
-        module_.YSTab.SetSql(statement.sql);
-        module_.YSTab.SetParams(statement.params);
-        module_.YSTab.Open();
-        return module_.YSTab.RecordCount();
-    } catch (const std::exception& error) {
-        MessageBox(this, QString::fromUtf8(error.what()), {}, Buttons::Ok, Icon::Error);
-        return -1;
-    }
-}
+int TYSCXForm::OpenStatement(const YsQuery& statement) { return QueryWindowCore::OpenStatement(statement.sql, statement.params, false); }
 
 void TYSCXForm::btnQueryClick() {
     querySql_ = {};
@@ -355,15 +287,6 @@ void TYSCXForm::DBGrid1TitleBtnClick(int column) {
     DBGrid1->horizontalHeader()->setSortIndicator(column, sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-bool TYSCXForm::SyncCurrentRow() {
-    platform::db::DataSet& rows = module_.YSTab;
-    if (!rows.Active() || rows.IsEmpty()) return false;
-    const QModelIndex current = DBGrid1->currentIndex();
-    const int row = current.isValid() ? current.row() : 0;
-    if (row != rows.RecNo() && row < rows.RecordCount()) rows.MoveTo(row);
-    return true;
-}
-
 void TYSCXForm::delButtonClick() {
     if (!SyncCurrentRow()) return;
     platform::db::DataSet& rows = module_.YSTab;
@@ -388,7 +311,7 @@ bool TYSCXForm::AmountEditAllowed(int column, const QString& before, const QStri
         MessageBox(this, Q(CorrectionRefusal(column == kTaxColumn)));
         return false;
     case CorrectionCheck::NotANumber:
-        MessageBox(this, QStringLiteral("'%1' is not a valid floating point value").arg(after), {}, Buttons::Ok, Icon::Error);
+        RefuseNumber(after);
         return false;
     }
     return false;
@@ -406,72 +329,27 @@ void TYSCXForm::rbtRzsjClick() {
     if (mode_ == 1 || mode_ == 3) ckbRzbf->setEnabled(true);
 }
 
-void TYSCXForm::dxBarButton6Click() {
-    platform::db::DataSet& rows = module_.YSTab;
-    try {
-        if (rows.Active() && rows.GetState() != platform::db::DataSet::State::Browse) rows.Post();
-    } catch (const std::exception& error) {
-        rows.Cancel();
-        MessageBox(this, QString::fromUtf8(error.what()), {}, Buttons::Ok, Icon::Error);
-    }
-    CloseDocument();
-}
+void TYSCXForm::dxBarButton6Click() { PostAndClose(); }
 
 void TYSCXForm::WriteExport(bool xml) {
-    const QDate today = QDate::currentDate();
-    const QString chosen = YsServices().askSaveFileName(this);
-    if (chosen.isEmpty()) return;
-    const std::string path = YsExportPath(S(chosen), xml);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        MessageBox(this, QStringLiteral("无法创建数据传出文件。"), {}, Buttons::Ok, Icon::Error);
-        return;
-    }
-    YsWindowServices& services = YsServices();
-    const QString progress = xml ? QStringLiteral("正在导出XML文件，请稍等......") : QStringLiteral("正在导出文本文件，请稍等......");
-    services.StartProgress(this, progress);
-    const std::vector<YsExportRow> rows = YsExportRows(module_.YSTab);
-    services.setProgressPos(static_cast<int>(rows.size()));
-    const YsExportHeader header{sys_.NSRSBH.str(), sys_.NSRMC.str(), today.year(), today.month(), today.day()};
-    file << (xml ? YsXmlExport(header, rows) : YsTextExport(rows));
-    file.close();
-    services.EndProgress();
-    if (!file) {
-        MessageBox(this, QStringLiteral("无法创建数据传出文件。"), {}, Buttons::Ok, Icon::Error);
-        return;
-    }
-    MessageBox(this, Q(YsExportDoneMessage(path, static_cast<int>(rows.size()))), QStringLiteral("传出完成"), Buttons::Ok,
-               Icon::Information);
+    ExportToFile(
+        xml,
+        [&](int& count) {
+            const std::vector<YsExportRow> rows = YsExportRows(module_.YSTab);
+            count = static_cast<int>(rows.size());
+            services_.setProgressPos(count);
+            const QDate today = QDate::currentDate();
+            const YsExportHeader header{sys_.NSRSBH.str(), sys_.NSRMC.str(), today.year(), today.month(), today.day()};
+            return xml ? YsXmlExport(header, rows) : YsTextExport(rows);
+        },
+        YsExportDoneMessage);
 }
 
 void TYSCXForm::txtBtnClick() { WriteExport(false); }
 void TYSCXForm::xmlBtnClick() { WriteExport(true); }
 
 void TYSCXForm::ExcelBtnClick() {
-    platform::db::DataSet& rows = module_.YSTab;
-    if (!rows.Active()) return;
-    if (rows.IsEmpty()) {
-        MessageBox(this, QStringLiteral("当前没有可供导出的数据"), QStringLiteral("提示"), Buttons::Ok, Icon::Information);
-        return;
-    }
-    const QString chosen = YsServices().askSaveFileName(this);
-    if (chosen.isEmpty()) return;
-    YsWindowServices& services = YsServices();
-    services.StartProgress(this, QStringLiteral("正在导出Excel文件，请稍等......"));
-    platform::sheet::TextSheet sheet = YsExcelSheet(rows, motorVehicle_);
-    sheet.fontName = S(DBGrid1->font().family());
-    sheet.fontSize = DBGrid1->font().pointSizeF() > 0 ? DBGrid1->font().pointSizeF() : 9;
-    sheet.progress = [&](std::size_t done) { services.setProgressPos(static_cast<int>(done)); };
-    const platform::sheet::ExportResult result = platform::sheet::ExportToExcel(S(chosen), sheet);
-    rows.First();
-    services.EndProgress();
-    if (result.status != platform::sheet::ExportStatus::Saved) {
-        MessageBox(this, QStringLiteral("保存文件 %1 时出错，请确认此文件没有被使用。").arg(chosen), QStringLiteral("传出完成"), Buttons::Ok,
-                   Icon::Information);
-        return;
-    }
-    MessageBox(this, Q(YsExportDoneMessage(result.path, static_cast<int>(sheet.rowCount))), QStringLiteral("传出完成"), Buttons::Ok,
-               Icon::Information);
+    ExportToSheet(YsExcelSheet(module_.YSTab, motorVehicle_), true, YsExportDoneMessage);
 }
 
 void TYSCXForm::dxBarButton3Click() {
