@@ -132,7 +132,7 @@ void TfrmQuery::BuildGrid() {
     connect(gridModel, &QueryGridModel::postFailed, this,
             [this](const QString& message) { MessageBox(this, message, {}, Buttons::Ok, Icon::Error); });
 
-    connect(gridModel, &QueryGridModel::footerChanged, this, [this] { UpdateFooter(); });
+    connect(gridModel, &QueryGridModel::rowsChanged, this, [this] { UpdateFooter(); });
     UpdateFooter();
 }
 
