@@ -4,13 +4,13 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <fstream>
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MonthPanel.h"
 
 namespace platform::ui {
 
@@ -53,18 +53,10 @@ void QueryWindowCore::BuildPeriodControls() {
         date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         date->setCalendarPopup(true);
     }
-    pnlYf = new QWidget;
-    auto* month = new QHBoxLayout(pnlYf);
-    edtYear = new QSpinBox;
-    edtYear->setRange(1990, 2099);
-    cbxMonth = new QComboBox;
-    for (int m = 1; m <= 12; ++m) cbxMonth->addItem(QString::number(m));
-    month->addWidget(new QLabel(QStringLiteral("认证月份：")));
-    month->addWidget(edtYear);
-    month->addWidget(new QLabel(QStringLiteral("年")));
-    month->addWidget(cbxMonth);
-    month->addWidget(new QLabel(QStringLiteral("月")));
-    pnlYf->setVisible(false);
+    const MonthPanel month = BuildMonthPanel(false);
+    pnlYf = month.panel;
+    edtYear = month.year;
+    cbxMonth = month.month;
 }
 
 QueryWindowCore::Bar QueryWindowCore::BuildBar(const QString& barTitle, const BarHandlers& handlers) {

@@ -17,6 +17,7 @@
 #include "platform/db/Database.h"
 #include "platform/text/TextCodec.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MonthPanel.h"
 #include "platform/ui/ResultListPrint.h"
 #include "platform/xml/Xslt.h"
 #include "velto/core/DailyLog.h"
@@ -98,18 +99,10 @@ TYSDYForm::TYSDYForm(platform::ui::DocumentHost& host, Tdbm& module, SysParams& 
         date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         date->setCalendarPopup(true);
     }
-    Panel3 = new QWidget;
-    auto* month = new QHBoxLayout(Panel3);
-    edtYear = new QSpinBox;
-    edtYear->setRange(1990, 2099);
-    cbxMonth = new QComboBox;
-    for (int m = 1; m <= 12; ++m) cbxMonth->addItem(QString::asprintf("%02d", m));
-    month->addWidget(new QLabel(QStringLiteral("认证月份：")));
-    month->addWidget(edtYear);
-    month->addWidget(new QLabel(QStringLiteral("年")));
-    month->addWidget(cbxMonth);
-    month->addWidget(new QLabel(QStringLiteral("月")));
-    Panel3->setVisible(false);
+    const platform::ui::MonthPanel month = platform::ui::BuildMonthPanel(true);
+    Panel3 = month.panel;
+    edtYear = month.year;
+    cbxMonth = month.month;
     cbCmpBeforePrt = new QCheckBox(QStringLiteral("打印前进行比对"));
     cbCmpBeforePrt->setChecked(true);
     criteria->addWidget(rbtRzyf);
