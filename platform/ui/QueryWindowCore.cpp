@@ -102,6 +102,14 @@ void QueryWindowCore::StartWithToday() {
     cbxMonth->setCurrentIndex(today.month() - 1);
 }
 
+void QueryWindowCore::CloseRows() {
+    if (!rows_.Active()) return;
+    try {
+        rows_.Close();
+    } catch (const std::exception&) {
+    }
+}
+
 int QueryWindowCore::OpenStatement(const std::string& sql, const std::vector<platform::db::DbValue>& params, bool fetchOnDemand) {
     try {
         rows_.SetSql(sql);

@@ -172,12 +172,7 @@ bool TfrmQuery::ApplyMode(int mode) {
     if (!state) return false;
     mode_ = mode;
     deletionMode_ = false;
-    if (module_.fpQuery.Active()) {
-        try {
-            module_.fpQuery.Close();
-        } catch (const std::exception&) {
-        }
-    }
+    CloseRows();
     pgcCondis->setCurrentIndex(0);
     DelBtn->setVisible(false);
 

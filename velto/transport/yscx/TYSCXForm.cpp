@@ -19,6 +19,7 @@
 #include "velto/transport/query/YsExcel.h"
 #include "velto/transport/query/YsExports.h"
 #include "velto/transport/query/YsReconcile.h"
+#include "velto/transport/yscx/YsRemoteCall.h"
 #include "velto/transport/yscx/YsWindowServices.h"
 
 namespace velto::transport {
@@ -195,13 +196,7 @@ bool TYSCXForm::ApplyMode(int mode) {
     const ModeRow& row = kModes[mode - 1];
     mode_ = mode;
     YsQueryMode = mode;
-    if (module_.YSTab.Active()) {
-        try {
-            module_.YSTab.Close();
-        } catch (const std::exception&) {
-            // Closing the shared dataset may fail on a pending edit; the window goes on.
-        }
-    }
+    CloseRows();
     pgcCondis->setCurrentIndex(0);
     dxBarButton2->setVisible(false);
     setWindowTitle(QString::fromUtf8(row.caption));
@@ -363,28 +358,15 @@ void TYSCXForm::dxBarButton3Click() {
     const std::string summaryText = remoteRequest_ + "hz";
     WriteDailyLog("机动车查询请求报文：{\"requestId\":\"getCarCount\",\"encode\":\"" + summaryText + "\"}", "dxBarButton3Click",
                   "JXLog");
-    const QString downloading = QStringLiteral("正在从服务器下载汇总数据，请稍等......");
-    services.StartProgress(this, downloading);
-    services.setProgressPos(40);
-    YsSent sent;
-    try {
-        sent = SendYsRequest(settings, "getCarCount", summaryText, acceptance_);
-    } catch (const std::exception&) {
-        services.closeProgress();
-        MessageBox(this, QStringLiteral("下载发票汇总文件时出错"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
-        return;
-    }
-    services.EndProgress();
-    if (!sent.ok) {
-        // The acceptance framework has shown its own message; a failed post is told in the status line.
-        if (!settings.acceptFramework) services.setStatusText("网络连接错误：" + sent.reply);
-        return;
-    }
-    const YsSummary summary = ReadYsSummary(sent.reply);
+    const std::optional<std::string> reply = CallYsServer(
+        this, settings, "getCarCount", summaryText, acceptance_,
+        {QStringLiteral("正在从服务器下载汇总数据，请稍等......"), QStringLiteral("下载发票汇总文件时出错")});
+    if (!reply) return;
+    const YsSummary summary = ReadYsSummary(*reply);
     switch (summary.status) {
     case YsReplyStatus::Unreadable:
         if (!summary.document) {
-            MessageBox(this, Q(platform::text::DecodeReplyText(sent.reply)));
+            MessageBox(this, Q(platform::text::DecodeReplyText(*reply)));
             MessageBox(this, QStringLiteral("发票汇总文件有误"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
         } else {
             MessageBox(this, QStringLiteral("解析汇总文件时出错"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
@@ -421,24 +403,12 @@ bool TYSCXForm::RefreshFromServer(long long serverCount, const YsCriteria& crite
     const std::string detailText = remoteRequest_ + "mx";
     WriteDailyLog("拼机动车明细查询请求报文：{\"requestId\":\"getCarDetails\",\"encode\":\"" + detailText + "\"}", "DownloadYsfp",
                   "JXLog");
-    const QString downloading = QStringLiteral("正在从服务器下载明晰数据，请稍等......");
-    services.StartProgress(this, downloading);
-    services.setProgressPos(40);
-    YsSent sent;
-    try {
-        sent = SendYsRequest(settings, "getCarDetails", detailText, acceptance_);
-    } catch (const std::exception&) {
-        services.closeProgress();
-        MessageBox(this, QStringLiteral("下载发票明晰文件时出错"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
-        return false;
-    }
-    services.EndProgress();
-    if (!sent.ok) {
-        if (!settings.acceptFramework) services.setStatusText("网络连接错误：" + sent.reply);
-        return false;
-    }
+    const std::optional<std::string> reply = CallYsServer(
+        this, settings, "getCarDetails", detailText, acceptance_,
+        {QStringLiteral("正在从服务器下载明晰数据，请稍等......"), QStringLiteral("下载发票明晰文件时出错")});
+    if (!reply) return false;
     // The whole reply is read and checked before any local row is touched.
-    const YsDetails details = ReadYsDetails(sent.reply, sys_.NSRSBH.str(), YsRateForm::Percent);
+    const YsDetails details = ReadYsDetails(*reply, sys_.NSRSBH.str(), YsRateForm::Percent);
     switch (details.status) {
     case YsReplyStatus::CodeError:
     case YsReplyStatus::ResultError:

@@ -27,6 +27,7 @@
 #include "velto/service/PrivateFile.h"
 #include "velto/transport/TransportSetup.h"
 #include "velto/transport/query/YsReconcile.h"
+#include "velto/transport/yscx/YsRemoteCall.h"
 #include "velto/transport/yscx/YsWindowServices.h"
 
 // The built-in style sheet lives in a static library: its resource is registered by name.
@@ -209,30 +210,17 @@ int TYSDYForm::LocalMotorVehicleCount(const YsListCriteria& criteria) {
 
 long long TYSDYForm::DownloadYsSummary(const YsListCriteria& criteria, bool& abort, bool& stop) {
     abort = stop = false;
-    YsWindowServices& services = YsServices();
     const TransportSettings settings = TransportSettingsNow(sys_);
     const std::string text = YsPrintRequestText(criteria.byMonth, criteria.year, criteria.month, criteria.first, criteria.last,
                                                 sys_.NSRSBH.str()) +
                              "hz";
     WriteDailyLog("机动车打印查询请求报文：{\"requestId\":\"getCarCount\",\"encode\":\"" + text + "\"}", "DownloadDataCount",
                   "JXLog");
-    const QString downloading = QStringLiteral("正在从服务器下载汇总数据，请稍等......");
-    services.StartProgress(this, downloading);
-    services.setProgressPos(40);
-    YsSent sent;
-    try {
-        sent = SendYsRequest(settings, "getCarCount", text, acceptance_);
-    } catch (const std::exception&) {
-        services.closeProgress();
-        MessageBox(this, QStringLiteral("下载机动车发票汇总文件时出错"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
-        return 0;
-    }
-    services.EndProgress();
-    if (!sent.ok) {
-        if (!settings.acceptFramework) services.setStatusText("网络连接错误：" + sent.reply);
-        return 0;
-    }
-    const YsSummary summary = ReadYsSummary(sent.reply);
+    const std::optional<std::string> reply = CallYsServer(
+        this, settings, "getCarCount", text, acceptance_,
+        {QStringLiteral("正在从服务器下载汇总数据，请稍等......"), QStringLiteral("下载机动车发票汇总文件时出错")});
+    if (!reply) return 0;
+    const YsSummary summary = ReadYsSummary(*reply);
     switch (summary.status) {
     case YsReplyStatus::Ok:
         return summary.count;
@@ -245,7 +233,7 @@ long long TYSDYForm::DownloadYsSummary(const YsListCriteria& criteria, bool& abo
         return 0;
     case YsReplyStatus::Unreadable:
         if (!summary.document) {
-            MessageBox(this, Q(platform::text::DecodeReplyText(sent.reply)));
+            MessageBox(this, Q(platform::text::DecodeReplyText(*reply)));
             MessageBox(this, QStringLiteral("机动车发票汇总文件有误"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
             return 0;
         }
@@ -285,24 +273,12 @@ void TYSDYForm::SyncYsDetails(const YsListCriteria& criteria) {
                              "mx";
     WriteDailyLog("机动车打印查询请求报文：{\"requestId\":\"getCarDetails\",\"encode\":\"" + text + "\"}", "DownloadDetail",
                   "JXLog");
-    const QString downloading = QStringLiteral("正在从服务器下载明晰数据，请稍等......");
-    services.StartProgress(this, downloading);
-    services.setProgressPos(40);
-    YsSent sent;
-    try {
-        sent = SendYsRequest(settings, "getCarDetails", text, acceptance_);
-    } catch (const std::exception&) {
-        services.closeProgress();
-        MessageBox(this, QStringLiteral("下载机动车发票明晰文件时出错"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
-        return;
-    }
-    services.EndProgress();
-    if (!sent.ok) {
-        if (!settings.acceptFramework) services.setStatusText("网络连接错误：" + sent.reply);
-        return;
-    }
+    const std::optional<std::string> reply = CallYsServer(
+        this, settings, "getCarDetails", text, acceptance_,
+        {QStringLiteral("正在从服务器下载明晰数据，请稍等......"), QStringLiteral("下载机动车发票明晰文件时出错")});
+    if (!reply) return;
     // The whole reply is read and checked before any local row is touched.
-    const YsDetails details = ReadYsDetails(sent.reply, sys_.NSRSBH.str(), YsRateForm::AsSent);
+    const YsDetails details = ReadYsDetails(*reply, sys_.NSRSBH.str(), YsRateForm::AsSent);
     switch (details.status) {
     case YsReplyStatus::CodeError:
     case YsReplyStatus::ResultError:
