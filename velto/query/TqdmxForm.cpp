@@ -4,6 +4,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
@@ -48,11 +49,19 @@ TqdmxForm::TqdmxForm(QWidget* owner, Tdbm& module) : QDialog(owner), module_(mod
     mxtbButton = toolbar->addAction(QStringLiteral("远程查询"), this, [this] { mxtbButtonClick(); });
     btnRetrn = toolbar->addAction(QStringLiteral(" 返回"), this, [this] { btnRetrnClick(); });
     layout->addWidget(toolbar);
-    DBGrid1 = new QTableView(this);
     gridModel = new platform::db::DataSetModel(module_.fpmxQuery, this);
-    for (const auto& column : kColumns) gridModel->setCaption(QString::fromUtf8(column[0]), QString::fromUtf8(column[1]));
-    DBGrid1->setModel(gridModel);
-    layout->addWidget(DBGrid1);
+    // Only the grid's own columns are shown, in their order.
+    std::vector<platform::ui::GridColumn> columns;
+    for (const auto& column : kColumns) {
+        platform::ui::GridColumn shown;
+        shown.field = QString::fromUtf8(column[0]);
+        shown.title = QString::fromUtf8(column[1]);
+        columns.push_back(shown);
+    }
+    auto* grid = new platform::ui::DataGrid(*gridModel, std::move(columns), this);
+    grid->SetFooterVisible(false);
+    DBGrid1 = grid->View();
+    layout->addWidget(grid);
     resize(640, 360);
     FormShow();
 }
@@ -60,13 +69,6 @@ TqdmxForm::TqdmxForm(QWidget* owner, Tdbm& module) : QDialog(owner), module_(mod
 void TqdmxForm::FormShow() {
     // Ordinary invoices have no goods list at the service.
     mxtbButton->setEnabled(QdmxFplx != "P");
-    // Only the grid's own columns are shown, in their order.
-    const platform::db::DataSet& lines = module_.fpmxQuery;
-    for (int c = 0; c < gridModel->columnCount(); ++c) {
-        bool shown = false;
-        for (const auto& column : kColumns) shown = shown || platform::db::Database::UpperName(lines.FieldName(c)) == column[0];
-        DBGrid1->setColumnHidden(c, !shown);
-    }
 }
 
 int TqdmxForm::ImportQdmxLines(const std::string& replyPath) {
