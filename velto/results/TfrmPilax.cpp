@@ -161,12 +161,12 @@ TfrmPilax::TfrmPilax(QWidget* owner, Tdbm& module, const SysParams& sys, BatchTr
     columns[2].footer = DataSetModel::FooterKind::Count;
     columns[8].footer = DataSetModel::FooterKind::Sum;
     columns[9].footer = DataSetModel::FooterKind::Sum;
-    auto* grid = new platform::ui::DataGrid(*model_, std::move(columns), this);
-    DBGrid1 = grid->View();
+    grid_ = new platform::ui::DataGrid(*model_, std::move(columns), this);
+    DBGrid1 = grid_->View();
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setItemDelegate(new PilaxCellDelegate(*model_, DBGrid1));
-    layout->addWidget(grid, 1);
+    layout->addWidget(grid_, 1);
 
     Panel2 = new QLabel(QStringLiteral("正在上传数据，请等待......."), this);
     Panel2->setAlignment(Qt::AlignCenter);
@@ -189,9 +189,8 @@ TfrmPilax::TfrmPilax(QWidget* owner, Tdbm& module, const SysParams& sys, BatchTr
     if (gLastSize.width() != 0) resize(gLastSize);
 }
 
-TfrmPilax::~TfrmPilax() {
-    DBGrid1->setModel(nullptr);
-}
+// The grid goes before the model it shows.
+TfrmPilax::~TfrmPilax() { delete grid_; }
 
 void TfrmPilax::Message(const std::string& text, const std::string& caption, MessageIcon icon) {
     platform::ui::MessageBox(this, Q(text), Q(caption), platform::ui::Buttons::Ok, icon);
