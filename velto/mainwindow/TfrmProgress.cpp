@@ -16,4 +16,14 @@ void CloseProgress() { platform::ui::CloseProgress(); }
 
 TfrmProgress* CurrentProgress() { return platform::ui::CurrentProgress(); }
 
+void WireListWindowServices(platform::ui::ListWindowServices& services) {
+    services.showProgress = [](QWidget* owner, const QString& text) { ShowProgress(owner, text); };
+    services.setProgressText = [](const QString& text) { SetProgressText(text); };
+    services.setProgressPos = [](int position) { SetProgressPos(position); };
+    services.closeProgress = [] { CloseProgress(); };
+    services.setStatusText = [](const std::string& text) {
+        if (MainWindowHandle != nullptr) MainWindowHandle->SetStatusText(QString::fromStdString(text));
+    };
+}
+
 }  // namespace velto

@@ -5,6 +5,7 @@
 #include <QString>
 #include <optional>
 
+#include "platform/ui/ListWindowServices.h"
 #include "platform/ui/ProgressBox.h"
 
 class QWidget;
@@ -24,5 +25,8 @@ void CloseProgress();
 
 // The open box, or null.
 TfrmProgress* CurrentProgress();
+
+// Gives a list window's services this progress box and the main window's status line.
+void WireListWindowServices(platform::ui::ListWindowServices& services);
 
 }  // namespace velto

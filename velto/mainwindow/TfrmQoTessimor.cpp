@@ -279,6 +279,10 @@ void TfrmQoTessimor::BuildStatusLine() {
     StatusBar1->addWidget(panels_[1]);
     StatusBar1->addWidget(panels_[2]);
     StatusBar1->addWidget(panels_[3], 1);
+    // The panels are cut at the window's right edge rather than widening the window: panel 0 follows
+    // the window's width, so a status line that asked for room of its own would widen the window,
+    // whose resize widens the panel again, without end.
+    StatusBar1->setMinimumWidth(1);
     setStatusBar(StatusBar1);
     StatusBar1->hide();
 }

@@ -23,29 +23,12 @@ QColor Colour(query::CellColour colour) {
     }
 }
 
-// The shade of columns that cannot be edited while others can (clGradientActiveCaption).
-const QColor kShaded(185, 209, 234);
+std::vector<std::string> Texts(const std::array<const char*, kGridFields.size()>& texts) { return {texts.begin(), texts.end()}; }
 
 }  // namespace
 
 QueryGridModel::QueryGridModel(platform::db::DataSet& dataset, QObject* parent)
-    : QAbstractTableModel(parent), dataset_(dataset), source_(dataset) {
-    connect(&source_, &QAbstractItemModel::modelReset, this, [this] { Reload(); });
-    connect(&source_, &QAbstractItemModel::rowsInserted, this, [this] { Reload(); });
-    connect(&source_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
-        if (from.row() < loaded_) emit dataChanged(index(from.row(), 0), index(std::min(to.row(), loaded_ - 1), columnCount() - 1));
-    });
-    connect(&source_, &platform::db::DataSetModel::footerChanged, this, &QueryGridModel::footerChanged);
-    connect(&source_, &platform::db::DataSetModel::postFailed, this, &QueryGridModel::postFailed);
-    Reload();
-}
-
-void QueryGridModel::Reload() {
-    beginResetModel();
-    loaded_ = std::min(source_.rowCount(), kScreenRows);
-    endResetModel();
-    emit footerChanged();
-}
+    : FieldGridModel(dataset, Texts(kGridFields), Texts(query::kGridTitles), kScreenRows, parent) {}
 
 int QueryGridModel::GridColumn(const std::string& field) {
     for (std::size_t c = 0; c < kGridFields.size(); ++c)
@@ -57,31 +40,8 @@ std::string QueryGridModel::GridField(int column) {
     return column >= 0 && column < static_cast<int>(kGridFields.size()) ? kGridFields[static_cast<std::size_t>(column)] : "";
 }
 
-int QueryGridModel::SourceColumn(int gridColumn) const {
-    return dataset_.Active() ? dataset_.FieldIndex(GridField(gridColumn)) : -1;
-}
-
-int QueryGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : loaded_; }
-
-int QueryGridModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(kGridFields.size());
-}
-
-bool QueryGridModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && loaded_ < source_.rowCount();
-}
-
-void QueryGridModel::fetchMore(const QModelIndex& parent) {
-    if (parent.isValid()) return;
-    const int more = std::min(source_.rowCount() - loaded_, kScreenRows);
-    if (more <= 0) return;
-    beginInsertRows({}, loaded_, loaded_ + more - 1);
-    loaded_ += more;
-    endInsertRows();
-}
-
 QVariant QueryGridModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= loaded_) return {};
+    if (!index.isValid() || index.row() >= rowCount()) return {};
     const int sourceColumn = SourceColumn(index.column());
     if (sourceColumn < 0) return {};
     const QModelIndex at = source_.index(index.row(), sourceColumn);
@@ -116,30 +76,17 @@ QVariant QueryGridModel::data(const QModelIndex& index, int role) const {
     return {};
 }
 
-QVariant QueryGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Vertical) return section + 1;
-    if (section < 0 || section >= columnCount()) return {};
-    return QString::fromUtf8(query::kGridTitles[static_cast<std::size_t>(section)]);
+bool QueryGridModel::Editable(int column) const {
+    const std::string field = GridField(column);
+    return (editing_ == query::GridEditing::FixedAssetOnly && field == "GDZC") ||
+           (editing_ == query::GridEditing::AmountAndTax && (field == "FPJE" || field == "FPSE"));
 }
 
-Qt::ItemFlags QueryGridModel::flags(const QModelIndex& index) const {
-    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (!index.isValid() || !dataset_.CanModify() || SourceColumn(index.column()) < 0) return flags;
-    const std::string field = GridField(index.column());
-    const bool editable = (editing_ == query::GridEditing::FixedAssetOnly && field == "GDZC") ||
-                          (editing_ == query::GridEditing::AmountAndTax && (field == "FPJE" || field == "FPSE"));
-    return editable ? flags | Qt::ItemIsEditable : flags;
-}
-
-bool QueryGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
-    const std::string field = GridField(index.column());
-    const QModelIndex at = source_.index(index.row(), SourceColumn(index.column()));
-    if ((field == "FPJE" || field == "FPSE") && amountGuard_ &&
-        !amountGuard_(field, source_.data(at, Qt::EditRole).toString(), value.toString()))
-        return false;
-    return source_.setData(at, value, role);
+void QueryGridModel::setAmountGuard(std::function<bool(const std::string& field, const QString& before, const QString& after)> guard) {
+    setEditGuard([guard = std::move(guard)](int column, const QString& before, const QString& after) {
+        const std::string field = GridField(column);
+        return (field != "FPJE" && field != "FPSE") || !guard || guard(field, before, after);
+    });
 }
 
 void QueryGridModel::setFooterSums(double amount, double tax) {

@@ -3,20 +3,12 @@
 
 #include <QDate>
 #include <QEvent>
-#include <QFile>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
-#include <QScrollBar>
-#include <QToolBar>
-#include <QVBoxLayout>
 #include <cstdio>
-#include <fstream>
 
 #include "platform/db/Transaction.h"
-#include "platform/sheet/ExcelExport.h"
 #include "platform/text/TextCodec.h"
 #include "platform/ui/MessageBox.h"
 #include "velto/core/ServerRecordImport.h"
@@ -54,42 +46,22 @@ constexpr char kDownloading[] = "正在从服务器下载数据，请稍等.....
 }  // namespace
 
 TfrmQuery::TfrmQuery(platform::ui::DocumentHost& host, Tdbm& module, SysParams& sys)
-    : DocumentWindow(host, QStringLiteral("结果查询")), module_(module), sys_(sys) {
+    : QueryWindowCore(host, QStringLiteral("结果查询"), module.fpQuery, QueryWindowServices()), module_(module), sys_(sys) {
     setWindowTitle(QStringLiteral("本地认证数据查询"));
-    auto* layout = new QVBoxLayout(this);
-    auto* toolbar = new QToolBar(this);
-    btnQuery = toolbar->addAction(QStringLiteral("本地查询"), this, [this] { btnQueryClick(); });
-    btnRmoQuery = toolbar->addAction(QStringLiteral("远程查询"), this, [this] { btnRmoQueryClick(); });
-    dxBarButton1 = toolbar->addAction(QStringLiteral("删除"), this, [this] { dxBarButton1Click(); });
-    dxBarSubItem1 = new QToolButton(toolbar);
-    dxBarSubItem1->setText(QStringLiteral("结果导出"));
-    dxBarSubItem1->setPopupMode(QToolButton::InstantPopup);
-    auto* exports = new QMenu(dxBarSubItem1);
-    TxtBtn = exports->addAction(QStringLiteral("导出文本"), this, [this] { TxtBtnClick(); });
-    XmlBtn = exports->addAction(QStringLiteral("导出XML"), this, [this] { XmlBtnClick(); });
-    ExcelBtn = exports->addAction(QStringLiteral("导出Excel"), this, [this] { ExcelBtnClick(); });
-    dxBarSubItem1->setMenu(exports);
-    toolbar->addWidget(dxBarSubItem1);
-    btnShift = toolbar->addAction(QStringLiteral(" 隐藏"), this, [this] { btnShiftClick(); });
+    const Bar bar = BuildBar({}, {[this] { btnQueryClick(); }, [this] { btnRmoQueryClick(); }, [this] { dxBarButton1Click(); },
+                                  [this] { TxtBtnClick(); }, [this] { XmlBtnClick(); }, [this] { ExcelBtnClick(); },
+                                  [this] { btnShiftClick(); }, [this] { btnCloseClick(); }});
+    btnRmoQuery = bar.remote;
+    dxBarButton1 = bar.remove;
+    TxtBtn = bar.text;
+    XmlBtn = bar.xml;
+    btnShift = bar.hide;
     btnShift->setToolTip(QStringLiteral("隐藏查询条件区域"));
-    dxBarButton6 = toolbar->addAction(QStringLiteral("返回"), this, [this] { btnCloseClick(); });
-    dxBarButton1->setEnabled(false);
-    dxBarSubItem1->setEnabled(false);
     btnRmoQuery->setVisible(false);
-    layout->addWidget(toolbar);
 
     BuildCriteria();
-    layout->addWidget(pgcCondis);
     BuildGrid();
-    layout->addWidget(DBGrid1, 1);
-    layout->addWidget(footer);
-
-    // FormCreate: both dates today, the month panel on this month.
-    const QDate today = QDate::currentDate();
-    dtfrom->setDate(today);
-    dtto2->setDate(today);
-    edtYear->setValue(today.year());
-    cbxMonth->setCurrentIndex(today.month() - 1);
+    StartWithToday();
     frmQuery = this;
 }
 
@@ -104,38 +76,10 @@ void TfrmQuery::DocumentLeaving() {
 }
 
 void TfrmQuery::BuildCriteria() {
-    pgcCondis = new QTabWidget(this);
-    pgcCondis->setFixedHeight(110);
-
-    dxTabSheet1 = new QWidget;
     auto* page1 = new QHBoxLayout(dxTabSheet1);
-    ckbRzxf = new QCheckBox(QStringLiteral("认证通过"));
-    ckbRzbf = new QCheckBox(QStringLiteral("认证未通过"));
     ckbNotj = new QCheckBox(QStringLiteral("待认证"));
     cbb1 = new QComboBox;
     for (const char* item : query::kRateItems) cbb1->addItem(QString::fromUtf8(item));
-    rbtRzsj = new QRadioButton(QStringLiteral("按认证时间"));
-    rbtRzyf = new QRadioButton(QStringLiteral("按认证月份"));
-    rbtRzsj->setChecked(true);
-    dtfromTick = new QCheckBox(QStringLiteral("认证时间："));
-    dtfromTick->setChecked(true);
-    dtfrom = new QDateEdit;
-    dtto2Tick = new QCheckBox(QStringLiteral("至"));
-    dtto2Tick->setChecked(true);
-    dtto2 = new QDateEdit;
-    for (QDateEdit* date : {dtfrom, dtto2}) date->setDisplayFormat(QStringLiteral("yyyy-MM-dd")), date->setCalendarPopup(true);
-    pnlYf = new QWidget;
-    auto* month = new QHBoxLayout(pnlYf);
-    edtYear = new QSpinBox;
-    edtYear->setRange(1990, 2099);
-    cbxMonth = new QComboBox;
-    for (int m = 1; m <= 12; ++m) cbxMonth->addItem(QString::number(m));
-    month->addWidget(new QLabel(QStringLiteral("认证月份：")));
-    month->addWidget(edtYear);
-    month->addWidget(new QLabel(QStringLiteral("年")));
-    month->addWidget(cbxMonth);
-    month->addWidget(new QLabel(QStringLiteral("月")));
-    pnlYf->setVisible(false);
     for (QWidget* w : std::initializer_list<QWidget*>{ckbRzxf, ckbRzbf, ckbNotj, cbb1, rbtRzsj, rbtRzyf, dtfromTick, dtfrom,
                                                       dtto2Tick, dtto2, pnlYf})
         page1->addWidget(w);
@@ -143,10 +87,8 @@ void TfrmQuery::BuildCriteria() {
     connect(rbtRzsj, &QRadioButton::clicked, this, [this] { rbtRzsjClick(); });
     connect(rbtRzyf, &QRadioButton::clicked, this, [this] { rbtRzyfClick(); });
 
-    dxTabSheet2 = new QWidget;
     auto* page2 = new QHBoxLayout(dxTabSheet2);
     cboFpdm = new QLineEdit;
-    edtFphm = new QLineEdit;
     edtHmto = new QLineEdit;
     DelBtn = new QPushButton(QStringLiteral("删除"));
     DelBtn->setEnabled(false);
@@ -178,35 +120,19 @@ void TfrmQuery::BuildCriteria() {
 }
 
 void TfrmQuery::BuildGrid() {
-    DBGrid1 = new QTableView(this);
     gridModel = new QueryGridModel(module_.fpQuery, this);
     gridModel->setAmountGuard([this](const std::string& field, const QString& before, const QString& after) {
         return AmountEditAllowed(field, before, after);
     });
-    DBGrid1->setModel(gridModel);
-    DBGrid1->verticalHeader()->setVisible(false);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setColumnHidden(QueryGridModel::GridColumn("dp"), true);
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    AttachGrid(*gridModel);
+    grid_->SetColumnHidden(QueryGridModel::GridColumn("dp"), true);
     connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex& index) { DBGrid1CellClick(index.column()); });
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { DBGrid1TitleBtnClick(c); });
     connect(gridModel, &QueryGridModel::postFailed, this,
             [this](const QString& message) { MessageBox(this, message, {}, Buttons::Ok, Icon::Error); });
 
-    footer = new QTableWidget(1, gridModel->columnCount(), this);
-    footer->horizontalHeader()->setVisible(false);
-    footer->verticalHeader()->setVisible(false);
-    footer->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    footer->setFixedHeight(24);
-    footer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    footer->setColumnHidden(QueryGridModel::GridColumn("dp"), true);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int c, int, int size) { footer->setColumnWidth(c, size); });
-    connect(DBGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, footer->horizontalScrollBar(), &QScrollBar::setValue);
-    connect(gridModel, &QueryGridModel::footerChanged, this, [this] { UpdateFooter(); });
+    connect(gridModel, &QueryGridModel::rowsChanged, this, [this] { UpdateFooter(); });
     UpdateFooter();
 }
 
@@ -226,11 +152,7 @@ void TfrmQuery::UpdateFooter() {
         }
     }
     gridModel->setFooterSums(amount, tax);
-    for (int c = 0; c < gridModel->columnCount(); ++c) {
-        auto* item = new QTableWidgetItem(gridModel->footerText(c));
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        footer->setItem(0, c, item);
-    }
+    for (int c = 0; c < gridModel->columnCount(); ++c) grid_->SetFooterCell(c, gridModel->footerText(c), Qt::AlignRight | Qt::AlignVCenter);
 }
 
 bool TfrmQuery::event(QEvent* e) {
@@ -250,12 +172,7 @@ bool TfrmQuery::ApplyMode(int mode) {
     if (!state) return false;
     mode_ = mode;
     deletionMode_ = false;
-    if (module_.fpQuery.Active()) {
-        try {
-            module_.fpQuery.Close();
-        } catch (const std::exception&) {
-        }
-    }
+    CloseRows();
     pgcCondis->setCurrentIndex(0);
     DelBtn->setVisible(false);
 
@@ -319,16 +236,7 @@ query::QueryCriteria TfrmQuery::Criteria() const {
 }
 
 int TfrmQuery::OpenStatement(const query::LocalQuery& statement) {
-    try {
-        module_.fpQuery.SetSql(statement.sql);
-        module_.fpQuery.SetParams(statement.params);
-        module_.fpQuery.SetFetchOnDemand(true);
-        module_.fpQuery.Open();
-        return module_.fpQuery.RecordCount();
-    } catch (const std::exception& error) {
-        MessageBox(this, QString::fromUtf8(error.what()), {}, Buttons::Ok, Icon::Error);
-        return -1;
-    }
+    return QueryWindowCore::OpenStatement(statement.sql, statement.params, true);
 }
 
 void TfrmQuery::RunLocalQuery() {
@@ -376,16 +284,7 @@ void TfrmQuery::btnShiftClick() {
     btnShift->setToolTip(hide ? QStringLiteral("显示查询条件区域") : QStringLiteral("隐藏查询条件区域"));
 }
 
-void TfrmQuery::btnCloseClick() {
-    try {
-        if (module_.fpQuery.GetState() != platform::db::DataSet::State::Browse && module_.fpQuery.Active())
-            module_.fpQuery.Post();
-    } catch (const std::exception& error) {
-        module_.fpQuery.Cancel();
-        MessageBox(this, QString::fromUtf8(error.what()), {}, Buttons::Ok, Icon::Error);
-    }
-    CloseDocument();
-}
+void TfrmQuery::btnCloseClick() { PostAndClose(); }
 
 void TfrmQuery::rbtRzsjClick() {
     pnlYf->setVisible(false);
@@ -423,19 +322,10 @@ bool TfrmQuery::AmountEditAllowed(const std::string& field, const QString& befor
         MessageBox(this, field == "FPJE" ? QStringLiteral("金额修正只允许修改小数部分。") : QStringLiteral("税额修正只允许修改小数部分。"));
         return false;
     case query::AmountEdit::NotANumber:
-        MessageBox(this, QStringLiteral("'%1' is not a valid floating point value").arg(after), {}, Buttons::Ok, Icon::Error);
+        RefuseNumber(after);
         return false;
     }
     return false;
-}
-
-bool TfrmQuery::SyncCurrentRow() {
-    platform::db::DataSet& rows = module_.fpQuery;
-    if (!rows.Active() || rows.IsEmpty()) return false;
-    const QModelIndex current = DBGrid1->currentIndex();
-    const int row = current.isValid() ? current.row() : 0;
-    if (row != rows.RecNo() && row < rows.RecordCount()) rows.MoveTo(row);
-    return true;
 }
 
 void TfrmQuery::DBGrid1CellClick(int column) {
@@ -517,13 +407,10 @@ void TfrmQuery::btnRmoQueryClick() {
     std::string replyText;
     {
         PrivateFile reply("rzhz");
-        services.showProgress(this, kDownloading);
-        services.setProgressPos(0);
-        services.setProgressText(kDownloading);
+        services.StartProgress(this, kDownloading);
         const int sent = session->rzRzjgYccx(resultClass.c_str(), request.kind, request.month, request.from.c_str(),
                                              request.to.c_str(), 0, "A", "A", reply.Path(), "hz");
-        services.setProgressPos(99);
-        services.closeProgress();
+        services.EndProgress();
         // A failed request has been reported by the client; no stale reply is ever read.
         if (sent != 0) return;
         std::size_t length = 0;
@@ -600,8 +487,7 @@ int TfrmQuery::ImportRemoteDetails(const std::string& replyPath) {
         services.setProgressText(QStringLiteral("正在更新本地数据( %1/%2条 )").arg(i).arg(n));
         services.setProgressPos(static_cast<int>(i * 100 / std::max<std::size_t>(n, 1)));
     });
-    services.setProgressPos(99);
-    services.closeProgress();
+    services.EndProgress();
     services.setStatusText("更新完毕，共更新 " + std::to_string(count) + " 条发票数据。");
     return count;
 }
@@ -612,53 +498,37 @@ void TfrmQuery::WriteExport(bool xml) {
         MessageBox(this, QString::fromUtf8(kNoRows), QStringLiteral("系统提示"), Buttons::Ok, Icon::Information);
         return;
     }
-    const QDate today = QDate::currentDate();
-    const QString chosen = QueryWindowServices().askSaveFileName(this);
-    if (chosen.isEmpty()) return;
-    const std::string path = S(chosen) + (xml ? ".xml" : ".txt");
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        MessageBox(this, QStringLiteral("无法创建数据传出文件。"), {}, Buttons::Ok, Icon::Error);
-        return;
-    }
-    QueryServices& services = QueryWindowServices();
-    const QString progress = xml ? QStringLiteral("正在导出XML文件，请稍等......") : QStringLiteral("正在导出文本文件，请稍等......");
-    services.showProgress(this, progress);
-    services.setProgressPos(0);
-    services.setProgressText(progress);
-    std::vector<query::ExportRow> records;
-    records.reserve(static_cast<std::size_t>(rows.RecordCount()));
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        query::ExportRow r;
-        r.code = rows.AsString("FPDM");
-        r.number = rows.AsString("FPHM");
-        r.buyerId = rows.AsString("FPGF");
-        r.buyerName = rows.AsString("GF_QYMC");
-        r.sellerId = rows.AsString("FPXF");
-        r.sellerName = rows.AsString("XF_QYMC");
-        if (auto date = rows.AsDateTime("FPRQ")) r.year = date->year, r.month = date->month, r.day = date->day;
-        r.amount = rows.AsFloat("FPJE");
-        r.tax = rows.AsFloat("FPSE");
-        if (auto time = rows.AsDateTime("RZSJ")) {
-            char text[16];
-            std::snprintf(text, sizeof text, "%04d-%02d-%02d", time->year, time->month, time->day);
-            r.certificationDate = text;
-        }
-        records.push_back(std::move(r));
-        services.setProgressPos(static_cast<int>(records.size()));
-    }
-    rows.First();
-    query::ExportHeader header{sys_.NSRSBH.str(), sys_.NSRMC.str(), today.year(), today.month(), today.day()};
-    file << (xml ? query::QueryXmlExport(header, records) : query::QueryTextExport(records));
-    file.close();
-    services.setProgressPos(99);
-    services.closeProgress();
-    if (!file) {
-        MessageBox(this, QStringLiteral("无法创建数据传出文件。"), {}, Buttons::Ok, Icon::Error);
-        return;
-    }
-    MessageBox(this, Q(query::ExportDoneMessage(path, static_cast<int>(records.size()))), QStringLiteral("传出完成"), Buttons::Ok,
-               Icon::Information);
+    ExportToFile(
+        xml,
+        [&](int& count) {
+            std::vector<query::ExportRow> records;
+            records.reserve(static_cast<std::size_t>(rows.RecordCount()));
+            for (rows.First(); !rows.Eof(); rows.Next()) {
+                query::ExportRow r;
+                r.code = rows.AsString("FPDM");
+                r.number = rows.AsString("FPHM");
+                r.buyerId = rows.AsString("FPGF");
+                r.buyerName = rows.AsString("GF_QYMC");
+                r.sellerId = rows.AsString("FPXF");
+                r.sellerName = rows.AsString("XF_QYMC");
+                if (auto date = rows.AsDateTime("FPRQ")) r.year = date->year, r.month = date->month, r.day = date->day;
+                r.amount = rows.AsFloat("FPJE");
+                r.tax = rows.AsFloat("FPSE");
+                if (auto time = rows.AsDateTime("RZSJ")) {
+                    char text[16];
+                    std::snprintf(text, sizeof text, "%04d-%02d-%02d", time->year, time->month, time->day);
+                    r.certificationDate = text;
+                }
+                records.push_back(std::move(r));
+                services_.setProgressPos(static_cast<int>(records.size()));
+            }
+            rows.First();
+            count = static_cast<int>(records.size());
+            const QDate today = QDate::currentDate();
+            const query::ExportHeader header{sys_.NSRSBH.str(), sys_.NSRMC.str(), today.year(), today.month(), today.day()};
+            return xml ? query::QueryXmlExport(header, records) : query::QueryTextExport(records);
+        },
+        query::ExportDoneMessage);
 }
 
 void TfrmQuery::XmlBtnClick() { WriteExport(true); }
@@ -674,23 +544,9 @@ void TfrmQuery::ExcelBtnClick() {
 
 void TfrmQuery::ExportToExcel() {
     platform::db::DataSet& rows = module_.fpQuery;
-    if (!rows.Active()) return;
-    if (rows.IsEmpty()) {
-        MessageBox(this, QStringLiteral("当前没有可供导出的数据"), QStringLiteral("提示"), Buttons::Ok, Icon::Information);
-        return;
-    }
-    const QString chosen = QueryWindowServices().askSaveFileName(this);
-    if (chosen.isEmpty()) return;
-    QueryServices& services = QueryWindowServices();
-    services.showProgress(this, QStringLiteral("正在导出Excel文件，请稍等......"));
-    services.setProgressPos(0);
-    services.setProgressText(QStringLiteral("正在导出Excel文件，请稍等......"));
-
     platform::sheet::TextSheet sheet;
     sheet.titles.assign(query::ExcelColumnTitles.begin(), query::ExcelColumnTitles.end());
-    sheet.rowCount = static_cast<std::size_t>(rows.RecordCount());
-    sheet.fontName = S(DBGrid1->font().family());
-    sheet.fontSize = DBGrid1->font().pointSizeF() > 0 ? DBGrid1->font().pointSizeF() : 9;
+    sheet.rowCount = rows.Active() ? static_cast<std::size_t>(rows.RecordCount()) : 0;
     sheet.rowHeight = 16;
     sheet.titleRowHeight = 16;
     std::string certificationTime;
@@ -705,17 +561,7 @@ void TfrmQuery::ExportToExcel() {
         default: return rows.AsString(field);
         }
     };
-    sheet.progress = [&](std::size_t done) { services.setProgressPos(static_cast<int>(done)); };
-    const platform::sheet::ExportResult result = platform::sheet::ExportToExcel(S(chosen), sheet);
-    services.setProgressPos(99);
-    services.closeProgress();
-    if (result.status != platform::sheet::ExportStatus::Saved) {
-        MessageBox(this, QStringLiteral("保存文件 %1 时出错，请确认此文件没有被使用。").arg(chosen), QStringLiteral("传出完成"), Buttons::Ok,
-                   Icon::Information);
-        return;
-    }
-    MessageBox(this, Q(query::ExportDoneMessage(result.path, static_cast<int>(sheet.rowCount))), QStringLiteral("传出完成"),
-               Buttons::Ok, Icon::Information);
+    ExportToSheet(std::move(sheet), false, query::ExportDoneMessage);
 }
 
 void ShowQueryForm(QWidget* owner, int mode) {

@@ -7,18 +7,11 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <QTabWidget>
-#include <QTableView>
-#include <QTableWidget>
-#include <QToolButton>
 #include <string>
 
-#include "platform/ui/DocumentWindow.h"
+#include "platform/ui/QueryWindowCore.h"
 #include "velto/query/QueryGridModel.h"
 #include "velto/query/rules/LocalQuery.h"
 
@@ -27,7 +20,7 @@ namespace velto {
 class Tdbm;
 struct SysParams;
 
-class TfrmQuery : public platform::ui::DocumentWindow {
+class TfrmQuery : public platform::ui::QueryWindowCore {
     Q_OBJECT
 public:
     TfrmQuery(platform::ui::DocumentHost& host, Tdbm& module, SysParams& sys);
@@ -66,40 +59,19 @@ public:
     const query::LocalQuery& QueryStatement() const { return queryStatement_; }
     const query::DeletionKey& Deletion() const { return deletion_; }
 
-    // Components (named as the window's design names them).
-    QAction* btnQuery;
+    // Components (named as the window's design names them) beside those of the core.
     QAction* btnRmoQuery;
     QAction* dxBarButton1;
-    QToolButton* dxBarSubItem1;
     QAction* TxtBtn;
     QAction* XmlBtn;
-    QAction* ExcelBtn;
     QAction* btnShift;
-    QAction* dxBarButton6;
-    QTabWidget* pgcCondis;
-    QWidget* dxTabSheet1;
-    QWidget* dxTabSheet2;
     QWidget* dxTabSheet3;
-    QCheckBox* ckbRzxf;
-    QCheckBox* ckbRzbf;
     QCheckBox* ckbNotj;
     QComboBox* cbb1;
-    QRadioButton* rbtRzsj;
-    QRadioButton* rbtRzyf;
-    QCheckBox* dtfromTick;
-    QDateEdit* dtfrom;
-    QCheckBox* dtto2Tick;
-    QDateEdit* dtto2;
-    QWidget* pnlYf;
-    QSpinBox* edtYear;
-    QComboBox* cbxMonth;
     QLineEdit* cboFpdm;
-    QLineEdit* edtFphm;
     QLineEdit* edtHmto;
     QPushButton* DelBtn;
     QLineEdit* edtXfNsrsbh;
-    QTableView* DBGrid1;
-    QTableWidget* footer;
     QueryGridModel* gridModel;
 
 protected:
@@ -112,8 +84,6 @@ private:
     void UpdateFooter();
     void cboFpdmChange(QLineEdit* edit);
     bool AmountEditAllowed(const std::string& field, const QString& before, const QString& after);
-    // Moves the query dataset to the grid's current row; false when the dataset has no row.
-    bool SyncCurrentRow();
     // Opens the query dataset on a statement with the grid detached; the record count, -1 after an
     // error (shown).
     int OpenStatement(const query::LocalQuery& statement);

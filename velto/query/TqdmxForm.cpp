@@ -4,6 +4,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
@@ -48,11 +49,19 @@ TqdmxForm::TqdmxForm(QWidget* owner, Tdbm& module) : QDialog(owner), module_(mod
     mxtbButton = toolbar->addAction(QStringLiteral("远程查询"), this, [this] { mxtbButtonClick(); });
     btnRetrn = toolbar->addAction(QStringLiteral(" 返回"), this, [this] { btnRetrnClick(); });
     layout->addWidget(toolbar);
-    DBGrid1 = new QTableView(this);
     gridModel = new platform::db::DataSetModel(module_.fpmxQuery, this);
-    for (const auto& column : kColumns) gridModel->setCaption(QString::fromUtf8(column[0]), QString::fromUtf8(column[1]));
-    DBGrid1->setModel(gridModel);
-    layout->addWidget(DBGrid1);
+    // Only the grid's own columns are shown, in their order.
+    std::vector<platform::ui::GridColumn> columns;
+    for (const auto& column : kColumns) {
+        platform::ui::GridColumn shown;
+        shown.field = QString::fromUtf8(column[0]);
+        shown.title = QString::fromUtf8(column[1]);
+        columns.push_back(shown);
+    }
+    auto* grid = new platform::ui::DataGrid(*gridModel, std::move(columns), this);
+    grid->SetFooterVisible(false);
+    DBGrid1 = grid->View();
+    layout->addWidget(grid);
     resize(640, 360);
     FormShow();
 }
@@ -60,13 +69,6 @@ TqdmxForm::TqdmxForm(QWidget* owner, Tdbm& module) : QDialog(owner), module_(mod
 void TqdmxForm::FormShow() {
     // Ordinary invoices have no goods list at the service.
     mxtbButton->setEnabled(QdmxFplx != "P");
-    // Only the grid's own columns are shown, in their order.
-    const platform::db::DataSet& lines = module_.fpmxQuery;
-    for (int c = 0; c < gridModel->columnCount(); ++c) {
-        bool shown = false;
-        for (const auto& column : kColumns) shown = shown || platform::db::Database::UpperName(lines.FieldName(c)) == column[0];
-        DBGrid1->setColumnHidden(c, !shown);
-    }
 }
 
 int TqdmxForm::ImportQdmxLines(const std::string& replyPath) {
@@ -90,13 +92,10 @@ int TqdmxForm::ImportQdmxLines(const std::string& replyPath) {
         break;
     }
     QueryServices& services = QueryWindowServices();
-    services.showProgress(this, QStringLiteral("正在更新本地数据，请稍等......"));
-    services.setProgressPos(0);
-    services.setProgressText(QStringLiteral("正在更新本地数据，请稍等......"));
+    services.StartProgress(this, QStringLiteral("正在更新本地数据，请稍等......"));
     scan::InvoiceDetailRecord record;
     query::FillGoodsRecord(reply, record);
-    services.setProgressPos(99);
-    services.closeProgress();
+    services.EndProgress();
     module_.SaveGoodsLines(&record, QdmxFpdm, QdmxFpid, QdmxFphm);
     return static_cast<int>(reply.lines.size());
 }
@@ -107,12 +106,9 @@ void TqdmxForm::mxtbButtonClick() {
     {
         // A reply file of its own for this request: an earlier reply can never be read as this one's.
         PrivateFile reply("rzqdmx");
-        services.showProgress(this, QStringLiteral("正在从服务器下载数据，请稍等......"));
-        services.setProgressPos(0);
-        services.setProgressText(QStringLiteral("正在从服务器下载数据，请稍等......"));
+        services.StartProgress(this, QStringLiteral("正在从服务器下载数据，请稍等......"));
         const int sent = services.newSession()->rzWpmxYccx(QdmxFpdm, QdmxFphm, 0, reply.Path(), "wpmx");
-        services.setProgressPos(99);
-        services.closeProgress();
+        services.EndProgress();
         if (sent != 0) return;
         n = ImportQdmxLines(reply.Path());
     }

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
@@ -61,9 +62,13 @@ TfrmBatchReceive::TfrmBatchReceive(QWidget* owner, int mode, Tdbm& module, SysPa
         btnInfile->hide();
     }
     layout->addWidget(bar);
-    DBGrid1 = new QTableView(this);
+    model_ = std::make_unique<QStandardItemModel>(0, static_cast<int>(std::size(kColumns)));
+    for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c)
+        model_->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(kColumns[c].title));
+    grid_ = new platform::ui::DataGrid(*model_, this);
+    DBGrid1 = grid_->View();
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(grid_, 1);
     Progress = new QProgressBar(this);
     Progress->setRange(0, 100);
     Progress->hide();
@@ -79,7 +84,8 @@ TfrmBatchReceive::TfrmBatchReceive(QWidget* owner, int mode, Tdbm& module, SysPa
     connect(btnRetrn, &QToolButton::clicked, this, [this] { btnRetrnClick(); });
 }
 
-TfrmBatchReceive::~TfrmBatchReceive() { DBGrid1->setModel(nullptr); }
+// The grid goes before the model it shows.
+TfrmBatchReceive::~TfrmBatchReceive() { delete grid_; }
 
 void TfrmBatchReceive::Message(const std::string& text, const std::string& caption, MessageIcon icon) {
     platform::ui::MessageBox(this, Q(text), Q(caption), platform::ui::Buttons::Ok, icon);
@@ -95,9 +101,9 @@ results::ReceiptEnvironment TfrmBatchReceive::Environment() {
 }
 
 void TfrmBatchReceive::ShowRows() {
-    auto model = std::make_unique<QStandardItemModel>(static_cast<int>(file_.rows.size()), static_cast<int>(std::size(kColumns)));
-    for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c)
-        model->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(kColumns[c].title));
+    QStandardItemModel* model = model_.get();
+    model->setRowCount(0);
+    model->setRowCount(static_cast<int>(file_.rows.size()));
     for (int r = 0; r < static_cast<int>(file_.rows.size()); ++r) {
         const auto& row = file_.rows[static_cast<std::size_t>(r)];
         for (int c = 0; c < static_cast<int>(std::size(kColumns)); ++c) {
@@ -113,8 +119,9 @@ void TfrmBatchReceive::ShowRows() {
             model->setItem(r, c, item);
         }
     }
-    DBGrid1->setModel(model.get());
-    model_ = std::move(model);
+    // The footer row: the total's caption under the result, the number of rows under the number.
+    grid_->SetFooterCell(0, QStringLiteral("合计："), Qt::AlignCenter);
+    grid_->SetFooterCell(2, QString::number(model->rowCount()), Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 int TfrmBatchReceive::LoadResultFile(const std::string& path) {

@@ -13,6 +13,10 @@ class QStandardItemModel;
 class QTableView;
 class QToolButton;
 
+namespace platform::ui {
+class DataGrid;
+}
+
 namespace velto {
 
 class Tdbm;
@@ -52,6 +56,7 @@ private:
     SysParams& sys_;
     BatchTransferClient& client_;
     std::unique_ptr<QStandardItemModel> model_;
+    platform::ui::DataGrid* grid_ = nullptr;
     results::LoadedResultFile file_;
     bool pending_ = false;
     int today_ = 0;

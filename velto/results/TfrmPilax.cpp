@@ -23,6 +23,7 @@
 #include <filesystem>
 
 #include "platform/db/model/DataSetModel.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/WinPath.h"
 #include "velto/core/SysParams.h"
@@ -47,13 +48,12 @@ DbDateTime DateOf(const QDate& date) { return DbDateTime{date.year(), date.month
 // Draws the result and month columns with the texts and colours of the grid's rules.
 class PilaxCellDelegate : public QStyledItemDelegate {
 public:
-    PilaxCellDelegate(int resultColumn, int monthColumn, QObject* parent)
-        : QStyledItemDelegate(parent), resultColumn_(resultColumn), monthColumn_(monthColumn) {}
+    PilaxCellDelegate(const DataSetModel& model, QObject* parent) : QStyledItemDelegate(parent), model_(model) {}
 
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         const QString text = index.data().toString();
-        if (index.column() == resultColumn_ && !text.isEmpty()) {
+        if (index.column() == model_.column("RZJG") && !text.isEmpty()) {
             results::ResultCell cell = results::PilaxResultCell(text.toLongLong());
             option->text = Q(cell.text);
             option->displayAlignment = Qt::AlignCenter;
@@ -61,21 +61,20 @@ public:
                             : cell.colour == results::ResultColour::Olive ? QColor(128, 128, 0)
                                                                           : QColor(255, 0, 0);
             option->palette.setColor(QPalette::Text, colour);
-        } else if (index.column() == monthColumn_) {
+        } else if (index.column() == model_.column("RZYF")) {
             option->text = text.isEmpty() ? QString() : Q(results::MonthCodeText(text.toLongLong()));
         }
     }
 
 private:
-    int resultColumn_;
-    int monthColumn_;
+    const DataSetModel& model_;
 };
 
-struct GridColumn {
+struct PilaxColumn {
     const char* field;
     const char* title;
 };
-const GridColumn kColumns[] = {
+const PilaxColumn kColumns[] = {
     {"RZJG", "认证结果"}, {"FPDM", "发票代码"},         {"FPHM", "发票号码"},  {"LRSJ", "录入时间"},
     {"RZSJ", "认证时间"}, {"TJCS", "提交次数"},         {"FPRQ", "开票日期"},  {"FPXF", "销货方税务登记号"},
     {"FPJE", "金额合计"}, {"FPSE", "税额合计"},         {"FPGF", "购货方税务登记号"}, {"FPMW", "密文"},
@@ -147,11 +146,27 @@ TfrmPilax::TfrmPilax(QWidget* owner, Tdbm& module, const SysParams& sys, BatchTr
     folderRow->addWidget(CheckBox1);
     layout->addLayout(folderRow);
 
-    DBGrid1 = new QTableView(this);
+    // The grid over the shared query dataset: the grid's columns in its order, with the footer row.
+    model_ = std::make_unique<DataSetModel>(module_.fpQuery);
+    model_->setReadOnly(true);
+    std::vector<platform::ui::GridColumn> columns;
+    for (const PilaxColumn& column : kColumns) {
+        platform::ui::GridColumn shown;
+        shown.field = QString::fromUtf8(column.field);
+        shown.title = QString::fromUtf8(column.title);
+        columns.push_back(shown);
+    }
+    columns[0].footer = DataSetModel::FooterKind::Text;
+    columns[0].footerText = QStringLiteral("合计：");
+    columns[2].footer = DataSetModel::FooterKind::Count;
+    columns[8].footer = DataSetModel::FooterKind::Sum;
+    columns[9].footer = DataSetModel::FooterKind::Sum;
+    grid_ = new platform::ui::DataGrid(*model_, std::move(columns), this);
+    DBGrid1 = grid_->View();
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    layout->addWidget(DBGrid1, 1);
+    DBGrid1->setItemDelegate(new PilaxCellDelegate(*model_, DBGrid1));
+    layout->addWidget(grid_, 1);
 
     Panel2 = new QLabel(QStringLiteral("正在上传数据，请等待......."), this);
     Panel2->setAlignment(Qt::AlignCenter);
@@ -174,9 +189,8 @@ TfrmPilax::TfrmPilax(QWidget* owner, Tdbm& module, const SysParams& sys, BatchTr
     if (gLastSize.width() != 0) resize(gLastSize);
 }
 
-TfrmPilax::~TfrmPilax() {
-    DBGrid1->setModel(nullptr);
-}
+// The grid goes before the model it shows.
+TfrmPilax::~TfrmPilax() { delete grid_; }
 
 void TfrmPilax::Message(const std::string& text, const std::string& caption, MessageIcon icon) {
     platform::ui::MessageBox(this, Q(text), Q(caption), platform::ui::Buttons::Ok, icon);
@@ -245,8 +259,6 @@ void TfrmPilax::btnQueryClick() {
 }
 
 void TfrmPilax::RunSelectQuery(const results::SqlQuery& query) {
-    DBGrid1->setModel(nullptr);
-    model_.reset();
     platform::db::DataSet& rows = module_.fpQuery;
     int count = 0;
     try {
@@ -256,27 +268,6 @@ void TfrmPilax::RunSelectQuery(const results::SqlQuery& query) {
         count = rows.RecordCount();
     } catch (const platform::db::DbError& error) {
         Message(error.what(), "", MessageIcon::Error);
-    }
-    if (rows.Active()) {
-        model_ = std::make_unique<DataSetModel>(rows);
-        model_->setReadOnly(true);
-        for (const GridColumn& column : kColumns) model_->setCaption(column.field, QString::fromUtf8(column.title));
-        model_->setFooter("RZJG", DataSetModel::FooterKind::Text, QStringLiteral("合计："));
-        model_->setFooter("FPHM", DataSetModel::FooterKind::Count);
-        model_->setFooter("FPJE", DataSetModel::FooterKind::Sum);
-        model_->setFooter("FPSE", DataSetModel::FooterKind::Sum);
-        DBGrid1->setModel(model_.get());
-        DBGrid1->setItemDelegate(new PilaxCellDelegate(model_->column("RZJG"), model_->column("RZYF"), DBGrid1));
-        // Only the grid's columns, in the grid's order.
-        QHeaderView* header = DBGrid1->horizontalHeader();
-        for (int c = 0; c < model_->columnCount(); ++c) DBGrid1->setColumnHidden(c, true);
-        int visual = 0;
-        for (const GridColumn& column : kColumns) {
-            const int logical = model_->column(column.field);
-            if (logical < 0) continue;
-            DBGrid1->setColumnHidden(logical, false);
-            header->moveSection(header->visualIndex(logical), visual++);
-        }
     }
     btnCommit->setEnabled(count > 0);
     btnDelete->setEnabled(count > 0);

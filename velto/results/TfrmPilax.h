@@ -29,6 +29,10 @@ namespace platform::db {
 class DataSetModel;
 }
 
+namespace platform::ui {
+class DataGrid;
+}
+
 namespace velto {
 
 class Tdbm;
@@ -98,6 +102,7 @@ private:
     const SysParams& sys_;
     BatchTransferClient& client_;
     std::unique_ptr<platform::db::DataSetModel> model_;
+    platform::ui::DataGrid* grid_ = nullptr;
     std::function<platform::db::DbDateTime()> clock_;
     int pilaxMode_ = 1;
     bool listQueryMode_ = false;

@@ -32,7 +32,8 @@
 #include "velto/core/SettingsFile.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
-#include "velto/results/ResultListPrint.h"
+#include "platform/ui/MonthPanel.h"
+#include "platform/ui/ResultListPrint.h"
 #include "velto/results/RzDataSheet.h"
 #include "velto/results/files/RzDataFile.h"
 #include "velto/service/CertificationSession.h"
@@ -80,11 +81,7 @@ std::string PlainPage(const std::string& gbkDocument) {
 PrintListServices MakeDefaults() {
     PrintListServices s;
     s.serverReachable = [] { return false; };
-    s.showProgress = [](QWidget*, const QString&) {};
-    s.setProgressText = [](const QString&) {};
-    s.setProgressPos = [](int) {};
-    s.closeProgress = [] {};
-    s.setStatusText = [](const std::string&) {};
+    static_cast<platform::ui::ListWindowServices&>(s) = platform::ui::QuietListWindowServices([](const std::string&) {});
     s.showLostInvoiceQuery = [](QWidget*) {};
     s.newSession = [] { return std::make_unique<CertificationSession>(CertificationSettingsNow()); };
     s.askPrinter = [](QPrinter& printer, QWidget* owner) {
@@ -170,23 +167,15 @@ TfrmPrintzs::TfrmPrintzs(platform::ui::DocumentHost& host, Tdbm& module)
     dateRow->addWidget(dtto2);
     dateRow->addStretch(1);
     criteria->addWidget(dates, 1, 0, 1, 4);
-    Panel3 = new QWidget(this);
-    auto* monthRow = new QHBoxLayout(Panel3);
-    monthRow->setContentsMargins(0, 0, 0, 0);
-    edtYear = new QSpinBox(Panel3);
-    edtYear->setRange(1990, 2099);
+    const platform::ui::MonthPanel month = platform::ui::BuildMonthPanel(true, this);
+    Panel3 = month.panel;
+    edtYear = month.year;
+    cbxMonth = month.month;
+    month.row->setContentsMargins(0, 0, 0, 0);
+    month.row->addStretch(1);
     edtYear->setValue(today.year());
-    cbxMonth = new QComboBox(Panel3);
-    for (int m = 1; m <= 12; ++m) cbxMonth->addItem(QStringLiteral("%1").arg(m, 2, 10, QLatin1Char('0')));
     cbxMonth->setCurrentIndex(today.month() - 1);
-    monthRow->addWidget(new QLabel(QStringLiteral("认证月份："), Panel3));
-    monthRow->addWidget(edtYear);
-    monthRow->addWidget(new QLabel(QStringLiteral("年"), Panel3));
-    monthRow->addWidget(cbxMonth);
-    monthRow->addWidget(new QLabel(QStringLiteral("月"), Panel3));
-    monthRow->addStretch(1);
     criteria->addWidget(Panel3, 2, 0, 1, 4);
-    Panel3->setVisible(false);
     DKCmbBx = new QComboBox(this);
     DKCmbBx->addItems({QStringLiteral("所有类型发票"), QStringLiteral("显示增值税发票"), QStringLiteral("显示普通发票")});
     DKCmbBx->setEnabled(false);
@@ -303,9 +292,7 @@ std::optional<std::string> TfrmPrintzs::RequestSummary(const results::CompareReq
     std::string text;
     {
         PrivateFile reply("rzhz");
-        services.showProgress(this, kDownloading);
-        services.setProgressPos(0);
-        services.setProgressText(kDownloading);
+        services.StartProgress(this, kDownloading);
         const int sent = services.newSession()->rzRzjgYccx("", request.kind, request.month, request.from.c_str(),
                                                            request.to.c_str(), 0, "A", "A", reply.Path(), "hz");
         services.setProgressPos(100);
@@ -364,9 +351,7 @@ TfrmPrintzs::Outcome TfrmPrintzs::Compare(const std::string& serverCount, const 
                Icon::Warning);
     PrintListServices& services = PrintListWindowServices();
     PrivateFile reply("rzmx");
-    services.showProgress(this, kDownloading);
-    services.setProgressPos(0);
-    services.setProgressText(kDownloading);
+    services.StartProgress(this, kDownloading);
     const int sent = services.newSession()->rzRzjgYccx("", request.kind, request.month, request.from.c_str(),
                                                        request.to.c_str(), 0, "A", "A", reply.Path(), "mx");
     services.setProgressPos(100);
@@ -396,9 +381,7 @@ int TfrmPrintzs::UpdateLocalFromServer(const std::string& replyPath) {
         break;
     }
     const QString updating = QStringLiteral("正在更新本地数据，请稍等......");
-    services.showProgress(this, updating);
-    services.setProgressPos(0);
-    services.setProgressText(updating);
+    services.StartProgress(this, updating);
     int count = 0;
     try {
         count = ImportServerRecords(module_, details.records, [&](std::size_t i, std::size_t n) {
@@ -508,13 +491,15 @@ void TfrmPrintzs::SetIePageSetup(const std::string& documentPath) {
         html = PlainPage(std::string((std::istreambuf_iterator<char>(in)), {}));
     }
     html_ = QString::fromStdString(*html);
+    // Each list shown starts from the list's margins; a page setup made after it holds until the next.
+    platform::ui::ResetListPageSetup(printer_);
     CppWebBrowser1->setHtml(html_);
 }
 
 void TfrmPrintzs::btnPrintClick() {
     if (html_.isEmpty()) return;
     if (!PrintListWindowServices().askPrinter(printer_, this)) return;
-    PrintResultList(html_, printer_);
+    platform::ui::PrintResultList(html_, printer_);
 }
 
 void TfrmPrintzs::N21Click() { PrintListWindowServices().pageSetup(printer_, this); }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/ui/DocumentWindow.h"
+#include "platform/ui/ListWindowServices.h"
 #include "velto/results/rules/ResultList.h"
 
 class QCheckBox;
@@ -30,14 +31,9 @@ class Tdbm;
 
 // What the result list window takes from the rest of the program. Each member has a default that
 // works without the main window; the program and the tests replace them.
-struct PrintListServices {
+struct PrintListServices : platform::ui::ListWindowServices {
     // The main window's network check reached the server.
     std::function<bool()> serverReachable;
-    std::function<void(QWidget* owner, const QString& text)> showProgress;
-    std::function<void(const QString& text)> setProgressText;
-    std::function<void(int position)> setProgressPos;
-    std::function<void()> closeProgress;
-    std::function<void(const std::string& text)> setStatusText;
     // Opens the query window in its remote-query mode (the lost-invoice query).
     std::function<void(QWidget* owner)> showLostInvoiceQuery;
     std::function<std::unique_ptr<CertificationSession>()> newSession;

@@ -8,7 +8,7 @@
 #include "tests/platform/ui/QtTestApp.h"
 #include "tests/support/Oracle.h"
 #include "tests/velto/results/BatchFixture.h"
-#include "velto/results/ResultListPrint.h"
+#include "platform/ui/ResultListPrint.h"
 #include "velto/results/rules/ResultList.h"
 
 using namespace velto::results;
@@ -79,7 +79,7 @@ TEST_F(ResultListTest, DocumentStyleSheetAndPdf) {
     EXPECT_NE(html->find("9111&lt;X&gt;"), std::string::npos);
 
     const std::string pdf = home.Folder() + "list/result.pdf";
-    ASSERT_TRUE(velto::PrintResultListToPdf(QString::fromStdString(*html), QString::fromStdString(pdf)));
+    ASSERT_TRUE(platform::ui::PrintResultListToPdf(QString::fromStdString(*html), QString::fromStdString(pdf)));
     auto info = RunCommand("pdfinfo " + pdf);
     EXPECT_NE(info.out.find("Pages:           1\n"), std::string::npos) << info.out;
     auto text = RunCommand("pdftotext " + pdf + " -");

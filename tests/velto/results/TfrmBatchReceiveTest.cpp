@@ -2,9 +2,11 @@
 // leaving with a file not received, and a receipt that stores the rows and closes the window.
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolButton>
 
 #include "platform/text/TextCodec.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/platform/ui/QtTestApp.h"
 #include "tests/velto/results/BatchFixture.h"
@@ -43,4 +45,27 @@ TEST_F(TfrmBatchReceiveTest, LoadsShowsAndStores) {
     EXPECT_FALSE(window.Pending());
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(Int("SELECT RGJZ FROM RZ_FPDKL_MX WHERE FPID = 'b000000000000001'"), 1);
+}
+
+TEST_F(TfrmBatchReceiveTest, TheFooterRowCountsTheRowsOfEachFile) {
+    velto::HttpBatchTransferClient client(ClientSettings());
+    velto::TfrmBatchReceive window(nullptr, 2, module, sys, client);
+    platform::ui::MessageBoxScript script;
+    auto load = [&](const std::string& stamp, int rows) {
+        std::string data;
+        for (int i = 0; i < rows; ++i) data += "<row><jg>1</jg><sy>c00000000000000" + std::to_string(i) + "</sy></row>";
+        const std::string name = std::string("RZ00101") + batchtest::kTaxpayer + stamp + ".xml";
+        return window.LoadResultFile(home.Write(
+            "in/" + name, "<?xml version=\"1.0\" encoding=\"GBK\"?><body><data>" + data + "</data></body>"));
+    };
+    auto footer = [&](int column) {
+        const QTableWidgetItem* item = window.findChild<platform::ui::DataGrid*>()->FooterRow()->item(0, column);
+        return item != nullptr ? item->text() : QString();
+    };
+    ASSERT_EQ(load("20261214102030", 3), 1);
+    EXPECT_EQ(footer(0), QStringLiteral("合计："));
+    EXPECT_EQ(footer(2), QStringLiteral("3"));
+    ASSERT_EQ(load("20261214102031", 1), 1);
+    EXPECT_EQ(window.DBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(footer(2), QStringLiteral("1"));
 }

@@ -2,6 +2,7 @@
 // with its question, and a transfer that closes the window.
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QDateEdit>
 #include <QRadioButton>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/platform/ui/QtTestApp.h"
 #include "tests/velto/results/BatchFixture.h"
@@ -83,4 +85,22 @@ TEST_F(TfrmPilaxTest, QueryDeleteAndTransfer) {
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(Int("SELECT TJCS FROM RZ_FPDKL_MX WHERE FPID = '0123456789abcdef'"), 1);
     EXPECT_EQ(peer.Uploads().size(), 1u);
+}
+
+TEST_F(TfrmPilaxTest, TheGridShowsItsColumnsAndFooterRow) {
+    velto::HttpBatchTransferClient client(ClientSettings());
+    velto::TfrmPilax window(nullptr, module, sys, client);
+    window.SetupForMode(1);
+    window.RunSelectQuery({"select * from RZ_FPDKL_MX order by FPHM", {}});
+    auto* grid = window.findChild<platform::ui::DataGrid*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->FooterText("RZJG"), QStringLiteral("合计："));
+    EXPECT_EQ(grid->FooterText("FPHM"), QStringLiteral("2"));
+    EXPECT_EQ(grid->FooterText("FPJE"), QStringLiteral("200.00"));
+    EXPECT_EQ(grid->FooterText("FPSE"), QStringLiteral("26.00"));
+    // The grid's own columns only, the result first.
+    const int result = grid->Model().column("RZJG");
+    EXPECT_EQ(window.DBGrid1->horizontalHeader()->logicalIndex(0), result);
+    EXPECT_TRUE(window.DBGrid1->isColumnHidden(grid->Model().column("HZMW")));
+    EXPECT_FALSE(window.DBGrid1->isColumnHidden(grid->Model().column("GDZC")));
 }

@@ -6,29 +6,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStringList>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 
-#include "platform/ui/DocumentHost.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/win/PrivateProfile.h"
-#include "tests/peers/CertificationPeer.h"
-#include "tests/platform/ui/QtTestApp.h"
 #include "tests/support/Oracle.h"
+#include "tests/support/WindowFixture.h"
 #include "tests/velto/query/QueryFixture.h"
 #include "velto/core/SettingsFile.h"
 #include "velto/results/TfrmPrintzs.h"
 #include "velto/service/CertificationSession.h"
 #include "velto/service/PrivateFile.h"
-#include "velto/service/RequestEncoding.h"
 #include "velto/service/ServiceHooks.h"
 
 namespace {
@@ -36,26 +29,9 @@ namespace {
 using namespace querytest;
 using testsupport::RunCommand;
 
-constexpr char kTaxpayer[] = "91440300MA5ABCDE1X";
-constexpr char kOperator[] = "czy01";
-constexpr char kPassword[] = "op-secret-9";
-
-class FrameHost : public platform::ui::DocumentHost {
-public:
-    void AddDocumentWindow(QWidget* window) override { area.addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose); }
-    bool RegisterChildWindow(QWidget*, const QString& caption) override {
-        if (!captions.contains(caption)) captions << caption;
-        return true;
-    }
-    void UnregisterChildWindow(const QString& caption) override { captions.removeAll(caption); }
-    int ChildWindowCount() const override { return static_cast<int>(captions.size()); }
-    void SetStartPageVisible(bool) override {}
-    void SetStatusLineVisible(bool) override {}
-    bool IsProgramClosing() const override { return false; }
-
-    QMdiArea area;
-    QStringList captions;
-};
+constexpr const char* kTaxpayer = testsupport::kWindowTaxpayer;
+constexpr const char* kOperator = testsupport::kWindowOperator;
+constexpr const char* kPassword = testsupport::kWindowPassword;
 
 testpeers::CertificationPeer::Invoice ServerInvoice(const std::string& number, const std::string& time) {
     testpeers::CertificationPeer::Invoice invoice;
@@ -72,15 +48,12 @@ std::string Envelope(const std::string& data, const std::string& code = "0", con
 
 std::string Summary(const std::string& count) { return Envelope("<HS>" + count + "</HS><JESUM>0.00</JESUM>"); }
 
-class PrintListTest : public QueryDatabaseTest {
+class PrintListTest : public testsupport::WindowTest<QueryDatabaseTest> {
 protected:
     void SetUp() override {
-        QueryDatabaseTest::SetUp();
+        WindowTest::SetUp();
         StartPeer();
-        testpeers::PeerKey key;
-        velto::ServiceKey serviceKey;
-        ASSERT_TRUE(velto::ServiceKeyFromHex(key.modulusHex, key.publicExponentHex, serviceKey));
-        velto::SetServiceKey(serviceKey);
+        InstallPeerKey();
         velto::SetMessageBoxHandler(
             [this](const std::string& text, const std::string&, velto::MessageIcon) { serviceBoxes.push_back(text); });
         velto::SysParams& sys = velto::Sys();
@@ -92,22 +65,9 @@ protected:
         saved = velto::PrintListWindowServices();
         velto::PrintListServices& s = velto::PrintListWindowServices();
         s.serverReachable = [this] { return reachable; };
-        s.showProgress = [](QWidget*, const QString&) {};
-        s.setProgressText = [](const QString&) {};
-        s.setProgressPos = [](int) {};
-        s.closeProgress = [] {};
-        s.setStatusText = [this](const std::string& text) { statuses.push_back(text); };
+        QuietServices(s);
         s.showLostInvoiceQuery = [this](QWidget*) { ++lostQueries; };
-        s.newSession = [this] {
-            velto::CertificationSettings settings;
-            settings.taxpayerNumber = kTaxpayer;
-            settings.operatorCode = kOperator;
-            settings.serverPassword = kPassword;
-            settings.serverUrl = peer->Url();
-            settings.connectTimeoutMs = 2000;
-            settings.totalTimeoutMs = 10000;
-            return std::make_unique<velto::CertificationSession>(settings);
-        };
+        s.newSession = [this] { return PeerSession(peer->Url()); };
         s.askPrinter = [this](QPrinter& printer, QWidget*) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(QString::fromStdString(pdf));
@@ -119,13 +79,12 @@ protected:
     void TearDown() override {
         delete window;
         velto::PrintListWindowServices() = saved;
-        velto::ClearServiceKey();
         velto::SetMessageBoxHandler({});
         velto::Sys().NSRSBH = "";
         velto::Sys().NSRMC = "";
         velto::Sys().AppFolder = "";
         velto::Sys().PrintCompare = 1;
-        QueryDatabaseTest::TearDown();
+        WindowTest::TearDown();
     }
     void StartPeer() {
         peer = std::make_unique<testpeers::CertificationPeer>();
@@ -162,18 +121,11 @@ protected:
         for (const auto& request : peer->Requests()) n += request.requestId == id;
         return n;
     }
-    QStringList BoxTexts() const {
-        QStringList texts;
-        for (const auto& box : script.Boxes()) texts << box.text;
-        return texts;
-    }
     std::string SettingsText() const {
         return std::filesystem::exists(velto::SettingsFilePath()) ? testsupport::ReadFileBytes(velto::SettingsFilePath()) : "";
     }
 
     std::unique_ptr<testpeers::CertificationPeer> peer;
-    FrameHost host;
-    platform::ui::MessageBoxScript script;
     velto::TfrmPrintzs* window = nullptr;
     velto::PrintListServices saved;
     std::vector<std::string> serviceBoxes;

@@ -3,9 +3,7 @@
 
 #include "platform/ui/CommandTable.h"
 #include "velto/core/ShowFunctions.h"
-#include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/mainwindow/TfrmProgress.h"
-#include "velto/mainwindow/TfrmQoTessimor.h"
 #include "velto/query/QueryCommands.h"
 #include "velto/query/QueryServices.h"
 
@@ -13,13 +11,7 @@ namespace velto {
 
 void RegisterQueryWindows(platform::ui::CommandTable& commands, QWidget* owner) {
     QueryServices& services = QueryWindowServices();
-    services.showProgress = [](QWidget* progressOwner, const QString& text) { ShowProgress(progressOwner, text); };
-    services.setProgressText = [](const QString& text) { SetProgressText(text); };
-    services.setProgressPos = [](int position) { SetProgressPos(position); };
-    services.closeProgress = [] { CloseProgress(); };
-    services.setStatusText = [](const std::string& text) {
-        if (MainWindowHandle != nullptr) MainWindowHandle->SetStatusText(QString::fromStdString(text));
-    };
+    WireListWindowServices(services);
     services.showScanForm = [&commands](int mode) { commands.Run(show::kScanForm, mode); };
     commands.Register(show::kQueryForm, [owner](int mode) { OpenQueryWindow(owner, mode); });
 }

@@ -7,7 +7,6 @@
 #include "velto/core/ShowFunctions.h"
 #include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/mainwindow/TfrmProgress.h"
-#include "velto/mainwindow/TfrmQoTessimor.h"
 #include "velto/results/TfrmBatchReceive.h"
 #include "velto/results/TfrmBkup.h"
 #include "velto/results/TfrmDyPage.h"
@@ -38,13 +37,7 @@ void RegisterResultsWindows(platform::ui::CommandTable& commands, QWidget* owner
     commands.Register(show::kBackup, [owner](int) { ShowBackup(owner); });
     PrintListServices& print = PrintListWindowServices();
     print.serverReachable = [] { return NetworkReachable; };
-    print.showProgress = [](QWidget* progressOwner, const QString& text) { ShowProgress(progressOwner, text); };
-    print.setProgressText = [](const QString& text) { SetProgressText(text); };
-    print.setProgressPos = [](int position) { SetProgressPos(position); };
-    print.closeProgress = [] { CloseProgress(); };
-    print.setStatusText = [](const std::string& text) {
-        if (MainWindowHandle != nullptr) MainWindowHandle->SetStatusText(QString::fromStdString(text));
-    };
+    WireListWindowServices(print);
     print.showLostInvoiceQuery = [&commands](QWidget*) { commands.Run(show::kQueryForm, 8); };
     commands.Register(show::kPrintList, [owner](int) { ShowPrintList(owner); });
     commands.Register(show::kDyPageDialog, [owner](int) { RunDyPageDialog(owner); });

@@ -6,7 +6,6 @@
 #include "velto/core/ShowFunctions.h"
 #include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/mainwindow/TfrmProgress.h"
-#include "velto/mainwindow/TfrmQoTessimor.h"
 #include "velto/transport/yscx/TYSCXForm.h"
 #include "velto/transport/yscx/TYSDYForm.h"
 #include "velto/transport/yscx/YsWindowServices.h"
@@ -15,13 +14,7 @@ namespace velto {
 
 void RegisterTransportQueryWindows(platform::ui::CommandTable& commands, QWidget* owner) {
     transport::YsWindowServices& services = transport::YsServices();
-    services.showProgress = [](QWidget* progressOwner, const QString& text) { ShowProgress(progressOwner, text); };
-    services.setProgressText = [](const QString& text) { SetProgressText(text); };
-    services.setProgressPos = [](int position) { SetProgressPos(position); };
-    services.closeProgress = [] { CloseProgress(); };
-    services.setStatusText = [](const std::string& text) {
-        if (MainWindowHandle != nullptr) MainWindowHandle->SetStatusText(QString::fromStdString(text));
-    };
+    WireListWindowServices(services);
     services.networkAvailable = [] { return NetworkReachable; };
     commands.Register(show::kYsdyForm, [owner](int) { transport::ShowYsdyForm(owner); });
     commands.Register(show::kYscxForm, [owner](int mode) { transport::ShowYscxForm(owner, mode); });

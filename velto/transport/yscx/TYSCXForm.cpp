@@ -7,14 +7,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QScrollBar>
-#include <QToolBar>
-#include <QVBoxLayout>
-#include <fstream>
 
 #include "platform/db/DataSet.h"
-#include "platform/sheet/ExcelExport.h"
 #include "platform/text/TextCodec.h"
 #include "platform/ui/MessageBox.h"
 #include "velto/core/DailyLog.h"
@@ -25,6 +19,7 @@
 #include "velto/transport/query/YsExcel.h"
 #include "velto/transport/query/YsExports.h"
 #include "velto/transport/query/YsReconcile.h"
+#include "velto/transport/yscx/YsRemoteCall.h"
 #include "velto/transport/yscx/YsWindowServices.h"
 
 namespace velto::transport {
@@ -62,41 +57,26 @@ const ModeRow kModes[6] = {
 }  // namespace
 
 TYSCXForm::TYSCXForm(platform::ui::DocumentHost& host, Tdbm& module, SysParams& sys)
-    : DocumentWindow(host, QStringLiteral("查询(机)")), module_(module), sys_(sys), acceptance_(ysfpPostDataToShouLi) {
+    : QueryWindowCore(host, QStringLiteral("查询(机)"), module.YSTab, YsServices()),
+      module_(module),
+      sys_(sys),
+      acceptance_(ysfpPostDataToShouLi) {
     setWindowTitle(QStringLiteral("运输发票查询"));
     setMinimumWidth(130);
-    auto* layout = new QVBoxLayout(this);
-    auto* toolbar = new QToolBar(QStringLiteral("ActionBar"), this);
-    btnQuery = toolbar->addAction(QStringLiteral("本地查询"), this, [this] { btnQueryClick(); });
-    dxBarButton3 = toolbar->addAction(QStringLiteral("远程查询"), this, [this] { dxBarButton3Click(); });
-    delButton = toolbar->addAction(QStringLiteral("删除"), this, [this] { delButtonClick(); });
-    dxBarSubItem1 = new QToolButton(toolbar);
-    dxBarSubItem1->setText(QStringLiteral("结果导出"));
-    dxBarSubItem1->setPopupMode(QToolButton::InstantPopup);
-    auto* exports = new QMenu(dxBarSubItem1);
-    txtBtn = exports->addAction(QStringLiteral("导出文本"), this, [this] { txtBtnClick(); });
-    xmlBtn = exports->addAction(QStringLiteral("导出XML"), this, [this] { xmlBtnClick(); });
-    ExcelBtn = exports->addAction(QStringLiteral("导出Excel"), this, [this] { ExcelBtnClick(); });
-    dxBarSubItem1->setMenu(exports);
-    toolbar->addWidget(dxBarSubItem1);
-    dxBarButton2 = toolbar->addAction(QStringLiteral(" 隐藏"));
-    dxBarButton6 = toolbar->addAction(QStringLiteral("返回"), this, [this] { dxBarButton6Click(); });
-    delButton->setEnabled(false);
-    dxBarSubItem1->setEnabled(false);
-    layout->addWidget(toolbar);
+    const Bar bar = BuildBar(QStringLiteral("ActionBar"),
+                             {[this] { btnQueryClick(); }, [this] { dxBarButton3Click(); }, [this] { delButtonClick(); },
+                              [this] { txtBtnClick(); }, [this] { xmlBtnClick(); }, [this] { ExcelBtnClick(); }, {},
+                              [this] { dxBarButton6Click(); }});
+    dxBarButton3 = bar.remote;
+    delButton = bar.remove;
+    txtBtn = bar.text;
+    xmlBtn = bar.xml;
+    dxBarButton2 = bar.hide;
 
     BuildCriteria();
-    layout->addWidget(pgcCondis);
     BuildGrid();
-    layout->addWidget(DBGrid1, 1);
-    layout->addWidget(footer);
-
     // FormCreate: both dates today, the month panel on this month, the freight layout.
-    const QDate today = QDate::currentDate();
-    dtfrom->setDate(today);
-    dtto2->setDate(today);
-    edtYear->setValue(today.year());
-    cbxMonth->setCurrentIndex(today.month() - 1);
+    StartWithToday();
     ApplyYsColumnTitles(-1);
     YSCXForm = this;
 }
@@ -112,40 +92,9 @@ void TYSCXForm::DocumentLeaving() {
 }
 
 void TYSCXForm::BuildCriteria() {
-    pgcCondis = new QTabWidget(this);
-    pgcCondis->setFixedHeight(110);
-
-    dxTabSheet1 = new QWidget;
     auto* page1 = new QHBoxLayout(dxTabSheet1);
-    ckbRzxf = new QCheckBox(QStringLiteral("认证通过"));
     ckbRzxf->setStyleSheet(QStringLiteral("color: rgb(0, 128, 0)"));
-    ckbRzbf = new QCheckBox(QStringLiteral("认证未通过"));
     ckbRzbf->setStyleSheet(QStringLiteral("color: rgb(128, 0, 0)"));
-    rbtRzsj = new QRadioButton(QStringLiteral("按认证时间"));
-    rbtRzyf = new QRadioButton(QStringLiteral("按认证月份"));
-    rbtRzsj->setChecked(true);
-    dtfromTick = new QCheckBox(QStringLiteral("认证时间："));
-    dtfromTick->setChecked(true);
-    dtfrom = new QDateEdit;
-    dtto2Tick = new QCheckBox(QStringLiteral("至"));
-    dtto2Tick->setChecked(true);
-    dtto2 = new QDateEdit;
-    for (QDateEdit* date : {dtfrom, dtto2}) {
-        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-        date->setCalendarPopup(true);
-    }
-    pnlYf = new QWidget;
-    auto* month = new QHBoxLayout(pnlYf);
-    edtYear = new QSpinBox;
-    edtYear->setRange(1990, 2099);
-    cbxMonth = new QComboBox;
-    for (int m = 1; m <= 12; ++m) cbxMonth->addItem(QString::number(m));
-    month->addWidget(new QLabel(QStringLiteral("认证月份：")));
-    month->addWidget(edtYear);
-    month->addWidget(new QLabel(QStringLiteral("年")));
-    month->addWidget(cbxMonth);
-    month->addWidget(new QLabel(QStringLiteral("月")));
-    pnlYf->setVisible(false);
     // Dates, year and month are chosen with the calendar, the spin buttons and the list only.
     for (QWidget* w : std::initializer_list<QWidget*>{dtfrom, dtto2, edtYear, cbxMonth}) w->installEventFilter(this);
     for (QDateEdit* date : {dtfrom, dtto2}) date->findChild<QLineEdit*>()->installEventFilter(this);
@@ -166,9 +115,7 @@ void TYSCXForm::BuildCriteria() {
     connect(rbtRzsj, &QRadioButton::clicked, this, [this] { rbtRzsjClick(); });
     connect(rbtRzyf, &QRadioButton::clicked, this, [this] { rbtRzyfClick(); });
 
-    dxTabSheet2 = new QWidget;
     auto* page2 = new QHBoxLayout(dxTabSheet2);
-    edtFphm = new QLineEdit;
     page2->addWidget(new QLabel(QStringLiteral("发票号码：")));
     page2->addWidget(edtFphm);
     page2->addStretch();
@@ -192,33 +139,17 @@ bool TYSCXForm::eventFilter(QObject* watched, QEvent* e) {
 }
 
 void TYSCXForm::BuildGrid() {
-    DBGrid1 = new QTableView(this);
     gridModel = new YsGridModel(module_.YSTab, this);
     gridModel->setAmountGuard(
         [this](int column, const QString& before, const QString& after) { return AmountEditAllowed(column, before, after); });
-    DBGrid1->setModel(gridModel);
-    DBGrid1->verticalHeader()->setVisible(false);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    AttachGrid(*gridModel);
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
     DBGrid1->setColumnWidth(16, 320);
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { DBGrid1TitleBtnClick(c); });
     connect(gridModel, &YsGridModel::postFailed, this,
             [this](const QString& message) { MessageBox(this, message, {}, Buttons::Ok, Icon::Error); });
 
-    footer = new QTableWidget(1, gridModel->columnCount(), this);
-    footer->horizontalHeader()->setVisible(false);
-    footer->verticalHeader()->setVisible(false);
-    footer->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    footer->setFixedHeight(24);
-    footer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    footer->setColumnWidth(16, 320);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int c, int, int size) { footer->setColumnWidth(c, size); });
-    connect(DBGrid1->horizontalScrollBar(), &QScrollBar::valueChanged, footer->horizontalScrollBar(), &QScrollBar::setValue);
     connect(gridModel, &YsGridModel::rowsChanged, this, [this] { UpdateFooter(); });
     UpdateFooter();
 }
@@ -240,9 +171,7 @@ void TYSCXForm::UpdateFooter() {
         if (active && c == 4) text = QString::number(rows.RecordCount());
         if (active && c == kAmountColumn) text = QString::asprintf("%.2f", amount);
         if (active && c == kTaxColumn) text = QString::asprintf("%.2f", tax);
-        auto* item = new QTableWidgetItem(text);
-        item->setTextAlignment(Qt::AlignCenter);
-        footer->setItem(0, c, item);
+        grid_->SetFooterCell(c, text, Qt::AlignCenter);
     }
 }
 
@@ -256,8 +185,7 @@ void TYSCXForm::FormDeactivate() { YsAmountCorrectionMode = 0; }
 void TYSCXForm::ApplyYsColumnTitles(int mode) {
     gridModel->setTitles(YsColumnTitles(motorVehicle_));
     for (int c = 0; c < 17; ++c) {
-        DBGrid1->setColumnHidden(c, YsColumnHidden(motorVehicle_, c));
-        footer->setColumnHidden(c, YsColumnHidden(motorVehicle_, c));
+        grid_->SetColumnHidden(c, YsColumnHidden(motorVehicle_, c));
     }
     // The correction layout stays once a correction mode has been used.
     if (mode == 5 || mode == 6) gridModel->setCorrectionLayout(true);
@@ -268,13 +196,7 @@ bool TYSCXForm::ApplyMode(int mode) {
     const ModeRow& row = kModes[mode - 1];
     mode_ = mode;
     YsQueryMode = mode;
-    if (module_.YSTab.Active()) {
-        try {
-            module_.YSTab.Close();
-        } catch (const std::exception&) {
-            // Closing the shared dataset may fail on a pending edit; the window goes on.
-        }
-    }
+    CloseRows();
     pgcCondis->setCurrentIndex(0);
     dxBarButton2->setVisible(false);
     setWindowTitle(QString::fromUtf8(row.caption));
@@ -322,17 +244,7 @@ YsCriteria TYSCXForm::Criteria() const {
     return c;
 }
 
-int TYSCXForm::OpenStatement(const YsQuery& statement) {
-    try {
-        module_.YSTab.SetSql(statement.sql);
-        module_.YSTab.SetParams(statement.params);
-        module_.YSTab.Open();
-        return module_.YSTab.RecordCount();
-    } catch (const std::exception& error) {
-        MessageBox(this, QString::fromUtf8(error.what()), {}, Buttons::Ok, Icon::Error);
-        return -1;
-    }
-}
+int TYSCXForm::OpenStatement(const YsQuery& statement) { return QueryWindowCore::OpenStatement(statement.sql, statement.params, false); }
 
 void TYSCXForm::btnQueryClick() {
     querySql_ = {};
@@ -370,15 +282,6 @@ void TYSCXForm::DBGrid1TitleBtnClick(int column) {
     DBGrid1->horizontalHeader()->setSortIndicator(column, sortAscending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
 }
 
-bool TYSCXForm::SyncCurrentRow() {
-    platform::db::DataSet& rows = module_.YSTab;
-    if (!rows.Active() || rows.IsEmpty()) return false;
-    const QModelIndex current = DBGrid1->currentIndex();
-    const int row = current.isValid() ? current.row() : 0;
-    if (row != rows.RecNo() && row < rows.RecordCount()) rows.MoveTo(row);
-    return true;
-}
-
 void TYSCXForm::delButtonClick() {
     if (!SyncCurrentRow()) return;
     platform::db::DataSet& rows = module_.YSTab;
@@ -403,7 +306,7 @@ bool TYSCXForm::AmountEditAllowed(int column, const QString& before, const QStri
         MessageBox(this, Q(CorrectionRefusal(column == kTaxColumn)));
         return false;
     case CorrectionCheck::NotANumber:
-        MessageBox(this, QStringLiteral("'%1' is not a valid floating point value").arg(after), {}, Buttons::Ok, Icon::Error);
+        RefuseNumber(after);
         return false;
     }
     return false;
@@ -421,78 +324,27 @@ void TYSCXForm::rbtRzsjClick() {
     if (mode_ == 1 || mode_ == 3) ckbRzbf->setEnabled(true);
 }
 
-void TYSCXForm::dxBarButton6Click() {
-    platform::db::DataSet& rows = module_.YSTab;
-    try {
-        if (rows.Active() && rows.GetState() != platform::db::DataSet::State::Browse) rows.Post();
-    } catch (const std::exception& error) {
-        rows.Cancel();
-        MessageBox(this, QString::fromUtf8(error.what()), {}, Buttons::Ok, Icon::Error);
-    }
-    CloseDocument();
-}
+void TYSCXForm::dxBarButton6Click() { PostAndClose(); }
 
 void TYSCXForm::WriteExport(bool xml) {
-    const QDate today = QDate::currentDate();
-    const QString chosen = YsServices().askSaveFileName(this);
-    if (chosen.isEmpty()) return;
-    const std::string path = YsExportPath(S(chosen), xml);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        MessageBox(this, QStringLiteral("无法创建数据传出文件。"), {}, Buttons::Ok, Icon::Error);
-        return;
-    }
-    YsWindowServices& services = YsServices();
-    const QString progress = xml ? QStringLiteral("正在导出XML文件，请稍等......") : QStringLiteral("正在导出文本文件，请稍等......");
-    services.showProgress(this, progress);
-    services.setProgressPos(0);
-    services.setProgressText(progress);
-    const std::vector<YsExportRow> rows = YsExportRows(module_.YSTab);
-    services.setProgressPos(static_cast<int>(rows.size()));
-    const YsExportHeader header{sys_.NSRSBH.str(), sys_.NSRMC.str(), today.year(), today.month(), today.day()};
-    file << (xml ? YsXmlExport(header, rows) : YsTextExport(rows));
-    file.close();
-    services.setProgressPos(99);
-    services.closeProgress();
-    if (!file) {
-        MessageBox(this, QStringLiteral("无法创建数据传出文件。"), {}, Buttons::Ok, Icon::Error);
-        return;
-    }
-    MessageBox(this, Q(YsExportDoneMessage(path, static_cast<int>(rows.size()))), QStringLiteral("传出完成"), Buttons::Ok,
-               Icon::Information);
+    ExportToFile(
+        xml,
+        [&](int& count) {
+            const std::vector<YsExportRow> rows = YsExportRows(module_.YSTab);
+            count = static_cast<int>(rows.size());
+            services_.setProgressPos(count);
+            const QDate today = QDate::currentDate();
+            const YsExportHeader header{sys_.NSRSBH.str(), sys_.NSRMC.str(), today.year(), today.month(), today.day()};
+            return xml ? YsXmlExport(header, rows) : YsTextExport(rows);
+        },
+        YsExportDoneMessage);
 }
 
 void TYSCXForm::txtBtnClick() { WriteExport(false); }
 void TYSCXForm::xmlBtnClick() { WriteExport(true); }
 
 void TYSCXForm::ExcelBtnClick() {
-    platform::db::DataSet& rows = module_.YSTab;
-    if (!rows.Active()) return;
-    if (rows.IsEmpty()) {
-        MessageBox(this, QStringLiteral("当前没有可供导出的数据"), QStringLiteral("提示"), Buttons::Ok, Icon::Information);
-        return;
-    }
-    const QString chosen = YsServices().askSaveFileName(this);
-    if (chosen.isEmpty()) return;
-    YsWindowServices& services = YsServices();
-    services.showProgress(this, QStringLiteral("正在导出Excel文件，请稍等......"));
-    services.setProgressPos(0);
-    services.setProgressText(QStringLiteral("正在导出Excel文件，请稍等......"));
-    platform::sheet::TextSheet sheet = YsExcelSheet(rows, motorVehicle_);
-    sheet.fontName = S(DBGrid1->font().family());
-    sheet.fontSize = DBGrid1->font().pointSizeF() > 0 ? DBGrid1->font().pointSizeF() : 9;
-    sheet.progress = [&](std::size_t done) { services.setProgressPos(static_cast<int>(done)); };
-    const platform::sheet::ExportResult result = platform::sheet::ExportToExcel(S(chosen), sheet);
-    rows.First();
-    services.setProgressPos(99);
-    services.closeProgress();
-    if (result.status != platform::sheet::ExportStatus::Saved) {
-        MessageBox(this, QStringLiteral("保存文件 %1 时出错，请确认此文件没有被使用。").arg(chosen), QStringLiteral("传出完成"), Buttons::Ok,
-                   Icon::Information);
-        return;
-    }
-    MessageBox(this, Q(YsExportDoneMessage(result.path, static_cast<int>(sheet.rowCount))), QStringLiteral("传出完成"), Buttons::Ok,
-               Icon::Information);
+    ExportToSheet(YsExcelSheet(module_.YSTab, motorVehicle_), true, YsExportDoneMessage);
 }
 
 void TYSCXForm::dxBarButton3Click() {
@@ -506,31 +358,15 @@ void TYSCXForm::dxBarButton3Click() {
     const std::string summaryText = remoteRequest_ + "hz";
     WriteDailyLog("机动车查询请求报文：{\"requestId\":\"getCarCount\",\"encode\":\"" + summaryText + "\"}", "dxBarButton3Click",
                   "JXLog");
-    const QString downloading = QStringLiteral("正在从服务器下载汇总数据，请稍等......");
-    services.showProgress(this, downloading);
-    services.setProgressPos(0);
-    services.setProgressText(downloading);
-    services.setProgressPos(40);
-    YsSent sent;
-    try {
-        sent = SendYsRequest(settings, "getCarCount", summaryText, acceptance_);
-    } catch (const std::exception&) {
-        services.closeProgress();
-        MessageBox(this, QStringLiteral("下载发票汇总文件时出错"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
-        return;
-    }
-    services.setProgressPos(99);
-    services.closeProgress();
-    if (!sent.ok) {
-        // The acceptance framework has shown its own message; a failed post is told in the status line.
-        if (!settings.acceptFramework) services.setStatusText("网络连接错误：" + sent.reply);
-        return;
-    }
-    const YsSummary summary = ReadYsSummary(sent.reply);
+    const std::optional<std::string> reply = CallYsServer(
+        this, settings, "getCarCount", summaryText, acceptance_,
+        {QStringLiteral("正在从服务器下载汇总数据，请稍等......"), QStringLiteral("下载发票汇总文件时出错")});
+    if (!reply) return;
+    const YsSummary summary = ReadYsSummary(*reply);
     switch (summary.status) {
     case YsReplyStatus::Unreadable:
         if (!summary.document) {
-            MessageBox(this, Q(platform::text::DecodeReplyText(sent.reply)));
+            MessageBox(this, Q(platform::text::DecodeReplyText(*reply)));
             MessageBox(this, QStringLiteral("发票汇总文件有误"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
         } else {
             MessageBox(this, QStringLiteral("解析汇总文件时出错"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
@@ -567,27 +403,12 @@ bool TYSCXForm::RefreshFromServer(long long serverCount, const YsCriteria& crite
     const std::string detailText = remoteRequest_ + "mx";
     WriteDailyLog("拼机动车明细查询请求报文：{\"requestId\":\"getCarDetails\",\"encode\":\"" + detailText + "\"}", "DownloadYsfp",
                   "JXLog");
-    const QString downloading = QStringLiteral("正在从服务器下载明晰数据，请稍等......");
-    services.showProgress(this, downloading);
-    services.setProgressPos(0);
-    services.setProgressText(downloading);
-    services.setProgressPos(40);
-    YsSent sent;
-    try {
-        sent = SendYsRequest(settings, "getCarDetails", detailText, acceptance_);
-    } catch (const std::exception&) {
-        services.closeProgress();
-        MessageBox(this, QStringLiteral("下载发票明晰文件时出错"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
-        return false;
-    }
-    services.setProgressPos(99);
-    services.closeProgress();
-    if (!sent.ok) {
-        if (!settings.acceptFramework) services.setStatusText("网络连接错误：" + sent.reply);
-        return false;
-    }
+    const std::optional<std::string> reply = CallYsServer(
+        this, settings, "getCarDetails", detailText, acceptance_,
+        {QStringLiteral("正在从服务器下载明晰数据，请稍等......"), QStringLiteral("下载发票明晰文件时出错")});
+    if (!reply) return false;
     // The whole reply is read and checked before any local row is touched.
-    const YsDetails details = ReadYsDetails(sent.reply, sys_.NSRSBH.str(), YsRateForm::Percent);
+    const YsDetails details = ReadYsDetails(*reply, sys_.NSRSBH.str(), YsRateForm::Percent);
     switch (details.status) {
     case YsReplyStatus::CodeError:
     case YsReplyStatus::ResultError:
@@ -601,17 +422,14 @@ bool TYSCXForm::RefreshFromServer(long long serverCount, const YsCriteria& crite
         break;
     }
     const QString updating = QStringLiteral("正在更新本地数据，请稍等......");
-    services.showProgress(this, updating);
-    services.setProgressPos(0);
-    services.setProgressText(updating);
+    services.StartProgress(this, updating);
     if (module_.YSTab.Active()) module_.YSTab.Close();
     const YsReplaceResult result =
         ReplaceYsRows(*module_.DAODatabase1(), querySql_, false, details.rows, [&](std::size_t i, std::size_t n) {
             services.setProgressText(QStringLiteral("正在更新本地数据( %1/%2条 )").arg(i).arg(n));
             services.setProgressPos(static_cast<int>(i * 100 / std::max<std::size_t>(n, 1)));
         });
-    services.setProgressPos(99);
-    services.closeProgress();
+    services.EndProgress();
     if (!result.ok) {
         // Nothing was changed: the deletion and every stored invoice were rolled back together.
         WriteDailyLog("SqlStr：" + querySql_.sql, "DeleteLocalData", "JXLog");

@@ -5,20 +5,10 @@
 #pragma once
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QSpinBox>
-#include <QTabWidget>
-#include <QTableView>
-#include <QTableWidget>
-#include <QToolButton>
 #include <functional>
 #include <string>
 
-#include "platform/ui/DocumentWindow.h"
+#include "platform/ui/QueryWindowCore.h"
 #include "velto/transport/TransportCertification.h"
 #include "velto/transport/query/YsQuery.h"
 #include "velto/transport/yscx/YsGridModel.h"
@@ -30,7 +20,7 @@ struct SysParams;
 
 namespace velto::transport {
 
-class TYSCXForm : public platform::ui::DocumentWindow {
+class TYSCXForm : public platform::ui::QueryWindowCore {
     Q_OBJECT
 public:
     TYSCXForm(platform::ui::DocumentHost& host, Tdbm& module, SysParams& sys);
@@ -63,33 +53,12 @@ public:
     // The acceptance framework's call for the remote requests (ysfpPostDataToShouLi by default).
     void SetAcceptanceTransport(FreightTransport transport) { acceptance_ = std::move(transport); }
 
-    // Components (named as the window's design names them).
-    QAction* btnQuery;
+    // Components (named as the window's design names them) beside those of the core.
     QAction* dxBarButton3;
     QAction* delButton;
-    QToolButton* dxBarSubItem1;
     QAction* txtBtn;
     QAction* xmlBtn;
-    QAction* ExcelBtn;
     QAction* dxBarButton2;
-    QAction* dxBarButton6;
-    QTabWidget* pgcCondis;
-    QWidget* dxTabSheet1;
-    QWidget* dxTabSheet2;
-    QCheckBox* ckbRzxf;
-    QCheckBox* ckbRzbf;
-    QRadioButton* rbtRzsj;
-    QRadioButton* rbtRzyf;
-    QCheckBox* dtfromTick;
-    QDateEdit* dtfrom;
-    QCheckBox* dtto2Tick;
-    QDateEdit* dtto2;
-    QWidget* pnlYf;
-    QSpinBox* edtYear;
-    QComboBox* cbxMonth;
-    QLineEdit* edtFphm;
-    QTableView* DBGrid1;
-    QTableWidget* footer;
     YsGridModel* gridModel;
 
 protected:
@@ -104,7 +73,6 @@ private:
     void ApplyYsColumnTitles(int mode);
     // Opens YSTab on a statement; the record count, -1 after an error (shown).
     int OpenStatement(const YsQuery& statement);
-    bool SyncCurrentRow();
     bool AmountEditAllowed(int column, const QString& before, const QString& after);
     void WriteExport(bool xml);
     // Steps of the remote reconciliation; false ends the run.

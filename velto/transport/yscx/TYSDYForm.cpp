@@ -5,13 +5,10 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMarginsF>
 #include <QMenu>
-#include <QPageLayout>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QScrollBar>
-#include <QTextDocument>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <fstream>
@@ -20,6 +17,8 @@
 #include "platform/db/Database.h"
 #include "platform/text/TextCodec.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/MonthPanel.h"
+#include "platform/ui/ResultListPrint.h"
 #include "platform/xml/Xslt.h"
 #include "velto/core/DailyLog.h"
 #include "velto/core/SysParams.h"
@@ -28,6 +27,7 @@
 #include "velto/service/PrivateFile.h"
 #include "velto/transport/TransportSetup.h"
 #include "velto/transport/query/YsReconcile.h"
+#include "velto/transport/yscx/YsRemoteCall.h"
 #include "velto/transport/yscx/YsWindowServices.h"
 
 // The built-in style sheet lives in a static library: its resource is registered by name.
@@ -100,18 +100,10 @@ TYSDYForm::TYSDYForm(platform::ui::DocumentHost& host, Tdbm& module, SysParams& 
         date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         date->setCalendarPopup(true);
     }
-    Panel3 = new QWidget;
-    auto* month = new QHBoxLayout(Panel3);
-    edtYear = new QSpinBox;
-    edtYear->setRange(1990, 2099);
-    cbxMonth = new QComboBox;
-    for (int m = 1; m <= 12; ++m) cbxMonth->addItem(QString::asprintf("%02d", m));
-    month->addWidget(new QLabel(QStringLiteral("认证月份：")));
-    month->addWidget(edtYear);
-    month->addWidget(new QLabel(QStringLiteral("年")));
-    month->addWidget(cbxMonth);
-    month->addWidget(new QLabel(QStringLiteral("月")));
-    Panel3->setVisible(false);
+    const platform::ui::MonthPanel month = platform::ui::BuildMonthPanel(true);
+    Panel3 = month.panel;
+    edtYear = month.year;
+    cbxMonth = month.month;
     cbCmpBeforePrt = new QCheckBox(QStringLiteral("打印前进行比对"));
     cbCmpBeforePrt->setChecked(true);
     criteria->addWidget(rbtRzyf);
@@ -218,33 +210,17 @@ int TYSDYForm::LocalMotorVehicleCount(const YsListCriteria& criteria) {
 
 long long TYSDYForm::DownloadYsSummary(const YsListCriteria& criteria, bool& abort, bool& stop) {
     abort = stop = false;
-    YsWindowServices& services = YsServices();
     const TransportSettings settings = TransportSettingsNow(sys_);
     const std::string text = YsPrintRequestText(criteria.byMonth, criteria.year, criteria.month, criteria.first, criteria.last,
                                                 sys_.NSRSBH.str()) +
                              "hz";
     WriteDailyLog("机动车打印查询请求报文：{\"requestId\":\"getCarCount\",\"encode\":\"" + text + "\"}", "DownloadDataCount",
                   "JXLog");
-    const QString downloading = QStringLiteral("正在从服务器下载汇总数据，请稍等......");
-    services.showProgress(this, downloading);
-    services.setProgressPos(0);
-    services.setProgressText(downloading);
-    services.setProgressPos(40);
-    YsSent sent;
-    try {
-        sent = SendYsRequest(settings, "getCarCount", text, acceptance_);
-    } catch (const std::exception&) {
-        services.closeProgress();
-        MessageBox(this, QStringLiteral("下载机动车发票汇总文件时出错"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
-        return 0;
-    }
-    services.setProgressPos(99);
-    services.closeProgress();
-    if (!sent.ok) {
-        if (!settings.acceptFramework) services.setStatusText("网络连接错误：" + sent.reply);
-        return 0;
-    }
-    const YsSummary summary = ReadYsSummary(sent.reply);
+    const std::optional<std::string> reply = CallYsServer(
+        this, settings, "getCarCount", text, acceptance_,
+        {QStringLiteral("正在从服务器下载汇总数据，请稍等......"), QStringLiteral("下载机动车发票汇总文件时出错")});
+    if (!reply) return 0;
+    const YsSummary summary = ReadYsSummary(*reply);
     switch (summary.status) {
     case YsReplyStatus::Ok:
         return summary.count;
@@ -257,7 +233,7 @@ long long TYSDYForm::DownloadYsSummary(const YsListCriteria& criteria, bool& abo
         return 0;
     case YsReplyStatus::Unreadable:
         if (!summary.document) {
-            MessageBox(this, Q(platform::text::DecodeReplyText(sent.reply)));
+            MessageBox(this, Q(platform::text::DecodeReplyText(*reply)));
             MessageBox(this, QStringLiteral("机动车发票汇总文件有误"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
             return 0;
         }
@@ -297,27 +273,12 @@ void TYSDYForm::SyncYsDetails(const YsListCriteria& criteria) {
                              "mx";
     WriteDailyLog("机动车打印查询请求报文：{\"requestId\":\"getCarDetails\",\"encode\":\"" + text + "\"}", "DownloadDetail",
                   "JXLog");
-    const QString downloading = QStringLiteral("正在从服务器下载明晰数据，请稍等......");
-    services.showProgress(this, downloading);
-    services.setProgressPos(0);
-    services.setProgressText(downloading);
-    services.setProgressPos(40);
-    YsSent sent;
-    try {
-        sent = SendYsRequest(settings, "getCarDetails", text, acceptance_);
-    } catch (const std::exception&) {
-        services.closeProgress();
-        MessageBox(this, QStringLiteral("下载机动车发票明晰文件时出错"), QStringLiteral("系统提示"), Buttons::Ok, Icon::Error);
-        return;
-    }
-    services.setProgressPos(99);
-    services.closeProgress();
-    if (!sent.ok) {
-        if (!settings.acceptFramework) services.setStatusText("网络连接错误：" + sent.reply);
-        return;
-    }
+    const std::optional<std::string> reply = CallYsServer(
+        this, settings, "getCarDetails", text, acceptance_,
+        {QStringLiteral("正在从服务器下载明晰数据，请稍等......"), QStringLiteral("下载机动车发票明晰文件时出错")});
+    if (!reply) return;
     // The whole reply is read and checked before any local row is touched.
-    const YsDetails details = ReadYsDetails(sent.reply, sys_.NSRSBH.str(), YsRateForm::AsSent);
+    const YsDetails details = ReadYsDetails(*reply, sys_.NSRSBH.str(), YsRateForm::AsSent);
     switch (details.status) {
     case YsReplyStatus::CodeError:
     case YsReplyStatus::ResultError:
@@ -331,9 +292,7 @@ void TYSDYForm::SyncYsDetails(const YsListCriteria& criteria) {
         break;
     }
     const QString updating = QStringLiteral("正在更新本地数据，请稍等......");
-    services.showProgress(this, updating);
-    services.setProgressPos(0);
-    services.setProgressText(updating);
+    services.StartProgress(this, updating);
     if (module_.YSTab.Active()) module_.YSTab.Close();
     // Only the list's motor-vehicle rows are replaced: the server's records are of that kind alone.
     const YsReplaceResult result =
@@ -341,8 +300,7 @@ void TYSDYForm::SyncYsDetails(const YsListCriteria& criteria) {
             services.setProgressText(QStringLiteral("正在更新本地数据( %1/%2条 )").arg(i).arg(n));
             services.setProgressPos(static_cast<int>(i * 100 / std::max<std::size_t>(n, 1)));
         });
-    services.setProgressPos(99);
-    services.closeProgress();
+    services.EndProgress();
     if (!result.ok) {
         if (result.failedCode.empty() && result.failedNumber.empty()) {
             MessageBox(this, Q(result.error), {}, Buttons::Ok, Icon::Error);
@@ -419,20 +377,16 @@ void TYSDYForm::BuildList(const YsListCriteria& criteria, int count) {
         }
         document_ = document;
         html_ = QString::fromStdString(*html);
+        // Each list shown starts from the list's margins; a page setup made after it holds until the next.
+        if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        platform::ui::ResetListPageSetup(*printer_);
         CppWebBrowser1->setHtml(html_);
     } catch (const std::exception& error) {
         MessageBox(this, QString::fromUtf8(error.what()), {}, Buttons::Ok, Icon::Error);
     }
 }
 
-void TYSDYForm::PrintList(QPrinter& printer) const {
-    // 10 mm on every side and no header or footer; nothing of the user's other settings changes.
-    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    QTextDocument document;
-    document.setHtml(html_);
-    document.setPageSize(printer.pageRect(QPrinter::Point).size());
-    document.print(&printer);
-}
+void TYSDYForm::PrintList(QPrinter& printer) const { platform::ui::PrintResultList(html_, printer); }
 
 void TYSDYForm::btnPrintClick() {
     if (html_.isEmpty()) return;

@@ -43,7 +43,7 @@ public:
     const QString& ListHtml() const { return html_; }
     // The last list document's bytes (GBK).
     const std::string& ListDocument() const { return document_; }
-    // Prints the shown list on a printer set up by the caller, with the list's margins.
+    // Prints the shown list on a printer set up by the caller, with that printer's margins.
     void PrintList(QPrinter& printer) const;
 
     // The acceptance framework's call for the comparison's requests (ysfpPostDataToShouLi by default).

@@ -4,50 +4,36 @@
 // checked against the value the row held when the edit began.
 #pragma once
 
-#include <QAbstractTableModel>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/db/model/DataSetModel.h"
+#include "platform/ui/FieldGridModel.h"
 
 namespace velto::transport {
 
-class YsGridModel : public QAbstractTableModel {
+class YsGridModel : public platform::ui::FieldGridModel {
     Q_OBJECT
 public:
     explicit YsGridModel(platform::db::DataSet& dataset, QObject* parent = nullptr);
 
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Entries are stored without surrounding blanks.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    void setTitles(std::vector<std::string> titles);
+    void setTitles(std::vector<std::string> titles) { SetTitles(std::move(titles)); }
     // Amount and tax editable, every other column read-only and shaded.
     void setCorrectionLayout(bool on);
     bool correctionLayout() const { return correction_; }
     // Asked before an amount (column 6) or tax (column 12) is written with the cell's text before the
     // edit and the new text: false keeps the stored value.
-    void setAmountGuard(std::function<bool(int column, const QString& before, const QString& after)> guard) {
-        guard_ = std::move(guard);
-    }
-    platform::db::DataSetModel& source() { return source_; }
+    void setAmountGuard(EditGuard guard) { setEditGuard(std::move(guard)); }
 
-signals:
-    void rowsChanged();
-    void postFailed(const QString& message);
+protected:
+    bool Editable(int column) const override;
 
 private:
-    int SourceColumn(int column) const;
-
-    platform::db::DataSet& dataset_;
-    platform::db::DataSetModel source_;
-    std::vector<std::string> titles_;
     bool correction_ = false;
-    std::function<bool(int, const QString&, const QString&)> guard_;
 };
 
 }  // namespace velto::transport

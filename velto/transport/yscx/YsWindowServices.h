@@ -1,24 +1,16 @@
-// What the transport query and result-list windows take from the rest of the program: the progress
-// box, the status line and the save dialog. The program wires them at start-up; each has a default
-// that works without the main window (tests replace them).
+// What the transport query and result-list windows take from the rest of the program: the list
+// windows' services (progress box, status line, save dialog), the main window's network check and the
+// settings file. The program wires them at start-up; each has a default that works without the main
+// window (tests replace them).
 #pragma once
 
-#include <QString>
 #include <functional>
-#include <string>
 
-class QWidget;
+#include "platform/ui/ListWindowServices.h"
 
 namespace velto::transport {
 
-struct YsWindowServices {
-    std::function<void(QWidget* owner, const QString& text)> showProgress;
-    std::function<void(const QString& text)> setProgressText;
-    std::function<void(int position)> setProgressPos;
-    std::function<void()> closeProgress;
-    std::function<void(const std::string& text)> setStatusText;
-    // The file name the operator chooses; empty when the dialog is cancelled.
-    std::function<QString(QWidget* owner)> askSaveFileName;
+struct YsWindowServices : platform::ui::ListWindowServices {
     // The main window's last network check (true: the service was reachable).
     std::function<bool()> networkAvailable;
     // Writes the settings file after the compare-before-print switch changed.

@@ -3,42 +3,19 @@
 // scripted.
 #pragma once
 
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QStringList>
 
-#include "platform/ui/DocumentHost.h"
-#include "platform/ui/MessageBox.h"
-#include "tests/peers/CertificationPeer.h"
-#include "tests/platform/ui/QtTestApp.h"
+#include "tests/support/WindowFixture.h"
 #include "tests/velto/query/QueryFixture.h"
 #include "velto/transport/yscx/YsWindowServices.h"
 
 namespace ystest {
 
-inline constexpr char kTaxpayer[] = "91440300MA5ABCDE1X";
+inline constexpr const char* kTaxpayer = testsupport::kWindowTaxpayer;
 
-class FrameHost : public platform::ui::DocumentHost {
-public:
-    void AddDocumentWindow(QWidget* window) override { area.addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose); }
-    bool RegisterChildWindow(QWidget*, const QString& caption) override {
-        if (!captions.contains(caption)) captions << caption;
-        return true;
-    }
-    void UnregisterChildWindow(const QString& caption) override { captions.removeAll(caption); }
-    int ChildWindowCount() const override { return static_cast<int>(captions.size()); }
-    void SetStartPageVisible(bool) override {}
-    void SetStatusLineVisible(bool) override {}
-    bool IsProgramClosing() const override { return false; }
-
-    QMdiArea area;
-    QStringList captions;
-};
-
-class YsWindowTest : public querytest::QueryDatabaseTest {
+class YsWindowTest : public testsupport::WindowTest<querytest::QueryDatabaseTest> {
 protected:
     void SetUp() override {
-        QueryDatabaseTest::SetUp();
+        WindowTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_TRUE(peer.Start());
         velto::Sys().NSRSBH = kTaxpayer;
@@ -49,12 +26,7 @@ protected:
         velto::Sys().YsIsAcceptVersion = 0;
         saved = velto::transport::YsServices();
         velto::transport::YsWindowServices& services = velto::transport::YsServices();
-        services.showProgress = [](QWidget*, const QString&) {};
-        services.setProgressText = [](const QString&) {};
-        services.setProgressPos = [](int) {};
-        services.closeProgress = [] {};
-        services.setStatusText = [this](const std::string& text) { statuses.push_back(text); };
-        services.askSaveFileName = [this](QWidget*) { return saveName; };
+        QuietServices(services);
         platform::ui::DocumentHost::SetMain(&host);
     }
     void TearDown() override {
@@ -64,7 +36,7 @@ protected:
         velto::Sys().AppFolder = "";
         velto::Sys().YsServerUrl = "";
         velto::Sys().YsIntime = 0;
-        QueryDatabaseTest::TearDown();
+        WindowTest::TearDown();
     }
 
     // A transport row; `changes` override the defaults (a passed freight invoice of 2019-08-01).
@@ -91,17 +63,9 @@ protected:
         while (s.Step()) out.push_back(platform::db::DbValueText(s.Column(0)));
         return out;
     }
-    QStringList BoxTexts() const {
-        QStringList texts;
-        for (const auto& box : script.Boxes()) texts << box.text;
-        return texts;
-    }
 
     testpeers::CertificationPeer peer;
-    FrameHost host;
-    platform::ui::MessageBoxScript script;
     velto::transport::YsWindowServices saved;
-    QString saveName;
 };
 
 }  // namespace ystest
