@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <regex>
 
@@ -15,6 +16,9 @@ namespace {
 
 const DbValue kNull;
 const char kRowIdColumn[] = "velto_rowid";
+// The id of a row read on demand that was gone when the ids were read (SQLite gives no row id 0 to a
+// row of a table whose ids it chooses, and none this low).
+constexpr std::int64_t kNoRow = std::numeric_limits<std::int64_t>::min();
 
 // The SQL with the row id added as its first result column, or empty when the SQL is no plain
 // single-table SELECT (the row id would then not name one row).
@@ -61,6 +65,7 @@ void DataSet::ReadRows() {
     table_.clear();
     rows_.clear();
     rowids_.clear();
+    idsFrom_.clear();
 
     Statement plain = db_->Prepare(sql_);
     std::string table;
@@ -102,23 +107,46 @@ void DataSet::ReadRows() {
     }
 }
 
-// The fetch-on-demand read of a "select * from <table> ..." statement: the row ids in order, the rows
-// themselves later. False (nothing read) for any other statement.
+// The fetch-on-demand read of a "select * from <table> ..." statement: the number of rows now, their
+// ids in order and the rows themselves later, a batch at a time. False (nothing read) for any other
+// statement.
 bool DataSet::ReadRowIds(const std::string& table) {
     static const std::regex kSelectAll(R"(^\s*select\s+\*\s+from\s)", std::regex::icase);
+    // A plain trailing order (columns, ASC, DESC): left out of the count, which does not need it.
+    static const std::regex kTrailingOrder(R"(\s+order\s+by\s+[\w\s,.]+$)", std::regex::icase);
     std::smatch match;
     if (!std::regex_search(sql_, match, kSelectAll)) return false;
-    Statement ids = db_->Prepare("select _rowid_ from " + sql_.substr(static_cast<std::size_t>(match.length(0))));
-    ids.BindAll(params_);
-    while (ids.Step()) rowids_.push_back(DbValueInteger(ids.Column(0)));
-    rows_.assign(rowids_.size(), Row{});
+    idsFrom_ = sql_.substr(static_cast<std::size_t>(match.length(0)));
+    Statement count = db_->Prepare("select count(*) from " + std::regex_replace(idsFrom_, kTrailingOrder, ""));
+    count.BindAll(params_);
+    const std::int64_t rows = count.Step() ? DbValueInteger(count.Column(0)) : 0;
+    rowids_.clear();
+    rows_.assign(static_cast<std::size_t>(std::max<std::int64_t>(rows, 0)), Row{});
     table_ = table;
     return true;
+}
+
+// Ids of the rows up to (not including) `end`, read in chunks by position in the statement's order;
+// a position that no longer holds a row (another writer deleted it) gets an id that names none.
+void DataSet::EnsureRowIds(std::size_t end) const {
+    constexpr std::size_t kChunk = 1024;
+    end = std::min(end, rows_.size());
+    if (idsFrom_.empty() || rowids_.size() >= end) return;  // every id was read at Open
+    const std::size_t want = std::max(end - rowids_.size(), std::min(std::max(rowids_.size(), kChunk), rows_.size()));
+    Statement ids = db_->Prepare("select _rowid_ from " + idsFrom_ + " limit ? offset ?");
+    std::vector<DbValue> params = params_;
+    params.emplace_back(static_cast<std::int64_t>(want));
+    params.emplace_back(static_cast<std::int64_t>(rowids_.size()));
+    ids.BindAll(params);
+    const std::size_t target = std::min(rows_.size(), rowids_.size() + want);
+    while (rowids_.size() < target && ids.Step()) rowids_.push_back(DbValueInteger(ids.Column(0)));
+    while (rowids_.size() < target) rowids_.push_back(kNoRow);
 }
 
 void DataSet::EnsureLoaded(int row) const {
     constexpr int kBatch = 256;
     if (row < 0 || row >= static_cast<int>(rows_.size()) || !rows_[static_cast<std::size_t>(row)].empty()) return;
+    EnsureRowIds(static_cast<std::size_t>(row) + kBatch);
     std::vector<DbValue> ids;
     std::map<std::int64_t, std::size_t> slots;
     for (int r = row; r < static_cast<int>(rows_.size()) && static_cast<int>(ids.size()) < kBatch; ++r) {
@@ -150,6 +178,7 @@ void DataSet::Close() {
     state_ = State::Inactive;
     rows_.clear();
     rowids_.clear();
+    idsFrom_.clear();
     buffer_.clear();
     current_ = -1;
     eof_ = bof_ = true;
@@ -319,6 +348,9 @@ void DataSet::Edit() {
 void DataSet::Post() {
     if (state_ != State::Edit && state_ != State::Insert) return;
     if (BeforePost) BeforePost(*this);
+    // A write may move rows in or out of the statement's result: the ids not read yet are read by
+    // position first, while the positions still hold.
+    EnsureRowIds(rows_.size());
 
     std::vector<std::string> columns;
     std::vector<DbValue> values;
@@ -401,6 +433,7 @@ void DataSet::Delete() {
     }
     if (state_ == State::Edit) Cancel();
     RequireRow();
+    EnsureRowIds(rows_.size());
     db_->Execute("DELETE FROM " + Database::QuoteIdentifier(table_) + " WHERE _rowid_ = ?",
                  {rowids_[static_cast<std::size_t>(current_)]});
     int removed = current_;

@@ -49,10 +49,13 @@ public:
     // Parameters of the SQL, bound in order ("?") at every Open.
     void SetParams(std::vector<DbValue> params);
 
-    // Rows read when first used instead of all at Open: Open then reads only the row ids in the
-    // statement's order (the record count is exact at once) and each row is read, a batch at a time,
-    // when it is first shown, moved to or edited. Only for "select * from <table> ..." statements;
-    // others are read whole as before. No statement stays open between calls.
+    // Rows read when first used instead of all at Open: Open then only counts the rows (the record
+    // count is exact at once); their ids in the statement's order and the rows themselves are read, a
+    // batch at a time, when they are first shown, moved to or edited, so the first screen of a large
+    // result needs neither every row nor every id. Before a row is written through the dataset, the
+    // ids not read yet are read (a write may move rows in or out of the result). Only for "select *
+    // from <table> ..." statements; others are read whole as before. No statement stays open between
+    // calls.
     void SetFetchOnDemand(bool onDemand) { fetchOnDemand_ = onDemand; }
     bool FetchOnDemand() const { return fetchOnDemand_; }
 
@@ -134,6 +137,8 @@ private:
     // Reads the not yet read rows of a batch beginning at `row` (rows of the fetch-on-demand mode).
     void EnsureLoaded(int row) const;
     bool ReadRowIds(const std::string& table);
+    // Reads the ids of rows read on demand up to (not including) position `end`.
+    void EnsureRowIds(std::size_t end) const;
 
     std::shared_ptr<Database> db_;
     std::string sql_;
@@ -146,7 +151,10 @@ private:
     std::string table_;                 // update table; empty when read-only
     mutable std::vector<Row> rows_;  // an empty row is not read yet (fetch on demand)
     bool fetchOnDemand_ = false;
-    std::vector<std::int64_t> rowids_;
+    // Row ids in the statement's order: all of them for rows read at Open; for rows read on demand
+    // the first ones only, read a chunk at a time as rows are wanted.
+    mutable std::vector<std::int64_t> rowids_;
+    std::string idsFrom_;  // the statement after "select * from", for the ids read on demand
     int current_ = -1;
     bool eof_ = true;
     bool bof_ = true;

@@ -14,8 +14,10 @@ namespace {
 
 // How long a statement waits for another process's write lock before it fails as busy.
 constexpr int kBusyTimeoutMs = 5000;
-// Page cache of a connection, in KiB.
-constexpr int kPageCacheKiB = 64 * 1024;
+// Most a connection's page cache may hold, in KiB. The cache only holds pages that were read, so a
+// small file takes little; a large one keeps its indexes (the query window's reads only need those
+// and a screen of rows) and as much of its tables as fits, for many years of invoices.
+constexpr int kPageCacheKiB = 256 * 1024;
 
 std::mutex& RegistryMutex() {
     static std::mutex mutex;
@@ -87,7 +89,8 @@ std::shared_ptr<Database> Database::Open(const std::string& path, const std::str
         db->Execute("DROP TABLE velto_init");
     }
     // Every page is decrypted when it is read into the cache; a cache that holds an enterprise's
-    // invoice table (100,000 invoices are about 40 MB) lets a repeated query skip the decryption.
+    // indexes and most of its invoice table (100,000 invoices are about 40 MB, their query index
+    // about 6 MB) lets a repeated query skip the decryption.
     db->Execute("PRAGMA cache_size = -" + std::to_string(kPageCacheKiB));
     Registry()[key] = db;
     return db;

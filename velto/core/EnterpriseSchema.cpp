@@ -71,8 +71,13 @@ const std::vector<Table> kTables = {
 };
 
 // Every look-up of an invoice by its key, its cipher text or its code and number uses an index.
+// The query window's criteria (result, submissions, certification and entry time, month, type, tax
+// rate, department) are all in one index led by its order (result): the count of a query reads only
+// this index, whose pages are a fraction of the table's, and the first screen's rows are found in
+// order without reading every row that matches.
 const std::vector<Index> kIndexes = {
     {"IDX_RZ_FPDKL_MX_FPID", "RZ_FPDKL_MX", "FPID", false},
+    {"IDX_RZ_FPDKL_MX_QUERY", "RZ_FPDKL_MX", "RZJG, FPLX, TJCS, RZSJ, LRSJ, RZYF, FPSL, RZBM", false},
     {"IDX_RZ_FPDKL_MX_FPMW", "RZ_FPDKL_MX", "FPMW", false},
     {"IDX_RZ_FPDKL_MX_FPDM", "RZ_FPDKL_MX", "FPDM, FPHM", false},
     {"IDX_RZ_FPDKL_MX_QD_FPID", "RZ_FPDKL_MX_QD", "FPID, ID", false},

@@ -5,8 +5,8 @@
 // rebuilt table keeps every column and row it had (also columns this program does not know) and
 // takes no NOT NULL rule its old column did not have.
 //
-// When a column or table is added to the lists below, raise kEnterpriseSchemaVersion: a file whose
-// version (kept in the file) is current is not examined again.
+// When a column, table or index is added to the lists below, raise kEnterpriseSchemaVersion: a file
+// whose version (kept in the file) is current is not examined again.
 #pragma once
 
 #include <functional>
@@ -23,7 +23,7 @@ using platform::db::Database;
 
 namespace enterprise_schema {
 
-inline constexpr int kEnterpriseSchemaVersion = 1;
+inline constexpr int kEnterpriseSchemaVersion = 2;
 
 struct Column {
     const char* name;

@@ -2,11 +2,13 @@
 #include "velto/hanxin/BresenhamLine.h"
 
 #include <cstdlib>
+#include <type_traits>
 
 namespace hanxin {
 namespace {
 
-// Calls visit(x, y) for each point of the walk and returns how many were visited.
+// Calls visit(i, x, y) for each point of the walk and returns how many were visited; a visit that
+// answers false ends the walk (that point counts as visited).
 template <typename Visit>
 int Walk(int x0, int y0, int x1, int y1, int count, int limit, Visit visit) {
     const int dx = std::abs(x1 - x0);
@@ -19,7 +21,11 @@ int Walk(int x0, int y0, int x1, int y1, int count, int limit, Visit visit) {
     int produced = 0;
     while (produced < limit) {
         if (count > 0 && produced >= count) break;
-        visit(produced, x, y);
+        if constexpr (std::is_same_v<decltype(visit(0, 0, 0)), bool>) {
+            if (!visit(produced, x, y)) return produced + 1;
+        } else {
+            visit(produced, x, y);
+        }
         ++produced;
         if (count <= 0 && x == x1 && y == y1) break;
         const int e2 = 2 * err;
@@ -50,6 +56,23 @@ int SampleAlongLineWithPoints(const std::uint8_t* image, int width, int height, 
         out[i] = InsideImage(x, y, width, height) ? image[static_cast<long>(y) * rowBytes + x] : fill;
         if (outPoints != nullptr) outPoints[i] = Point{x, y};
     });
+}
+
+int DarkPointsAlong(const std::uint8_t* image, int width, int height, int stride, int x0, int y0, int x1, int y1,
+                    int count, Point* next) {
+    if (image == nullptr || next == nullptr || width <= 0 || height <= 0 || count < 0) return kBadArgument;
+    const int rowBytes = EffectiveStride(width, stride);
+    int dark = 0;
+    // One point more than count: the walk goes on past the line's end, and the point after the run
+    // is wanted even when all `count` are dark.
+    Walk(x0, y0, x1, y1, count + 1, count + 1, [&](int i, int x, int y) {
+        *next = Point{x, y};
+        if (i == count || !InsideImage(x, y, width, height) || image[static_cast<long>(y) * rowBytes + x] != kDark)
+            return false;
+        ++dark;
+        return true;
+    });
+    return dark;
 }
 
 int SampleAlongLine(const std::uint8_t* image, int width, int height, int stride, int x0, int y0, int x1, int y1,

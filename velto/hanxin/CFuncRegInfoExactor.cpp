@@ -145,13 +145,24 @@ void CFuncRegInfoExactor::CollectCrossings(const Point* scanPoints, int count, c
 bool CFuncRegInfoExactor::MeasureFinderRuns(Point start, const Segment& measure, Point* end) const {
     const int dx = measure.to.x - measure.from.x, dy = measure.to.y - measure.from.y;
     if (dx == 0 && dy == 0) return false;
-    Point points[kFinderRunReach];
-    const int count =
-        BresenhamPoints(start.x, start.y, start.x + dx, start.y + dy, points, kFinderRunReach, kFinderRunReach);
-    auto dark = [&](int i) {
-        return image_[static_cast<long>(points[i].y) * stride_ + points[i].x] == kDark;
+    // The walk's points are made as the runs are read: most measurements stop after a few.
+    constexpr int count = kFinderRunReach;
+    BresenhamSteps walk(start.x, start.y, start.x + dx, start.y + dy);
+    int walked = 0;  // index of walk.At()
+    Point previous{};
+    auto point = [&](int i) {
+        while (walked < i) {
+            previous = walk.At();
+            walk.Step();
+            ++walked;
+        }
+        return walk.At();
     };
-    auto inside = [&](int i) { return Usable(points[i]); };
+    auto dark = [&](int i) {
+        const Point p = point(i);
+        return image_[static_cast<long>(p.y) * stride_ + p.x] == kDark;
+    };
+    auto inside = [&](int i) { return Usable(point(i)); };
     int i = 0;
     while (i < count && inside(i) && dark(i)) ++i;
     int runs[4];
@@ -167,22 +178,24 @@ bool CFuncRegInfoExactor::MeasureFinderRuns(Point start, const Segment& measure,
         if (l > 2 * next || l < static_cast<int>(next / 2.0 + 0.5)) return false;
     }
     if (i == 0) return false;
-    *end = points[i - 1];
+    point(i);  // the walk stands at point i (already read), so `previous` is point i - 1
+    *end = previous;
     return true;
 }
 
 bool CFuncRegInfoExactor::InnerEdge(Point start, const Segment& measure, Point* end) const {
     const int dx = measure.to.x - measure.from.x, dy = measure.to.y - measure.from.y;
     if (dx == 0 && dy == 0) return false;
-    Point points[kInnerEdgeReach];
-    const int count =
-        BresenhamPoints(start.x, start.y, start.x - dx, start.y - dy, points, kInnerEdgeReach, kInnerEdgeReach);
-    if (count < 1 || SampleModule(points[0]) != 1) return false;
-    for (int i = 1; i < count; ++i)
-        if (SampleModule(points[i]) != 1) {
-            *end = points[i - 1];
+    BresenhamSteps walk(start.x, start.y, start.x - dx, start.y - dy);
+    if (SampleModule(walk.At()) != 1) return false;
+    for (int i = 1; i < kInnerEdgeReach; ++i) {
+        const Point last = walk.At();
+        walk.Step();
+        if (SampleModule(walk.At()) != 1) {
+            *end = last;
             return true;
         }
+    }
     return false;
 }
 

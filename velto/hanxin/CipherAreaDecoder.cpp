@@ -7,8 +7,12 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sched.h>
+#include <string>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -48,6 +52,15 @@ public:
             GreyHistogram(grey + static_cast<std::size_t>(band.minY) * stride + band.minX, band.maxX - band.minX + 1,
                           band.maxY - band.minY + 1, stride, counts_) != kOk)
             std::fill(std::begin(counts_), std::end(counts_), 1u);  // nothing counted: every threshold differs
+        else
+            pixels_ = static_cast<long long>(band.maxX - band.minX + 1) * (band.maxY - band.minY + 1);
+    }
+
+    // The band's own threshold, the one the first attempt binarises it with (127 for an empty band).
+    int OwnThreshold() const {
+        if (pixels_ == 0) return 127;
+        int highest = 0, lowest = 0;
+        return OtsuThreshold(counts_, pixels_, &highest, &lowest);
     }
 
     // The earlier attempt whose table threshold binarises the band as this one does, else -1 (and
@@ -70,6 +83,7 @@ private:
         int threshold;
     };
     std::uint32_t counts_[256] = {};
+    long long pixels_ = 0;
     std::vector<Ran> ran_;
 };
 
@@ -107,15 +121,23 @@ struct WindowSet {
 };
 
 // Tells an attempt running beside others that its reading is no longer wanted: a lower-numbered
-// attempt has read all four codes, or the attempt lies beyond a work budget that ran out without a
-// single code read.
+// attempt has read all four codes, or (in a reading of the codes' bytes only) the attempts together
+// have read them or gave up without a single code; and which codes others have read already.
 struct AttemptCancel {
     const std::atomic<int>* firstFullReading = nullptr;
+    std::atomic<int>* readTogether = nullptr;  // codes read by any attempt; null in an in-order reading
     const std::atomic<bool>* budgetSpent = nullptr;
-    int budget = kThresholdAttempts;
     bool Cancelled(int attempt) const {
         if (firstFullReading != nullptr && firstFullReading->load(std::memory_order_relaxed) < attempt) return true;
-        return attempt >= budget && budgetSpent != nullptr && budgetSpent->load(std::memory_order_relaxed);
+        if (readTogether != nullptr && readTogether->load(std::memory_order_relaxed) == kAllCodesRead) return true;
+        return budgetSpent != nullptr && budgetSpent->load(std::memory_order_relaxed);
+    }
+    // A code read by another attempt need not be read again: its bytes are the same.
+    bool ReadElsewhere(int k) const {
+        return readTogether != nullptr && (readTogether->load(std::memory_order_relaxed) & CodeBit(k)) != 0;
+    }
+    void Publish(int k) const {
+        if (readTogether != nullptr) readTogether->fetch_or(CodeBit(k));
     }
 };
 
@@ -134,19 +156,51 @@ void CopyCodes(const CipherAreaCodes& from, std::uint8_t* payloads, std::int32_t
     std::copy(std::begin(from.corners), std::end(from.corners), corners);
 }
 
-using AttemptPlan = std::array<int, kThresholdAttempts>;
-
 // For each attempt, the earlier attempt whose threshold binarises the band alike (its reading is
 // taken over), or -1 when the attempt runs. It depends only on the page and the thresholds, so the
 // sequential and the parallel reader share it.
+struct AttemptPlan : std::array<int, kThresholdAttempts> {
+    int ownThreshold = 127;  // the band's Otsu threshold, the first attempt's
+};
+
 AttemptPlan PlanAttempts(const std::uint8_t* grey, int width, int height, int stride, int mode, int scannerClass) {
     AttemptPlan plan;
     plan[0] = -1;
     RepeatedBinarisations repeated(grey, width, height, stride);
+    plan.ownThreshold = repeated.OwnThreshold();
     for (int attempt = 1; attempt < kThresholdAttempts; ++attempt)
         plan[static_cast<std::size_t>(attempt)] =
             repeated.EarlierAlike(attempt, TableThreshold(attempt, mode, scannerClass));
     return plan;
+}
+
+// The order in which a reading that wants only the codes' bytes tries its attempts: the first
+// attempt (the band's own threshold), then each time the attempt whose threshold lies farthest from
+// every threshold tried before it (the lower number on a tie). The first few attempts so span the
+// whole range of the table's thresholds: codes printed lighter or darker than usual, which read only
+// at the far ends of the range, are reached early instead of last. Attempts that binarise the band
+// as an earlier one does are left out.
+std::vector<int> SpreadOrder(const AttemptPlan& plan, int mode, int scannerClass) {
+    std::vector<int> order{0};
+    std::vector<int> left;
+    for (int attempt = 1; attempt < kThresholdAttempts; ++attempt)
+        if (plan[static_cast<std::size_t>(attempt)] < 0) left.push_back(attempt);
+    std::vector<int> distance(left.size());
+    for (std::size_t i = 0; i < left.size(); ++i)
+        distance[i] = std::abs(TableThreshold(left[i], mode, scannerClass) - plan.ownThreshold);
+    while (!left.empty()) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < left.size(); ++i)
+            if (distance[i] > distance[best]) best = i;
+        const int chosen = left[best];
+        const int threshold = TableThreshold(chosen, mode, scannerClass);
+        order.push_back(chosen);
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(best));
+        distance.erase(distance.begin() + static_cast<std::ptrdiff_t>(best));
+        for (std::size_t i = 0; i < left.size(); ++i)
+            distance[i] = std::min(distance[i], std::abs(TableThreshold(left[i], mode, scannerClass) - threshold));
+    }
+    return order;
 }
 
 // The answer when no attempt read all four codes by itself, from the results of every attempt in
@@ -200,31 +254,46 @@ int DecodeAllAttempts(const std::uint8_t* grey, int width, int height, int strid
 }
 
 // The same reading with the attempts shared out over a few threads. The first attempt runs alone;
-// the others are handed out in order; once one has read all four codes, no higher-numbered attempt is started and those running
-// stop at their next window, while the lower-numbered ones finish: the lowest attempt that reads all
-// four is the answer, as in order. Otherwise every attempt has run and the merge is the one above.
-// With a budget, when none of the attempts below it has read a single code, the attempts from the
-// budget on are dropped (stopped, or never started) and the first attempt's result is the answer.
+// the others are handed out in order; once one has read all four codes, no higher-numbered attempt
+// is started and those running stop at their next window, while the lower-numbered ones finish: the
+// lowest attempt that reads all four is the answer, as in order. Otherwise every attempt has run and
+// the merge is the one above.
+// With a budget only the codes' bytes are wanted, and those are the same whichever attempt reads
+// them: the attempts go in the spread order, a code read by one attempt is not tried again by the
+// later ones, and the reading ends as soon as the attempts together have read all four. When the
+// first `budget` attempts of that order have not read a single code, the rest are dropped (stopped,
+// or never started) and the first attempt's result is the answer.
 int DecodeAllAttemptsOnThreads(const std::uint8_t* grey, int width, int height, int stride, std::uint8_t* payloads,
                                std::int32_t* lengths, Point* corners, int mode, int scannerClass, int threads,
                                int budget, const SymbologyModule* module) {
     const AttemptPlan plan = PlanAttempts(grey, width, height, stride, mode, scannerClass);
+    const bool bytesOnly = budget < kThresholdAttempts;
+    std::vector<int> order;
+    if (bytesOnly) {
+        order = SpreadOrder(plan, mode, scannerClass);
+    } else {
+        for (int attempt = 0; attempt < kThresholdAttempts; ++attempt) order.push_back(attempt);
+    }
+    const int positions = static_cast<int>(order.size());
+    budget = std::min(budget, positions);
     std::vector<CipherAreaCodes> attempts(kThresholdAttempts);
     std::array<int, kThresholdAttempts> results{};
     std::atomic<int> next{0};
     std::atomic<int> firstFullReading{kThresholdAttempts};
+    std::atomic<int> readTogether{0};
     std::atomic<int> doneBelowBudget{0};
     std::atomic<int> readBelowBudget{0};
     std::atomic<bool> budgetSpent{false};
     std::atomic<bool> failed{false};
-    const AttemptCancel cancel{&firstFullReading, &budgetSpent, budget};
+    const AttemptCancel cancel = bytesOnly ? AttemptCancel{nullptr, &readTogether, &budgetSpent}
+                                           : AttemptCancel{&firstFullReading, nullptr, nullptr};
 
     // Attempts beyond the budget wait until those below it have shown whether any code reads, so that
     // no work is spent on them when none does.
     std::mutex budgetLock;
     std::condition_variable budgetDecided;
-    auto finish = [&](int attempt, int result) {
-        if (attempt >= budget) return;
+    auto finish = [&](int position, int result) {
+        if (position >= budget) return;
         if (result > 0) readBelowBudget.fetch_or(result);
         const bool last = doneBelowBudget.fetch_add(1) + 1 == budget;
         if (last && readBelowBudget.load() == 0) budgetSpent = true;
@@ -237,9 +306,10 @@ int DecodeAllAttemptsOnThreads(const std::uint8_t* grey, int width, int height, 
         std::unique_lock<std::mutex> lock(budgetLock);
         budgetDecided.wait(lock, [&] { return doneBelowBudget.load() == budget || readBelowBudget.load() != 0; });
     };
-    auto run = [&](int attempt) {
+    auto run = [&](int position) {
+        const int attempt = order[static_cast<std::size_t>(position)];
         if (plan[static_cast<std::size_t>(attempt)] >= 0) {
-            finish(attempt, 0);  // its earlier twin's codes are counted there
+            finish(position, 0);  // its earlier twin's codes are counted there
             return;
         }
         int result;
@@ -255,7 +325,7 @@ int DecodeAllAttemptsOnThreads(const std::uint8_t* grey, int width, int height, 
             result = kInternalError;
         }
         results[static_cast<std::size_t>(attempt)] = result;
-        finish(attempt, result);
+        finish(position, result);
         if (result == kAllCodesRead) {
             int lowest = firstFullReading.load();
             while (attempt < lowest && !firstFullReading.compare_exchange_weak(lowest, attempt)) {
@@ -264,13 +334,13 @@ int DecodeAllAttemptsOnThreads(const std::uint8_t* grey, int width, int height, 
     };
     auto work = [&] {
         for (;;) {
-            const int attempt = next.fetch_add(1, std::memory_order_relaxed);
-            if (attempt >= kThresholdAttempts || cancel.Cancelled(attempt)) return;
-            if (attempt >= budget && budget < kThresholdAttempts) {
+            const int position = next.fetch_add(1, std::memory_order_relaxed);
+            if (position >= positions || cancel.Cancelled(order[static_cast<std::size_t>(position)])) return;
+            if (position >= budget) {
                 waitForBudget();
-                if (cancel.Cancelled(attempt)) return;
+                if (cancel.Cancelled(order[static_cast<std::size_t>(position)])) return;
             }
-            run(attempt);
+            run(position);
         }
     };
     // Most pages read at the first attempt (the page's own threshold): it runs alone, and the
@@ -373,7 +443,9 @@ int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, Ciph
 
     int mask = 0;
     for (int k = 0; k < kCodeWindows; ++k) {
-        if (cancel.Cancelled(attempt)) return kNoRowOfCodes;  // the reading will not be used
+        // The reading will not be used; the codes read so far are kept, as others may count on them.
+        if (cancel.Cancelled(attempt)) return mask;
+        if (cancel.ReadElsewhere(k)) continue;
         const std::uint8_t* greyWindow = greyWindows.pixels[k].data();
         std::uint8_t* image = binarised.pixels[k].data();
         int status = TryWindow(binarised, k, image, greyWindow, codes, module);
@@ -383,7 +455,10 @@ int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, Ciph
         }
         if (status != kOk && firstAttempt)
             status = TryWindow(binarised, k, ownThreshold.pixels[k].data(), greyWindow, codes, module);
-        if (status == kOk) mask |= CodeBit(k);
+        if (status == kOk) {
+            mask |= CodeBit(k);
+            cancel.Publish(k);
+        }
     }
 
     // Window pixels to page pixels, whether or not the outer codes were read.
@@ -440,9 +515,54 @@ int DecodeCipherAreaCodesOnThreads(const std::uint8_t* grey, int width, int heig
     }
 }
 
-int DefaultAttemptThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(cores, 1u, static_cast<unsigned>(kMaxAttemptThreads)));
+namespace {
+
+int CpusOfQuota(long long quota, long long period) {
+    if (quota <= 0 || period <= 0) return 0;
+    return static_cast<int>(std::max(1LL, (quota + period - 1) / period));
 }
+
+// The CPUs the quotas of this process's control group and of the groups above it grant, rounded up;
+// 0 when none sets a quota.
+int QuotaCpus() {
+    // cgroup v2: "<quota> <period>" (quota "max" for none) in each group's cpu.max.
+    std::string group;
+    {
+        std::ifstream cgroups("/proc/self/cgroup");
+        for (std::string line; std::getline(cgroups, line);)
+            if (line.rfind("0::", 0) == 0) group = line.substr(3);
+    }
+    int cpus = 0;
+    auto take = [&cpus](int granted) {
+        if (granted > 0) cpus = cpus == 0 ? granted : std::min(cpus, granted);
+    };
+    for (std::string path = group;; path = path.substr(0, path.rfind('/'))) {
+        std::ifstream in("/sys/fs/cgroup" + path + "/cpu.max");
+        std::string quota;
+        long long period = 0;
+        if (in >> quota >> period && quota != "max") take(CpusOfQuota(std::strtoll(quota.c_str(), nullptr, 10), period));
+        if (path.empty() || path == "/") break;
+    }
+    // cgroup v1: cpu.cfs_quota_us (-1 for none) over cpu.cfs_period_us.
+    std::ifstream quotaFile("/sys/fs/cgroup/cpu/cpu.cfs_quota_us"), periodFile("/sys/fs/cgroup/cpu/cpu.cfs_period_us");
+    long long quota = -1, period = 0;
+    if (quotaFile >> quota && periodFile >> period) take(CpusOfQuota(quota, period));
+    return cpus;
+}
+
+}  // namespace
+
+int UsableCpus() {
+    int cpus = 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+    if (cpus <= 0) cpus = static_cast<int>(std::thread::hardware_concurrency());
+    const int quota = QuotaCpus();
+    if (quota > 0) cpus = std::min(cpus, quota);
+    return std::max(cpus, 1);
+}
+
+int DefaultAttemptThreads() { return std::clamp(UsableCpus(), 1, kMaxAttemptThreads); }
 
 }  // namespace hanxin

@@ -40,21 +40,28 @@ int DecodeCipherAreaCodes(const std::uint8_t* grey, int width, int height, int s
                           const SymbologyModule* module = nullptr);
 
 // The same reading with the attempts shared out over `threads` threads (the caller's among them; 0
-// takes DefaultAttemptThreads()). Its answer and the caller's arrays are exactly those of
-// DecodeCipherAreaCodes: the lowest-numbered attempt that reads all four codes wins, and without one
-// the codes are merged in attempt order. Attempts above a full reading are not started, and those
-// already running stop at their next code window.
-// attemptBudget (0 for none) bounds the work on a page whose codes are found but not readable: when
-// not one code was read by the attempts below it, the later attempts are dropped and the first
-// attempt's result is the answer, as when nothing is read at all. The cost: a page whose codes read
-// only at a later threshold, and at none of the earlier ones, is not read.
+// takes DefaultAttemptThreads()). Without a budget (attemptBudget 0) its answer and the caller's
+// arrays are exactly those of DecodeCipherAreaCodes: the lowest-numbered attempt that reads all four
+// codes wins, and without one the codes are merged in attempt order. Attempts above a full reading
+// are not started, and those already running stop at their next code window.
+// With a budget (1..45) the reading is for the codes' bytes only, which are the same whichever
+// attempt reads them: the answer (15 or not) and the payloads and lengths are those of
+// DecodeCipherAreaCodes, but the corner points may come from another attempt. The attempts then go
+// in an order that spans the table's thresholds early, no code is read twice, and the reading ends
+// when all four codes are read; when the first attemptBudget attempts of that order have not read a
+// single code, the rest are dropped and the first attempt's result is the answer.
 int DecodeCipherAreaCodesOnThreads(const std::uint8_t* grey, int width, int height, int stride, std::uint8_t* payloads,
                                    std::int32_t* lengths, Point* corners, int mode, int scannerClass, int threads,
                                    int attemptBudget = 0, const SymbologyModule* module = nullptr);
 
-// Threads a page's attempts share by default: the machine's cores, at most kMaxAttemptThreads.
+// Threads a page's attempts share by default: the CPUs this process may run on (its affinity mask,
+// bounded by a CPU quota of its control group), at most kMaxAttemptThreads.
 constexpr int kMaxAttemptThreads = 8;
 int DefaultAttemptThreads();
+
+// The CPUs this process may use: those of its affinity mask, fewer when its control group's CPU
+// quota allows less (rounded up); at least 1.
+int UsableCpus();
 
 // One attempt over the page: the mask 0..15 of codes read into `codes`, or -1 when the band held no
 // row of codes (then `codes` is not touched). attempt 0..45 selects the threshold.

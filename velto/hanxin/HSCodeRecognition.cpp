@@ -2,6 +2,7 @@
 // symbol with damaged or cut-off finders still be read.
 #include "velto/hanxin/HSCodeRecognition.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -230,6 +231,7 @@ int HSCodeRecognition::Run() {
     decoder_.reset();
     GrowArrayClear(&finderPoints_);
     GrowArrayClear(&records_);
+    failedMatrices_.clear();
     int result = LocateFinderPoints();
     if (result != kOk) return result;
     result = BuildCandidates();
@@ -316,9 +318,24 @@ int HSCodeRecognition::DecodeSequence(int n, bool assumed, int mask) {
 
 int HSCodeRecognition::DecodeOnce(int n, int mask) {
     decoder_.reset();
+    const std::size_t modules = static_cast<std::size_t>(n) * n;
+    for (const FailedMatrix& failed : failedMatrices_)
+        if (failed.mask == mask && failed.version == version_.version && failed.level == version_.level &&
+            failed.modules.size() == modules && std::equal(failed.modules.begin(), failed.modules.end(), matrix_.begin()))
+            return failed.result;
     decoder_.reset(new (std::nothrow) HighSpeedDecoder(version_, mask, matrix_.data(), n));
     if (!decoder_) return kNoMemory;
-    return decoder_->Decode();
+    const int result = decoder_->Decode();
+    if (result != kOk && result != kNoMemory) {
+        try {
+            failedMatrices_.push_back(FailedMatrix{
+                version_.version, version_.level, mask, result,
+                std::vector<std::uint8_t>(matrix_.begin(), matrix_.begin() + static_cast<std::ptrdiff_t>(modules))});
+        } catch (const std::bad_alloc&) {
+            // Only a shortcut: without the record the matrix is merely decoded again.
+        }
+    }
+    return result;
 }
 
 void HSCodeRecognition::ResampleShifted(const Point* samplePoints, std::uint8_t* matrix, int n, int shift) const {

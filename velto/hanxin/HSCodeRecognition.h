@@ -73,6 +73,16 @@ private:
     std::vector<std::uint8_t> matrix_;
     std::unique_ptr<HighSpeedDecoder> decoder_;
     Point corners_[4] = {};
+    // Module matrices that did not decode in this run: the shifted samplings and the two mappings
+    // often give the same matrix again, and it would fail again.
+    struct FailedMatrix {
+        int version;
+        int level;
+        int mask;
+        int result;
+        std::vector<std::uint8_t> modules;
+    };
+    std::vector<FailedMatrix> failedMatrices_;
 };
 
 // The reference-point outline of a version 11 symbol at about 5 pixels a module: each side test

@@ -209,29 +209,12 @@ int DarkRunAlong(const std::uint8_t* image, int width, int height, int stride, i
     if ((dx == 0 && dy == 0) || !InsideImage(x, y, width, height)) return kNothingFound;
     const int rowBytes = EffectiveStride(width, stride);
     if (image[static_cast<long>(y) * rowBytes + x] != kDark) return kNothingFound;
-    const int limit = width + height;
-    int leading[2] = {0, 0};
-    try {
-        std::vector<std::uint8_t> samples(static_cast<std::size_t>(std::min(std::max(std::abs(dx), std::abs(dy)) + 1, limit)));
-        for (int side = 0; side < 2; ++side) {
-            const int sign = side == 0 ? -1 : 1;
-            const int count = SampleAlongLine(image, width, height, stride, x, y, x + sign * dx, y + sign * dy,
-                                              samples.data(), 0, static_cast<int>(samples.size()), kLight);
-            int n = 0;
-            while (n < count && samples[n] == kDark) ++n;
-            leading[side] = n;
-        }
-        if (leading[0] + leading[1] == 0) return kNothingFound;
-        // The first non-dark point on each side, which may lie past the direction's end.
-        std::vector<Point> points(static_cast<std::size_t>(std::max(leading[0], leading[1]) + 1));
-        BresenhamPoints(x, y, x - dx, y - dy, points.data(), leading[0] + 1, leading[0] + 1);
-        *start = points[leading[0]];
-        BresenhamPoints(x, y, x + dx, y + dy, points.data(), leading[1] + 1, leading[1] + 1);
-        *end = points[leading[1]];
-    } catch (const std::bad_alloc&) {
-        return kNoMemory;
-    }
-    return leading[0] + leading[1];
+    // Each side's dark run within the direction's length; the first non-dark point may lie past it.
+    const int reach = std::min(std::max(std::abs(dx), std::abs(dy)) + 1, width + height);
+    const int before = DarkPointsAlong(image, width, height, stride, x, y, x - dx, y - dy, reach, start);
+    const int after = DarkPointsAlong(image, width, height, stride, x, y, x + dx, y + dy, reach, end);
+    if (before + after == 0) return kNothingFound;
+    return before + after;
 }
 
 int MatchFinderProfile(const std::uint8_t* image, int width, int height, int stride, int x, int y,

@@ -1,6 +1,7 @@
 // Syndromes, Berlekamp's error locator, Chien search and the error values of a Reed-Solomon word.
 #include "velto/hanxin/RsDecoder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "velto/hanxin/HanxinTypes.h"
@@ -39,6 +40,7 @@ bool Syndromes(const GaloisField& field, const SymbolArray& symbols, int count, 
 // syndromes; answers its length L.
 int ErrorLocator(const GaloisField& field, const SymbolArray& s, int twoT, SymbolArray& sigma) {
     SymbolArray reference{};  // the locator of the reference row, shifted as the steps go on
+    SymbolArray previous{};
     sigma.fill(0);
     sigma[0] = 1;
     reference[0] = 1;
@@ -54,13 +56,16 @@ int ErrorLocator(const GaloisField& field, const SymbolArray& s, int twoT, Symbo
             continue;
         }
         int factor = field.Divide(d, referenceDiscrepancy);
-        SymbolArray previous = sigma;
-        for (int i = 0; i + shift <= kMaxSymbols; ++i)
+        // Both locators have at most twoT + 1 terms: only those are copied and updated.
+        const int terms = std::min(twoT + 1, kMaxSymbols + 1);
+        const bool becomesReference = 2 * length <= mu;
+        if (becomesReference) std::copy(sigma.begin(), sigma.begin() + terms, previous.begin());
+        for (int i = 0; i + shift < terms; ++i)
             if (reference[i]) sigma[i + shift] = field.Add(sigma[i + shift], field.Multiply(factor, reference[i]));
-        if (2 * length <= mu) {
+        if (becomesReference) {
             // this row becomes the reference row
             length = mu + 1 - length;
-            reference = previous;
+            std::copy(previous.begin(), previous.begin() + terms, reference.begin());
             referenceDiscrepancy = d;
             shift = 1;
         } else {

@@ -224,6 +224,7 @@ TEST_F(DataSetTest, RowsReadOnDemandMatchAWholeRead) {
     late.SetParams({std::int64_t{3}});
     late.SetFetchOnDemand(true);
     late.Open();
+    late.ValueAt(0, 0);  // the first screen is shown
     db->Execute("DELETE FROM inv WHERE FPID = ?", {whole.ValueAt(550, 0)});
     EXPECT_TRUE(DbIsNull(late.ValueAt(550, 0)));
     EXPECT_FALSE(DbIsNull(late.ValueAt(549, 0)));
@@ -235,6 +236,40 @@ TEST_F(DataSetTest, RowsReadOnDemandMatchAWholeRead) {
     joined.Open();
     EXPECT_EQ(joined.RecordCount(), DbValueInteger(db->QueryValue("SELECT count(*) FROM inv")));
     EXPECT_EQ(joined.AsString("FPID"), "id1");
+}
+
+// A large result read on demand: its rows' ids come a chunk at a time, by position in the statement's
+// order, and the rows are those of a whole read in the same order, also where the order has ties
+// (many rows with the same key), from the first screen onwards and after jumps to the end and back.
+TEST_F(DataSetTest, LargeResultsReadOnDemandMatchAWholeRead) {
+    db->Execute("BEGIN");
+    for (int i = 0; i < 5000; ++i)
+        db->Execute("INSERT INTO inv(FPID, FPJE, TJCS) VALUES (?, ?, ?)",
+                    {"big" + std::to_string(i), (i * 37 % 1000) * 1.5, std::int64_t{i % 3 == 0 ? 255 : i % 5}});
+    db->Execute("COMMIT");
+    struct Case { const char* name; std::string sql; std::vector<DbValue> params; } cases[] = {
+        {"ties in the order", "select * from inv where TJCS >= ? order by TJCS DESC", {std::int64_t{0}}},
+        {"two keys", "select * from inv where TJCS <> ? order by TJCS DESC, FPJE ASC", {std::int64_t{4}}},
+        {"no order", "select * from inv where FPJE > ?", {750.0}},
+    };
+    for (const Case& c : cases) {
+        DataSet whole(c.sql);
+        whole.SetDatabase(db);
+        whole.SetParams(c.params);
+        whole.Open();
+        DataSet lazy(c.sql);
+        lazy.SetDatabase(db);
+        lazy.SetParams(c.params);
+        lazy.SetFetchOnDemand(true);
+        lazy.Open();
+        ASSERT_EQ(lazy.RecordCount(), whole.RecordCount()) << c.name;
+        ASSERT_GT(lazy.RecordCount(), 1500) << c.name << ": more rows than one chunk of ids";
+        for (int row : {0, 39, 1100, lazy.RecordCount() - 1, lazy.RecordCount() * 3 / 4, 1023, 1024, 300})
+            for (int column = 0; column < lazy.FieldCount(); ++column)
+                ASSERT_EQ(lazy.ValueAt(row, column), whole.ValueAt(row, column)) << c.name << " row " << row;
+        for (int row = 0; row < lazy.RecordCount(); ++row)
+            ASSERT_EQ(lazy.ValueAt(row, 0), whole.ValueAt(row, 0)) << c.name << " row " << row;
+    }
 }
 
 }  // namespace

@@ -204,7 +204,8 @@ TEST_F(CipherAreaOnThreads, AWorkBudgetDropsAttemptsOnlyWhenNothingWasRead) {
         withBudget.lengths.data(), withBudget.corners.data(), 0, 1, 8, 16);
     EXPECT_TRUE(withBudget == InOrder(unreadable, 0, 1));
 
-    // Codes read within the budget: every attempt may still run and the merge is as in order.
+    // Codes read within the budget: the other attempts may still run, and the codes' bytes are those
+    // read in order (the corner points may come from another attempt).
     PageLayout merged;
     merged.inks = {Ink{60, 150}, Ink{60, 150}, Ink{170, 255}, Ink{170, 255}};
     const Picture page = ComposePage(symbols_, merged);
@@ -212,21 +213,26 @@ TEST_F(CipherAreaOnThreads, AWorkBudgetDropsAttemptsOnlyWhenNothingWasRead) {
     budgeted.result = hanxin::DecodeCipherAreaCodesOnThreads(page.pixels.data(), page.width, page.height, page.width,
                                                              budgeted.payloads.data(), budgeted.lengths.data(),
                                                              budgeted.corners.data(), 0, 1, 8, 2);
-    EXPECT_TRUE(budgeted == InOrder(page, 0, 1));
+    const Arrays mergedInOrder = InOrder(page, 0, 1);
+    EXPECT_EQ(budgeted.result, mergedInOrder.result);
+    EXPECT_EQ(budgeted.payloads, mergedInOrder.payloads);
+    EXPECT_EQ(budgeted.lengths, mergedInOrder.lengths);
 
-    // The price: codes readable only with thresholds in (104, 106], class 2's attempts 37 and 38, and at
-    // no earlier attempt, are read in order but not within a budget of 16.
+    // Codes readable only with thresholds in (104, 106], class 2's attempts 37 and 38, and at no
+    // earlier attempt: the budget's attempts span the table's thresholds, so they are read all the same.
     PageLayout late;
     late.inks = {Ink{104, 106}, Ink{104, 106}, Ink{104, 106}, Ink{104, 106}};
     late.otherPrinting = false;
     const Picture latePage = ComposePage(symbols_, late);
     const Arrays inOrder = InOrder(latePage, 0, 2);
-    Arrays cut;
-    cut.result = hanxin::DecodeCipherAreaCodesOnThreads(latePage.pixels.data(), latePage.width, latePage.height,
-                                                        latePage.width, cut.payloads.data(), cut.lengths.data(),
-                                                        cut.corners.data(), 0, 2, 8, 16);
-    EXPECT_EQ(inOrder.result, hanxin::kAllCodesRead);
-    EXPECT_NE(cut.result, hanxin::kAllCodesRead);
-    cut.result = 99;
-    EXPECT_TRUE(cut == Arrays{}) << "nothing written";
+    for (int threads : {1, 2, 8}) {
+        Arrays cut;
+        cut.result = hanxin::DecodeCipherAreaCodesOnThreads(latePage.pixels.data(), latePage.width, latePage.height,
+                                                            latePage.width, cut.payloads.data(), cut.lengths.data(),
+                                                            cut.corners.data(), 0, 2, threads, 8);
+        EXPECT_EQ(inOrder.result, hanxin::kAllCodesRead);
+        EXPECT_EQ(cut.result, inOrder.result) << threads << " threads";
+        EXPECT_EQ(cut.payloads, inOrder.payloads) << threads << " threads";
+        EXPECT_EQ(cut.lengths, inOrder.lengths) << threads << " threads";
+    }
 }

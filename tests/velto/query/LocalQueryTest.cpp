@@ -106,6 +106,60 @@ TEST_F(LocalQueryTest, EachCriteriaCombinationSelectsItsInvoices) {
     }
 }
 
+// The window's statements are read through an index, never through the whole invoice table (whose
+// pages are many times the index's and must all be decrypted): the count of the rows, and, for the
+// result and time criteria, the first screen's rows in their order without sorting every match.
+TEST_F(LocalQueryTest, TheWindowsCriteriaAreServedByAnIndex) {
+    auto with = [](auto change) {
+        QueryCriteria c;
+        c.from = {2019, 1, 1}, c.to = {2019, 12, 31};
+        change(c);
+        return c;
+    };
+    struct Case {
+        const char* name;
+        QueryCriteria criteria;
+        OperatorScope scope;
+        bool inOrder;  // the first screen comes in order from the index
+    } cases[] = {
+        {"passed in a year", with([](QueryCriteria&) {}), kAllData, true},
+        {"passed and pending in a month",
+         with([](QueryCriteria& c) { c.passed = c.pending = true, c.from = {2019, 8, 1}, c.to = {2019, 8, 31}; }),
+         kAllData, true},
+        {"every result, no date", with([](QueryCriteria& c) { c.passed = c.failed = c.pending = true, c.fromTicked = c.toTicked = false; }),
+         kAllData, true},
+        {"by month with a rate", with([](QueryCriteria& c) { c.byMonth = true, c.year = 2019, c.month = 8, c.rateItem = 2; }),
+         kAllData, true},
+        {"an operator without the right", with([](QueryCriteria& c) { c.failed = true; }), OperatorScope{false, "0101"}, true},
+        {"a code and number", with([](QueryCriteria& c) { c.page = CriteriaPage::CodeNumber, c.code = "4400191130", c.number = "00000001"; }),
+         kAllData, false},
+    };
+    auto plan = [this](const std::string& sql, const std::vector<DbValue>& params) {
+        platform::db::Statement explain = Db().Prepare("EXPLAIN QUERY PLAN " + sql);
+        explain.BindAll(params);
+        std::string lines;
+        while (explain.Step()) lines += platform::db::DbValueText(explain.Column(3)) + "\n";
+        return lines;
+    };
+    const std::string order = " order by RZJG DESC";
+    for (const Case& c : cases) {
+        QueryCriteria criteria = c.criteria;
+        ClearUnselectedPages(criteria);
+        const LocalQuery q = BuildLocalQuery(criteria, c.scope, false, {2019, 12, 31});
+        const std::string head = "select * from ";
+        ASSERT_EQ(q.sql.rfind(head, 0), 0u) << c.name;
+        ASSERT_EQ(q.sql.substr(q.sql.size() - order.size()), order) << c.name;
+        const std::string from = q.sql.substr(head.size());
+        const std::string count = plan("select count(*) from " + from.substr(0, from.size() - order.size()), q.params);
+        EXPECT_NE(count.find("INDEX"), std::string::npos) << c.name << ": " << count;
+        if (c.inOrder) {
+            const std::string screen = plan("select _rowid_ from " + from + " limit 256", q.params);
+            EXPECT_NE(screen.find("IDX_RZ_FPDKL_MX_QUERY"), std::string::npos) << c.name << ": " << screen;
+            EXPECT_EQ(screen.find("TEMP B-TREE"), std::string::npos) << c.name << ": " << screen;
+        }
+    }
+}
+
 TEST_F(LocalQueryTest, StatementsKeepTheirFormWhateverIsTyped) {
     QueryCriteria c;
     c.fromTicked = c.toTicked = false;

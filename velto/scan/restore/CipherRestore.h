@@ -13,10 +13,13 @@
 
 namespace velto::scan {
 
-// The decoder's first 16 attempts (its own threshold and the 15 first of the scanner's table) span
-// the range of thresholds; when none of them reads a single code of a page whose codes are found,
-// the remaining 30 are not tried, so that such a sheet costs a fraction of a second, not seconds.
-inline constexpr int kCipherAttemptBudget = 16;
+// The decoder tries its attempts in an order whose first ones span the whole range of the scanner's
+// thresholds (its own threshold, the darkest and lightest of the table, then ever finer between):
+// when the first 8 of them read not a single code of a page whose codes are found, the others are
+// not tried, so that such a sheet costs a fraction of a second, not seconds. A page whose codes read
+// at some threshold reads at a neighbouring one too, and the 8 leave no threshold far from one of
+// them; once any code reads, every attempt may run until all four are read.
+inline constexpr int kCipherAttemptBudget = 8;
 
 // Sheet results of a restoration besides 0 and the engine's own result for the names and goods lines.
 inline constexpr int kRestorationFailed = 4;
@@ -38,7 +41,7 @@ struct CipherRestoreInputs {
     DetailsFromBlock details;
     // The tips panel of the scan window; may be empty.
     std::function<void(const std::string&)> showTip;
-    // Threads the decoder's attempts share; 0 takes the machine's cores (at most 8).
+    // Threads the decoder's attempts share; 0 takes the CPUs the process may use (at most 8).
     int decodeThreads = 0;
     // Attempts after which the decoder gives up when not one code has been read (0: all 46).
     int attemptBudget = kCipherAttemptBudget;

@@ -17,6 +17,7 @@
 #include "tests/velto/core/ProgramHome.h"
 #include "tests/velto/hanxin/CipherPage.h"
 #include "tests/velto/hanxin/ZintFixture.h"
+#include "velto/hanxin/CipherAreaDecoder.h"
 #include "velto/records/CipherText.h"
 #include "velto/scan/restore/CipherRestore.h"
 
@@ -235,6 +236,64 @@ TEST_F(CipherRestore, FailuresKeepTheRecognisedCipherAndLogOneLine) {
         EXPECT_EQ(tips.size(), c.tips ? 2u : 0u) << c.name;
     }
 }
+
+// The restoration gives up early on a page whose codes are found but read at no threshold; it must
+// still read every page that the reading through all attempts in order reads, and the same bytes.
+// Scanned pages (blur and noise, so that every threshold binarises differently) with the codes'
+// data printed in different ink windows: dark modules on light grey read only at the scanner
+// table's lowest threshold, which comes last in the table. One case a test, as each reads its page
+// through all 46 attempts in order.
+struct InkCase {
+    const char* name;
+    std::array<hanxin_test::Ink, 4> inks;
+    bool unreadable = false;
+};
+
+class CipherRestoreInkWindows : public CipherRestore, public ::testing::WithParamInterface<InkCase> {};
+
+TEST_P(CipherRestoreInkWindows, ReadsWhatTheReadingInOrderReads) {
+    const InkCase& c = GetParam();
+    std::array<Matrix, 4> symbols = Symbols(fixture);
+    if (c.unreadable)
+        for (Matrix& m : symbols) hanxin_test::BlotModules(m, 9, 9, 34, 34);
+    PageLayout layout{.blur = 0.6, .noise = 4.0};
+    layout.inks = c.inks;
+    const Picture picture = ComposePage(symbols, layout);
+    std::vector<std::uint8_t> payloads(2000, 0);
+    std::int32_t lengths[4] = {};
+    hanxin::Point corners[4] = {};
+    const int inOrder = hanxin::DecodeCipherAreaCodes(picture.pixels.data(), picture.width, picture.height,
+                                                      picture.width, payloads.data(), lengths, corners, 1, 3);
+    EXPECT_EQ(inOrder == hanxin::kAllCodesRead, !c.unreadable) << "in order: " << inOrder;
+    const std::string page = PageFile(home, "ink", picture);
+    ASSERT_FALSE(page.empty()) << "ImageMagick could not write the page";
+    const CipherRestoreOutcome outcome = RestoreCipherArea(session, Inputs(page));
+    if (inOrder == hanxin::kAllCodesRead) {
+        const CipherArea area = AssembleCipherArea(payloads.data());
+        ExpectRestored(outcome, 0);
+        EXPECT_EQ(session.recognition.Cipher(), std::string(CipherBytesToText(area.bytes.data(), 54)));
+        std::string hex = testsupport::ToHex(std::string(reinterpret_cast<const char*>(area.bytes.data()) + 54, 336));
+        for (char& ch : hex) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(FieldText(session.record.hzmw), hex);
+    } else {
+        ExpectCipherKept(outcome);
+        EXPECT_NE(ErrorLog().find("二维码解密失败,错误号：" + std::to_string(inOrder) + " ["), std::string::npos)
+            << "the same answer as in order";
+    }
+}
+
+using hanxin_test::Ink;
+INSTANTIATE_TEST_SUITE_P(
+    Pages, CipherRestoreInkWindows,
+    ::testing::Values(InkCase{"FullRange", {Ink{0, 255}, Ink{0, 255}, Ink{0, 255}, Ink{0, 255}}},
+                      InkCase{"Dark40To100", {Ink{40, 100}, Ink{40, 100}, Ink{40, 100}, Ink{40, 100}}},
+                      InkCase{"Dark50To100", {Ink{50, 100}, Ink{50, 100}, Ink{50, 100}, Ink{50, 100}}},
+                      InkCase{"Dark0To100", {Ink{0, 100}, Ink{0, 100}, Ink{0, 100}, Ink{0, 100}}},
+                      InkCase{"Light170To255", {Ink{170, 255}, Ink{170, 255}, Ink{170, 255}, Ink{170, 255}}},
+                      InkCase{"Faded110To170", {Ink{110, 170}, Ink{110, 170}, Ink{110, 170}, Ink{110, 170}}},
+                      InkCase{"DarkAndLightCodes", {Ink{40, 100}, Ink{0, 255}, Ink{170, 255}, Ink{40, 100}}},
+                      InkCase{"NoCodeReadable", {Ink{0, 255}, Ink{0, 255}, Ink{0, 255}, Ink{0, 255}}, true}),
+    [](const ::testing::TestParamInfo<InkCase>& info) { return std::string(info.param.name); });
 
 TEST(CipherAreaAssembly, BytesOneTo109OfEachCodeAndOneTo110OfTheLast) {
     std::vector<std::uint8_t> payloads(2000, 0xEE);
