@@ -113,6 +113,7 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<int> inputMode_{0};
     int storedCount_ = 0;
+    unsigned doubtful_ = 0;  // the engine's doubtful fields of the current sheet, by flag position
     mutable std::mutex mutex_;
     std::condition_variable answered_;
     std::optional<int> answer_;
