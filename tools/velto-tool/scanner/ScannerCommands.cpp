@@ -12,8 +12,8 @@
 #include "platform/scanner/ScannerModels.h"
 #include "platform/text/TextCodec.h"
 #include "tools/velto-tool/ToolCommand.h"
-#include "velto/records/CipherText.h"
 #include "velto/scan/device/ScannerDetection.h"
+#include "velto/scan/run/ScanRun.h"
 
 namespace velto_tool {
 namespace {
@@ -58,7 +58,7 @@ int RecogniseCommand(const Args& args) {
     rec::EngineOptions options;
     options.scannerClass = [scannerClass] { return scannerClass; };
     options.mapPath = [](const std::string& p) { return p; };
-    options.cipherCheck = [](const std::string& cipher) { return velto::scan::CheckCipherText(cipher) == 1; };
+    options.cipherCheck = velto::EngineCipherCheck;
     rec::DefaultRecognitionEngine engine(options);
     std::vector<std::uint8_t> record(rec::kRecognitionRecordSize, 0);
     rec::PutText(record.data(), rr::kSourcePath, platform::text::Utf8ToGbk(path));

@@ -10,8 +10,8 @@
 #include "velto/core/ShowFunctions.h"
 #include "velto/core/SysParams.h"
 #include "velto/query/TfrmQuery.h"
-#include "velto/records/CipherText.h"
 #include "velto/scan/device/ScannerDetection.h"
+#include "velto/scan/run/ScanRun.h"
 #include "velto/scan/window/TfrmScan.h"
 
 namespace velto {
@@ -26,7 +26,7 @@ rec::DefaultRecognitionEngine& ProgramEngine() {
         rec::EngineOptions options;
         options.scanner = [] { return ChosenScannerDevice(); };
         options.scannerClass = [] { return static_cast<int>(Sys().ScannerClass); };
-        options.cipherCheck = [](const std::string& cipher) { return scan::CheckCipherText(cipher) == 1; };
+        options.cipherCheck = EngineCipherCheck;
         return options;
     }());
     return *engine;

@@ -416,4 +416,6 @@ void ScanRun::EndSteps() {
     OnWindow([&] { view_->EndScanRun(); });
 }
 
+bool EngineCipherCheck(const std::string& cipher) { return scan::CheckCipherText(cipher) == 1; }
+
 }  // namespace velto

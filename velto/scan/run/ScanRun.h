@@ -122,6 +122,10 @@ private:
     ScanFlags flags_;
 };
 
+// The check the recognition engine tries a printed cipher's mended readings against: the cipher
+// text check of the field checks.
+bool EngineCipherCheck(const std::string& cipher);
+
 // The records of the program's scan runs (one set for the program).
 scan::ScanSession& ProgramScanRecords();
 
