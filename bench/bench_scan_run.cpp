@@ -1,7 +1,9 @@
-// A real-time scan run from image files: 100 anti-counterfeit invoice pages (fields and four Han Xin
-// codes) recognised, their cipher areas decoded, stored in an enterprise database and certified by the
-// loopback certification service; reported in pages a minute (goal: at least 120, twice what a
-// 60-pages-a-minute scanner delivers).
+// A real-time scan run from image files with the program's recognition engine: 100 invoice pages,
+// anti-counterfeit (four Han Xin codes) and ordinary (printed cipher), clean and degraded (noise,
+// skew, print offset, 200 dpi), read from print, their cipher areas decoded, stored in an enterprise
+// database and certified by the loopback certification service without the operator where every
+// field was read surely; reported in pages certified a minute (goal: at least 120 on four cores,
+// twice what a 60-pages-a-minute scanner delivers) beside pages stored a minute.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -23,18 +25,31 @@
 namespace {
 
 constexpr int kPages = 100;
+constexpr char kTaxpayer[] = "91110108MA01DE7N8X";
 
 struct Pages {
     testsupport::TempDir dir;
     bool ok = true;
     Pages() {
-        invoicepages::InvoicePage page;
         for (int n = 1; n <= kPages && ok; ++n) {
+            invoicepages::InvoicePage page;
             char name[32], number[16];
             std::snprintf(name, sizeof name, "/A%04d.tif", n);
             std::snprintf(number, sizeof number, "%08d", n);
             page.number = number;
-            page.cipherArea = invoicepages::MakeCipherArea(static_cast<unsigned>(n));
+            page.buyerId = kTaxpayer;
+            page.antiCounterfeit = n % 2 == 1;
+            if (page.antiCounterfeit) page.cipherArea = invoicepages::MakeCipherArea(static_cast<unsigned>(n));
+            else page.cipher = invoicepages::Make84Cipher(static_cast<unsigned>(n));
+            // Every fourth page degraded in one of four ways.
+            page.look.seed = static_cast<unsigned>(n);
+            switch (n % 16) {
+                case 4: page.look.noise = 30; break;
+                case 8: page.look.skewDegrees = 1.5; break;
+                case 12: page.look.printOffsetX = 30, page.look.printOffsetY = -25; break;
+                case 0: page.look.dpi = 200; break;
+                default: break;
+            }
             std::string error;
             ok = invoicepages::WriteInvoicePage(page, dir.Path() + name, error);
         }
@@ -62,10 +77,10 @@ void BM_FileScanRunCertified(benchmark::State& state) {
     velto::InstallCertificationHooks([](const std::string&, const std::string&, velto::MessageIcon) {});
     platform::ui::MessageBoxScript boxes;
     velto::SysParams& sys = velto::Sys();
-    sys.NSRSBH = "91110108MA01DEMO8X";
+    sys.NSRSBH = kTaxpayer;
     sys.RzServerUrl = peer.Url();
     sys.IntimeMode = 1;
-    int total = 0;
+    int total = 0, certified = 0;
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -88,14 +103,20 @@ void BM_FileScanRunCertified(benchmark::State& state) {
         state.ResumeTiming();
         const auto started = std::chrono::steady_clock::now();
         auto outcome = velto::RunHeadless(params, std::make_unique<velto::CertificationSession>(velto::CertificationSettingsNow()),
-                                          [](const std::string&) {});
+                                          [&certified](const std::string& line) {
+                                              if (line.size() >= 6 && line.compare(line.size() - 6, 6, "通过") == 0 &&
+                                                  line.find("未通过") == std::string::npos)
+                                                  ++certified;
+                                          });
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         state.PauseTiming();
         total += outcome.stored;
         velto::dbm = nullptr;
         state.ResumeTiming();
     }
-    state.counters["pages_per_minute"] = seconds > 0 ? total * 60.0 / seconds : 0.0;
+    state.counters["pages_per_minute"] = seconds > 0 ? certified * 60.0 / seconds : 0.0;
+    state.counters["stored_per_minute"] = seconds > 0 ? total * 60.0 / seconds : 0.0;
+    state.counters["certified_share"] = total > 0 ? static_cast<double>(certified) / total : 0.0;
     velto::InstallCertificationHooks({});
 }
 BENCHMARK(BM_FileScanRunCertified)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();

@@ -7,3 +7,8 @@ find_package(Qt6 REQUIRED COMPONENTS Widgets)
 add_executable(bench_scan_run bench_scan_run.cpp)
 target_link_libraries(bench_scan_run PRIVATE velto_scan_run velto_invoice_pages velto_test_peers velto_test_support
                       Qt6::Widgets benchmark::benchmark)
+
+# The recognition engine reading one clean and one degraded invoice page from print.
+add_executable(bench_recognise bench_recognise.cpp)
+target_link_libraries(bench_recognise PRIVATE platform_recognition velto_scan_run velto_invoice_pages velto_test_support
+                      benchmark::benchmark)

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/image/PageImageWriter.h"
@@ -21,48 +19,34 @@ namespace dr = detail_record;
 namespace gr = glyph_record;
 
 constexpr int kDefaultScannerClass = 3;
-constexpr std::size_t kResultFileLimit = kMaxResultFileBytes;
 
 std::string DefaultMap(const std::string& path) {
     if (path.empty() || path[0] == '/') return path;
     return platform::win::MapWindowsPath(path);
 }
 
-bool ReadSmallFile(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text.assign(kResultFileLimit + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    return true;
-}
-
 std::string Gbk(const std::string& utf8) { return platform::text::Utf8ToGbk(utf8); }
 
-void FillFields(std::uint8_t* record, const RecognitionResult& r) {
-    PutText(record, rr::kCipher, Gbk(r.cipher));
-    PutText(record, rr::kCode, Gbk(r.code));
-    PutText(record, rr::kNumber, Gbk(r.number));
-    PutText(record, rr::kDate, Gbk(r.date));
-    PutText(record, rr::kBuyerId, Gbk(r.buyerId));
-    PutText(record, rr::kSellerId, Gbk(r.sellerId));
-    PutText(record, rr::kAmount, Gbk(r.amount));
-    PutText(record, rr::kTax, Gbk(r.tax));
-    PutText(record, rr::kMachine, Gbk(r.machine));
+void FillFields(std::uint8_t* record, const SheetReading& r) {
+    PutText(record, rr::kCipher, Gbk(r.cipher.value));
+    PutText(record, rr::kCode, Gbk(r.code.value));
+    PutText(record, rr::kNumber, Gbk(r.number.value));
+    PutText(record, rr::kDate, Gbk(r.date.value));
+    PutText(record, rr::kBuyerId, Gbk(r.buyerId.value));
+    PutText(record, rr::kSellerId, Gbk(r.sellerId.value));
+    PutText(record, rr::kAmount, Gbk(r.amount.value));
+    PutText(record, rr::kTax, Gbk(r.tax.value));
+    PutText(record, rr::kMachine, Gbk(r.machine.value));
 }
 
-// Characters of one cipher row: 21 for an 84-character cipher, 27 for 108, 28 for 112.
-int RowLength(std::size_t cipherLength) {
-    if (cipherLength > 108) return 28;
-    if (cipherLength > 84) return 27;
-    return 21;
-}
 
 }  // namespace
 
 DefaultRecognitionEngine::DefaultRecognitionEngine(EngineOptions options) : options_(std::move(options)) {
     if (!options_.mapPath) options_.mapPath = DefaultMap;
 }
+
+DefaultRecognitionEngine::~DefaultRecognitionEngine() = default;
 
 int DefaultRecognitionEngine::Prepare(std::uint32_t, int) { return 0; }
 
@@ -77,8 +61,7 @@ void DefaultRecognitionEngine::SetMode(int) {}
 void DefaultRecognitionEngine::Release(int) {
     std::lock_guard lock(mutex_);
     started_ = false;
-    page_ = {};
-    result_.reset();
+    reading_.reset();
     area_.reset();
 }
 
@@ -89,11 +72,22 @@ std::string DefaultRecognitionEngine::LastError() const {
     return error_;
 }
 
+bool DefaultRecognitionEngine::LastReading(SheetReading& reading) const {
+    std::lock_guard lock(mutex_);
+    if (!reading_) return false;
+    reading = *reading_;
+    return true;
+}
+
+unsigned DefaultRecognitionEngine::DoubtfulFields() {
+    std::lock_guard lock(mutex_);
+    return reading_ ? reading_->DoubtMask() : 0;
+}
+
 int DefaultRecognitionEngine::Recognise(std::uint8_t* record) {
     {
         std::lock_guard lock(mutex_);
-        page_ = {};
-        result_.reset();
+        reading_.reset();
         area_.reset();
         error_.clear();
     }
@@ -132,6 +126,15 @@ int DefaultRecognitionEngine::Recognise(std::uint8_t* record) {
     }
 }
 
+int DefaultRecognitionEngine::ReadPrinted(const platform::image::GreyImage& page, const std::string&, int& kind,
+                                          SheetReading& reading, std::string& error) {
+    if (!reader_) {
+        reader_ = std::make_unique<SheetReader>();
+        reader_->SetCipherCheck(options_.cipherCheck);
+    }
+    return reader_->Read(page, kind == 0, kind != 0, reading, error) ? kRecognised : kNoForm;
+}
+
 int DefaultRecognitionEngine::RecogniseImage(std::uint8_t* record, const std::string& imagePath,
                                              const std::string& tempPath, bool scanned) {
     platform::image::GreyImage page;
@@ -141,32 +144,33 @@ int DefaultRecognitionEngine::RecogniseImage(std::uint8_t* record, const std::st
         error_ = error;
         return kUnreadable;
     }
-    std::optional<RecognitionResult> result;
-    std::string text;
-    if (!scanned && ReadSmallFile(ResultFilePath(imagePath), text)) {
-        result = ParseRecognitionResult(text, error);
-        if (!result) {
-            std::lock_guard lock(mutex_);
-            error_ = ResultFilePath(imagePath) + ": " + error;
-            return kUnreadable;
-        }
-        FillFields(record, *result);
-    }
-
-    // The cipher area: read when the result says the sheet carries codes, and on a page without a
-    // result (a fresh scan), where codes found make it an anti-counterfeit sheet.
-    int kind = result ? result->kind : 0;
-    std::optional<std::array<std::uint8_t, kCipherAreaSize>> area;
-    if (!result || kind != 0) {
+    // The cipher area: four Han Xin codes found there make the sheet an anti-counterfeit one.
+    const int scannerClass = options_.scannerClass ? options_.scannerClass() : kDefaultScannerClass;
+    auto decode = [&](int mode, std::optional<std::array<std::uint8_t, kCipherAreaSize>>& area) {
         std::vector<std::uint8_t> payloads(static_cast<std::size_t>(hanxin::kCipherCodes) * hanxin::kPayloadSlotSize, 0);
         std::int32_t lengths[hanxin::kCipherCodes] = {};
         hanxin::Point corners[hanxin::kCipherCodes] = {};
-        const int scannerClass = options_.scannerClass ? options_.scannerClass() : kDefaultScannerClass;
         const int mask = hanxin::DecodeCipherAreaCodes(page.pixels.data(), page.width, page.height, page.width,
-                                                       payloads.data(), lengths, corners, kind, scannerClass);
-        if (!result && mask >= 0) kind = 1;  // a row of codes was found
+                                                       payloads.data(), lengths, corners, mode, scannerClass);
         if (mask == hanxin::kAllCodesRead) area = AssembleCipherArea(payloads.data());
+        return mask >= 0;
+    };
+    std::optional<std::array<std::uint8_t, kCipherAreaSize>> area;
+    int kind = decode(0, area) ? 1 : 0;
+    SheetReading reading;
+    const int detected = kind;
+    const int status = ReadPrinted(page, imagePath, kind, reading, error);
+    if (status != kRecognised && status != kPhotocopy && status != kNotDeductionCopy) {
+        // Nothing is handed over for a sheet that was not read.
+        std::lock_guard lock(mutex_);
+        error_ = error;
+        return status;
     }
+    if (kind == 0) area.reset();
+    else if (kind != detected) decode(kind, area);
+    // The cipher of an anti-counterfeit sheet comes from its codes, not from print.
+    if (kind != 0) reading.cipher.doubtful = false;
+    FillFields(record, reading);
     record[rr::kFlags] = static_cast<std::uint8_t>(kind);
     record[rr::kFlags + 1] = area ? 1 : 0;
     if (kind != 0 && !area && !scanned && !tempPath.empty()) {
@@ -177,10 +181,9 @@ int DefaultRecognitionEngine::RecogniseImage(std::uint8_t* record, const std::st
         }
     }
     std::lock_guard lock(mutex_);
-    page_ = std::move(page);
-    result_ = std::move(result);
+    reading_ = std::move(reading);
     area_ = area;
-    return result_ ? result_->result : kRecognised;
+    return status;
 }
 
 bool DefaultRecognitionEngine::DecodedCipherArea(std::uint8_t* area) {
@@ -193,14 +196,14 @@ bool DefaultRecognitionEngine::DecodedCipherArea(std::uint8_t* area) {
 int DefaultRecognitionEngine::Details(const std::uint8_t*, std::uint8_t* detail, const std::uint8_t*, int) {
     std::lock_guard lock(mutex_);
     std::memset(detail, 0, kDetailRecordSize);
-    if (!result_) return 0;
-    PutWide(detail, dr::kBuyerName, platform::text::Utf8ToUtf16(result_->buyerName));
-    PutWide(detail, dr::kSellerName, platform::text::Utf8ToUtf16(result_->sellerName));
-    for (std::size_t i = 0; i < result_->goods.size() && i < dr::kLineCapacity; ++i) {
+    if (!reading_) return 0;
+    PutWide(detail, dr::kBuyerName, platform::text::Utf8ToUtf16(reading_->buyerName));
+    PutWide(detail, dr::kSellerName, platform::text::Utf8ToUtf16(reading_->sellerName));
+    for (std::size_t i = 0; i < reading_->goods.size() && i < dr::kLineCapacity; ++i) {
         std::uint8_t* line = detail + dr::kLines + dr::kLineSize * i;
-        PutWide(line, dr::kLineName, platform::text::Utf8ToUtf16(result_->goods[i].name));
-        PutWide(line, dr::kLineUnit, platform::text::Utf8ToUtf16(result_->goods[i].unit));
-        PutText(line, dr::kLineQuantity, Gbk(result_->goods[i].quantity));
+        PutWide(line, dr::kLineName, platform::text::Utf8ToUtf16(reading_->goods[i].name));
+        PutWide(line, dr::kLineUnit, platform::text::Utf8ToUtf16(reading_->goods[i].unit));
+        PutText(line, dr::kLineQuantity, Gbk(reading_->goods[i].quantity));
     }
     return 0;
 }
@@ -208,18 +211,14 @@ int DefaultRecognitionEngine::Details(const std::uint8_t*, std::uint8_t* detail,
 int DefaultRecognitionEngine::Glyph(std::uint8_t* glyph) {
     std::lock_guard lock(mutex_);
     std::memset(glyph + gr::kConfident, 0, kGlyphRecordSize - gr::kConfident);
-    if (!result_ || !result_->cipherBox || result_->cipher.empty() || page_.pixels.empty()) return 0;
-    const std::int32_t cell = GetInt32(glyph, gr::kCell);
-    const std::size_t length = result_->cipher.size();
-    if (cell < 0 || static_cast<std::size_t>(cell) >= length) return 0;
-    const int rowLength = RowLength(length);
-    const CipherBox& box = *result_->cipherBox;
-    const int row = cell / rowLength, column = cell % rowLength;
+    if (!reading_ || reading_->cells.empty() || reading_->page.pixels.empty()) return 0;
+    const std::int32_t cellIndex = GetInt32(glyph, gr::kCell);
+    if (cellIndex < 0 || static_cast<std::size_t>(cellIndex) >= reading_->cells.size()) return 0;
+    const CipherCell& cell = reading_->cells[static_cast<std::size_t>(cellIndex)];
+    const platform::image::GreyImage& page = reading_->page;
     // The cell's rectangle on the page, clipped to the page.
-    const int x0 = std::clamp(box.x + box.width * column / rowLength, 0, page_.width);
-    const int x1 = std::clamp(box.x + box.width * (column + 1) / rowLength, 0, page_.width);
-    const int y0 = std::clamp(box.y + box.height * row / 4, 0, page_.height);
-    const int y1 = std::clamp(box.y + box.height * (row + 1) / 4, 0, page_.height);
+    const int x0 = std::clamp(cell.x, 0, page.width), x1 = std::clamp(cell.x + cell.width, 0, page.width);
+    const int y0 = std::clamp(cell.y, 0, page.height), y1 = std::clamp(cell.y + cell.height, 0, page.height);
     if (x1 <= x0 || y1 <= y0) return 0;
     // Scaled down by whole steps until the bitmap fits its 2048 bytes.
     int step = 1;
@@ -229,12 +228,12 @@ int DefaultRecognitionEngine::Glyph(std::uint8_t* glyph) {
     const int w = width(), h = height(), rowBytes = (w + 7) / 8;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (page_.pixels[static_cast<std::size_t>(y0 + y * step) * page_.width + (x0 + x * step)] < 128)
+            if (page.pixels[static_cast<std::size_t>(y0 + y * step) * page.width + (x0 + x * step)] < 128)
                 glyph[gr::kBitmap + static_cast<std::size_t>(y * rowBytes + x / 8)] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-    const bool known = !result_->confidence.empty();
-    PutInt32(glyph, gr::kConfident, known ? 1 : 0);
-    glyph[gr::kCharacter] = static_cast<std::uint8_t>(result_->cipher[static_cast<std::size_t>(cell)]);
-    glyph[gr::kCharacter + 1] = known ? static_cast<std::uint8_t>(result_->confidence[static_cast<std::size_t>(cell)]) : 0;
+    // The window's colours: at most 1 red, 2 to 5 maroon, above 5 plain when accepted.
+    PutInt32(glyph, gr::kConfident, cell.confidence >= kConfidentCipherCell ? 1 : 0);
+    glyph[gr::kCharacter] = static_cast<std::uint8_t>(cell.symbol);
+    glyph[gr::kCharacter + 1] = static_cast<std::uint8_t>(std::clamp(cell.confidence, 0, 100) / 10);
     PutUint16(glyph, gr::kWidth, static_cast<std::uint16_t>(w));
     PutUint16(glyph, gr::kHeight, static_cast<std::uint16_t>(h));
     return 1;

@@ -1,11 +1,14 @@
 // The engine of this system: it scans through the scanner layer or reads the given image, reads the
-// cipher area's four Han Xin codes itself, and takes the printed fields, the confidences and the
-// glyphs' place on the page from the recognition result file beside the image (ResultFile.h). Without
-// such a file it leaves the printed fields empty for the operator. Recognise runs on the scan worker,
-// Glyph on the main thread while the worker waits; one lock keeps the last sheet whole between them.
+// cipher area's four Han Xin codes itself, and reads the printed fields, the printed cipher cell by
+// cell and the names and goods lines from the page (SheetReader.h), with a confidence per field and
+// per cipher cell. A field it is not sure of is reported doubtful, so the sheet goes to the operator;
+// a page without an invoice form on it is not recognised. Recognise runs on the scan worker, Glyph on
+// the main thread while the worker waits; one lock keeps the last sheet whole between them.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -13,7 +16,8 @@
 #include "platform/image/GreyImageFile.h"
 #include "platform/recognition/EngineRecords.h"
 #include "platform/recognition/RecognitionEngine.h"
-#include "platform/recognition/ResultFile.h"
+#include "platform/recognition/SheetReader.h"
+#include "platform/recognition/SheetReading.h"
 
 namespace platform::recognition {
 
@@ -24,11 +28,14 @@ struct EngineOptions {
     std::function<int()> scannerClass;
     // Maps a path of the record (possibly a Windows path) to a file of this machine.
     std::function<std::string(const std::string&)> mapPath;
+    // The check of a printed cipher (84 and 108 characters carry one); none: confidences alone.
+    CipherCheck cipherCheck;
 };
 
 class DefaultRecognitionEngine : public RecognitionEngine {
 public:
     explicit DefaultRecognitionEngine(EngineOptions options = {});
+    ~DefaultRecognitionEngine() override;
 
     int Prepare(std::uint32_t startConstant, int reserved) override;
     int Start() override;
@@ -39,9 +46,19 @@ public:
     int Details(const std::uint8_t* record, std::uint8_t* detail, const std::uint8_t* block, int kind) override;
     int Glyph(std::uint8_t* glyphRecord) override;
     void Cancel() override;
+    unsigned DoubtfulFields() override;
 
     // Why the last sheet failed (for logs and the tool).
     std::string LastError() const;
+    // What was read from the last sheet (fields, confidences, cells); false when none was read.
+    bool LastReading(SheetReading& reading) const;
+
+protected:
+    // Reads the printed side of a loaded page into `reading`; `kind` comes in as 1 when the cipher
+    // area holds Han Xin codes (no printed cipher to read), else 0, and may be changed. Answers the
+    // sheet result: kRecognised, or a failure code with `error` saying why.
+    virtual int ReadPrinted(const platform::image::GreyImage& page, const std::string& imagePath, int& kind,
+                            SheetReading& reading, std::string& error);
 
 private:
     int RecogniseImage(std::uint8_t* record, const std::string& imagePath, const std::string& tempPath, bool scanned);
@@ -49,9 +66,9 @@ private:
     EngineOptions options_;
     mutable std::mutex mutex_;
     bool started_ = false;
+    std::unique_ptr<SheetReader> reader_;  // made once, on the first sheet
     // The last sheet.
-    platform::image::GreyImage page_;
-    std::optional<RecognitionResult> result_;
+    std::optional<SheetReading> reading_;
     std::optional<std::array<std::uint8_t, kCipherAreaSize>> area_;
     std::string error_;
 };

@@ -18,7 +18,8 @@ enum SheetResult : int {
     kPhotocopy = 5,
     kNotDeductionCopy = 6,
     kScannerFailed = 7,  // the scanner could not deliver a page
-    kUnreadable = 8,     // the image or its result file cannot be read
+    kUnreadable = 8,     // the image cannot be read
+    kNoForm = 9,         // no invoice form on the page, or nothing on it could be read
 };
 
 class RecognitionEngine {
@@ -48,6 +49,10 @@ public:
     virtual int Glyph(std::uint8_t* glyphRecord) = 0;
     // Cancels a scan in progress from any thread; Recognise then answers kEndOfRun.
     virtual void Cancel() = 0;
+    // The fields of the last recognised sheet the engine is not sure of, one bit per field flag
+    // position (bit 0 the cipher, 1 the code, ... 7 the tax): each fails its flag, so the sheet goes
+    // to the operator with those fields drawn red. An engine that does not know answers 0.
+    virtual unsigned DoubtfulFields() { return 0; }
 };
 
 // The engine of this process (the default engine until the program installs another).

@@ -1,5 +1,6 @@
 #include "platform/recognition/ResultFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -69,6 +70,13 @@ std::optional<RecognitionResult> ParseRecognitionResult(const std::string& text,
             return std::nullopt;
         }
         const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        // The record fields are NUL-terminated text and the file is line text: a control character
+        // (a NUL, a carriage return left over before the line end) would be cut off or lost on the
+        // way back.
+        if (std::any_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+            error = where + "control character in the value of \"" + key + "\"";
+            return std::nullopt;
+        }
         if (key != "goods" && !seen.insert(key).second) {
             error = where + "\"" + key + "\" given twice";
             return std::nullopt;

@@ -4,7 +4,7 @@
 //
 // Format: UTF-8 text, one "key=value" a line (LF or CR LF); blank lines and lines starting with "#"
 // are ignored; every key at most once except "goods"; an unknown key, a value too long for its
-// record field or a malformed number refuses the whole file. The file may hold at most 64 KiB.
+// record field, a control character in a value or a malformed number refuses the whole file. The file may hold at most 64 KiB.
 //
 //   result=0              sheet result: 0 read; 5 photocopy; 6 not the deduction copy; other: failed
 //   kind=0                0 ordinary invoice; 1 anti-counterfeit (four Han Xin codes in the cipher
@@ -24,11 +24,9 @@
 #include <string>
 #include <vector>
 
-namespace platform::recognition {
+#include "platform/recognition/SheetReading.h"
 
-struct GoodsLine {
-    std::string name, unit, quantity;  // UTF-8
-};
+namespace platform::recognition {
 
 struct CipherBox {
     int x = 0, y = 0, width = 0, height = 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# scan-devices over SANE's test backend, and recognise on an invoice page composed by ImageMagick from
-# four zint version 11 symbols (payloads of 110, 110, 110 and 111 bytes) with a result file beside it:
-# the cipher area the tool prints is assembled here in Python from the payloads; bad input.
+# scan-devices over SANE's test backend, and recognise on an invoice page composed by ImageMagick: the
+# form's frame and rules, printed values and four zint version 11 symbols (payloads of 110, 110, 110
+# and 111 bytes): the fields read from print, and the cipher area the tool prints, assembled here in
+# Python from the payloads; a blank page and bad input.
 set -euo pipefail
 tool=$1
 command -v zint >/dev/null || { echo "zint is not installed: skipped"; exit 0; }
@@ -23,9 +24,19 @@ for k in 0 1 2 3; do
     zint -b HANXIN --vers=11 --secure=1 --binary --scale=2.5 --filetype=png -i "$work/data$k" -o "$work/code$k.png" >/dev/null
     composite+=("$work/code$k.png" -geometry +$((1310 + k * 255))+312 -composite)
 done
-convert -size 2400x1400 xc:white -fill 'gray(40)' -draw "rectangle 80,200 2320,203" -draw "rectangle 80,640 2320,643" \
+mono=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+han=/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc
+[ -f "$mono" ] && [ -f "$han" ] || { echo "the page fonts are not installed: skipped"; exit 0; }
+convert -size 2400x1400 xc:white -fill black \
+    -draw "rectangle 100,258 2300,262" -draw "rectangle 100,1298 2300,1302" \
+    -draw "rectangle 98,258 102,1302" -draw "rectangle 2298,258 2302,1302" \
+    -draw "rectangle 100,578 2300,582" -draw "rectangle 100,998 2300,1002" -draw "rectangle 100,1078 2300,1082" \
+    -draw "rectangle 1299,260 1301,580" \
+    -font "$mono" -pointsize 46 -draw "text 300,106 '4403191320'" -draw "text 1830,106 '12345678'" \
+    -pointsize 38 -draw "text 460,420 '91440300MA5F3K2L7D'" -draw "text 460,1210 '91310115MA1H7XYK2R'" \
+    -draw "text 1560,1057 '¥88.00'" -draw "text 2020,1057 '¥11.44'" \
+    -font "$han" -pointsize 36 -draw "text 1880,222 '2024年03月15日'" -draw "text 460,350 '深圳测试有限公司'" \
     "${composite[@]}" -colorspace gray -depth 8 "$work/page.tif"
-printf 'result=0\nkind=1\ncode=4403191320\nnumber=12345678\namount=88.00\nbuyer_name=深圳测试有限公司\n' > "$work/page.rec"
 expected=$(python3 - "$work" <<'PY'
 import sys
 w = sys.argv[1]
@@ -42,12 +53,16 @@ printf '%s\n' "$out" | grep -qx "cipher_area=$expected" || fail "cipher area: $o
 printf '%s\n' "$out" | grep -qx 'code=4403191320' || fail "code: $out"
 printf '%s\n' "$out" | grep -qx 'kind=1' || fail "kind: $out"
 printf '%s\n' "$out" | grep -qx 'decoded=1' || fail "decoded: $out"
-printf '%s\n' "$out" | grep -qx 'buyer_name=深圳测试有限公司' || fail "names: $out"
+for line in number=12345678 date=240315 buyer_id=91440300MA5F3K2L7D seller_id=91310115MA1H7XYK2R amount=88.00 \
+    tax=11.44 'buyer_name=深圳测试有限公司' 'doubt='; do
+    printf '%s\n' "$out" | grep -qx "$line" || fail "$line: $out"
+done
 
-# Bad input: no image, a damaged result file.
+# A blank page is not recognised; bad input: a broken image.
+convert -size 2400x1400 xc:white "$work/blank.tif"
+if out=$("$tool" recognise "$work/blank.tif" 2>"$work/err"); then fail "a blank page was recognised"; fi
+printf '%s\n' "$out" | grep -qx 'result=9' || fail "blank page result: $out"
+grep -q 'no invoice form' "$work/err" || fail "error text: $(cat "$work/err")"
 printf 'II*' > "$work/broken.tif"
 if "$tool" recognise "$work/broken.tif" 2>/dev/null; then fail "a broken image was read"; fi
-printf 'result=0\ncode=1\ncode=2\n' > "$work/page.rec"
-if "$tool" recognise "$work/page.tif" 2>"$work/err"; then fail "a damaged result file was accepted"; fi
-grep -q 'given twice' "$work/err" || fail "error text: $(cat "$work/err")"
 echo "scan commands: ok"

@@ -105,7 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BoxOfZeroWidth", "cipher_box=1,2,0,4\n", "bad value of \"cipher_box\""},
         BadCase{"ConfidenceShort", "cipher=0123\nconfidence=000000\n", "two digits per cipher character"},
         BadCase{"ConfidenceNotHex", "cipher=01\nconfidence=0G00\n", "not hexadecimal"},
-        BadCase{"TooLarge", std::string(kMaxResultFileBytes + 1, '#'), "too large"}),
+        BadCase{"TooLarge", std::string(kMaxResultFileBytes + 1, '#'), "too large"},
+        BadCase{"ValueEndingInCarriageReturn", "code=1100192130\r\r\n", "line 1: control character in the value of \"code\""},
+        BadCase{"NulInAField", std::string("result=0\nnumber=0000\0" "0001\n", 26), "line 2: control character in the value of \"number\""},
+        BadCase{"TabInAName", "buyer_name=a\tb\n", "control character in the value of \"buyer_name\""},
+        BadCase{"EscapeInAGoodsLine", "goods=a|\x1b|1\n", "control character in the value of \"goods\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ResultFile, SitsBesideTheImage) {

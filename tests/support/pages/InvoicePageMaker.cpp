@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,15 +15,16 @@
 #include <sstream>
 
 #include "platform/image/PageImageWriter.h"
+#include "platform/recognition/SheetLayout.h"
 
 namespace invoicepages {
 namespace {
 
-constexpr int kPageWidth = 2400, kPageHeight = 1400;
 // Where the cipher area's codes stand: the place the Han Xin reader looks for them.
 constexpr int kSymbolLeft = 1310, kSymbolTop = 312, kModule = 5, kSymbolGap = 40, kModules = 43;
 constexpr int kPayloadLengths[4] = {110, 110, 110, 111};
 constexpr char kSymbols[] = "0123456789+-*/<>";
+constexpr int kCipherPitch = 34;
 
 void EnsureGuiApplication() {
     if (QCoreApplication::instance() != nullptr) return;
@@ -77,11 +79,75 @@ std::vector<std::string> ZintModules(const std::string& payload, std::string& er
     return rows;
 }
 
-void DrawField(QPainter& p, int x, int y, const QString& label, const QString& value) {
-    p.setFont(QFont(QStringLiteral("WenQuanYi Zen Hei"), 26));
-    p.drawText(x, y, label);
-    p.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 28));
-    p.drawText(x + 260, y, value);
+namespace sh = platform::recognition::sheet;
+
+QFont Font(const QString& family, int pixels, bool bold = false) {
+    QFont f(family);
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    f.setStyleStrategy(QFont::PreferAntialias);
+    return f;
+}
+
+QFont ValueFont(const Degradation& look, int pixels) {
+    QFont f = Font(QString::fromLatin1(FontName(look.font)), pixels, look.font == 1);
+    f.setFamilies({QString::fromLatin1(FontName(look.font)), QStringLiteral("WenQuanYi Zen Hei")});
+    return f;
+}
+
+// A value's text line, left-aligned in its box and centred on the box's middle line.
+void DrawValue(QPainter& p, const sh::Box& box, const QString& text, const QFont& font, int dx, int dy) {
+    p.setFont(font);
+    p.drawText(QRect(box.x + dx, box.y + dy, 1400, box.height), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+void DrawCaption(QPainter& p, int x, int y, const QString& text, int pixels = 30) {
+    p.setFont(Font(QStringLiteral("WenQuanYi Zen Hei"), pixels));
+    p.drawText(QRect(x, y, 600, 52), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+// The date as printed: "yymmdd" -> "20yy年mm月dd日".
+QString PrintedDate(const std::string& date) {
+    if (date.size() != 6) return QString::fromStdString(date);
+    const std::string century = date[0] == '9' ? "19" : "20";
+    return QString::fromStdString(century + date.substr(0, 2) + "年" + date.substr(2, 2) + "月" + date.substr(4, 2) + "日");
+}
+
+void Degrade(QImage& image, const Degradation& look) {
+    std::mt19937 random(look.seed * 2654435761u + 17u);
+    const int w = image.width(), h = image.height();
+    for (int pass = 0; pass < static_cast<int>(look.blur); ++pass) {
+        QImage copy = image.copy();
+        for (int y = 1; y + 1 < h; ++y) {
+            const uchar* up = copy.constScanLine(y - 1);
+            const uchar* mid = copy.constScanLine(y);
+            const uchar* down = copy.constScanLine(y + 1);
+            uchar* out = image.scanLine(y);
+            for (int x = 1; x + 1 < w; ++x)
+                out[x] = static_cast<uchar>((up[x - 1] + up[x] + up[x + 1] + mid[x - 1] + mid[x] + mid[x + 1] + down[x - 1] +
+                                             down[x] + down[x + 1]) / 9);
+        }
+    }
+    if (look.noise > 0) {
+        std::normal_distribution<double> grain(0.0, look.noise);
+        for (int y = 0; y < h; ++y) {
+            uchar* row = image.scanLine(y);
+            for (int x = 0; x < w; ++x) row[x] = static_cast<uchar>(std::clamp(row[x] + grain(random), 0.0, 255.0));
+        }
+    }
+    if (look.specks > 0) {
+        std::uniform_real_distribution<double> chance(0.0, 1.0);
+        for (int y = 0; y < h; ++y) {
+            uchar* row = image.scanLine(y);
+            for (int x = 0; x < w; ++x)
+                if (chance(random) < look.specks) row[x] = static_cast<uchar>(255 - row[x]);
+        }
+    }
+    if (look.oneBit)
+        for (int y = 0; y < h; ++y) {
+            uchar* row = image.scanLine(y);
+            for (int x = 0; x < w; ++x) row[x] = row[x] < 128 ? 0 : 255;
+        }
 }
 
 }  // namespace
@@ -116,36 +182,77 @@ std::string Make84Cipher(unsigned seed) {
 std::string CipherText108(const CipherAreaBytes& area) { return Hex(area.data(), 54, kSymbols); }
 std::string HzmwText(const CipherAreaBytes& area) { return Hex(area.data() + 54, 336, "0123456789ABCDEF"); }
 
+const char* FontName(int font) {
+    switch (font) {
+        case 2: return "WenQuanYi Micro Hei Mono";
+        default: return "DejaVu Sans Mono";
+    }
+}
+
 bool WriteInvoicePage(const InvoicePage& page, const std::string& imagePath, std::string& error) {
     EnsureGuiApplication();
-    QImage image(kPageWidth, kPageHeight, QImage::Format_Grayscale8);
+    const Degradation& look = page.look;
+    const double resolution = look.dpi / static_cast<double>(sh::kDotsPerInch);
+    QImage image(static_cast<int>(std::lround(sh::kWidth * resolution)), static_cast<int>(std::lround(sh::kHeight * resolution)),
+                 QImage::Format_Grayscale8);
     image.fill(255);
     platform::recognition::RecognitionResult result;
     {
         QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        // Sheet pixels onto the page: resolution and form scale about the page's middle, then the skew.
+        p.translate(image.width() / 2.0, image.height() / 2.0);
+        p.rotate(look.skewDegrees);
+        p.scale(resolution * look.scale, resolution * look.scale);
+        p.translate(-sh::kWidth / 2.0, -sh::kHeight / 2.0);
+        p.setPen(QPen(Qt::black, 4));
+        // The pre-printed form.
+        p.drawRect(sh::kFrame.x, sh::kFrame.y, sh::kFrame.width, sh::kFrame.height);
+        for (int y : {sh::kRuleBelowBuyer, sh::kRuleAboveTotals, sh::kRuleBelowTotals})
+            p.drawLine(sh::kFrame.x, y, sh::kFrame.Right(), y);
         p.setPen(QPen(Qt::black, 3));
-        p.drawRect(80, 200, kPageWidth - 160, kPageHeight - 350);
-        p.drawLine(80, 640, kPageWidth - 80, 640);
-        p.drawLine(kSymbolLeft - 70, 200, kSymbolLeft - 70, 640);
-        p.setFont(QFont(QStringLiteral("WenQuanYi Zen Hei"), 44));
-        p.drawText(760, 120, QStringLiteral("增值税专用发票"));
-        DrawField(p, 1700, 90, QStringLiteral("发票代码"), QString::fromStdString(page.code));
-        DrawField(p, 1700, 150, QStringLiteral("发票号码"), QString::fromStdString(page.number));
-        DrawField(p, 120, 150, QStringLiteral("开票日期"), QString::fromStdString(page.date));
-        DrawField(p, 120, 280, QStringLiteral("购买方名称"), QString::fromStdString(page.buyerName));
-        DrawField(p, 120, 350, QStringLiteral("纳税人识别号"), QString::fromStdString(page.buyerId));
-        DrawField(p, 120, 1100, QStringLiteral("销售方名称"), QString::fromStdString(page.sellerName));
-        DrawField(p, 120, 1170, QStringLiteral("纳税人识别号"), QString::fromStdString(page.sellerId));
-        DrawField(p, 1500, 900, QStringLiteral("金额"), QString::fromStdString(page.amount));
-        DrawField(p, 1500, 970, QStringLiteral("税额"), QString::fromStdString(page.tax));
-        int y = 720;
-        for (const auto& g : page.goods) {
-            DrawField(p, 120, y, QString::fromStdString(g.name), QString::fromStdString(g.unit + "  " + g.quantity));
-            y += 60;
+        p.drawLine(sh::kCipherAreaRule, sh::kFrame.y, sh::kCipherAreaRule, sh::kRuleBelowBuyer);
+        p.drawLine(sh::kCipherAreaRule, sh::kRuleBelowTotals, sh::kCipherAreaRule, sh::kFrame.Bottom());
+        p.setPen(QPen(Qt::black, 2));
+        p.setFont(Font(QStringLiteral("WenQuanYi Zen Hei"), 60));
+        p.drawText(QRect(950, 30, 560, 90), Qt::AlignCenter, QStringLiteral("增值税专用发票"));
+        DrawCaption(p, 1690, 60, QStringLiteral("No"));
+        DrawCaption(p, 1590, 182, QStringLiteral("开票日期:"));
+        DrawCaption(p, 130, 310, QStringLiteral("名        称:"));
+        DrawCaption(p, 130, 380, QStringLiteral("纳税人识别号:"));
+        DrawCaption(p, 130, 1100, QStringLiteral("名        称:"));
+        DrawCaption(p, 130, 1170, QStringLiteral("纳税人识别号:"));
+        DrawCaption(p, 130, 1018, QStringLiteral("合        计"));
+        DrawCaption(p, 130, 588, QStringLiteral("货物或应税劳务名称"), 26);
+        DrawCaption(p, 900, 588, QStringLiteral("单位"), 26);
+        DrawCaption(p, 1080, 588, QStringLiteral("数量"), 26);
+        p.setFont(Font(QStringLiteral("WenQuanYi Zen Hei"), 28));
+        p.drawText(QRect(1262, 300, 36, 260), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("密码区"));
+
+        // The printed values, shifted as the printer placed them.
+        const int dx = look.printOffsetX, dy = look.printOffsetY;
+        p.setPen(QPen(Qt::black, 2));
+        DrawValue(p, sh::kCode, QString::fromStdString(page.code), ValueFont(look, 46), dx, dy);
+        DrawValue(p, sh::kNumber, QString::fromStdString(page.number), ValueFont(look, 46), dx, dy);
+        DrawValue(p, sh::kDate, PrintedDate(page.date), ValueFont(look, 36), dx, dy);
+        if (!page.machine.empty()) {
+            DrawCaption(p, 130, 182, QStringLiteral("机器编号:"));
+            DrawValue(p, sh::kMachine, QString::fromStdString(page.machine), ValueFont(look, 36), dx, dy);
         }
-        p.setFont(QFont(QStringLiteral("WenQuanYi Zen Hei"), 24));
-        p.drawText(kSymbolLeft - 60, 420, QStringLiteral("密"));
-        p.drawText(kSymbolLeft - 60, 520, QStringLiteral("区"));
+        DrawValue(p, sh::kBuyerName, QString::fromStdString(page.buyerName), ValueFont(look, 36), dx, dy);
+        DrawValue(p, sh::kBuyerId, QString::fromStdString(page.buyerId), ValueFont(look, 38), dx, dy);
+        DrawValue(p, sh::kSellerName, QString::fromStdString(page.sellerName), ValueFont(look, 36), dx, dy);
+        DrawValue(p, sh::kSellerId, QString::fromStdString(page.sellerId), ValueFont(look, 38), dx, dy);
+        DrawValue(p, sh::kAmount, QString::fromStdString("¥" + page.amount), ValueFont(look, 38), dx, dy);
+        DrawValue(p, sh::kTax, QString::fromStdString("¥" + page.tax), ValueFont(look, 38), dx, dy);
+        for (std::size_t i = 0; i < page.goods.size() && i < static_cast<std::size_t>(sh::kGoodsLines); ++i) {
+            const int y = sh::kGoodsFirstLine + static_cast<int>(i) * sh::kGoodsLinePitch;
+            const auto at = [&](sh::Box b) { return sh::Box{b.x, y, b.width, b.height}; };
+            DrawValue(p, at(sh::kGoodsName), QString::fromStdString(page.goods[i].name), ValueFont(look, 32), dx, dy);
+            DrawValue(p, at(sh::kGoodsUnit), QString::fromStdString(page.goods[i].unit), ValueFont(look, 32), dx, dy);
+            DrawValue(p, at(sh::kGoodsQuantity), QString::fromStdString(page.goods[i].quantity), ValueFont(look, 32), dx, dy);
+        }
         if (page.antiCounterfeit) {
             for (int k = 0; k < 4; ++k) {
                 std::string payload(1, static_cast<char>(0x30 + k));
@@ -160,23 +267,26 @@ bool WriteInvoicePage(const InvoicePage& page, const std::string& imagePath, std
                             p.fillRect(left + c * kModule, kSymbolTop + r * kModule, kModule, kModule, Qt::black);
             }
         } else {
-            // Four rows of the printed cipher in the cipher area.
+            // Four rows of the printed cipher at a fixed pitch.
             const int rowLength = static_cast<int>((page.cipher.size() + 3) / 4);
-            QFont mono(QStringLiteral("DejaVu Sans Mono"));
-            mono.setPixelSize(40);
+            const QFont mono = ValueFont(look, 40);
             p.setFont(mono);
-            const QRect box(kSymbolLeft, 260, rowLength * 40, 4 * 80);
+            const QRect box(sh::kCipherArea.x + 14 + dx, sh::kCipherFirstRow + dy, rowLength * kCipherPitch,
+                            4 * sh::kCipherRowPitch);
             for (int r = 0; r < 4; ++r)
                 for (int c = 0; c < rowLength; ++c) {
                     const std::size_t i = static_cast<std::size_t>(r * rowLength + c);
                     if (i >= page.cipher.size()) break;
-                    p.drawText(QRect(box.x() + c * 40, box.y() + r * 80, 40, 80), Qt::AlignCenter, QString(QChar(page.cipher[i])));
+                    p.drawText(QRect(box.x() + c * kCipherPitch, box.y() + r * sh::kCipherRowPitch, kCipherPitch, sh::kCipherRowHeight),
+                               Qt::AlignCenter, QString(QChar(page.cipher[i])));
                 }
             result.cipher = page.cipher;
-            result.cipherBox = platform::recognition::CipherBox{box.x(), box.y(), box.width(), box.height()};
+            const QRect onPage = p.transform().mapRect(box);
+            result.cipherBox = platform::recognition::CipherBox{onPage.x(), onPage.y(), onPage.width(), onPage.height()};
             result.confidence.assign(page.cipher.size(), page.confidence);
         }
     }
+    Degrade(image, look);
     platform::image::GreyImage grey;
     grey.width = image.width();
     grey.height = image.height();

@@ -1,6 +1,8 @@
-// invoice-pages FOLDER COUNT [--first N] [--ordinary] [--buyer ID] [--date YYMMDD]: writes COUNT
-// invoice pages A0001.tif, A0002.tif, ... (numbered from N) with their result files, for the demo
-// and by hand. Anti-counterfeit pages unless --ordinary.
+// invoice-pages FOLDER COUNT [--first N] [--ordinary] [--buyer ID] [--date YYMMDD] [--result-files]
+//   [--dpi D] [--scale S] [--skew DEG] [--offset X,Y] [--font F] [--blur N] [--noise SD] [--specks P]
+//   [--one-bit] [--seed N]: writes COUNT invoice pages A0001.tif, A0002.tif, ... (numbered from N) for
+// the demo and by hand, looking scanned as the options say; with --result-files also the result files
+// of the tests' stand-in engine. Anti-counterfeit pages unless --ordinary.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +16,9 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: invoice-pages FOLDER COUNT [--first N] [--ordinary] [--buyer ID] [--date YYMMDD]\n");
+        std::fprintf(stderr, "usage: invoice-pages FOLDER COUNT [--first N] [--ordinary] [--buyer ID] [--date YYMMDD] "
+                             "[--result-files] [--dpi D] [--scale S] [--skew DEG] [--offset X,Y] [--font F] [--blur N] "
+                             "[--noise SD] [--specks P] [--one-bit] [--seed N]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -27,10 +31,25 @@ int main(int argc, char** argv) {
         else if (a == "--ordinary") page.antiCounterfeit = false;
         else if (a == "--buyer" && i + 1 < argc) page.buyerId = argv[++i];
         else if (a == "--date" && i + 1 < argc) page.date = argv[++i];
+        else if (a == "--result-files") page.resultFile = true;
+        else if (a == "--dpi" && i + 1 < argc) page.look.dpi = std::atoi(argv[++i]);
+        else if (a == "--scale" && i + 1 < argc) page.look.scale = std::atof(argv[++i]);
+        else if (a == "--skew" && i + 1 < argc) page.look.skewDegrees = std::atof(argv[++i]);
+        else if (a == "--offset" && i + 1 < argc && std::sscanf(argv[i + 1], "%d,%d", &page.look.printOffsetX, &page.look.printOffsetY) == 2) ++i;
+        else if (a == "--font" && i + 1 < argc) page.look.font = std::atoi(argv[++i]);
+        else if (a == "--blur" && i + 1 < argc) page.look.blur = std::atof(argv[++i]);
+        else if (a == "--noise" && i + 1 < argc) page.look.noise = std::atof(argv[++i]);
+        else if (a == "--specks" && i + 1 < argc) page.look.specks = std::atof(argv[++i]);
+        else if (a == "--one-bit") page.look.oneBit = true;
+        else if (a == "--seed" && i + 1 < argc) page.look.seed = static_cast<unsigned>(std::atoi(argv[++i]));
         else {
             std::fprintf(stderr, "invoice-pages: unknown argument %s\n", a.c_str());
             return 2;
         }
+    }
+    if (page.look.dpi < 100 || page.look.dpi > 600 || page.look.scale < 0.5 || page.look.scale > 1.5) {
+        std::fprintf(stderr, "invoice-pages: --dpi 100..600 and --scale 0.5..1.5\n");
+        return 2;
     }
     if (count <= 0 || count > 9999 || first < 0 || first + count > 10000) {
         std::fprintf(stderr, "invoice-pages: COUNT 1..9999 and numbers below 10000\n");

@@ -8,6 +8,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/DbValue.h"
+#include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/ui/MessageBox.h"
 #include "tools/velto-tool/ToolCommand.h"
 #include "velto/core/CertificationWiring.h"
@@ -71,6 +72,13 @@ int ScanFilesCommand(const Args& args) {
     sys.FpImage = std::filesystem::absolute(folder).string() + "/A0001.tif";
     velto::InstallCertificationHooks([](const std::string& t, const std::string&, velto::MessageIcon) { std::cout << "box: " << t << '\n'; });
 
+    // The program's engine: the page's printed fields read, the cipher check applied.
+    platform::recognition::EngineOptions options;
+    options.mapPath = [](const std::string& p) { return p; };
+    options.cipherCheck = velto::EngineCipherCheck;
+    platform::recognition::DefaultRecognitionEngine engine(options);
+    platform::recognition::SetRecognitionEngine(&engine);
+
     velto::ScanRunParams params;
     params.kind = velto::kScanNew;
     params.source = velto::kFromFile;
@@ -91,6 +99,7 @@ int ScanFilesCommand(const Args& args) {
         std::cout << '\n';
     }
     velto::InstallCertificationHooks({});
+    platform::recognition::SetRecognitionEngine(nullptr);
     dbm = saved;
     return outcome.stored > 0 ? 0 : 1;
 }

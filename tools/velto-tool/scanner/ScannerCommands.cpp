@@ -1,6 +1,7 @@
 // scan-devices: the scanners SANE lists and the model Velto's detection makes of them.
-// recognise IMAGE [--class C]: what the recognition engine reads from an invoice image (and its
-// result file): the sheet result, the fields, the flag bytes and the decoded cipher area in hex.
+// recognise IMAGE [--class C]: what the recognition engine reads from an invoice image: the sheet
+// result, the fields, the doubtful fields and each field's confidence, the flag bytes and the decoded
+// cipher area in hex.
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/text/TextCodec.h"
 #include "tools/velto-tool/ToolCommand.h"
 #include "velto/scan/device/ScannerDetection.h"
+#include "velto/scan/run/ScanRun.h"
 
 namespace velto_tool {
 namespace {
@@ -56,13 +58,17 @@ int RecogniseCommand(const Args& args) {
     rec::EngineOptions options;
     options.scannerClass = [scannerClass] { return scannerClass; };
     options.mapPath = [](const std::string& p) { return p; };
+    options.cipherCheck = velto::EngineCipherCheck;
     rec::DefaultRecognitionEngine engine(options);
     std::vector<std::uint8_t> record(rec::kRecognitionRecordSize, 0);
     rec::PutText(record.data(), rr::kSourcePath, platform::text::Utf8ToGbk(path));
     rec::PutInt32(record.data(), rr::kFlags, static_cast<std::int32_t>(rec::SealWord(record.data())));
     const int result = engine.Recognise(record.data());
     if (result == rec::kEndOfRun) return Fail("no such image: " + path);
-    if (result == rec::kUnreadable || result == rec::kRefused) return Fail(engine.LastError());
+    if (result != rec::kRecognised && result != rec::kPhotocopy && result != rec::kNotDeductionCopy) {
+        std::cout << "result=" << result << '\n';
+        return Fail(engine.LastError());
+    }
     auto field = [&](const char* name, rec::Field f) {
         std::cout << name << '=' << platform::text::GbkToUtf8(rec::GetText(record.data(), f)) << '\n';
     };
@@ -76,6 +82,11 @@ int RecogniseCommand(const Args& args) {
     field("amount", rr::kAmount);
     field("tax", rr::kTax);
     field("machine", rr::kMachine);
+    rec::SheetReading reading;
+    engine.LastReading(reading);
+    std::cout << "doubt=" << reading.DoubtNames() << '\n';
+    for (int i = 0; i < rec::kFieldCount; ++i)
+        std::cout << "confidence_" << rec::FieldName(i) << '=' << rec::FieldAt(reading, i).confidence << '\n';
     std::cout << "kind=" << int(record[rr::kFlags]) << "\ndecoded=" << int(record[rr::kFlags + 1]) << '\n';
     std::vector<std::uint8_t> area(rec::kCipherAreaSize);
     std::cout << "cipher_area="
@@ -93,8 +104,9 @@ int RecogniseCommand(const Args& args) {
 VELTO_TOOL_COMMAND("scan-devices", " (the scanners SANE lists, one a line: name, vendor, model, type; then the model "
                                    "Velto detects)",
                    ScanDevicesCommand);
-VELTO_TOOL_COMMAND("recognise", "IMAGE [--class C]  (invoice image with its result file IMAGE.rec: the sheet result, "
-                                "the fields, the flag bytes, the decoded cipher area in hex and the names)",
+VELTO_TOOL_COMMAND("recognise", "IMAGE [--class C]  (what the engine reads from an invoice image: the sheet result, the "
+                                "fields, the doubtful fields, the confidences, the flag bytes, the decoded cipher area "
+                                "in hex and the names)",
                    RecogniseCommand);
 
 }  // namespace velto_tool

@@ -11,6 +11,7 @@
 #include "velto/core/SysParams.h"
 #include "velto/query/TfrmQuery.h"
 #include "velto/scan/device/ScannerDetection.h"
+#include "velto/scan/run/ScanRun.h"
 #include "velto/scan/window/TfrmScan.h"
 
 namespace velto {
@@ -25,6 +26,7 @@ rec::DefaultRecognitionEngine& ProgramEngine() {
         rec::EngineOptions options;
         options.scanner = [] { return ChosenScannerDevice(); };
         options.scannerClass = [] { return static_cast<int>(Sys().ScannerClass); };
+        options.cipherCheck = EngineCipherCheck;
         return options;
     }());
     return *engine;

@@ -179,6 +179,7 @@ int ScanRun::RecogniseSheet(bool& restored) {
     const int result = engine_.Recognise(rr.Data());
     Sys().ScanIdle = 1;
     if (result != 0) return result;
+    doubtful_ = engine_.DoubtfulFields();
     Sys().MYTX = rr.Cipher().size() == scan::kCipher112 ? "02" : "01";
     return rr.IsAntiCounterfeit() ? RestoreCipherArea(restored) : 0;
 }
@@ -227,6 +228,7 @@ ScanRun::Sheet ScanRun::OneInvoice(bool rescan) {
     for (;;) {
         rr.Clear();
         records_.detail.Clear();
+        doubtful_ = 0;
         int sheet = 0;
         if (params_.kind == kScanNew) {
             R.rzjg = scan::kNoResult;
@@ -272,7 +274,10 @@ ScanRun::Sheet ScanRun::OneInvoice(bool rescan) {
         }
 
         // Repairs and checks (all kinds).
+        const std::string readBuyer(rr.BuyerId());
         scan::RepairRecognisedFields(rr, FieldText(R.taxpayerNumber));
+        // A buyer number close enough to be taken as the enterprise's own is no longer in doubt.
+        if (rr.BuyerId() != readBuyer && rr.BuyerId() == FieldText(R.taxpayerNumber)) doubtful_ &= ~(1u << 4);
         bool fieldsOk = false, namesOk = true;
         const bool dateOk = CheckFields(restored, fieldsOk, namesOk);
 
@@ -314,6 +319,14 @@ bool ScanRun::CheckFields(bool restored, bool& fieldsOk, bool& namesOk) {
     const scan::RecognitionRecord& rr = records_.recognition;
     scan::FieldVerdicts& verdicts = records_.verdicts;
     fieldsOk = scan::BuildFieldFlags(rr, FieldText(records_.record.taxpayerNumber), verdicts) == 1;
+    // A field the engine was not sure of fails its flag: drawn red, and the sheet goes to the
+    // operator. A cipher restored from the codes is no longer the one read from print.
+    const unsigned doubtful = restored ? doubtful_ & ~1u : doubtful_;
+    for (std::size_t i = 0; i < 8; ++i)
+        if ((doubtful >> i & 1u) != 0) {
+            verdicts.fieldFlags[i] = 'N';
+            fieldsOk = false;
+        }
     // Only a sheet restored from its codes has decoded names to check.
     namesOk = restored ? scan::CheckCodeNames(records_.detail, verdicts) == 1 : true;
     {
@@ -402,5 +415,7 @@ void ScanRun::EndSteps() {
     });
     OnWindow([&] { view_->EndScanRun(); });
 }
+
+bool EngineCipherCheck(const std::string& cipher) { return scan::CheckCipherText(cipher) == 1; }
 
 }  // namespace velto

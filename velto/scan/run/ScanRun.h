@@ -113,6 +113,7 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<int> inputMode_{0};
     int storedCount_ = 0;
+    unsigned doubtful_ = 0;  // the engine's doubtful fields of the current sheet, by flag position
     mutable std::mutex mutex_;
     std::condition_variable answered_;
     std::optional<int> answer_;
@@ -120,6 +121,10 @@ private:
     bool detached_ = false;
     ScanFlags flags_;
 };
+
+// The check the recognition engine tries a printed cipher's mended readings against: the cipher
+// text check of the field checks.
+bool EngineCipherCheck(const std::string& cipher);
 
 // The records of the program's scan runs (one set for the program).
 scan::ScanSession& ProgramScanRecords();

@@ -215,6 +215,40 @@ INSTANTIATE_TEST_SUITE_P(
                       TableCase{"NoSubmitOtherBuyer", false, false, false, true, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct DoubtCase {
+    const char* name;
+    unsigned doubt;
+    std::string buyer;  // as read; empty: the enterprise's own number
+    bool direct;
+};
+
+class DoubtfulFields : public ScanRunTest, public ::testing::WithParamInterface<DoubtCase> {};
+
+TEST_P(DoubtfulFields, SendTheSheetToTheOperator) {
+    FakeSheet s = Good(8);
+    s.doubt = GetParam().doubt;
+    if (!GetParam().buyer.empty()) s.buyer = GetParam().buyer;
+    engine.sheets = {s};
+    view.answers = {kConfirmed};
+    ScanRunParams p;
+    p.kind = kScanNew;
+    p.source = kFromScanner;
+    p.certifyAfterScan = true;
+    Run(p);
+    EXPECT_EQ(view.modes.empty(), GetParam().direct);
+    EXPECT_EQ(Rows(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, DoubtfulFields,
+    ::testing::Values(DoubtCase{"NoneDoubtful", 0, "", true}, DoubtCase{"Amount", 1u << 6, "", false},
+                      DoubtCase{"Cipher", 1u << 0, "", false}, DoubtCase{"BuyerExactlyOurs", 1u << 4, "", false},
+                      // 14 of the first 15 characters are the enterprise's: the number is taken as its own.
+                      DoubtCase{"BuyerTakenAsOurs", 1u << 4, std::string(storetest::kTaxpayer).substr(0, 14) + "ZZZZ", true},
+                      DoubtCase{"BuyerTakenAsOursButTaxDoubtful", (1u << 4) | (1u << 7),
+                                std::string(storetest::kTaxpayer).substr(0, 14) + "ZZZZ", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ScanRunTest, ACancelledCorrectionSkipsTheSheet) {
     FakeSheet bad = Good(5);
     bad.buyer = "91440300MA5ZZZZZ9Y";

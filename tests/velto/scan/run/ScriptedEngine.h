@@ -29,6 +29,7 @@ struct FakeSheet {
     std::string number = "00000001";
     std::string buyer = storetest::kTaxpayer;
     std::string date = "190815";
+    unsigned doubt = 0;  // the fields the engine is not sure of, by flag position
     // Anti-counterfeit sheet: byte 848 set, the page image to leave for the caller (none: no file).
     bool antiCounterfeit = false;
     std::string page;
@@ -86,6 +87,10 @@ public:
         return 0;
     }
     int Glyph(std::uint8_t*) override { return 0; }
+    unsigned DoubtfulFields() override {
+        std::lock_guard lock(mutex_);
+        return last_.doubt;
+    }
     void Cancel() override {
         std::lock_guard lock(mutex_);
         cancelled = true;

@@ -1,16 +1,19 @@
-// The default recognition engine over invoice pages drawn with zint's Han Xin symbols: the fields
-// from the result file, the cipher area decoded from the codes and equal to the one drawn, the names,
-// the glyphs of a printed cipher, the pages it cannot read, and sheets taken from SANE's test backend.
+// The engine's scanner, Han Xin and glyph side, driven through the tests' stand-in engine over invoice
+// pages drawn with zint's Han Xin symbols: the fields from the result file, the cipher area decoded
+// from the codes and equal to the one drawn, the names, the glyphs of a printed cipher, the pages it
+// cannot read, and sheets taken from SANE's test backend.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "platform/recognition/DefaultRecognitionEngine.h"
+#include "platform/recognition/ResultFile.h"
 #include "platform/text/TextCodec.h"
 #include "tests/platform/scanner/SaneTestBackend.h"
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/pages/InvoicePageMaker.h"
+#include "tests/support/pages/ResultFileEngine.h"
 
 using namespace platform::recognition;
 namespace rr = platform::recognition::recognition_record;
@@ -34,7 +37,8 @@ protected:
     std::string Field(const std::vector<std::uint8_t>& record, Field f) {
         return platform::text::GbkToUtf8(GetText(record.data(), f));
     }
-    std::string Page(const invoicepages::InvoicePage& page, const std::string& name = "A0001.tif") {
+    std::string Page(invoicepages::InvoicePage page, const std::string& name = "A0001.tif", bool resultFile = true) {
+        page.resultFile = resultFile;
         std::string error;
         const std::string path = dir.Path() + "/" + name;
         EXPECT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
@@ -42,7 +46,7 @@ protected:
     }
 
     testsupport::TempDir dir;
-    DefaultRecognitionEngine engine{EngineOptions{{}, {}, [](const std::string& p) { return p; }}};
+    invoicepages::ResultFileEngine engine{EngineOptions{{}, {}, [](const std::string& p) { return p; }, {}}};
 };
 
 TEST_F(Engine, AnAntiCounterfeitPageGivesItsFieldsAndItsCipherArea) {
@@ -72,8 +76,7 @@ TEST_F(Engine, AnAntiCounterfeitPageGivesItsFieldsAndItsCipherArea) {
 TEST_F(Engine, APageWithoutResultFileIsReadForItsCodesAlone) {
     invoicepages::InvoicePage page;
     page.cipherArea = invoicepages::MakeCipherArea(8);
-    page.resultFile = false;
-    auto record = Request(Page(page));
+    auto record = Request(Page(page, "A0001.tif", false));
     ASSERT_EQ(engine.Recognise(record.data()), kRecognised);
     EXPECT_EQ(Field(record, rr::kCode), "");
     EXPECT_EQ(Field(record, rr::kAmount), "");
@@ -85,7 +88,7 @@ TEST_F(Engine, AnOrdinaryPageGivesItsPrintedCipherAndGlyphs) {
     invoicepages::InvoicePage page;
     page.antiCounterfeit = false;
     page.cipher = invoicepages::Make84Cipher(3);
-    page.confidence = 0x42;
+    page.confidence = 9;
     auto record = Request(Page(page));
     ASSERT_EQ(engine.Recognise(record.data()), kRecognised);
     EXPECT_EQ(Field(record, rr::kCipher), page.cipher);
@@ -99,7 +102,7 @@ TEST_F(Engine, AnOrdinaryPageGivesItsPrintedCipherAndGlyphs) {
         PutInt32(glyph.data(), glyph_record::kCell, cell);
         ASSERT_NE(engine.Glyph(glyph.data()), 0) << cell;
         EXPECT_EQ(glyph[glyph_record::kCharacter], static_cast<std::uint8_t>(page.cipher[static_cast<std::size_t>(cell)]));
-        EXPECT_EQ(glyph[glyph_record::kCharacter + 1], 0x42);
+        EXPECT_EQ(glyph[glyph_record::kCharacter + 1], 9);
         EXPECT_EQ(GetInt32(glyph.data(), glyph_record::kConfident), 1);
         const int w = GetUint16(glyph.data(), glyph_record::kWidth), h = GetUint16(glyph.data(), glyph_record::kHeight);
         EXPECT_GT(w, 0);

@@ -1,0 +1,54 @@
+// The printed-text reader of the recognition engine: finds the printed form on a scanned page (its
+// frame and long rules), turns the page upright, and reads each field near its place with tesseract
+// (a character whitelist per field), the printed cipher cell by cell on its grid, and the names and
+// goods lines with the Chinese model. One reader holds its tesseract instances for its whole life;
+// it is not to be used from two threads at once.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/image/GreyImageFile.h"
+#include "platform/recognition/SheetReading.h"
+
+namespace platform::recognition {
+
+// Where the form lies on a page: page = origin + (sheet - frame corner) x scale, after turning the
+// page by -skew degrees about its centre.
+struct FormPlacement {
+    bool found = false;
+    double skewDegrees = 0;
+    double originX = 0, originY = 0;  // the frame's top-left corner on the upright page
+    double scaleX = 1, scaleY = 1;    // page pixels per sheet pixel
+};
+
+// The form on a page; `upright` receives the page turned upright (the page itself when not skewed).
+FormPlacement FindForm(const platform::image::GreyImage& page, platform::image::GreyImage& upright);
+
+// True when a cipher text passes its check (84 and 108 characters carry one).
+using CipherCheck = std::function<bool(const std::string&)>;
+
+class SheetReader {
+public:
+    SheetReader();
+    ~SheetReader();
+    SheetReader(const SheetReader&) = delete;
+    SheetReader& operator=(const SheetReader&) = delete;
+
+    // False with a message when the text models cannot be loaded.
+    bool Ready(std::string& error) const;
+
+    void SetCipherCheck(CipherCheck check);
+
+    // Reads the printed fields (and, when `printedCipher`, the cipher cells; when `names`, the names
+    // and goods lines). False when no form was found or nothing could be read.
+    bool Read(const platform::image::GreyImage& page, bool printedCipher, bool names, SheetReading& reading,
+              std::string& error);
+
+private:
+    struct Models;
+    std::unique_ptr<Models> models_;
+};
+
+}  // namespace platform::recognition

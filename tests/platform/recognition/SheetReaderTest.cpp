@@ -1,0 +1,254 @@
+// The default engine reading invoice pages drawn by the page maker, against the truth they were drawn
+// from: clean pages of every kind read exactly and confidently; degraded pages read every field
+// exactly or mark it doubtful, never wrong and confident; a blank page and a photo of nothing are not
+// recognised; every cipher cell answers a glyph and a confidence.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <random>
+
+#include "platform/recognition/DefaultRecognitionEngine.h"
+#include "platform/text/TextCodec.h"
+#include "tests/support/Oracle.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/pages/InvoicePageMaker.h"
+#include "velto/records/CipherText.h"
+
+using namespace platform::recognition;
+namespace rr = platform::recognition::recognition_record;
+
+namespace {
+
+struct Truth {
+    const char* name;
+    std::string value;
+    Field field;
+    int flag;  // the field's flag position, or -1 (machine number)
+};
+
+class Reading : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        EngineOptions options;
+        options.mapPath = [](const std::string& p) { return p; };
+        options.cipherCheck = [](const std::string& c) { return velto::scan::CheckCipherText(c) == 1; };
+        engine = new DefaultRecognitionEngine(options);
+    }
+    static void TearDownTestSuite() {
+        delete engine;
+        engine = nullptr;
+    }
+
+    std::vector<std::uint8_t> Request(const std::string& image) {
+        std::vector<std::uint8_t> record(kRecognitionRecordSize, 0);
+        PutText(record.data(), rr::kSourcePath, platform::text::Utf8ToGbk(image));
+        PutText(record.data(), rr::kTempPath, dir.Path() + "/page-temp.tif");
+        PutInt32(record.data(), rr::kFlags, static_cast<std::int32_t>(SealWord(record.data())));
+        return record;
+    }
+    static std::string Text(const std::vector<std::uint8_t>& record, Field f) {
+        return platform::text::GbkToUtf8(GetText(record.data(), f));
+    }
+    std::string Draw(const invoicepages::InvoicePage& page, const std::string& name = "A0001.tif") {
+        std::string error;
+        const std::string path = dir.Path() + "/" + name;
+        EXPECT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
+        return path;
+    }
+    static std::vector<Truth> Fields(const invoicepages::InvoicePage& page) {
+        std::vector<Truth> fields{{"code", page.code, rr::kCode, 1},           {"number", page.number, rr::kNumber, 2},
+                                  {"date", page.date, rr::kDate, 3},           {"buyer_id", page.buyerId, rr::kBuyerId, 4},
+                                  {"seller_id", page.sellerId, rr::kSellerId, 5}, {"amount", page.amount, rr::kAmount, 6},
+                                  {"tax", page.tax, rr::kTax, 7}};
+        if (!page.antiCounterfeit) fields.push_back({"cipher", page.cipher, rr::kCipher, 0});
+        if (!page.machine.empty()) fields.push_back({"machine", page.machine, rr::kMachine, -1});
+        return fields;
+    }
+
+    static DefaultRecognitionEngine* engine;
+    testsupport::TempDir dir;
+};
+
+DefaultRecognitionEngine* Reading::engine = nullptr;
+
+invoicepages::InvoicePage Ordinary(unsigned seed) {
+    invoicepages::InvoicePage page;
+    page.antiCounterfeit = false;
+    page.goods.clear();
+    page.cipher = invoicepages::Make84Cipher(seed);
+    return page;
+}
+
+struct CleanCase {
+    const char* name;
+    invoicepages::InvoicePage page;
+};
+
+void PrintTo(const CleanCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<CleanCase> CleanCases() {
+    std::vector<CleanCase> cases;
+    cases.push_back({"Cipher84", Ordinary(3)});
+    auto p108 = Ordinary(4);
+    p108.cipher = invoicepages::CipherText108(invoicepages::MakeCipherArea(4));
+    p108.code = "3302181130";
+    p108.amount = "56789.01";
+    p108.tax = "7382.57";
+    cases.push_back({"Cipher108", p108});
+    auto p112 = Ordinary(5);
+    std::mt19937 random(5);
+    p112.cipher.clear();
+    for (int i = 0; i < 112; ++i) p112.cipher += "0123456789+-*/<>"[random() % 16];
+    p112.machine = "499000123456";
+    p112.code = "144031900111";
+    p112.look.font = 1;
+    cases.push_back({"Cipher112WithMachineNumber", p112});
+    auto red = Ordinary(6);
+    red.amount = "-2400.00";
+    red.tax = "-312.00";
+    red.date = "201231";
+    red.look.font = 2;
+    cases.push_back({"RedLetter", red});
+    invoicepages::InvoicePage anti;
+    anti.cipherArea = invoicepages::MakeCipherArea(7);
+    anti.goods = {{"办公用品", "批", "1"}, {"打印纸", "箱", "20"}};
+    cases.push_back({"AntiCounterfeit", anti});
+    return cases;
+}
+
+class CleanPages : public Reading, public ::testing::WithParamInterface<CleanCase> {};
+
+TEST_P(CleanPages, ReadExactlyAndConfidently) {
+    const invoicepages::InvoicePage& page = GetParam().page;
+    if (page.antiCounterfeit && !testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    auto record = Request(Draw(page));
+    ASSERT_EQ(engine->Recognise(record.data()), kRecognised) << engine->LastError();
+    for (const Truth& t : Fields(page)) EXPECT_EQ(Text(record, t.field), t.value) << t.name;
+    EXPECT_EQ(engine->DoubtfulFields(), 0u);
+    SheetReading reading;
+    ASSERT_TRUE(engine->LastReading(reading));
+    EXPECT_EQ(reading.DoubtNames(), "");
+    if (page.antiCounterfeit) {
+        EXPECT_EQ(record[rr::kFlags], 1);
+        EXPECT_EQ(record[rr::kFlags + 1], 1);
+        std::array<std::uint8_t, kCipherAreaSize> area{};
+        ASSERT_TRUE(engine->DecodedCipherArea(area.data()));
+        EXPECT_EQ(area, page.cipherArea);
+        std::vector<std::uint8_t> detail(kDetailRecordSize, 0);
+        ASSERT_EQ(engine->Details(record.data(), detail.data(), area.data() + 390, 3), 0);
+        EXPECT_EQ(platform::text::Utf16ToUtf8(GetWide(detail.data(), detail_record::kBuyerName)), page.buyerName);
+        EXPECT_EQ(platform::text::Utf16ToUtf8(GetWide(detail.data(), detail_record::kSellerName)), page.sellerName);
+        for (std::size_t i = 0; i < page.goods.size(); ++i) {
+            const std::uint8_t* line = detail.data() + detail_record::kLines + detail_record::kLineSize * i;
+            EXPECT_EQ(platform::text::Utf16ToUtf8(GetWide(line, detail_record::kLineName)), page.goods[i].name) << i;
+            EXPECT_EQ(platform::text::Utf16ToUtf8(GetWide(line, detail_record::kLineUnit)), page.goods[i].unit) << i;
+            EXPECT_EQ(GetText(line, detail_record::kLineQuantity), page.goods[i].quantity) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CleanPages, ::testing::ValuesIn(CleanCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct DegradedCase {
+    const char* name;
+    invoicepages::Degradation look;
+    bool mustRead;  // the page's form must be found and the sheet recognised
+};
+
+invoicepages::Degradation Look(int dpi, double scale, double skew, int offsetX, int offsetY, int font, double blur,
+                               double noise, double specks, bool oneBit, unsigned seed) {
+    invoicepages::Degradation d;
+    d.dpi = dpi, d.scale = scale, d.skewDegrees = skew, d.printOffsetX = offsetX, d.printOffsetY = offsetY;
+    d.font = font, d.blur = blur, d.noise = noise, d.specks = specks, d.oneBit = oneBit, d.seed = seed;
+    return d;
+}
+
+void PrintTo(const DegradedCase& c, std::ostream* os) { *os << c.name; }
+
+class DegradedPages : public Reading, public ::testing::WithParamInterface<DegradedCase> {};
+
+TEST_P(DegradedPages, ReadEveryFieldExactlyOrMarkItDoubtful) {
+    auto page = Ordinary(GetParam().look.seed + 20);
+    page.look = GetParam().look;
+    page.number = "3" + std::to_string(10000000 + GetParam().look.seed * 7919).substr(1);
+    auto record = Request(Draw(page));
+    const int result = engine->Recognise(record.data());
+    if (GetParam().mustRead) {
+        ASSERT_EQ(result, kRecognised) << engine->LastError();
+    }
+    if (result != kRecognised) {
+        EXPECT_EQ(Text(record, rr::kCode), "") << "nothing is handed over for a sheet not read";
+        return;
+    }
+    const unsigned doubt = engine->DoubtfulFields();
+    for (const Truth& t : Fields(page)) {
+        if (t.flag < 0) continue;
+        const bool doubtful = (doubt >> t.flag & 1u) != 0;
+        EXPECT_TRUE(doubtful || Text(record, t.field) == t.value)
+            << t.name << " read as \"" << Text(record, t.field) << "\" and taken as sure, printed \"" << t.value << "\"";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DegradedPages,
+    ::testing::Values(DegradedCase{"Dpi200", Look(200, 1, 0, 0, 0, 0, 0, 0, 0, false, 1), true},
+                      DegradedCase{"Dpi300", Look(300, 1, 0, 0, 0, 0, 0, 0, 0, false, 2), true},
+                      DegradedCase{"Scale90", Look(254, 0.9, 0, 0, 0, 1, 0, 0, 0, false, 3), true},
+                      DegradedCase{"Scale110", Look(254, 1.1, 0, 0, 0, 0, 0, 0, 0, false, 4), true},
+                      DegradedCase{"SkewPlus2", Look(254, 1, 2, 0, 0, 0, 0, 0, 0, false, 5), true},
+                      DegradedCase{"SkewMinus2", Look(254, 1, -2, 0, 0, 2, 0, 0, 0, false, 6), true},
+                      DegradedCase{"PrintOffset40", Look(254, 1, 0, 40, -40, 0, 0, 0, 0, false, 7), true},
+                      DegradedCase{"PrintOffsetBack", Look(254, 1, 0, -40, 40, 1, 0, 0, 0, false, 8), true},
+                      DegradedCase{"OneBit", Look(254, 1, 0, 0, 0, 0, 0, 20, 0, true, 9), true},
+                      DegradedCase{"Noise", Look(254, 1, 0, 0, 0, 0, 0, 45, 0, false, 10), true},
+                      DegradedCase{"Specks", Look(254, 1, 0, 0, 0, 0, 0, 0, 0.02, false, 11), false},
+                      DegradedCase{"Blur", Look(254, 1, 0, 0, 0, 0, 2, 0, 0, false, 12), true},
+                      DegradedCase{"HeavyBlur", Look(200, 1, 0, 0, 0, 2, 4, 10, 0, true, 13), false},
+                      DegradedCase{"Everything", Look(200, 0.92, 1.5, 30, 25, 1, 1, 25, 0.005, true, 14), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Reading, EachCipherCellAnswersAGlyphAndAConfidence) {
+    auto page = Ordinary(31);
+    page.cipher = invoicepages::CipherText108(invoicepages::MakeCipherArea(31));
+    auto record = Request(Draw(page));
+    ASSERT_EQ(engine->Recognise(record.data()), kRecognised) << engine->LastError();
+    ASSERT_EQ(Text(record, rr::kCipher), page.cipher);
+    for (int cell = 0; cell < 108; ++cell) {
+        std::vector<std::uint8_t> glyph(kGlyphRecordSize, 0);
+        PutInt32(glyph.data(), glyph_record::kCell, cell);
+        ASSERT_NE(engine->Glyph(glyph.data()), 0) << cell;
+        EXPECT_EQ(glyph[glyph_record::kCharacter], static_cast<std::uint8_t>(page.cipher[static_cast<std::size_t>(cell)])) << cell;
+        EXPECT_GT(glyph[glyph_record::kCharacter + 1], 5) << "a clean cell is drawn plain: " << cell;
+        EXPECT_EQ(GetInt32(glyph.data(), glyph_record::kConfident), 1) << cell;
+        const int w = GetUint16(glyph.data(), glyph_record::kWidth), h = GetUint16(glyph.data(), glyph_record::kHeight);
+        ASSERT_GT(w, 0);
+        ASSERT_LE(static_cast<std::size_t>((w + 7) / 8 * h), kGlyphBitmapSize);
+        int ink = 0;
+        for (std::size_t i = 0; i < kGlyphBitmapSize; ++i) ink += glyph[glyph_record::kBitmap + i] != 0;
+        EXPECT_GT(ink, 0) << "cell " << cell << " holds its printed character";
+    }
+    std::vector<std::uint8_t> glyph(kGlyphRecordSize, 0);
+    PutInt32(glyph.data(), glyph_record::kCell, 108);
+    EXPECT_EQ(engine->Glyph(glyph.data()), 0) << "past the cipher";
+}
+
+TEST_F(Reading, ABlankPageOrAPhotoOfNothingIsNotRecognised) {
+    const auto blank = dir.Path() + "/blank.png";
+    ASSERT_EQ(testsupport::RunCommand("convert -size 2400x1400 xc:white " + blank).exitCode, 0);
+    const auto photo = dir.Path() + "/photo.png";
+    ASSERT_EQ(testsupport::RunCommand("convert -size 2400x1400 -seed 4 plasma:gray50-gray90 -colorspace gray " + photo).exitCode, 0);
+    for (const std::string& path : {blank, photo}) {
+        auto record = Request(path);
+        EXPECT_EQ(engine->Recognise(record.data()), kNoForm) << path;
+        for (Field f : {rr::kCipher, rr::kCode, rr::kNumber, rr::kDate, rr::kBuyerId, rr::kAmount})
+            EXPECT_EQ(Text(record, f), "") << path;
+        EXPECT_EQ(record[rr::kFlags], 0);
+        std::vector<std::uint8_t> glyph(kGlyphRecordSize, 0);
+        EXPECT_EQ(engine->Glyph(glyph.data()), 0);
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/page-temp.tif"));
+    }
+}
+
+}  // namespace
