@@ -46,12 +46,6 @@ using platform::ui::Buttons;
 using platform::ui::Icon;
 using platform::ui::MessageBox;
 
-TfrmQoTessimor* MainWindowHandle = nullptr;
-bool MainWindowReady = false;
-bool NetworkReachable = false;
-bool OnlineFlag = false;
-QString ResImageFolder;
-
 namespace {
 
 const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
