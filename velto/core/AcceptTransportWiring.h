@@ -7,6 +7,7 @@
 #include <string>
 
 #include "velto/service/AcceptTransport.h"
+#include "velto/service/HttpAcceptFramework.h"
 
 namespace velto {
 
@@ -14,7 +15,11 @@ namespace velto {
 // CertificatePassword of the settings record; the launcher's password and proxy texts.
 AcceptTransportSettings AcceptTransportSettingsNow();
 
-// Installs the transport's hooks. `showError` (text, caption) shows a message box with an error icon
+// Where the acceptance framework reaches its other side now: AcceptAddress of the settings record,
+// through the launcher's proxy when its proxy switch is "Y".
+AcceptFrameworkEndpoint AcceptFrameworkEndpointNow();
+
+// Installs the transport's hooks and the framework's Linux form over AcceptFrameworkEndpointNow. `showError` (text, caption) shows a message box with an error icon
 // and `showMessage` a plain message window; both must reach the main thread themselves, since the
 // scan worker posts through the transport too.
 void InstallAcceptTransportHooks(std::function<void(const std::string&, const std::string&)> showError,
