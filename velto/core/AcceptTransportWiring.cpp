@@ -61,7 +61,8 @@ void InstallAcceptTransportHooks(std::function<void(const std::string&, const st
     hooks.showError = std::move(showError);
     hooks.showMessage = std::move(showMessage);
     SetAcceptTransportHooks(std::move(hooks));
-    SetAcceptFramework(std::make_shared<HttpAcceptFramework>(AcceptFrameworkEndpointNow));
 }
+
+void InstallAcceptFramework() { SetAcceptFramework(std::make_shared<HttpAcceptFramework>(AcceptFrameworkEndpointNow)); }
 
 }  // namespace velto

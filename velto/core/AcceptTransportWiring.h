@@ -19,7 +19,10 @@ AcceptTransportSettings AcceptTransportSettingsNow();
 // through the launcher's proxy when its proxy switch is "Y".
 AcceptFrameworkEndpoint AcceptFrameworkEndpointNow();
 
-// Installs the transport's hooks and the framework's Linux form over AcceptFrameworkEndpointNow. `showError` (text, caption) shows a message box with an error icon
+// Installs the framework's Linux form over AcceptFrameworkEndpointNow.
+void InstallAcceptFramework();
+
+// Installs the transport's hooks. `showError` (text, caption) shows a message box with an error icon
 // and `showMessage` a plain message window; both must reach the main thread themselves, since the
 // scan worker posts through the transport too.
 void InstallAcceptTransportHooks(std::function<void(const std::string&, const std::string&)> showError,

@@ -322,7 +322,11 @@ bool TfrmQoTessimor::FormCreate() {
     c.progress = [this](const std::string& command, const std::string& text, int step, int maximum) {
         ProgressBarCallback(this, QString::fromStdString(command), QString::fromStdString(text), step, maximum);
     };
-    c.checkNet = [this] { return CheckNet(true); };
+    // The start page and the start-up's menu steps that follow read the check's outcome.
+    c.checkNet = [this] {
+        NetworkReachable = CheckNet(true);
+        return NetworkReachable;
+    };
     c.pause = [](int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); };
     c.loadStartPage = [this] {
         // The pictures never stop start-up: a missing one is drawn, and the menu settings below
