@@ -69,6 +69,7 @@ void Program::CreateMainWindow() {
 }
 
 void Program::Close() {
+    if (window_) UnwireLoginFromMainWindow();
     window_.reset();  // runs the shutdown steps while the data module still exists
     if (module_) {
         module_->CloseDatabase();
