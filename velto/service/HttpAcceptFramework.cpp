@@ -47,6 +47,11 @@ bool WriteWhole(const std::string& path, const std::string& bytes) {
     return static_cast<bool>(out.flush());
 }
 
+// The usable size of a caller's buffer: its span, no more than the size word says.
+std::size_t Room(std::span<char> buffer, std::int32_t sizeWord) {
+    return std::min<std::size_t>(buffer.size(), sizeWord > 0 ? static_cast<std::size_t>(sizeWord) : 0);
+}
+
 std::string Joined(const std::string& address, const char* operation) {
     std::string url = address;
     while (!url.empty() && url.back() == '/') url.pop_back();
@@ -126,6 +131,18 @@ std::int32_t HttpAcceptFramework::Exchange(const char* operation, std::string_vi
     return 0;
 }
 
+std::int32_t HttpAcceptFramework::ExchangeFile(const char* operation, std::string_view techMessage,
+                                               const std::string& path, std::string& payload,
+                                               ErrorText& errorText) const {
+    errorText.fill('\0');
+    std::string bytes;
+    if (!ReadWhole(path, bytes)) {
+        SetError(errorText, "文件无法读取：" + path);
+        return kFrameworkBadOutput;
+    }
+    return Exchange(operation, techMessage, bytes, payload, errorText);
+}
+
 std::int32_t HttpAcceptFramework::SendData(std::string_view techMessage, std::string_view data,
                                            const std::string& outputPath, ErrorText& errorText) {
     errorText.fill('\0');
@@ -142,16 +159,10 @@ std::int32_t HttpAcceptFramework::SendData(std::string_view techMessage, std::st
 std::int32_t HttpAcceptFramework::UploadFile(std::string_view techMessage, const std::string& filePath,
                                              std::span<char> answer, std::int32_t& answerLength,
                                              ErrorText& errorText) {
-    errorText.fill('\0');
-    std::string bytes;
-    if (!ReadWhole(filePath, bytes)) {
-        SetError(errorText, "上传文件无法读取：" + filePath);
-        return kFrameworkBadOutput;
-    }
     std::string payload;
-    std::int32_t code = Exchange("upload", techMessage, bytes, payload, errorText);
+    std::int32_t code = ExchangeFile("upload", techMessage, filePath, payload, errorText);
     if (code != 0) return code;
-    std::size_t room = std::min<std::size_t>(answer.size(), answerLength > 0 ? static_cast<std::size_t>(answerLength) : 0);
+    std::size_t room = Room(answer, answerLength);
     if (room == 0) return 0;
     std::size_t n = std::min(payload.size(), room - 1);
     std::fill(answer.begin(), answer.end(), '\0');
@@ -162,7 +173,7 @@ std::int32_t HttpAcceptFramework::UploadFile(std::string_view techMessage, const
 
 std::int32_t HttpAcceptFramework::EncodeData(std::string_view data, std::span<char> out, std::int32_t& outSize) {
     std::string encoded = platform::text::Base64EncodeText(data);
-    std::size_t room = std::min<std::size_t>(out.size(), outSize > 0 ? static_cast<std::size_t>(outSize) : 0);
+    std::size_t room = Room(out, outSize);
     if (encoded.size() + 1 > room) return kFrameworkBadOutput;
     std::memcpy(out.data(), encoded.data(), encoded.size());
     out[encoded.size()] = '\0';
@@ -172,14 +183,8 @@ std::int32_t HttpAcceptFramework::EncodeData(std::string_view data, std::span<ch
 
 std::int32_t HttpAcceptFramework::SendContentFile(std::string_view techMessage, const std::string& contentPath,
                                                   const std::string& replyPath, ErrorText& errorText) {
-    errorText.fill('\0');
-    std::string bytes;
-    if (!ReadWhole(contentPath, bytes)) {
-        SetError(errorText, "内容文件无法读取：" + contentPath);
-        return kFrameworkBadOutput;
-    }
     std::string payload;
-    std::int32_t code = Exchange("content", techMessage, bytes, payload, errorText);
+    std::int32_t code = ExchangeFile("content", techMessage, contentPath, payload, errorText);
     if (code != 0) return code;
     if (!WriteWhole(replyPath, payload)) {
         SetError(errorText, "应答文件无法写入：" + replyPath);
@@ -201,7 +206,7 @@ std::int32_t HttpAcceptFramework::DecodeText(std::string_view encoded, std::span
     std::vector<unsigned char> decoded(static_cast<std::size_t>(platform::text::Base64DecodedCapacity(count)) + 1);
     std::string text(encoded);
     int n = count == 0 ? 0 : platform::text::Base64Decode(decoded.data(), text.c_str(), count);
-    std::size_t room = std::min<std::size_t>(out.size(), outSize > 0 ? static_cast<std::size_t>(outSize) : 0);
+    std::size_t room = Room(out, outSize);
     if (n < 0 || static_cast<std::size_t>(n) > room) return kFrameworkBadOutput;
     std::memcpy(out.data(), decoded.data(), static_cast<std::size_t>(n));
     outSize = n;

@@ -75,6 +75,9 @@ private:
     // One exchange; on success `payload` holds the answer's payload, else errorText the reason.
     std::int32_t Exchange(const char* operation, std::string_view techMessage, std::string_view data,
                           std::string& payload, ErrorText& errorText) const;
+    // The same with the bytes of a file as the data.
+    std::int32_t ExchangeFile(const char* operation, std::string_view techMessage, const std::string& path,
+                              std::string& payload, ErrorText& errorText) const;
 
     std::function<AcceptFrameworkEndpoint()> endpoint_;
 };
