@@ -2,14 +2,17 @@
 // leaves them; every failure becomes their result.
 #include "pelgo/PelgoExports.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "pelgo/PelgoShared.h"
 #include "platform/text/TextCodec.h"
 #include "quarn/app/QuarnShared.h"
 #include "velto/service/AcceptFramework.h"
+#include "velto/service/HttpAcceptFramework.h"
 
 namespace {
 
@@ -23,6 +26,19 @@ void CopyOut(const std::string& gbk, char* out, std::int32_t outSize) {
 
 void CopyOutText(const std::string& utf8, char* out, std::int32_t outSize) {
     CopyOut(platform::text::Utf8ToGbk(utf8), out, outSize);
+}
+
+// The acceptance framework NBpostfile sends through: one installed in this process, else the
+// framework's Linux form at the address the environment gives host programs ("VELTO_ACCEPT_ADDRESS",
+// read at each call; without it every send fails as on a machine without the framework).
+std::shared_ptr<velto::AcceptFramework> SendingFramework() {
+    std::shared_ptr<velto::AcceptFramework> current = velto::CurrentAcceptFramework();
+    if (dynamic_cast<velto::UnavailableAcceptFramework*>(current.get()) == nullptr) return current;
+    return std::make_shared<velto::HttpAcceptFramework>([] {
+        velto::AcceptFrameworkEndpoint endpoint;
+        if (const char* address = std::getenv("VELTO_ACCEPT_ADDRESS")) endpoint.address = address;
+        return endpoint;
+    });
 }
 
 std::string FolderOf(const std::string& path) {
@@ -80,7 +96,7 @@ std::int32_t NBpostfile(const char* techMsgFile, const char* dataFile, const cha
         if (!outPath.empty() && std::filesystem::exists(outPath, ec)) std::filesystem::remove(outPath, ec);
 
         velto::AcceptFramework::ErrorText errorText{};
-        std::int32_t result = velto::CurrentAcceptFramework()->SendData(
+        std::int32_t result = SendingFramework()->SendData(
             std::string_view(tech.data(), static_cast<std::size_t>(techLength) < tech.size() ? techLength : tech.size()),
             data, outPath, errorText);
         std::string message(errorText.data(), strnlen(errorText.data(), errorText.size()));

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/text/Base64.h"
 #include "platform/text/TextCodec.h"
 #include "platform/xml/XmlDocument.h"
 #include "velto/service/Des.h"
@@ -305,16 +306,10 @@ CertificationPeer::Reply CertificationPeer::Handle(const std::string& path, cons
         fault = faults_.front();
         faults_.pop_front();
     }
-    Reply reply;
-    if (path == "/WlrzYsfpControlServlet") {
-        reply = HandleTransport(request, fault);
-    } else if (path != "/wlrz/WlrzJmjControlServlet" && path != "/wlrz/fpwlrz.do") {
-        reply.status = 404;
-    } else if (!body.empty() && body.front() == '{') {
-        reply = HandleJson(request, fault);
-    } else {
-        reply = HandleForm(request, fault);
-    }
+    static const std::string kFrameworkPrefix = "/acceptframework/";
+    Reply reply = path.rfind(kFrameworkPrefix, 0) == 0
+                      ? HandleFramework(path.substr(kFrameworkPrefix.size()), request, fault)
+                      : Dispatch(path, request, fault);
     requests_.push_back(std::move(request));
     if (fault) {
         switch (fault->kind) {
@@ -328,6 +323,99 @@ CertificationPeer::Reply CertificationPeer::Handle(const std::string& path, cons
         default: break;
         }
     }
+    return reply;
+}
+
+CertificationPeer::Reply CertificationPeer::Dispatch(const std::string& path, ReceivedRequest& request,
+                                                     std::optional<PeerFault>& fault) {
+    Reply reply;
+    if (path == "/WlrzYsfpControlServlet") {
+        reply = HandleTransport(request, fault);
+    } else if (path != "/wlrz/WlrzJmjControlServlet" && path != "/wlrz/fpwlrz.do") {
+        reply.status = 404;
+    } else if (!request.body.empty() && request.body.front() == '{') {
+        reply = HandleJson(request, fault);
+    } else {
+        reply = HandleForm(request, fault);
+    }
+    return reply;
+}
+
+CertificationPeer::Reply CertificationPeer::HandleFramework(const std::string& operation, ReceivedRequest& request,
+                                                            std::optional<PeerFault>& fault) {
+    Reply reply;
+    // "<message length>\n<technical message><data>"
+    const std::string raw = request.body;
+    std::size_t line = raw.find('\n');
+    std::size_t length = 0;
+    bool framed = line != std::string::npos && line > 0 && line <= 9;
+    for (std::size_t i = 0; framed && i < line; ++i) {
+        framed = raw[i] >= '0' && raw[i] <= '9';
+        length = length * 10 + static_cast<std::size_t>(raw[i] - '0');
+    }
+    if (!framed || raw.size() - line - 1 < length) {
+        reply.status = 400;
+        return reply;
+    }
+    request.techMessage = raw.substr(line + 1, length);
+    std::string data = raw.substr(line + 1 + length);
+    auto answer = [](const std::string& code, const std::string& payload) { return code + "\n" + payload; };
+    if (fault && fault->kind == PeerFault::FrameworkCode) {
+        reply.body = answer(fault->code, Utf8ToGbk(fault->text));
+        fault.reset();
+        return reply;
+    }
+    if (operation == "send") {
+        // The service address the message names picks the service's handler; the connectivity check
+        // sends an empty request and only needs the channel.
+        std::string uri;
+        if (std::size_t a = request.techMessage.find("<serviceURI>"); a != std::string::npos) {
+            std::size_t b = request.techMessage.find("</serviceURI>", a);
+            if (b != std::string::npos) uri = request.techMessage.substr(a + 12, b - a - 12);
+        }
+        std::string inner;
+        if (std::size_t scheme = uri.find("://"); scheme != std::string::npos) {
+            std::size_t slash = uri.find('/', scheme + 3);
+            if (slash != std::string::npos) inner = uri.substr(slash);
+        }
+        bool json = !data.empty() && data.front() == '{';
+        if (inner.empty() || inner == "/") inner = json ? "/wlrz/fpwlrz.do" : "/wlrz/WlrzJmjControlServlet";
+        std::unique_ptr<cJSON, decltype(&cJSON_Delete)> parsed(json ? cJSON_Parse(data.c_str()) : nullptr, cJSON_Delete);
+        const cJSON* id = parsed ? cJSON_GetObjectItemCaseSensitive(parsed.get(), "requestId") : nullptr;
+        if (data.empty() || (cJSON_IsString(id) && std::string(id->valuestring).empty())) {
+            request.path = "/acceptframework/check";
+            reply.body = answer("0", "");
+            return reply;
+        }
+        request.body = data;
+        Reply service = Dispatch(inner, request, fault);
+        request.path = "/acceptframework/send" + inner;
+        reply.body = service.status == 200 ? answer("0", service.body)
+                                           : answer(std::to_string(service.status), "service status");
+        return reply;
+    }
+    if (operation == "upload") {
+        reply.body = answer("0", Utf8ToGbk("上传成功"));
+        return reply;
+    }
+    if (operation == "content") {
+        // The transport batch content envelope: its context is the Base64 of the batch document.
+        namespace xml = platform::xml;
+        xml::XmlDoc doc = xml::ParseXml(data);
+        xmlNode* root = doc ? xml::RootElement(doc) : nullptr;
+        const xmlNode* context = root ? xml::FirstChildElement(root, "context") : nullptr;
+        if (context == nullptr) {
+            reply.body = answer("-2", "no context");
+            return reply;
+        }
+        std::string document = platform::text::Base64DecodeText(xml::ElementText(context));
+        request.query = document;
+        std::string batch = HandleTransportBatch(document);
+        reply.body = answer("0", "<?xml version=\"1.0\" encoding=\"GBK\"?><root><context>" +
+                                     platform::text::Base64EncodeText(batch) + "</context></root>");
+        return reply;
+    }
+    reply.status = 404;
     return reply;
 }
 

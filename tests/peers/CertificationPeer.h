@@ -31,6 +31,7 @@ struct ReceivedRequest {
     std::string requestId;  // JSON requests
     std::string query;      // the plain query: JSON "encode", or the decoded ENCODE form (GBK)
     bool decoded = false;   // the ENCODE form decoded with the private key
+    std::string techMessage;  // the acceptance framework's technical message, when it came through it
 };
 
 // A wrong answer for the next request.
@@ -45,6 +46,7 @@ struct PeerFault {
         MissingElement,// the normal reply without the element named in `text`
         CutReply,      // the normal reply cut after its first half
         GbkReply,      // the normal reply's bytes in GBK under its "UTF-8" declaration
+        FrameworkCode, // through the acceptance framework: its error `code` with the error text `text`
     };
     Kind kind = RawReply;
     std::string text;
@@ -58,6 +60,7 @@ struct PeerFault {
     static PeerFault Delayed(int ms) { return {Delay, {}, {}, 500, ms}; }
     static PeerFault Refusal(std::string code, std::string message) { return {CodeNotZero, std::move(message), std::move(code), 500, 0}; }
     static PeerFault Result(std::string code, std::string message) { return {RzjgCode, std::move(message), std::move(code), 500, 0}; }
+    static PeerFault Framework(std::string code, std::string text) { return {FrameworkCode, std::move(text), std::move(code), 500, 0}; }
 };
 
 enum class AccountState { Open, Disabled, Expired };
@@ -74,6 +77,10 @@ public:
     ~CertificationPeer();
     CertificationPeer(const CertificationPeer&) = delete;
     CertificationPeer& operator=(const CertificationPeer&) = delete;
+
+    // The peer answers the acceptance framework's exchange too (at "/acceptframework/..."): the
+    // connectivity check (an empty request) with success, a request with what the service itself
+    // answers, a transport batch content file with the decoded batch reply.
 
     // Listens on 127.0.0.1 at `port` (0 = a free port); false when it cannot bind.
     bool Start(int port = 0);
@@ -137,6 +144,10 @@ private:
     };
 
     Reply Handle(const std::string& path, const std::string& contentType, const std::string& body);
+    // The service's own requests by address.
+    Reply Dispatch(const std::string& path, ReceivedRequest& request, std::optional<PeerFault>& fault);
+    // The acceptance framework's exchange ("send", "upload", "content").
+    Reply HandleFramework(const std::string& operation, ReceivedRequest& request, std::optional<PeerFault>& fault);
     Reply HandleJson(ReceivedRequest& request, std::optional<PeerFault>& fault);
     Reply HandleForm(ReceivedRequest& request, std::optional<PeerFault>& fault);
     // The transport address: "ysrz" form requests and "authCar" JSON requests.

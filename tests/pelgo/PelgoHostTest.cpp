@@ -1,12 +1,16 @@
 // An outside host's view of libPelgo.so: loaded with dlopen, the plain exports found by their C names
-// and called; the database key is not among its symbols.
+// and called, NBpostfile delivering through the acceptance framework to the loopback service; the
+// database key is not among its symbols.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include "tests/peers/CertificationPeer.h"
 #include "tests/support/Oracle.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -41,6 +45,39 @@ TEST(PelgoHost, ExportsFoundAndCalledByName) {
     char err[32];
     EXPECT_NE(nbPost("/nonexistent/tech.xml", "/nonexistent/data.txt", "/nonexistent/out.xml", err, sizeof err), 0);
     EXPECT_LT(std::strlen(err), sizeof err);
+}
+
+TEST(PelgoHost, NBpostfileDeliversThroughTheAcceptanceFramework) {
+    testpeers::CertificationPeer peer;
+    ASSERT_TRUE(peer.Start());
+    testsupport::TempDir dir;
+    const std::string tech = dir.Write("tech.xml", "<?xml version=\"1.0\"?><tripTechnologyPackage version=\"1.0\">"
+                                                   "<identity><nsrsbh>91310000MA1K000001</nsrsbh></identity>"
+                                                   "</tripTechnologyPackage>");
+    const std::string data = dir.Write(
+        "data.txt", "{\"requestId\":\"getInvoiceWpmx\",\"encode\":\"nsrsbh=91310000MA1K000001&fpdm=1100192130&fphm=00000001\"}");
+    const std::string out = dir.Path() + "/out.xml";
+    Library lib;
+    ASSERT_NE(lib.handle, nullptr) << dlerror();
+    auto nbPost = lib.Find<NbPostFn>("NBpostfile");
+    ASSERT_NE(nbPost, nullptr);
+    setenv("VELTO_ACCEPT_ADDRESS", peer.Url().c_str(), 1);
+    char err[64] = "untouched";
+    std::int32_t result = nbPost(tech.c_str(), data.c_str(), out.c_str(), err, sizeof err);
+    unsetenv("VELTO_ACCEPT_ADDRESS");
+    EXPECT_EQ(result, 0) << err;
+    EXPECT_NE(testsupport::ReadFileBytes(out).find("<RESULT>"), std::string::npos) << testsupport::ReadFileBytes(out);
+    auto requests = peer.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].requestId, "getInvoiceWpmx");
+    EXPECT_NE(requests[0].techMessage.find("<nsrsbh>91310000MA1K000001</nsrsbh>"), std::string::npos);
+
+    // The service gone: the framework's code for an unreachable network.
+    peer.Stop();
+    setenv("VELTO_ACCEPT_ADDRESS", peer.Url().c_str(), 1);
+    result = nbPost(tech.c_str(), data.c_str(), out.c_str(), err, sizeof err);
+    unsetenv("VELTO_ACCEPT_ADDRESS");
+    EXPECT_EQ(result, -960011120);
 }
 
 TEST(PelgoHost, NoDatabaseKeyExported) {

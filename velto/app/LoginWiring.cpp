@@ -56,4 +56,9 @@ void WireLoginToMainWindow(TfrmQoTessimor& window) {
     });
 }
 
+void UnwireLoginFromMainWindow() {
+    SetLoginHooks({});
+    SetSetupConfirmedHook({});
+}
+
 }  // namespace velto

@@ -15,5 +15,7 @@ bool LoginAtStartup();
 // The enterprise label, status line and menus of the main window after a login or a settings change,
 // and the commands that open the accounts window and the settings and password dialogs.
 void WireLoginToMainWindow(TfrmQoTessimor& window);
+// Takes the main window's hooks out again before the window goes.
+void UnwireLoginFromMainWindow();
 
 }  // namespace velto

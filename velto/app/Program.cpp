@@ -13,6 +13,7 @@
 #include "velto/app/LoginWiring.h"
 #include "velto/app/WindowWiring.h"
 #include "velto/app/scan/ScanWiring.h"
+#include "velto/core/AcceptTransportWiring.h"
 #include "velto/core/ProgramHooks.h"
 #include "velto/core/ShowFunctions.h"
 #include "velto/core/SettingsFile.h"
@@ -68,6 +69,7 @@ void Program::CreateMainWindow() {
 }
 
 void Program::Close() {
+    if (window_) UnwireLoginFromMainWindow();
     window_.reset();  // runs the shutdown steps while the data module still exists
     if (module_) {
         module_->CloseDatabase();
@@ -90,6 +92,8 @@ void InstallMainThreadHooks(Tdbm* module) {
         });
     };
     InstallProgramHooks(hooks, module);
+    // The acceptance framework's Linux form, at the address the settings give.
+    InstallAcceptFramework();
 }
 
 namespace {

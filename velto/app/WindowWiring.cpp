@@ -10,6 +10,9 @@
 #include "velto/app/transportbatch/TransportBatchWiring.h"
 #include "velto/app/transportentry/TransportEntryWiring.h"
 #include "velto/app/transportquery/TransportQueryWiring.h"
+#include "velto/core/ShowFunctions.h"
+#include "velto/results/TfrmPrintzs.h"
+#include "velto/transport/yscx/TYSDYForm.h"
 
 namespace velto {
 
@@ -23,6 +26,11 @@ void RegisterProgramWindows(platform::ui::CommandTable& commands, QWidget* owner
     RegisterTransportEntryWindows(commands, owner);
     RegisterTransportQueryWindows(commands, owner);
     RegisterTransportBatchWindows(commands, owner);
+    // The network check's outcome reaches both result print windows that are open.
+    commands.Register(show::kNetworkCheckDone, [](int reachable) {
+        if (TfrmPrintzs* list = PrintListForm()) list->NetworkCheckDone(reachable != 0);
+        if (transport::YSDYForm != nullptr) transport::YSDYForm->NetworkCheckDone(reachable != 0);
+    });
 }
 
 }  // namespace velto

@@ -1,6 +1,8 @@
 // The transport's hooks over the settings record, the launcher's texts and the daily logs.
 #include "velto/core/AcceptTransportWiring.h"
 
+#include <memory>
+
 #include "velto/core/DailyLog.h"
 #include "velto/core/LaunchFields.h"
 #include "velto/core/SysParams.h"
@@ -32,6 +34,19 @@ AcceptTransportSettings AcceptTransportSettingsNow() {
     return s;
 }
 
+AcceptFrameworkEndpoint AcceptFrameworkEndpointNow() {
+    const LaunchFields& launch = Launch();
+    AcceptFrameworkEndpoint endpoint;
+    endpoint.address = Sys().AcceptAddress;
+    if (launch.F_fDLlogin == "Y" && !launch.F_DLserverIP.empty()) {
+        endpoint.http.proxyHost = launch.F_DLserverIP;
+        if (auto port = ParsePort(launch.F_DLserverPort)) endpoint.http.proxyPort = static_cast<std::uint16_t>(*port);
+        endpoint.http.proxyUser = launch.F_ProxyUserName;
+        endpoint.http.proxyPassword = launch.F_ProxyPassword;
+    }
+    return endpoint;
+}
+
 void InstallAcceptTransportHooks(std::function<void(const std::string&, const std::string&)> showError,
                                  std::function<void(const std::string&)> showMessage) {
     AcceptTransportHooks hooks;
@@ -47,5 +62,7 @@ void InstallAcceptTransportHooks(std::function<void(const std::string&, const st
     hooks.showMessage = std::move(showMessage);
     SetAcceptTransportHooks(std::move(hooks));
 }
+
+void InstallAcceptFramework() { SetAcceptFramework(std::make_shared<HttpAcceptFramework>(AcceptFrameworkEndpointNow)); }
 
 }  // namespace velto

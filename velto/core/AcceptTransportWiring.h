@@ -7,12 +7,20 @@
 #include <string>
 
 #include "velto/service/AcceptTransport.h"
+#include "velto/service/HttpAcceptFramework.h"
 
 namespace velto {
 
 // The transport settings of this moment: NSRSBH, AcceptVersion, FrameworkVersion, Rzfs and
 // CertificatePassword of the settings record; the launcher's password and proxy texts.
 AcceptTransportSettings AcceptTransportSettingsNow();
+
+// Where the acceptance framework reaches its other side now: AcceptAddress of the settings record,
+// through the launcher's proxy when its proxy switch is "Y".
+AcceptFrameworkEndpoint AcceptFrameworkEndpointNow();
+
+// Installs the framework's Linux form over AcceptFrameworkEndpointNow.
+void InstallAcceptFramework();
 
 // Installs the transport's hooks. `showError` (text, caption) shows a message box with an error icon
 // and `showMessage` a plain message window; both must reach the main thread themselves, since the

@@ -199,6 +199,7 @@ void LoadSettings(SysParams& params, LaunchFields& launch) {
     params.RzIntimeover = ReadInt(path, "RzIntimeover", params.RzIntimeover);
     params.ZzsIsAcceptVersion = ReadInt(path, "ZzsIsAcceptVersion", params.ZzsIsAcceptVersion);
     params.YsIsAcceptVersion = ReadInt(path, "YsIsAcceptVersion", params.YsIsAcceptVersion);
+    params.AcceptAddress = ReadText(path, "AcceptAddress", kAddressRoom);
     params.YsOperatorCode = ReadText(path, "YsCzydm", kAddressRoom);
     params.YsOperatorPassword = ReadProtected(path, "YsPassWord", kProxyPasswordRoom, false);
 

@@ -107,6 +107,9 @@ struct SysParams {
     std::atomic<int> CipherLength{84};
     SharedText MYTX{"01"};
     std::string ServerBaseUrl;
+    // Where the acceptance framework reaches its other side ("AcceptAddress"); empty = no framework,
+    // and the network check reaches the certification service directly.
+    std::string AcceptAddress;
     int RzIntimeover = 0;   // 0..6 for 1.0 .. 4.0 seconds
     int fdisposaltype = 0;  // after a recognition error: 0 scan again, 1 next invoice
     GbkText<128> DIALUP;

@@ -245,7 +245,11 @@ bool TfrmQoTessimor::CheckNet(bool silent) {
         ApplyMenuStates(states);
     };
     NetworkCheckCalls calls = DefaultNetworkCheckCalls(this, online, offline);
-    if (netTransport_) calls.transport = netTransport_;
+    // A transport put in place stands for the whole network, the service's direct answer included.
+    if (netTransport_) {
+        calls.transport = netTransport_;
+        calls.direct = nullptr;
+    }
     bool ok = velto::CheckNet(sys_, silent, calls);
     // The command tells its outcome on the status line too; the start-up's silent check leaves the
     // line to the start-up.

@@ -1,6 +1,7 @@
 // The network check and its failure texts.
 #include "velto/mainwindow/NetworkCheck.h"
 
+#include "velto/core/CertificationWiring.h"
 #include "velto/core/DailyLog.h"
 #include "velto/service/AcceptFramework.h"
 #include "velto/service/AcceptTransport.h"
@@ -45,19 +46,27 @@ bool CheckNet(SysParams& sys, bool silent, const NetworkCheckCalls& calls) {
     const std::string replyPath = sys.AppFolder.str() + "checknet";
     for (;;) {
         std::string code;
-        if (calls.transport(replyPath, request, sys.ServerBaseUrl, code)) {
+        bool reachable = calls.transport(replyPath, request, sys.ServerBaseUrl, code);
+        if (reachable) {
             sys.RzServerUrl = sys.ServerBaseUrl;
             sys.YsServerUrl = sys.ServerBaseUrl;
             sys.ZzsIsAcceptVersion = 1;
             sys.YsIsAcceptVersion = 1;
+        } else if (code == kFrameworkAbsentCode && calls.direct) {
+            // No framework here: a service that answers directly is a working network, and the
+            // requests go on over their own transport.
+            code.clear();
+            reachable = calls.direct(request, sys.ServerBaseUrl, code);
+        }
+        if (reachable) {
             if (silent) return true;
             calls.box(QStringLiteral("网络可用,连接代理网站正常！"), kPrompt, Buttons::Ok, Icon::Warning);
             if (calls.setOnline) calls.setOnline();
             return true;
         }
         if (calls.setOffline) calls.setOffline();
-        // A machine without the acceptance framework has no device channel at all; the silent check
-        // at start-up does not tell that at every start (the command "网络检测" still does).
+        // A machine without the acceptance framework and without a direct check has no channel at
+        // all; the silent check at start-up does not tell that at every start.
         if (silent && code == kFrameworkAbsentCode) return false;
         NetworkFailureBox failure = NetworkFailureFor(code);
         int answer = calls.box(failure.text, kPrompt, failure.buttons, failure.icon);
@@ -70,6 +79,12 @@ NetworkCheckCalls DefaultNetworkCheckCalls(QWidget* owner, std::function<void()>
     NetworkCheckCalls calls;
     calls.transport = [](const std::string& replyPath, const std::string& body, const std::string& address,
                          std::string& codeText) { return velto::CheckNet(replyPath, body, address, codeText); };
+    calls.direct = [](const std::string& body, const std::string& address, std::string& codeText) {
+        CertificationSettings settings = CertificationSettingsNow();
+        settings.serverUrl = address;
+        CertificationSession session(std::move(settings));
+        return session.CheckServiceReachable(body, codeText);
+    };
     calls.box = [owner](const QString& text, const QString& caption, Buttons buttons, Icon icon) {
         return platform::ui::MessageBox(owner, text, caption, buttons, icon);
     };

@@ -26,19 +26,24 @@ struct NetworkCheckCalls {
     std::function<bool(const std::string& replyPath, const std::string& body, const std::string& address,
                        std::string& codeText)>
         transport;
+    // Where no acceptance framework is configured: the certification service itself, over the
+    // transport the requests use (body, address, out code text); true when it answers.
+    std::function<bool(const std::string& body, const std::string& address, std::string& codeText)> direct;
     std::function<int(const QString& text, const QString& caption, platform::ui::Buttons, platform::ui::Icon)> box;
     std::function<void(const std::string& message, const std::string& title, const std::string& category)> dailyLog;
     std::function<void()> setOnline;   // the online menu state and the mode menus of a successful check
     std::function<void()> setOffline;  // the offline menu state
 };
 
-// Runs the check. A silent check shows nothing on success; a failure is told either way, except that
-// a silent check on a machine without the acceptance framework fails quietly. The reply goes to
+// Runs the check. A silent check shows nothing on success; a failure is told either way. Where the
+// framework is not configured the service is reached directly: the check passes when it answers, and
+// the requests keep their own transport (the acceptance switches and addresses stay). Without a direct
+// call, a silent check on a machine without the framework fails quietly. The reply goes to
 // AppFolder + "checknet".
 bool CheckNet(SysParams& sys, bool silent, const NetworkCheckCalls& calls);
 
-// The calls over the acceptance-framework transport, the message-box call and the daily log; the
-// menu states are the caller's.
+// The calls over the acceptance-framework transport, the direct check over the certification
+// client, the message-box call and the daily log; the menu states are the caller's.
 NetworkCheckCalls DefaultNetworkCheckCalls(QWidget* owner, std::function<void()> setOnline,
                                            std::function<void()> setOffline);
 

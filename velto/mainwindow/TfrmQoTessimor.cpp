@@ -46,12 +46,6 @@ using platform::ui::Buttons;
 using platform::ui::Icon;
 using platform::ui::MessageBox;
 
-TfrmQoTessimor* MainWindowHandle = nullptr;
-bool MainWindowReady = false;
-bool NetworkReachable = false;
-bool OnlineFlag = false;
-QString ResImageFolder;
-
 namespace {
 
 const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
@@ -332,7 +326,11 @@ bool TfrmQoTessimor::FormCreate() {
     c.progress = [this](const std::string& command, const std::string& text, int step, int maximum) {
         ProgressBarCallback(this, QString::fromStdString(command), QString::fromStdString(text), step, maximum);
     };
-    c.checkNet = [this] { return CheckNet(true); };
+    // The start page and the start-up's menu steps that follow read the check's outcome.
+    c.checkNet = [this] {
+        NetworkReachable = CheckNet(true);
+        return NetworkReachable;
+    };
     c.pause = [](int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); };
     c.loadStartPage = [this] {
         // The pictures never stop start-up: a missing one is drawn, and the menu settings below

@@ -214,6 +214,11 @@ void TfrmPrintzs::DocumentLeaving() {
     if (openWindow == this) openWindow = nullptr;
 }
 
+void TfrmPrintzs::NetworkCheckDone(bool reachable) {
+    CheckBox1->setEnabled(reachable);
+    if (!reachable) SetCompareBox(false);
+}
+
 void TfrmPrintzs::SetCompareBox(bool checked) {
     settingBox_ = true;
     CheckBox1->setChecked(checked);

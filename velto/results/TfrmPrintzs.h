@@ -55,6 +55,9 @@ public:
 
     // The show steps of ShowPrintList on the existing window.
     void PrepareShow();
+    // After the network check: the compare box can be used only with a reachable network, and is
+    // cleared without one (the setting behind it stays).
+    void NetworkCheckDone(bool reachable);
 
     // " 查询 ": the query, the comparison with the server when it is on, the document shown.
     void btnDoReportClick();

@@ -11,6 +11,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/text/TextCodec.h"
 #include "velto/service/AcceptTransport.h"
+#include "velto/service/HttpAcceptFramework.h"
 #include "velto/service/CodeMessages.h"
 #include "velto/service/ReplyEnvelope.h"
 #include "velto/service/RequestEncoding.h"
@@ -110,6 +111,18 @@ CertificationSession::Outcome CertificationSession::Send(const std::string& requ
     outcome.result = status;
     outcome.ok = status == platform::net::kPostOk;
     return outcome;
+}
+
+bool CertificationSession::CheckServiceReachable(const std::string& request, std::string& codeText) {
+    std::string reply;
+    std::string taxpayer = Gbk(settings_.taxpayerNumber);
+    std::string proxy = settings_.proxyHost;
+    std::string url = SecurePostUrl();
+    unsigned char status = platform::net::PostData(Posting(), taxpayer.c_str(), "", "", url.c_str(), proxy.c_str(),
+                                                   settings_.proxyPort, request.c_str(), reply, "", "");
+    if (status == platform::net::kPostOk) return true;
+    codeText = status == platform::net::kPostFailed ? std::to_string(kFrameworkNetworkDown) : std::to_string(status);
+    return false;
 }
 
 bool CertificationSession::FormPost(const std::string& url, const std::string& body, std::string& reply,

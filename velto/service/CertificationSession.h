@@ -30,6 +30,11 @@ public:
     // CODE not "0" or a reply that does not parse. The records are not changed.
     int rzSubmit(velto::scan::ScanInvoiceRecord* record);
 
+    // Reaches the service directly over the posting transport with `request` (the network check's
+    // empty request) at its JSON address: true when it answers; else `codeText` holds why in the
+    // acceptance framework's terms ("-960011120" no answer, else the posting status).
+    bool CheckServiceReachable(const std::string& request, std::string& codeText);
+
     // Logs in to the service: the reply's code (100 = logged in); 0 when the acceptance framework
     // fails; -1 when the request cannot be made or the reply cannot be read.
     int rzLogin();

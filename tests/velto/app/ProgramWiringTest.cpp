@@ -4,6 +4,7 @@
 // scan run still going has been ended and joined.
 #include <QApplication>
 #include <QDialog>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -18,7 +19,9 @@
 #include "velto/core/ShowFunctions.h"
 #include "velto/core/SysParams.h"
 #include "velto/mainwindow/TfrmQoTessimor.h"
+#include "velto/results/TfrmPrintzs.h"
 #include "velto/scan/window/TfrmScan.h"
+#include "velto/transport/yscx/TYSDYForm.h"
 
 using namespace velto;
 namespace rec = platform::recognition;
@@ -103,6 +106,36 @@ INSTANTIATE_TEST_SUITE_P(
                       RightCase{"ExportWithRight", show::kSbexpoForm, 0, "NNNNYNNN", true},
                       RightCase{"BackupForEveryone", show::kBackup, 0, "NNNNNNNN", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramWiring, TheNetworkCheckReachesBothOpenResultPrintWindows) {
+    Sys().PrintCompare = 1;
+    frame->Commands().Run(show::kPrintList, 0);
+    frame->Commands().Run(show::kYsdyForm, 0);
+    TfrmPrintzs* list = PrintListForm();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(transport::YSDYForm, nullptr);
+    QCheckBox* vat = list->CheckBox1;
+    QCheckBox* freight = transport::YSDYForm->cbCmpBeforePrt;
+    const int compare = Sys().PrintCompare;
+    for (bool reachable : {false, true}) {
+        SCOPED_TRACE(reachable ? "reachable" : "unreachable");
+        frame->SetNetTransport([reachable](const std::string&, const std::string&, const std::string&, std::string& code) {
+            code = reachable ? "" : "-960011120";
+            return reachable;
+        });
+        boxes.Clear();
+        frame->NetworkCheckCommand();
+        EXPECT_EQ(vat->isEnabled(), reachable);
+        EXPECT_EQ(freight->isEnabled(), reachable);
+        if (!reachable) {
+            EXPECT_FALSE(vat->isChecked());
+            EXPECT_FALSE(freight->isChecked());
+        }
+    }
+    EXPECT_EQ(Sys().PrintCompare, compare) << "the setting behind the boxes stays";
+    list->CloseDocument();
+    transport::YSDYForm->CloseDocument();
+}
 
 TEST_F(ProgramWiring, TheEngineStartsWithTheProgramAndIsReleasedOnlyAfterTheScanRunEnded) {
     const EngineCall engine = ProgramEngineCall();

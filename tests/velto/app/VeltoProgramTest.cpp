@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/db/Database.h"
+#include "tests/peers/CertificationPeer.h"
 #include "tests/support/TempDir.h"
 #include "velto/core/LauncherParam.h"
 #include "velto/core/SettingsFile.h"
@@ -43,7 +44,7 @@ protected:
             setenv("VELTO_HOME", savedHome_.c_str(), 1);
     }
 
-    void Start(const std::string& taxpayer) {
+    void Start(const std::string& taxpayer, const std::string& server = "http://127.0.0.1:9/") {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("VELTO_HOME", QString::fromStdString(home.Path()));
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -55,7 +56,7 @@ protected:
         // The program's own output goes where the test's goes, so a full pipe never holds it up.
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         std::string param = EncodeLauncherParam(
-            {taxpayer, "演示科技有限公司", "", "", "http://127.0.0.1:9/", "", "demo", "", "", "", "", "", ""});
+            {taxpayer, "演示科技有限公司", "", "", server, "", "demo", "", "", "", "", "", ""});
         process.start(VELTO_PROGRAM_PATH, {QString::fromStdString(param)});
         ASSERT_TRUE(process.waitForStarted(10000));
     }
@@ -87,7 +88,10 @@ private:
 }  // namespace
 
 TEST_F(VeltoProgramTest, LoginAndExitAreLoggedAndTheDatabaseIsBackedUp) {
-    Start(kTaxpayer);
+    // The certification service answers the start-up's network check, so no message waits for a click.
+    testpeers::CertificationPeer peer;
+    ASSERT_TRUE(peer.Start());
+    Start(kTaxpayer, peer.Url());
     std::vector<std::string> actions;
     for (int i = 0; i < 600 && actions.empty(); ++i) {
         ASSERT_EQ(process.state(), QProcess::Running);

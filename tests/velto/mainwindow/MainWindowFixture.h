@@ -57,7 +57,8 @@ protected:
         // The network answers as the test's NetworkReachable says; the login leaves the data folder
         // the test chose.
         bool reachable = NetworkReachable;
-        window->SetNetTransport([reachable](const std::string&, const std::string&, const std::string&,
+        if (!realNetwork)
+            window->SetNetTransport([reachable](const std::string&, const std::string&, const std::string&,
                                             std::string& code) {
             code = reachable ? "" : "-1";
             return reachable;
@@ -75,6 +76,9 @@ protected:
     }
 
     testsupport::TempDir folder;
+    // When set, the network check goes over the program's own transports instead of answering as
+    // NetworkReachable says.
+    bool realNetwork = false;
     MainWindowParams params;
     platform::ui::MessageBoxScript boxes;
     std::unique_ptr<TfrmQoTessimor> window;

@@ -1,7 +1,9 @@
-// scan-files FOLDER --server URL --n HEX --e HEX [--password P]: a real-time scan run over the
-// numbered invoice images of FOLDER from A0001.tif on, as "自动扫描认证" from image files does it: each
-// page recognised (its codes decoded), stored in a fresh enterprise database in FOLDER/db and
-// certified by the service at URL; prints the run log and the stored rows.
+// scan-files FOLDER --server URL --n HEX --e HEX [--password P] [--enterprise NSRSBH NAME]: a real-time
+// scan run over the numbered invoice images of FOLDER from A0001.tif on, as "自动扫描认证" from image
+// files does it: each page recognised (its codes decoded), stored and certified by the service at URL;
+// prints the run log and the stored rows. The invoices go into a fresh enterprise database in
+// FOLDER/db, or with --enterprise into that enterprise's folder of the program folder (made as the
+// launcher's login makes it, with the installation's database password), where Velto finds them.
 #include <QApplication>
 #include <filesystem>
 #include <iostream>
@@ -10,10 +12,13 @@
 #include "platform/db/DbValue.h"
 #include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/win/WinPath.h"
 #include "tools/velto-tool/ToolCommand.h"
 #include "velto/core/CertificationWiring.h"
+#include "velto/core/SettingsFile.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
+#include "velto/mainwindow/accounts/EnterpriseFolder.h"
 #include "velto/scan/run/HeadlessScanRun.h"
 #include "velto/service/CertificationSession.h"
 #include "velto/service/RequestEncoding.h"
@@ -28,7 +33,8 @@ using velto::SysParams;
 using velto::Tdbm;
 
 int ScanFilesCommand(const Args& args) {
-    std::string folder, server, n, e, password;
+    std::string folder, server, n, e, password, taxpayer = "91110108MA01DEMO8X", enterpriseName;
+    bool intoProgram = false;
     if (const char* p = std::getenv("VELTO_DB_PASSWORD")) password = p;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const bool value = i + 1 < args.size();
@@ -36,10 +42,19 @@ int ScanFilesCommand(const Args& args) {
         else if (args[i] == "--n" && value) n = args[++i];
         else if (args[i] == "--e" && value) e = args[++i];
         else if (args[i] == "--password" && value) password = args[++i];
+        else if (args[i] == "--enterprise" && i + 2 < args.size()) {
+            intoProgram = true;
+            taxpayer = args[++i];
+            enterpriseName = args[++i];
+        }
         else if (folder.empty() && args[i].rfind("--", 0) != 0) folder = args[i];
         else return Usage("scan-files");
     }
     if (folder.empty() || server.empty() || n.empty() || e.empty()) return Usage("scan-files");
+    if (intoProgram) {
+        if (!velto::IsLauncherTaxpayerNumber(taxpayer)) return Fail("the taxpayer number is no folder name");
+        password = velto::LoadDatabasePassword(true);
+    }
     if (password.empty()) return Fail("no database password: give --password or set VELTO_DB_PASSWORD");
     velto::ServiceKey key;
     if (!velto::ServiceKeyFromHex(n, e, key)) return Fail("bad service key");
@@ -52,20 +67,31 @@ int ScanFilesCommand(const Args& args) {
     QApplication app(argc, argv);
     platform::ui::MessageBoxScript boxes;  // boxes are printed, never shown
 
-    const std::string dbFolder = std::filesystem::absolute(folder).string() + "/db/";
-    std::filesystem::create_directories(dbFolder);
+    std::string dbFolder = std::filesystem::absolute(folder).string() + "/db/";
     Tdbm module;
     module.SetDatabasePassword(password);
     module.SetReporter({[](const std::string& t, const std::string&, velto::MessageIcon) { std::cout << "box: " << t << '\n'; },
                         [](const std::string&) {}});
-    module.CreateDatabaseFile(dbFolder + kEnterpriseDatabaseName);
+    if (intoProgram) {
+        // The enterprise as the launcher's login makes it (address and telephone of a launcher-made one).
+        const std::string program = platform::win::ProgramFolder();
+        try {
+            velto::PrepareEnterpriseFolder(program, program, {taxpayer, enterpriseName, "中国", "0000000"}, password, true);
+        } catch (const std::exception& error) {
+            return Fail(std::string("cannot make the enterprise folder: ") + error.what());
+        }
+        dbFolder = velto::EnterpriseFolderPath(program, taxpayer);
+    } else {
+        std::filesystem::create_directories(dbFolder);
+        module.CreateDatabaseFile(dbFolder + kEnterpriseDatabaseName);
+    }
     if (!module.OpenDatabaseFile(dbFolder)) return Fail("cannot open the database");
     Tdbm* saved = dbm;
     dbm = &module;
 
     SysParams& sys = Sys();
     sys.AppFolder = dbFolder;
-    sys.NSRSBH = "91110108MA01DEMO8X";
+    sys.NSRSBH = taxpayer;
     sys.OperatorCode = "demo";
     sys.RzServerUrl = server;
     sys.IntimeMode = 1;
@@ -106,8 +132,9 @@ int ScanFilesCommand(const Args& args) {
 
 }  // namespace
 
-VELTO_TOOL_COMMAND("scan-files", "FOLDER --server URL --n HEX --e HEX [--password P]  (real-time scan run over "
-                                 "FOLDER/A0001.tif, A0002.tif, ...: the run log and the stored invoices)",
+VELTO_TOOL_COMMAND("scan-files", "FOLDER --server URL --n HEX --e HEX [--password P] [--enterprise NSRSBH NAME]  "
+                                 "(real-time scan run over FOLDER/A0001.tif, A0002.tif, ...: the run log and the "
+                                 "stored invoices; --enterprise stores into that enterprise of the program folder)",
                    ScanFilesCommand);
 
 }  // namespace velto_tool

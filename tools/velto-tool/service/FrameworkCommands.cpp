@@ -1,11 +1,15 @@
-// Acceptance-framework command: framework-check runs the network check through the framework this
-// machine has (none on Linux, so it reports the framework unavailable and the other transports apply).
+// Acceptance-framework command: framework-check runs the network check's connectivity exchange
+// against the framework at ADDRESS (the framework's own address and the service address it names).
 #include <iostream>
+#include <memory>
 
+#include "platform/text/TextCodec.h"
 #include "tools/velto-tool/ToolCommand.h"
 #include "velto/service/AcceptFramework.h"
 #include "velto/service/AcceptTransport.h"
+#include "velto/service/HttpAcceptFramework.h"
 #include "velto/service/PrivateFile.h"
+#include "velto/service/RequestJson.h"
 
 using namespace velto;
 
@@ -13,19 +17,31 @@ namespace velto_tool {
 namespace {
 
 int FrameworkCheckCommand(const Args& args) {
-    if (args.size() != 1) return Usage("framework-check");
-    if (dynamic_cast<UnavailableAcceptFramework*>(CurrentAcceptFramework().get()) != nullptr) {
-        std::cerr << "velto-tool: the acceptance framework is not available on this system; Velto uses its other "
-                     "transports (the posting service and form posts)\n";
-        return 1;
-    }
+    if (args.size() != 1 || args[0].empty()) return Usage("framework-check");
+    const std::string address = args[0];
+    SetAcceptFramework(std::make_shared<HttpAcceptFramework>([address] {
+        AcceptFrameworkEndpoint endpoint;
+        endpoint.address = address;
+        return endpoint;
+    }));
+    std::string request;
+    ComposeRequestJson("", "", &request);
     PrivateFile reply("CheckNet");
     std::string code;
-    if (CheckNet(reply.Path(), "", args[0], code)) {
-        std::cout << "acceptance framework reachable\n";
+    bool reachable = CheckNet(reply.Path(), request, address, code);
+    SetAcceptFramework(nullptr);
+    if (reachable) {
+        std::cout << "acceptance framework at " << address << " reachable\n";
         return 0;
     }
-    std::cout << "acceptance framework check failed, code " << code << '\n';
+    int value = 0;
+    try {
+        value = std::stoi(code);
+    } catch (const std::exception&) {
+        value = kFrameworkBadOutput;
+    }
+    std::cerr << "velto-tool: acceptance framework check failed, code " << code << ": "
+              << FrameworkErrorMessage(value) << '\n';
     return 1;
 }
 

@@ -17,6 +17,7 @@
 #include "velto/core/LaunchFields.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
+#include "velto/mainwindow/MainWindowGlobals.h"
 
 namespace velto {
 
@@ -183,6 +184,9 @@ void TfrmLogin::Show(const AccountMessage& message) {
 bool TfrmLogin::AcceptLogin(const LoginOutcome& outcome) {
     if (outcome.message) Show(*outcome.message);
     if (outcome.status != LoginStatus::LoggedIn) return false;
+    // An operator who logged in works on line: the menus of the certification service follow the
+    // network check from here on.
+    OnlineFlag = true;
     if (Hooks().afterLogin) Hooks().afterLogin(outcome);
     leaving_ = true;
     accept();

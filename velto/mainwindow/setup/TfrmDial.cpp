@@ -12,6 +12,7 @@
 
 #include "velto/core/CertificationWiring.h"
 #include "velto/core/SysParams.h"
+#include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/mainwindow/setup/SetupRules.h"
 #include "velto/mainwindow/setup/SetupWindows.h"
 #include "velto/mainwindow/setup/TChaPwdForm.h"
@@ -104,6 +105,8 @@ void TfrmDial::btnConnectClick() {
             return;
         case ServerLoginDecision::LoggedIn:
             params_.ServerLoggedIn = 1;
+            // A session with the server again (after a forced disconnect too): on line.
+            OnlineFlag = true;
             if (ShowWelcome) ShowWelcome();
             done(QDialog::Accepted);
             return;

@@ -151,6 +151,14 @@ void TYSDYForm::DocumentLeaving() {
 
 void TYSDYForm::rbtRzsjClick() { Panel3->setVisible(rbtRzyf->isChecked()); }
 
+void TYSDYForm::NetworkCheckDone(bool reachable) {
+    cbCmpBeforePrt->setEnabled(reachable);
+    if (!reachable) {
+        const QSignalBlocker block(cbCmpBeforePrt);
+        cbCmpBeforePrt->setChecked(false);
+    }
+}
+
 void TYSDYForm::cbCmpBeforePrtClick() {
     YsWindowServices& services = YsServices();
     if (sys_.YsIntime != 0) {

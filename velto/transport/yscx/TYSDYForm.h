@@ -37,6 +37,9 @@ public:
     void dxBarButton2Click();
     void cbCmpBeforePrtClick();
     void rbtRzsjClick();
+    // After the network check: the compare box can be used only with a reachable network, and is
+    // cleared without one (the setting behind it stays).
+    void NetworkCheckDone(bool reachable);
 
     YsListCriteria Criteria() const;
     // The HTML the list's style sheet made of the last document (empty before the first list).

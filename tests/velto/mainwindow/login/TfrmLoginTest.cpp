@@ -7,6 +7,7 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/platform/ui/QtTestApp.h"
 #include "tests/velto/mainwindow/accounts/ProgramDatabaseFixture.h"
+#include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/core/LaunchFields.h"
 #include "velto/core/SysParams.h"
 #include "velto/mainwindow/login/TfrmLogin.h"
@@ -62,6 +63,7 @@ TEST_F(TfrmLoginTest, ListFollowsTheTypedEndingAndAClickFillsTheCode) {
 
 TEST_F(TfrmLoginTest, RefusalKeepsTheDialogAndALoginLeavesIt) {
     auto context = Context();
+    OnlineFlag = false;
     TfrmLogin dialog(context);
     dialog.show();
     EXPECT_FALSE(dialog.btnLoginClick());  // empty code: nothing checked
@@ -75,11 +77,13 @@ TEST_F(TfrmLoginTest, RefusalKeepsTheDialogAndALoginLeavesIt) {
     EXPECT_EQ(script.Boxes()[0].icon, platform::ui::Icon::Error);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(hooked.empty());
+    EXPECT_FALSE(OnlineFlag);
 
     dialog.edPwdr->setText("Pw123456");
     EXPECT_TRUE(dialog.btnLoginClick());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(hooked, std::vector<LoginStatus>{LoginStatus::LoggedIn});
+    EXPECT_TRUE(OnlineFlag);  // the login puts the operator on line
     EXPECT_EQ(params.OperatorRights.str(), "YYYYYNNN");
 }
 

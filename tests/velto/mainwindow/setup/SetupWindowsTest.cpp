@@ -18,6 +18,7 @@
 #include "tests/peers/CertificationPeer.h"
 #include "tests/platform/ui/QtTestApp.h"
 #include "tests/velto/core/ProgramHome.h"
+#include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/core/LaunchFields.h"
 #include "velto/core/SettingsFile.h"
 #include "velto/core/SysParams.h"
@@ -123,6 +124,7 @@ TEST_F(SetupWindowsTest, ServerLoginOutcomes) {
     };
     for (const auto& c : cases) {
         params.ServerLoggedIn = 7;
+        OnlineFlag = false;
         TfrmDial dialog(params);
         bool welcome = false, change = false;
         dialog.Login = [&] { return c.code; };
@@ -132,6 +134,7 @@ TEST_F(SetupWindowsTest, ServerLoginOutcomes) {
         dialog.edtPasswd->setText(c.password);
         dialog.btnConnectClick();
         EXPECT_EQ(params.ServerLoggedIn, c.loggedIn) << c.name;
+        EXPECT_EQ(OnlineFlag, c.loggedIn == 1) << c.name;
         EXPECT_EQ(welcome, c.welcome) << c.name;
         EXPECT_EQ(change, c.change) << c.name;
         EXPECT_EQ(params.OperatorCode.str(), "01") << c.name;

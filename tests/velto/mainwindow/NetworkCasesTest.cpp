@@ -1,0 +1,115 @@
+// The network check at start-up and from "网络检测" over the program's own transports against the
+// loopback certification service: the acceptance framework reachable, only the certification service
+// reachable (no acceptance address), and nothing reachable; with the menu states that follow.
+#include <gtest/gtest.h>
+
+#include <QAction>
+
+#include "tests/peers/CertificationPeer.h"
+#include "tests/velto/mainwindow/MainWindowFixture.h"
+#include "velto/core/AcceptTransportWiring.h"
+#include "velto/mainwindow/StartPage.h"
+#include "velto/service/AcceptFramework.h"
+
+namespace {
+
+using testpeers::CertificationPeer;
+
+class NetworkCasesTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        realNetwork = true;
+        InstallAcceptFramework();
+        ASSERT_TRUE(peer.Start());
+    }
+    void TearDown() override {
+        window.reset();
+        SetAcceptFramework(nullptr);
+        MainWindowTest::TearDown();
+    }
+
+    // Enabled and visible state of a menu item as the operator sees it.
+    bool Enabled(const char* name) {
+        QAction* action = window->Item(name);
+        EXPECT_NE(action, nullptr) << name;
+        return action != nullptr && action->isEnabled();
+    }
+
+    CertificationPeer peer;
+};
+
+TEST_F(NetworkCasesTest, ThreeNetworksAndTheMenusThatFollow) {
+    struct Case {
+        const char* name;
+        bool framework;    // an acceptance address is configured (the peer's)
+        bool serviceUp;    // the loopback service runs
+        bool reachable;
+        int acceptSwitch;  // ZzsIsAcceptVersion afterwards
+        const char* peerPath;  // what the service received ("" nothing)
+        const char* box;       // the start-up's message ("" none)
+    } cases[] = {
+        {"framework reachable", true, true, true, 1, "/acceptframework/check", ""},
+        {"only the certification service", false, true, true, 0, "/wlrz/fpwlrz.do", ""},
+        {"nothing reachable, framework configured", true, false, false, 0, "", "网络不通。"},
+        {"nothing reachable, no framework", false, false, false, 0, "", "网络不通。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.serviceUp) peer.Stop();
+        const std::string url = peer.Url();
+        sys().ServerBaseUrl = url;
+        sys().RzServerUrl = "http://elsewhere.invalid";
+        sys().AcceptAddress = c.framework ? url : "";
+        sys().ZzsIsAcceptVersion = 0;
+        sys().YsIsAcceptVersion = 0;
+        peer.ClearRequests();
+        boxes.Clear();
+
+        Open();
+        EXPECT_EQ(NetworkReachable, c.reachable);
+        EXPECT_EQ(sys().ZzsIsAcceptVersion, c.acceptSwitch);
+        EXPECT_EQ(sys().YsIsAcceptVersion, c.acceptSwitch);
+        if (c.acceptSwitch == 1) {
+            EXPECT_EQ(sys().RzServerUrl, url);
+            EXPECT_EQ(sys().YsServerUrl, url);
+        }
+        if (*c.box == '\0') {
+            EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.toStdString();
+        } else {
+            ASSERT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_EQ(boxes.Boxes()[0].text, QString::fromUtf8(c.box));
+        }
+        auto requests = peer.Requests();
+        if (*c.peerPath == '\0') {
+            EXPECT_TRUE(requests.empty());
+        } else {
+            ASSERT_EQ(requests.size(), 1u);
+            EXPECT_EQ(requests[0].path, c.peerPath);
+            EXPECT_EQ(requests[0].requestId, "");
+        }
+
+        // The real-time commands, the remote queries, the correction commands and the start-page tiles.
+        for (const char* item : {"btnScanRenz", "btnKeyiRenz", "mRmoQuery", "dxBarButton30", "dxBarButton3"})
+            EXPECT_EQ(Enabled(item), c.reachable) << item;
+        const MenuStates& states = window->CurrentMenuStates();
+        for (const char* tile : {"lbl_ChaXun", "lbl_SaoMiao", "lbl_JiaoZheng"})
+            EXPECT_EQ(states.at(tile).visible && states.at(tile).enabled, c.reachable) << tile;
+        // The results group and the print tile stay with the login (on line), whatever the network.
+        EXPECT_TRUE(Enabled("dxBarButton4"));
+
+        // "网络检测" tells the same outcome with its own message.
+        boxes.Clear();
+        peer.ClearRequests();
+        window->NetworkCheckCommand();
+        ASSERT_FALSE(boxes.Boxes().empty());
+        EXPECT_EQ(boxes.Boxes()[0].text,
+                  QString::fromUtf8(c.reachable ? "网络可用,连接代理网站正常！" : c.box));
+        EXPECT_EQ(NetworkReachable, c.reachable);
+        if (!c.serviceUp) {
+            ASSERT_TRUE(peer.Start());
+        }
+    }
+}
+
+}  // namespace
