@@ -13,11 +13,13 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/db/Transaction.h"
 #include "platform/sheet/ExcelExport.h"
 #include "platform/text/TextCodec.h"
+#include "platform/text/XmlText.h"
 #include "platform/ui/MessageBox.h"
 #include "velto/core/ServerRecordImport.h"
 #include "velto/core/SysParams.h"
@@ -649,7 +651,16 @@ void TfrmQuery::WriteExport(bool xml) {
     }
     rows.First();
     query::ExportHeader header{sys_.NSRSBH.str(), sys_.NSRMC.str(), today.year(), today.month(), today.day()};
-    file << (xml ? query::QueryXmlExport(header, records) : query::QueryTextExport(records));
+    try {
+        file << (xml ? query::QueryXmlExport(header, records) : query::QueryTextExport(records));
+    } catch (const platform::text::XmlCharacterError& error) {
+        file.close();
+        std::filesystem::remove(path);
+        services.closeProgress();
+        MessageBox(this, QStringLiteral("无法创建数据传出文件：%1").arg(QString::fromUtf8(error.what())), {}, Buttons::Ok,
+                   Icon::Error);
+        return;
+    }
     file.close();
     services.setProgressPos(99);
     services.closeProgress();

@@ -7,6 +7,7 @@
 
 #include "platform/db/DbDateTime.h"
 #include "platform/text/TextCodec.h"
+#include "platform/text/XmlText.h"
 #include "velto/records/TextRoutines.h"
 
 namespace velto::transport {
@@ -62,6 +63,16 @@ std::string MotorVehicleRate(const std::string& zsl) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", value * 0.01);
     return text;
+}
+
+// Runs one invoice's part of a document; a value XML cannot carry is reported with the invoice.
+template <class Part>
+void ForInvoice(const YsBatchInvoice& inv, Part&& part) {
+    try {
+        part();
+    } catch (const platform::text::XmlCharacterError& error) {
+        platform::text::ThrowForRecord(error, inv.fpdm + " " + inv.fphm);
+    }
 }
 
 YsDocument Finish(const std::string& utf8, int count) {
@@ -126,6 +137,7 @@ YsDocument BuildYsUploadXml(YsKind kind, const std::vector<YsBatchInvoice>& invo
             if (KindOf(inv.fplx) != kind) continue;
             bool motor = inv.fplx == "04";
             std::string rate = motor ? MotorVehicleRate(inv.zsl) : inv.zsl;
+            ForInvoice(inv, [&] {
             out += "<fpmx>";
             Element(out, "fpdm", inv.fpdm);
             Element(out, "fphm", inv.fphm);
@@ -145,12 +157,15 @@ YsDocument BuildYsUploadXml(YsKind kind, const std::vector<YsBatchInvoice>& invo
             Element(out, "bsfs", "2");
             Element(out, "sl", rate);
             out += "</fpmx>";
+            });
             auto& codes = kind == YsKind::Hy ? lists.hyFpdm : lists.jdcFpdm;
             auto& numbers = kind == YsKind::Hy ? lists.hyFphm : lists.jdcFphm;
             codes.push_back(inv.fpdm);
             numbers.push_back(inv.fphm);
             ++count;
         }
+    } catch (const platform::text::XmlCharacterError&) {
+        throw;
     } catch (const std::invalid_argument&) {
         return {};
     }
@@ -164,6 +179,7 @@ YsDocument BuildYsfpUploadXml(const std::vector<YsBatchInvoice>& invoices) {
     int id = 0;
     for (const YsBatchInvoice& inv : invoices) {
         out += "<row id=\"" + std::to_string(++id) + "\">";
+        ForInvoice(inv, [&] {
         Element(out, "fplx", inv.fplx);
         Element(out, "fpdm", inv.fpdm);
         Element(out, "fphm", inv.fphm);
@@ -179,6 +195,7 @@ YsDocument BuildYsfpUploadXml(const std::vector<YsBatchInvoice>& invoices) {
         Element(out, "spr", inv.sjspr);
         Element(out, "cjfs", "0");
         Element(out, "bsfs", "2");
+        });
         out += "</row>";
     }
     out += "</fpxx></invoice>";
@@ -189,7 +206,7 @@ YsDocument BuildYsResultQueryXml(const std::vector<YsBatchInvoice>& invoices) {
     std::string out = "<?xml version=\"1.0\" encoding=\"gbk\"?><fpmxs version=\"1.0\" workId=\"getRzjgDm\">";
     for (const YsBatchInvoice& inv : invoices) {
         out += "<fpmx>";
-        QueryRow(out, inv, false);
+        ForInvoice(inv, [&] { QueryRow(out, inv, false); });
         out += "</fpmx>";
     }
     out += "</fpmxs>";
@@ -202,7 +219,7 @@ YsDocument BuildYsfpResultQueryXml(const std::vector<YsBatchInvoice>& invoices) 
     int id = 0;
     for (const YsBatchInvoice& inv : invoices) {
         out += "<row id=\"" + std::to_string(++id) + "\">";
-        QueryRow(out, inv, true);
+        ForInvoice(inv, [&] { QueryRow(out, inv, true); });
         out += "</row>";
     }
     out += "</cxxx></invoice>";

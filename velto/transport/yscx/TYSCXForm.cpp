@@ -11,11 +11,13 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/db/DataSet.h"
 #include "platform/sheet/ExcelExport.h"
 #include "platform/text/TextCodec.h"
+#include "platform/text/XmlText.h"
 #include "platform/ui/MessageBox.h"
 #include "velto/core/DailyLog.h"
 #include "velto/core/SysParams.h"
@@ -450,7 +452,16 @@ void TYSCXForm::WriteExport(bool xml) {
     const std::vector<YsExportRow> rows = YsExportRows(module_.YSTab);
     services.setProgressPos(static_cast<int>(rows.size()));
     const YsExportHeader header{sys_.NSRSBH.str(), sys_.NSRMC.str(), today.year(), today.month(), today.day()};
-    file << (xml ? YsXmlExport(header, rows) : YsTextExport(rows));
+    try {
+        file << (xml ? YsXmlExport(header, rows) : YsTextExport(rows));
+    } catch (const platform::text::XmlCharacterError& error) {
+        file.close();
+        std::filesystem::remove(path);
+        services.closeProgress();
+        MessageBox(this, QStringLiteral("无法创建数据传出文件：%1").arg(QString::fromUtf8(error.what())), {}, Buttons::Ok,
+                   Icon::Error);
+        return;
+    }
     file.close();
     services.setProgressPos(99);
     services.closeProgress();
