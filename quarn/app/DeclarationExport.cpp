@@ -50,16 +50,16 @@ std::string DeclarationXmlText(platform::db::DataSet& rows, bool withConfirmatio
     for (; !rows.Eof(); rows.Next()) {
         line("<row id = \"" + std::to_string(++n) + "\">");
         try {
-        line("<dm>" + Xml(Text(rows, "FPDM")) + "</dm>");
-        line("<hm>" + Xml(Text(rows, "FPHM")) + "</hm>");
-        line("<gf>" + Xml(Text(rows, "GFSBH")) + "</gf>");
-        line("<gfmc></gfmc>");
-        line("<xf>" + Xml(Text(rows, "XFSBH")) + "</xf>");
-        line("<xfmc>" + Xml(Text(rows, "XF_MC")) + "</xfmc>");
-        line("<kr>" + Xml(CompactDate(Text(rows, "KPRQ"))) + "</kr>");
-        line("<je>" + Xml(Text(rows, "JE")) + "</je>");
-        line("<se>" + Xml(Text(rows, "SE")) + "</se>");
-        line("<rq>" + (withConfirmationDates ? Xml(Text(rows, "QRSJ").substr(0, 10)) : std::string()) + "</rq>");
+            line("<dm>" + Xml(Text(rows, "FPDM")) + "</dm>");
+            line("<hm>" + Xml(Text(rows, "FPHM")) + "</hm>");
+            line("<gf>" + Xml(Text(rows, "GFSBH")) + "</gf>");
+            line("<gfmc></gfmc>");
+            line("<xf>" + Xml(Text(rows, "XFSBH")) + "</xf>");
+            line("<xfmc>" + Xml(Text(rows, "XF_MC")) + "</xfmc>");
+            line("<kr>" + Xml(CompactDate(Text(rows, "KPRQ"))) + "</kr>");
+            line("<je>" + Xml(Text(rows, "JE")) + "</je>");
+            line("<se>" + Xml(Text(rows, "SE")) + "</se>");
+            line("<rq>" + (withConfirmationDates ? Xml(Text(rows, "QRSJ").substr(0, 10)) : std::string()) + "</rq>");
         } catch (const platform::text::XmlCharacterError& error) {
             platform::text::ThrowForRecord(error, Text(rows, "FPDM") + " " + Text(rows, "FPHM"));
         }

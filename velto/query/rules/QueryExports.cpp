@@ -51,18 +51,18 @@ std::string QueryXmlExport(const ExportHeader& header, const std::vector<ExportR
     int id = 0;
     for (const ExportRow& row : rows) {
         try {
-        xml += "  <row id=\"" + std::to_string(++id) + "\">" + kLineEnd;
-        xml += Element("    ", "dm", row.code);
-        xml += Element("    ", "hm", row.number);
-        xml += Element("    ", "gf", row.buyerId);
-        xml += Element("    ", "gfmc", OrBlank(row.buyerName));
-        xml += Element("    ", "xf", row.sellerId);
-        xml += Element("    ", "xfmc", OrBlank(row.sellerName));
-        xml += Element("    ", "kr", Ymd(row.year, row.month, row.day));
-        xml += Element("    ", "je", ExportAmountText(row.amount));
-        xml += Element("    ", "se", ExportAmountText(row.tax));
-        xml += Element("    ", "rq", row.certificationDate.empty() ? std::string("待认证") : row.certificationDate);
-        xml += std::string("  </row>") + kLineEnd;
+            xml += "  <row id=\"" + std::to_string(++id) + "\">" + kLineEnd;
+            xml += Element("    ", "dm", row.code);
+            xml += Element("    ", "hm", row.number);
+            xml += Element("    ", "gf", row.buyerId);
+            xml += Element("    ", "gfmc", OrBlank(row.buyerName));
+            xml += Element("    ", "xf", row.sellerId);
+            xml += Element("    ", "xfmc", OrBlank(row.sellerName));
+            xml += Element("    ", "kr", Ymd(row.year, row.month, row.day));
+            xml += Element("    ", "je", ExportAmountText(row.amount));
+            xml += Element("    ", "se", ExportAmountText(row.tax));
+            xml += Element("    ", "rq", row.certificationDate.empty() ? std::string("待认证") : row.certificationDate);
+            xml += std::string("  </row>") + kLineEnd;
         } catch (const platform::text::XmlCharacterError& error) {
             platform::text::ThrowForRecord(error, row.code + " " + row.number);
         }

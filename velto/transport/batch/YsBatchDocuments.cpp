@@ -138,25 +138,25 @@ YsDocument BuildYsUploadXml(YsKind kind, const std::vector<YsBatchInvoice>& invo
             bool motor = inv.fplx == "04";
             std::string rate = motor ? MotorVehicleRate(inv.zsl) : inv.zsl;
             ForInvoice(inv, [&] {
-            out += "<fpmx>";
-            Element(out, "fpdm", inv.fpdm);
-            Element(out, "fphm", inv.fphm);
-            Element(out, "jqbh", inv.jqbh);
-            Element(out, "kprq", inv.kprq);
-            Element(out, "swjgdm", inv.zgsw);
-            Element(out, "skm", inv.skm);
-            Element(out, "cyrsbh", inv.cyr);
-            // Self-issued freight and motor-vehicle invoices are received by this enterprise itself.
-            bool ownReceiver = motor || inv.fplx == "01" || inv.fplx == "02";
-            Element(out, "sprsbh", ownReceiver ? taxpayer : inv.sjspr);
-            Element(out, "yfxj", inv.yfxj);
-            Element(out, "kjse", inv.kjse);
-            Element(out, "dkdwdm", motor ? inv.clsbh : inv.dkdw);
-            Element(out, "fplxdm", inv.fplx);
-            Element(out, "sjcjfs", "0");
-            Element(out, "bsfs", "2");
-            Element(out, "sl", rate);
-            out += "</fpmx>";
+                out += "<fpmx>";
+                Element(out, "fpdm", inv.fpdm);
+                Element(out, "fphm", inv.fphm);
+                Element(out, "jqbh", inv.jqbh);
+                Element(out, "kprq", inv.kprq);
+                Element(out, "swjgdm", inv.zgsw);
+                Element(out, "skm", inv.skm);
+                Element(out, "cyrsbh", inv.cyr);
+                // Self-issued freight and motor-vehicle invoices are received by this enterprise itself.
+                bool ownReceiver = motor || inv.fplx == "01" || inv.fplx == "02";
+                Element(out, "sprsbh", ownReceiver ? taxpayer : inv.sjspr);
+                Element(out, "yfxj", inv.yfxj);
+                Element(out, "kjse", inv.kjse);
+                Element(out, "dkdwdm", motor ? inv.clsbh : inv.dkdw);
+                Element(out, "fplxdm", inv.fplx);
+                Element(out, "sjcjfs", "0");
+                Element(out, "bsfs", "2");
+                Element(out, "sl", rate);
+                out += "</fpmx>";
             });
             auto& codes = kind == YsKind::Hy ? lists.hyFpdm : lists.jdcFpdm;
             auto& numbers = kind == YsKind::Hy ? lists.hyFphm : lists.jdcFphm;
@@ -180,21 +180,21 @@ YsDocument BuildYsfpUploadXml(const std::vector<YsBatchInvoice>& invoices) {
     for (const YsBatchInvoice& inv : invoices) {
         out += "<row id=\"" + std::to_string(++id) + "\">";
         ForInvoice(inv, [&] {
-        Element(out, "fplx", inv.fplx);
-        Element(out, "fpdm", inv.fpdm);
-        Element(out, "fphm", inv.fphm);
-        Element(out, "kprq", inv.kprq);
-        Element(out, "jqbh", inv.jqbh);
-        Element(out, "cyr", inv.cyr);
-        Element(out, "yfxj", inv.yfxj);
-        Element(out, "zgsw", inv.zgsw);
-        Element(out, "skm", inv.skm);
-        Element(out, "kjse", inv.kjse);
-        Element(out, "dkdw", inv.dkdw);
-        Element(out, "sl", inv.zsl);
-        Element(out, "spr", inv.sjspr);
-        Element(out, "cjfs", "0");
-        Element(out, "bsfs", "2");
+            Element(out, "fplx", inv.fplx);
+            Element(out, "fpdm", inv.fpdm);
+            Element(out, "fphm", inv.fphm);
+            Element(out, "kprq", inv.kprq);
+            Element(out, "jqbh", inv.jqbh);
+            Element(out, "cyr", inv.cyr);
+            Element(out, "yfxj", inv.yfxj);
+            Element(out, "zgsw", inv.zgsw);
+            Element(out, "skm", inv.skm);
+            Element(out, "kjse", inv.kjse);
+            Element(out, "dkdw", inv.dkdw);
+            Element(out, "sl", inv.zsl);
+            Element(out, "spr", inv.sjspr);
+            Element(out, "cjfs", "0");
+            Element(out, "bsfs", "2");
         });
         out += "</row>";
     }

@@ -98,10 +98,10 @@ std::string YsXmlExport(const YsExportHeader& h, const std::vector<YsExportRow>&
     for (const YsExportRow& r : rows) {
         ++number;
         try {
-        xml += "  <row id=\"" + std::to_string(number) + "\">\n    <dm>" + Escaped(r.code) + "</dm>\n    <hm>" + Escaped(r.number) +
-               "</hm>\n    <fh>" + Escaped(r.shipper) + "</fh>\n    <sh>" + Escaped(r.carrier) + "</sh>\n    <kr>" +
-               Ymd(r.year, r.month, r.day) + "</kr>\n    <yf>" + Escaped(r.amount) + "</yf>\n    <rq>" +
-               (r.certificationDate.empty() ? std::string("待认证") : Escaped(r.certificationDate)) + "</rq>\n  </row>\n";
+            xml += "  <row id=\"" + std::to_string(number) + "\">\n    <dm>" + Escaped(r.code) + "</dm>\n    <hm>" + Escaped(r.number) +
+                   "</hm>\n    <fh>" + Escaped(r.shipper) + "</fh>\n    <sh>" + Escaped(r.carrier) + "</sh>\n    <kr>" +
+                   Ymd(r.year, r.month, r.day) + "</kr>\n    <yf>" + Escaped(r.amount) + "</yf>\n    <rq>" +
+                   (r.certificationDate.empty() ? std::string("待认证") : Escaped(r.certificationDate)) + "</rq>\n  </row>\n";
         } catch (const platform::text::XmlCharacterError& error) {
             platform::text::ThrowForRecord(error, r.code + " " + r.number);
         }
