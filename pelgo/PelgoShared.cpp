@@ -22,6 +22,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/text/LauncherFrame.h"
 #include "platform/text/TextCodec.h"
+#include "platform/text/XmlText.h"
 #include "platform/win/LogLine.h"
 #include "quarn/app/CallParams.h"
 #include "quarn/app/PendingSelection.h"
@@ -79,18 +80,7 @@ bool UrlDecodeReply(const std::string& in, std::string& out) {
 
 namespace {
 
-std::string XmlText(const std::string& utf8) {
-    std::string out;
-    for (char c : utf8) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
+std::string XmlText(const std::string& utf8) { return platform::text::XmlElementText(utf8); }
 
 }  // namespace
 
@@ -222,8 +212,12 @@ bool DCToXml(const std::string& fileName, platform::db::DataSet& rows) {
             if (when.empty()) when = field("QRSJ");
             if (when.size() > 10 && when.find(' ') != std::string::npos) when = when.substr(0, when.find(' '));
             line("  <row id=\"" + std::to_string(++n) + "\">");
-            auto element = [&line](const char* tag, const std::string& value) {
-                line(std::string("     <") + tag + ">" + XmlText(value) + "</" + tag + ">");
+            auto element = [&line, &field](const char* tag, const std::string& value) {
+                try {
+                    line(std::string("     <") + tag + ">" + XmlText(value) + "</" + tag + ">");
+                } catch (const platform::text::XmlCharacterError& error) {
+                    platform::text::ThrowForRecord(error, field("FPDM") + " " + field("FPHM"));
+                }
             };
             element("dm", field("FPDM"));
             element("hm", field("FPHM"));
@@ -243,6 +237,14 @@ bool DCToXml(const std::string& fileName, platform::db::DataSet& rows) {
         out.close();
         rows.First();
         if (!out) throw std::runtime_error("write failed");
+    } catch (const platform::text::XmlCharacterError& error) {
+        // Nothing of the file was written: it goes rather than stay empty.
+        out.close();
+        std::error_code ignored;
+        fs::remove(fileName, ignored);
+        rows.First();
+        Notice(std::string("导出失败：") + error.what(), "提示", 0);
+        return false;
     } catch (...) {
         Notice("导出失败", "提示", 0);
         return false;

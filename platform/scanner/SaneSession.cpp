@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/image/PageImageWriter.h"
+#include "platform/scanner/ScanFrame.h"
 
 namespace platform::scanner {
 namespace {
@@ -161,80 +162,6 @@ void SetOption(SANE_Handle handle, const char* name, const std::vector<std::stri
     }
 }
 
-struct RawPage {
-    SANE_Parameters parameters{};
-    std::vector<std::uint8_t> bytes;
-};
-
-// Grey value of pixel x of one row in the device's format.
-std::uint8_t GreyAt(const RawPage& page, const std::uint8_t* row, int x) {
-    const SANE_Parameters& p = page.parameters;
-    const bool colour = p.format == SANE_FRAME_RGB;
-    const int samples = colour ? 3 : 1;
-    auto sample = [&](int s) -> unsigned {
-        const int index = x * samples + s;
-        if (p.depth == 1) return ((row[index / 8] >> (7 - index % 8)) & 1) ? 0 : 255;
-        if (p.depth == 16) {
-            std::uint16_t v;
-            std::memcpy(&v, row + 2 * index, 2);
-            return v >> 8;
-        }
-        return row[index];
-    };
-    if (!colour) return static_cast<std::uint8_t>(sample(0));
-    return platform::image::GreyOf(sample(0), sample(1), sample(2));
-}
-
-ScanOutcome WritePage(const RawPage& page, const PageRequest& request, const std::string& path) {
-    const SANE_Parameters& p = page.parameters;
-    ScanOutcome outcome;
-    const bool grey = p.format == SANE_FRAME_GRAY || p.format == SANE_FRAME_RGB;
-    if (!grey || (p.depth != 1 && p.depth != 8 && p.depth != 16) || p.pixels_per_line <= 0 || p.bytes_per_line <= 0) {
-        outcome.message = "unsupported scan format";
-        return outcome;
-    }
-    const int width = p.pixels_per_line;
-    const int height = static_cast<int>(page.bytes.size() / static_cast<std::size_t>(p.bytes_per_line));
-    if (height <= 0) {
-        outcome.message = "the scanner sent no image";
-        return outcome;
-    }
-    std::string error;
-    bool written = false;
-    if (request.depth == 1 && p.depth == 1 && p.format == SANE_FRAME_GRAY) {
-        // Lineart as the device sent it: a set bit is black in SANE as in our pages.
-        MonoImage bits;
-        bits.Allocate(width, height, 8);
-        bits.zeroIsWhite = true;
-        for (int y = 0; y < height; ++y)
-            std::memcpy(bits.Row(y), page.bytes.data() + static_cast<std::size_t>(y) * p.bytes_per_line, bits.rowBytes);
-        written = request.file == PageFile::Bmp ? WriteBitBmp(path, bits, error) : WriteBitTiff(path, bits, error);
-    } else {
-        GreyImage image;
-        image.width = width;
-        image.height = height;
-        image.pixels.resize(static_cast<std::size_t>(width) * height);
-        for (int y = 0; y < height; ++y) {
-            const std::uint8_t* row = page.bytes.data() + static_cast<std::size_t>(y) * p.bytes_per_line;
-            for (int x = 0; x < width; ++x) image.pixels[static_cast<std::size_t>(y) * width + x] = GreyAt(page, row, x);
-        }
-        if (request.depth == 1) {
-            MonoImage bits = platform::image::ToBitImage(image);
-            written = request.file == PageFile::Bmp ? WriteBitBmp(path, bits, error) : WriteBitTiff(path, bits, error);
-        } else {
-            written = request.file == PageFile::Bmp ? WriteGreyBmp(path, image, error) : WriteGreyTiff(path, image, error);
-        }
-    }
-    if (!written) {
-        outcome.message = error;
-        return outcome;
-    }
-    outcome.status = ScanStatus::Ok;
-    outcome.width = width;
-    outcome.height = height;
-    return outcome;
-}
-
 // Reads one frame; the status that ended it (EOF is success). A cancellation asked for meanwhile
 // cancels the device and reads on until the backend confirms it.
 SANE_Status ReadFrame(SANE_Handle handle, RawPage& page) {
@@ -244,8 +171,8 @@ SANE_Status ReadFrame(SANE_Handle handle, RawPage& page) {
     if (status != SANE_STATUS_GOOD) return status;
     status = sane_get_parameters(handle, &page.parameters);
     if (status != SANE_STATUS_GOOD) return status;
-    // Bounded: no page of an invoice scanner comes near this many bytes.
-    constexpr std::size_t kMaxPageBytes = 400u * 1000 * 1000;
+    // Parameters that disagree with each other end the scan before anything is read.
+    if (!FrameParameterFault(page.parameters).empty()) return SANE_STATUS_IO_ERROR;
     std::vector<SANE_Byte> buffer(64 * 1024);
     bool cancelling = false;
     for (;;) {
@@ -257,8 +184,8 @@ SANE_Status ReadFrame(SANE_Handle handle, RawPage& page) {
         status = sane_read(handle, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
         if (status == SANE_STATUS_EOF) return cancelling ? SANE_STATUS_CANCELLED : SANE_STATUS_GOOD;
         if (status != SANE_STATUS_GOOD) return cancelling ? SANE_STATUS_CANCELLED : status;
-        if (page.bytes.size() + static_cast<std::size_t>(length) > kMaxPageBytes) return SANE_STATUS_NO_MEM;
-        page.bytes.insert(page.bytes.end(), buffer.begin(), buffer.begin() + length);
+        if (length < 0 || static_cast<std::size_t>(length) > buffer.size()) return SANE_STATUS_IO_ERROR;
+        if (!AppendFrameBytes(page, buffer.data(), length, buffer.size())) return SANE_STATUS_NO_MEM;
     }
 }
 

@@ -2,10 +2,14 @@
 // through libfreexl.
 #include "platform/sheet/SheetReader.h"
 
+#include "platform/sheet/CompoundFile.h"
+
 #include <freexl.h>
 #include <libxml/xmlreader.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -272,6 +276,27 @@ ReadStatus ReadXlsx(const std::string& path, SheetCells& sheet, std::string& err
 }
 
 ReadStatus ReadXls(const std::string& path, SheetCells& sheet, std::string& error) {
+    {
+        // The container is checked whole first: the library trusts its directory and sector chains.
+        std::ifstream in(path, std::ios::binary);
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        if (!in || size < 0) {
+            error = "cannot read " + path;
+            return ReadStatus::CannotOpen;
+        }
+        if (static_cast<std::uint64_t>(size) > kMaxPartBytes) {
+            error = "the binary workbook is too large";
+            return ReadStatus::TooLarge;
+        }
+        std::string bytes(static_cast<std::size_t>(size), '\0');
+        in.seekg(0);
+        if (!in.read(bytes.data(), size)) {
+            error = "cannot read " + path;
+            return ReadStatus::CannotOpen;
+        }
+        if (!CheckCompoundFile(bytes, error)) return ReadStatus::Damaged;
+    }
     const void* handle = nullptr;
     if (freexl_open(path.c_str(), &handle) != FREEXL_OK) {
         if (handle) freexl_close(handle);
@@ -292,12 +317,18 @@ ReadStatus ReadXls(const std::string& path, SheetCells& sheet, std::string& erro
         error = "too many cells";
         return ReadStatus::TooLarge;
     }
-    sheet.cells.assign(rows, std::vector<std::string>(columns));
+    // The sheet is sized by the cells that hold values: the declared dimensions are only a bound.
+    struct Filled {
+        unsigned int row;
+        unsigned short column;
+        std::string text;
+    };
+    std::vector<Filled> filled;
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK) continue;
-            std::string& text = sheet.cells[r][c];
+            std::string text;
             switch (cell.type) {
                 case FREEXL_CELL_INT: text = std::to_string(cell.value.int_value); break;
                 case FREEXL_CELL_DOUBLE: text = NumberText(cell.value.double_value); break;
@@ -311,11 +342,12 @@ ReadStatus ReadXls(const std::string& path, SheetCells& sheet, std::string& erro
             if (!text.empty()) {
                 sheet.rows = std::max<std::size_t>(sheet.rows, r + 1);
                 sheet.columns = std::max<std::size_t>(sheet.columns, c + 1u);
+                filled.push_back({r, c, std::move(text)});
             }
         }
     }
-    sheet.cells.resize(sheet.rows);
-    for (auto& row : sheet.cells) row.resize(sheet.columns);
+    sheet.cells.assign(sheet.rows, std::vector<std::string>(sheet.columns));
+    for (Filled& cell : filled) sheet.cells[cell.row][cell.column] = std::move(cell.text);
     return ReadStatus::Ok;
 }
 

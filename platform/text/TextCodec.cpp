@@ -128,6 +128,20 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+std::size_t Utf8CharacterAt(std::string_view utf8, std::size_t at, char32_t* codePoint) {
+    if (at >= utf8.size()) return 0;
+    const std::size_t n = Utf8SequenceLength(utf8, at);
+    if (n != 0 && codePoint) *codePoint = DecodeUtf8At(utf8, at, n);
+    return n;
+}
+
+bool GbkHasCharacter(std::string_view utf8Character) {
+    if (utf8Character.size() == 1 && static_cast<unsigned char>(utf8Character[0]) < 0x80) return true;
+    std::string out;
+    std::size_t consumed = 0;
+    return Utf8ToGbkConv().Convert(utf8Character, out, consumed) && !out.empty();
+}
+
 std::string Utf8ToGbk(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());

@@ -17,6 +17,13 @@ std::string GbkToUtf8(std::string_view gbk);
 
 bool IsValidUtf8(std::string_view bytes);
 
+// Length of the valid UTF-8 sequence starting at utf8[at] with its code point in *codePoint; 0 when
+// the bytes there are not a valid sequence.
+std::size_t Utf8CharacterAt(std::string_view utf8, std::size_t at, char32_t* codePoint);
+
+// True when GBK itself has the character (one UTF-8 sequence), not only its superset GB18030.
+bool GbkHasCharacter(std::string_view utf8Character);
+
 // Replies from services say "UTF-8" but may carry GBK: valid UTF-8 is kept, anything else is read
 // as GB18030.
 std::string DecodeReplyText(std::string_view bytes);

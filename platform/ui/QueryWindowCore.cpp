@@ -7,8 +7,10 @@
 #include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <fstream>
 
+#include "platform/text/XmlText.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MonthPanel.h"
 
@@ -143,7 +145,16 @@ void QueryWindowCore::ExportToFile(bool xml, const std::function<std::string(int
     }
     services_.StartProgress(this, xml ? QStringLiteral("正在导出XML文件，请稍等......") : QStringLiteral("正在导出文本文件，请稍等......"));
     int count = 0;
-    file << content(count);
+    try {
+        file << content(count);
+    } catch (const platform::text::XmlCharacterError& error) {
+        // A value XML cannot hold: no half-written file is left behind.
+        file.close();
+        std::filesystem::remove(path);
+        services_.EndProgress();
+        MessageBox(this, QStringLiteral("无法创建数据传出文件：%1").arg(QString::fromUtf8(error.what())), {}, Buttons::Ok, Icon::Error);
+        return;
+    }
     file.close();
     services_.EndProgress();
     if (!file) {

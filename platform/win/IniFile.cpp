@@ -110,11 +110,13 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
     return CleanValue(KeyValue(lines_[*at])->second);
 }
 
-void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+bool IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+    for (std::string_view part : {section, key, value})
+        if (part.find_first_of("\r\n") != std::string_view::npos) return false;
     if (auto at = FindKey(section, key)) {
         // The key keeps the spelling it has in the file.
         lines_[*at] = std::string(KeyValue(lines_[*at])->first) + "=" + std::string(value);
-        return;
+        return true;
     }
     std::string line = std::string(Trim(key)) + "=" + std::string(value);
     std::size_t header = FindSection(section);
@@ -126,12 +128,13 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
         header += "]";
         lines_.push_back(std::move(header));
         lines_.push_back(std::move(line));
-        return;
+        return true;
     }
     // After the last non-blank line of the section, so blank separator lines stay between sections.
     std::size_t insert = SectionEnd(header);
     while (insert > header + 1 && Trim(lines_[insert - 1]).empty()) --insert;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insert), std::move(line));
+    return true;
 }
 
 void IniFile::Remove(std::string_view section, std::string_view key) {

@@ -17,8 +17,10 @@ public:
     // The value (UTF-8) of the key, without surrounding blanks and one pair of enclosing quotes.
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;
 
-    // Sets the key, adding the section and the key when missing; other lines keep their place.
-    void Set(std::string_view section, std::string_view key, std::string_view value);
+    // Sets the key, adding the section and the key when missing; other lines keep their place. A
+    // section, key or value holding a line break (CR or LF) would cut its line and leave a stray one:
+    // it is refused (false) and the file stays as it was.
+    bool Set(std::string_view section, std::string_view key, std::string_view value);
 
     // Removes the key when present.
     void Remove(std::string_view section, std::string_view key);

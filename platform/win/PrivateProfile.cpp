@@ -49,7 +49,9 @@ int GetProfileInt(std::string_view section, std::string_view key, int defaultVal
 
 bool WriteProfileString(std::string_view section, std::string_view key, std::string_view value,
                         const std::string& path) {
-    return UpdateProfile(path, [&](IniFile& file) { file.Set(section, key, value); });
+    bool set = false;
+    const bool saved = UpdateProfile(path, [&](IniFile& file) { set = file.Set(section, key, value); });
+    return saved && set;
 }
 
 bool UpdateProfile(const std::string& path, const std::function<void(IniFile&)>& change) {

@@ -9,6 +9,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/text/TextCodec.h"
+#include "platform/text/XmlText.h"
 #include "platform/win/LogLine.h"
 #include "quarn/app/QuarnShared.h"
 
@@ -16,16 +17,7 @@ namespace quarn {
 
 namespace {
 
-std::string Xml(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
-    }
-    return out;
-}
+std::string Xml(const std::string& text) { return platform::text::XmlElementText(text); }
 
 std::string Text(platform::db::DataSet& rows, const char* name) {
     const platform::db::DbValue& value = rows.Value(name);
@@ -57,16 +49,20 @@ std::string DeclarationXmlText(platform::db::DataSet& rows, bool withConfirmatio
     int n = 0;
     for (; !rows.Eof(); rows.Next()) {
         line("<row id = \"" + std::to_string(++n) + "\">");
-        line("<dm>" + Xml(Text(rows, "FPDM")) + "</dm>");
-        line("<hm>" + Xml(Text(rows, "FPHM")) + "</hm>");
-        line("<gf>" + Xml(Text(rows, "GFSBH")) + "</gf>");
-        line("<gfmc></gfmc>");
-        line("<xf>" + Xml(Text(rows, "XFSBH")) + "</xf>");
-        line("<xfmc>" + Xml(Text(rows, "XF_MC")) + "</xfmc>");
-        line("<kr>" + Xml(CompactDate(Text(rows, "KPRQ"))) + "</kr>");
-        line("<je>" + Xml(Text(rows, "JE")) + "</je>");
-        line("<se>" + Xml(Text(rows, "SE")) + "</se>");
-        line("<rq>" + (withConfirmationDates ? Xml(Text(rows, "QRSJ").substr(0, 10)) : std::string()) + "</rq>");
+        try {
+            line("<dm>" + Xml(Text(rows, "FPDM")) + "</dm>");
+            line("<hm>" + Xml(Text(rows, "FPHM")) + "</hm>");
+            line("<gf>" + Xml(Text(rows, "GFSBH")) + "</gf>");
+            line("<gfmc></gfmc>");
+            line("<xf>" + Xml(Text(rows, "XFSBH")) + "</xf>");
+            line("<xfmc>" + Xml(Text(rows, "XF_MC")) + "</xfmc>");
+            line("<kr>" + Xml(CompactDate(Text(rows, "KPRQ"))) + "</kr>");
+            line("<je>" + Xml(Text(rows, "JE")) + "</je>");
+            line("<se>" + Xml(Text(rows, "SE")) + "</se>");
+            line("<rq>" + (withConfirmationDates ? Xml(Text(rows, "QRSJ").substr(0, 10)) : std::string()) + "</rq>");
+        } catch (const platform::text::XmlCharacterError& error) {
+            platform::text::ThrowForRecord(error, Text(rows, "FPDM") + " " + Text(rows, "FPHM"));
+        }
         line("</row>");
     }
     line("</data>");

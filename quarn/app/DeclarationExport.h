@@ -12,8 +12,10 @@ namespace quarn {
 
 // Writes the rows from the current one to the end (columns FPDM, FPHM, GFSBH, XFSBH, XF_MC, KPRQ, JE,
 // SE, QRSJ); the confirmation date is written only when `withConfirmationDates`. Texts are escaped
-// (& < >); an empty value is written empty. 0 when written (the file is replaced whole), -2 when the
-// file cannot be written (the previous one is kept).
+// as element text of a GBK file (platform/text/XmlText.h); an empty value is written empty. 0 when
+// written (the file is replaced whole), -2 when the file cannot be written (the previous one is kept).
+// A value XML cannot carry throws platform::text::XmlCharacterError naming the invoice (nothing is
+// written).
 int DCToXml(const std::string& fileName, platform::db::DataSet& rows, bool withConfirmationDates);
 
 // The file's text (UTF-8, CR LF) for the rows, `today` as "yyyymmdd".

@@ -91,6 +91,16 @@ std::string MapStatusWord(const std::string& word) {
 bool WriteInvoiceIni(const std::string& sheetPath, const std::string& iniPath, std::string& error) {
     platform::sheet::SheetCells sheet;
     if (platform::sheet::ReadActiveSheet(sheetPath, sheet, error) != platform::sheet::ReadStatus::Ok) return false;
+    platform::win::IniFile ini;
+    if (!InvoiceIniFromSheet(sheet, ini, error)) return false;
+    if (!ini.Save(iniPath)) {
+        error = "无法写入 " + iniPath;
+        return false;
+    }
+    return true;
+}
+
+bool InvoiceIniFromSheet(const platform::sheet::SheetCells& sheet, platform::win::IniFile& ini, std::string& error) {
     std::map<std::string, std::size_t> columnOf;  // key -> 1-based column
     for (std::size_t c = 1; c <= sheet.columns; ++c) {
         std::string header = Trim(sheet.At(1, c));
@@ -101,7 +111,6 @@ bool WriteInvoiceIni(const std::string& sheetPath, const std::string& iniPath, s
         error = "没有“发票代码”列";
         return false;
     }
-    platform::win::IniFile ini;
     for (const Column& column : kColumns) {
         std::string value;
         auto found = columnOf.find(column.key);
@@ -111,21 +120,27 @@ bool WriteInvoiceIni(const std::string& sheetPath, const std::string& iniPath, s
             // A row without an invoice code is no invoice (trailing empty rows of a sheet).
             if (Trim(sheet.At(r, columnOf["InvDM"])).empty()) continue;
             std::string cell = Trim(sheet.At(r, found->second));
-            // Items are joined by ",": a comma inside a value would shift every later item.
+            // Items are joined by ",": a comma inside a value would shift every later item, and a line
+            // break (Alt+Enter in a cell; CR LF counts once) would cut the INI line. Both become "，"
+            // in texts and go from amounts.
             std::string clean;
-            for (char ch : cell) {
-                if (ch != ',') clean.push_back(ch);
-                else if (!column.amount) clean += "，";
+            for (std::size_t i = 0; i < cell.size(); ++i) {
+                const char ch = cell[i];
+                if (ch != ',' && ch != '\r' && ch != '\n') {
+                    clean.push_back(ch);
+                    continue;
+                }
+                if (ch == '\r' && i + 1 < cell.size() && cell[i + 1] == '\n') ++i;
+                if (!column.amount) clean += "，";
             }
             if (!first) value += ",";
             first = false;
             value += clean;
         }
-        ini.Set("INVOICE", column.key, value);
-    }
-    if (!ini.Save(iniPath)) {
-        error = "无法写入 " + iniPath;
-        return false;
+        if (!ini.Set("INVOICE", column.key, value)) {
+            error = std::string("无法写入 ") + column.key;
+            return false;
+        }
     }
     return true;
 }

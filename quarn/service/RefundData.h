@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/sheet/SheetReader.h"
+#include "platform/win/IniFile.h"
+
 namespace quarn {
 
 // Results of YTSZipData and jiexiYTSEXCEL.
@@ -35,6 +38,10 @@ int WriteInvoicesFromIni(const std::string& iniPath, const std::string& month);
 // the invoice file at `iniPath`. False with the reason when the workbook cannot be read or has no
 // invoice-code column.
 bool WriteInvoiceIni(const std::string& sheetPath, const std::string& iniPath, std::string& error);
+// The same for a sheet already read: one key of section "INVOICE" per column, its items (one per row
+// with an invoice code) joined by ","; commas and line breaks inside a cell become "，" in texts and
+// go from amounts.
+bool InvoiceIniFromSheet(const platform::sheet::SheetCells& sheet, platform::win::IniFile& ini, std::string& error);
 
 // The type text and the status word as local codes (first contained word wins; else unchanged).
 std::string MapInvoiceType(const std::string& text);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/db/DataSet.h"
+#include "platform/text/XmlText.h"
 #include "quarn/app/DeclarationExport.h"
 #include "quarn/app/SheetWrappers.h"
 
@@ -31,7 +32,12 @@ ExportOutcome RunBatchExport(platform::db::DataSet& rows, const std::string& pat
     }
     rows.First();
     if (IsXmlExportName(path)) {
-        if (DCToXml(path, rows, certifiedChosen) == 0) return ExportOutcome::WrittenXml;
+        try {
+            if (DCToXml(path, rows, certifiedChosen) == 0) return ExportOutcome::WrittenXml;
+        } catch (const platform::text::XmlCharacterError& error) {
+            ui.notice(std::string("导出失败：") + error.what());
+            return ExportOutcome::Failed;
+        }
         // A file that could not be written is said so, never passed over in silence.
         ui.notice("导出失败");
         return ExportOutcome::Failed;

@@ -3,6 +3,8 @@
 // declaration export against its exact text and xmllint.
 #include <gtest/gtest.h>
 
+#include "platform/text/XmlText.h"
+
 #include <filesystem>
 
 #include "platform/db/DataSet.h"
@@ -209,6 +211,31 @@ TEST_F(Sheets, DeclarationExportText) {
     CommandResult r = RunCommand("xmllint --noout " + ShellQuote(path) + " 2>&1");
     EXPECT_EQ(r.exitCode, 0) << r.out;
     EXPECT_EQ(quarn::DCToXml(quarn::appPath + "no/such/dir/rz.xml", Rows(), true), -2);
+}
+
+TEST_F(Sheets, DeclarationExportKeepsEveryNameAndRefusesControlCharacters) {
+    const std::string names[] = {"外贸公司", "\xE4\xB6\xAE科技", "\xF0\xA0\x80\x80公司", "甲\r\n乙", "A&B<C>"};
+    int n = 0;
+    for (const std::string& name : names) Row("1100", std::to_string(++n), 1, "00", -1, "", name);
+    quarn::F_Nsrsbh = "91110000600037341X";
+    quarn::F_Qymc = "外贸公司";
+    const std::string path = quarn::appPath + "names.xml";
+    ASSERT_EQ(quarn::DCToXml(path, Rows(), false), 0);
+    EXPECT_NE(testsupport::ReadFileBytes(path).find("encoding=\"GBK\""), std::string::npos);
+    n = 0;
+    for (const std::string& name : names) {
+        CommandResult r = RunCommand("xmllint --xpath 'string(/body/data/row[" + std::to_string(++n) + "]/xfmc)' " +
+                                     ShellQuote(path));
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, name + "\n");
+    }
+    Row("1100", "0099", 1, "00", -1, "", "甲\x01乙");
+    try {
+        quarn::DCToXml(path, Rows(), false);
+        ADD_FAILURE() << "written";
+    } catch (const platform::text::XmlCharacterError& error) {
+        EXPECT_NE(std::string(error.what()).find("1100 0099"), std::string::npos) << error.what();
+    }
 }
 
 }  // namespace

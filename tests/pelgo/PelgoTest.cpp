@@ -286,6 +286,33 @@ TEST_F(PelgoQuarnFunctions, DeclarationExportOfThisLibrary) {
     EXPECT_FALSE(pelgo::DCToXml("no/such/folder/out.xml", rows));
 }
 
+TEST_F(PelgoQuarnFunctions, DeclarationExportKeepsNamesGbkLacksAndRefusesControlCharacters) {
+    std::string path = quarn::appPath + "names.mdb";
+    auto db = platform::db::Database::Open(path, quarn::DatabasePassword(), platform::db::Database::OpenMode::Create);
+    db->Execute("CREATE TABLE t (FPDM TEXT, FPHM TEXT, XFSBH TEXT, XF_MC TEXT, KPRQ TEXT, JE FLOAT, SE FLOAT, RZSJ TEXT, QRSJ TEXT)");
+    db->Execute("INSERT INTO t VALUES ('1100', '0001', '', ?, '2019-07-01', 1, 1, NULL, NULL)", {std::string("\xE4\xB6\xAE甲\r\n乙")});
+    platform::db::DataSet rows("SELECT * FROM t ORDER BY FPHM");
+    rows.SetDatabase(db);
+    rows.Open();
+    quarn::F_Nsrsbh = "91110000600037341X";
+    quarn::F_Qymc = "\xF0\xA0\x80\x80公司";
+    ASSERT_TRUE(pelgo::DCToXml("names.xml", rows));
+    const struct {
+        const char* path;
+        std::string value;
+    } fields[] = {{"/body/data/row[1]/xfmc", "\xE4\xB6\xAE甲\r\n乙"}, {"/body/head/qymc", "\xF0\xA0\x80\x80公司"}};
+    for (const auto& f : fields) {
+        auto read = testsupport::RunCommand(std::string("xmllint --xpath 'string(") + f.path + ")' names.xml");
+        EXPECT_EQ(read.exitCode, 0);
+        EXPECT_EQ(read.out, f.value + "\n");
+    }
+    db->Execute("INSERT INTO t VALUES ('1100', '0002', '', ?, '2019-07-01', 1, 1, NULL, NULL)", {std::string("甲\x1B乙")});
+    rows.Close();
+    rows.Open();
+    EXPECT_FALSE(pelgo::DCToXml("refused.xml", rows));
+    EXPECT_FALSE(fs::exists("refused.xml"));
+}
+
 TEST_F(PelgoQuarnFunctions, SpreadsheetCallsGiveFullResults) {
     std::vector<std::string> lines;
     EXPECT_EQ(pelgo::DRFromXls(quarn::appPath + "none.xls", lines), -2);  // no library in the program folder

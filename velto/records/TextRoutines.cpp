@@ -3,21 +3,12 @@
 
 #include <algorithm>
 
+#include "platform/text/XmlText.h"
+
 namespace velto::scan {
 
 std::string XmlEscapeBatchText(std::string_view source, std::size_t length) {
-    std::string out;
-    const std::string_view text = source.substr(0, std::min(length, source.size()));
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            default: out += c;
-        }
-    }
-    return out;
+    return platform::text::XmlElementText(source.substr(0, std::min(length, source.size())));
 }
 
 std::string DateToYymmdd(std::string_view date) {

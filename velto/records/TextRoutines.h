@@ -9,8 +9,9 @@
 
 namespace velto::scan {
 
-// The first `length` characters of the source (at most all of it) with "<", ">" and "&" written as
-// "&lt;", "&gt;" and "&amp;".
+// The first `length` bytes of the source (at most all of it) as element text of a GBK XML file
+// (platform::text::XmlElementText): "<", ">", "&" as entities, CR and characters GBK lacks as
+// character references. Throws platform::text::XmlCharacterError for a character XML forbids.
 std::string XmlEscapeBatchText(std::string_view source, std::size_t length);
 inline std::string XmlEscapeBatchText(std::string_view source) { return XmlEscapeBatchText(source, source.size()); }
 

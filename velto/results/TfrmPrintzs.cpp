@@ -24,6 +24,7 @@
 #include <fstream>
 
 #include "platform/text/TextCodec.h"
+#include "platform/text/XmlText.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/WinPath.h"
 #include "platform/xml/Xslt.h"
@@ -473,7 +474,14 @@ void TfrmPrintzs::BuildAndShow(const results::ResultListCriteria& criteria) {
             return;
         }
     }
-    const std::string document = results::WriteRzData(head, rows);
+    std::string document;
+    try {
+        document = results::WriteRzData(head, rows);
+    } catch (const platform::text::XmlCharacterError& error) {
+        MessageBox(this, QStringLiteral("无法写入清单文件：%1").arg(QString::fromUtf8(error.what())), QStringLiteral("提示"),
+                   Buttons::Ok, Icon::Error);
+        return;
+    }
     const std::string path = DocumentPath();
     if (!WriteFile(path, document)) {
         MessageBox(this, QStringLiteral("无法写入清单文件：%1").arg(Q(path)), QStringLiteral("提示"), Buttons::Ok, Icon::Error);

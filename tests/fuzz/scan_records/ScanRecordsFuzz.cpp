@@ -12,6 +12,9 @@
 #include "velto/records/FieldRepairs.h"
 #include "velto/records/ScanRecords.h"
 #include "velto/records/TextRoutines.h"
+#include "platform/text/TextCodec.h"
+#include "platform/text/XmlText.h"
+#include "platform/xml/XmlDocument.h"
 
 using namespace velto::scan;
 
@@ -38,7 +41,20 @@ void Texts(std::string_view text) {
     std::string path(text);
     NextImageFileName(path);
     PrevImageFileName(path);
-    Require(XmlEscapeBatchText(text, text.size() + 3).size() <= 5 * text.size());
+    try {
+        const std::string escaped = XmlEscapeBatchText(text, text.size() + 3);
+        Require(escaped.size() <= 5 * text.size() && platform::text::IsXmlText(text));
+        std::string document = "<a>" + escaped + "</a>";
+        std::string error;
+        platform::xml::XmlDoc doc = platform::xml::ParseXml(
+            "<?xml version=\"1.0\" encoding=\"GBK\"?>" + platform::text::Utf8ToGbk(document), &error);
+        Require(doc != nullptr);
+        // What reads back is the value (invalid UTF-8 bytes are written as '?').
+        if (platform::text::IsValidUtf8(text))
+            Require(platform::xml::ElementText(platform::xml::RootElement(doc)) == text);
+    } catch (const platform::text::XmlCharacterError&) {
+        Require(!platform::text::IsXmlText(text));
+    }
     Require(DateToYymmdd(text).size() == (text.size() >= 10 ? 6u : 0u));
     std::string token;
     const char* at = nul.c_str();

@@ -86,6 +86,31 @@ TEST(PrivateProfile, WritesKeepOtherLinesAndPythonReadsTheFile) {
     EXPECT_EQ(PythonValue(path, "DySetup", "PaperWidth"), "210");
 }
 
+TEST(PrivateProfile, LineBreaksAreRefusedAndTheFileStays) {
+    testsupport::TempDir dir;
+    const std::string before = "[Invoice]\r\nXFMC=甲,乙\r\n";
+    const std::string path = dir.Write("a.ini", Utf8ToGbk(before));
+    struct Case {
+        const char* what;
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"LF in a value", "Invoice", "XFMC", "甲\n乙"},         {"CR LF in a value", "Invoice", "XFMC", "甲\r\nGXZT=1"},
+        {"CR at the end", "Invoice", "XFMC", "甲\r"},           {"LF in a new key's value", "Invoice", "JE", "1\n2"},
+        {"LF in a key", "Invoice", "X\nY", "1"},                {"LF in a section", "In\nvoice", "XFMC", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::win::IniFile ini = platform::win::IniFile::Load(path);
+        EXPECT_FALSE(ini.Set(c.section, c.key, c.value));
+        EXPECT_EQ(ini.Get("Invoice", "XFMC").value_or("(none)"), "甲,乙");
+        EXPECT_FALSE(ini.Get("Invoice", "JE"));
+        EXPECT_FALSE(WriteProfileString(c.section, c.key, c.value, path));
+        EXPECT_EQ(testsupport::ReadFileBytes(path), Utf8ToGbk(before));
+    }
+}
+
 TEST(PrivateProfile, WriteCreatesAMissingFile) {
     testsupport::TempDir dir;
     std::string path = dir.Path() + "/new.ini";

@@ -105,6 +105,26 @@ TEST_F(RefundDataTest, TheMonthsInvoicesAreWrittenAsConfirmed) {
     EXPECT_EQ(peer_.Calls().back().texts["skssq"], "202403");
 }
 
+TEST_F(RefundDataTest, LineBreaksInCellsKeepEveryItemWithItsInvoice) {
+    // Alt+Enter in a cell is a line feed (or CR LF) inside the cell's text.
+    std::string rows = std::string("[") + kHeader +
+                       ",['1100224130','00000001','正常','2024-01-05','甲公司\\n分公司','1\\n000.00','130.00','911100001',"
+                       "'2024-03-10 09:00:00','扫描认证','增值税专票'],"
+                       "['1100224130','00000002','正常','2024-01-06','乙\\r\\n公司','200.50','26\\r\\n.07','911100002',"
+                       "'2024-03-11 10:00:00','勾选认证','通行费']]";
+    peer_.SetArchive("202403", PythonArchive(work_, "[('data.xlsx', 'sheet', " + rows + ")]"));
+    EXPECT_EQ(YTSZipData("202403"), kRefundDone);
+    EXPECT_TRUE(Notices().empty()) << Notices()[0];
+    const std::string bytes = testsupport::ReadFileBytes(appPath + "Tessimor_xls.ini");
+    auto ini = platform::win::IniFile::Load(appPath + "Tessimor_xls.ini");
+    EXPECT_EQ(ini.Get("INVOICE", "XFMC").value_or(""), "甲公司，分公司,乙，公司");
+    EXPECT_EQ(ini.Get("INVOICE", "JE").value_or(""), "1000.00,200.50");
+    EXPECT_EQ(ini.Get("INVOICE", "SE").value_or(""), "130.00,26.07");
+    EXPECT_EQ(ini.Get("INVOICE", "INvHM").value_or(""), "00000001,00000002");
+    EXPECT_EQ(Column("1100224130", "00000002", "XF_MC"), "乙，公司");
+    EXPECT_EQ(Column("1100224130", "00000002", "SE"), "26.07");
+}
+
 TEST_F(RefundDataTest, AFileWithoutInvoicesIsNoDataAndBrokenFilesAreFailures) {
     // Header only: no data for the month (no failure notice), the files stay.
     peer_.SetArchive("202403", PythonArchive(work_, std::string("[('data.xlsx', 'sheet', [") + kHeader + "])]"));

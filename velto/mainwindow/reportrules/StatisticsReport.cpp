@@ -1,6 +1,7 @@
 // The statistics reply and its table.
 #include "velto/mainwindow/reportrules/StatisticsReport.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,6 +22,25 @@ void NextToken(std::string_view text, std::size_t& at, std::string& token) {
     token.assign(text.substr(begin, at - begin));
 }
 
+// A count token as a number, held to the range of a count: a reply's "4294967297" is no 1.
+int CountOf(const std::string& token) {
+    const long long value = std::strtoll(token.c_str(), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// printf into a text as long as the output needs (amounts of any size never cut the table).
+template <class... Args>
+std::string Printed(const char* format, Args... args) {
+    const int length = std::snprintf(nullptr, 0, format, args...);
+    if (length <= 0) return {};
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, args...);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
 }  // namespace
 
 int ReportMonthCode(int year, int monthIndex) { return year * 16 + monthIndex - 30399; }
@@ -34,7 +54,7 @@ StatisticsReply ParseStatisticsReply(std::string_view reply) {
     for (int i = 0; i < kLeadingTokens; ++i) NextToken(reply, at, token);
     for (StatisticsGroup& group : groups) {
         NextToken(reply, at, token);
-        group.count = static_cast<int>(std::strtol(token.c_str(), nullptr, 10));
+        group.count = CountOf(token);
         NextToken(reply, at, token);
         group.amount = std::strtod(token.c_str(), nullptr);
         NextToken(reply, at, token);
@@ -44,9 +64,7 @@ StatisticsReply ParseStatisticsReply(std::string_view reply) {
 }
 
 std::string FormatStatisticsReport(int year, int month, const StatisticsReply& g) {
-    char text[2048];
-    std::snprintf(text, sizeof text,
-                  "\n\t\t\t\t网上认证结果统计表\n\n\t认证月份: %d年%02d月\n\n"
+    return Printed("\n\t\t\t\t网上认证结果统计表\n\n\t认证月份: %d年%02d月\n\n"
                   "\t  认证相符发票:     份数: %5d\t相符金额: %11.02f\t相符税额: %10.02f\n\n"
                   "\t提交未通过发票:     份数: %5d\t提交金额: %11.02f\t提交税额: %10.02f\n"
                   "\t其中, 提交未通过发票包括 --\n"
@@ -56,7 +74,6 @@ std::string FormatStatisticsReport(int year, int month, const StatisticsReply& g
                   "\t  提交认证发票: 合计份数: %5d\t合计金额: %11.02f\t合计税额: %10.02f\n\n",
                   year, month, g[1].count, g[1].amount, g[1].tax, g[4].count, g[4].amount, g[4].tax, g[2].count,
                   g[2].amount, g[2].tax, g[3].count, g[3].amount, g[3].tax, g[0].count, g[0].amount, g[0].tax);
-    return text;
 }
 
 std::string ResultListPath(const std::string& appFolder, int year, int month) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/text/TextCodec.h"
+#include "platform/text/XmlText.h"
 
 namespace velto::query {
 
@@ -11,16 +12,7 @@ namespace {
 
 constexpr char kLineEnd[] = "\r\n";
 
-std::string Escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else out += c;
-    }
-    return out;
-}
+std::string Escaped(const std::string& text) { return platform::text::XmlElementText(text); }
 
 std::string OrBlank(const std::string& text) { return text.empty() ? std::string(" ") : text; }
 
@@ -58,18 +50,22 @@ std::string QueryXmlExport(const ExportHeader& header, const std::vector<ExportR
     xml += std::string("<data>") + kLineEnd;
     int id = 0;
     for (const ExportRow& row : rows) {
-        xml += "  <row id=\"" + std::to_string(++id) + "\">" + kLineEnd;
-        xml += Element("    ", "dm", row.code);
-        xml += Element("    ", "hm", row.number);
-        xml += Element("    ", "gf", row.buyerId);
-        xml += Element("    ", "gfmc", OrBlank(row.buyerName));
-        xml += Element("    ", "xf", row.sellerId);
-        xml += Element("    ", "xfmc", OrBlank(row.sellerName));
-        xml += Element("    ", "kr", Ymd(row.year, row.month, row.day));
-        xml += Element("    ", "je", ExportAmountText(row.amount));
-        xml += Element("    ", "se", ExportAmountText(row.tax));
-        xml += Element("    ", "rq", row.certificationDate.empty() ? std::string("待认证") : row.certificationDate);
-        xml += std::string("  </row>") + kLineEnd;
+        try {
+            xml += "  <row id=\"" + std::to_string(++id) + "\">" + kLineEnd;
+            xml += Element("    ", "dm", row.code);
+            xml += Element("    ", "hm", row.number);
+            xml += Element("    ", "gf", row.buyerId);
+            xml += Element("    ", "gfmc", OrBlank(row.buyerName));
+            xml += Element("    ", "xf", row.sellerId);
+            xml += Element("    ", "xfmc", OrBlank(row.sellerName));
+            xml += Element("    ", "kr", Ymd(row.year, row.month, row.day));
+            xml += Element("    ", "je", ExportAmountText(row.amount));
+            xml += Element("    ", "se", ExportAmountText(row.tax));
+            xml += Element("    ", "rq", row.certificationDate.empty() ? std::string("待认证") : row.certificationDate);
+            xml += std::string("  </row>") + kLineEnd;
+        } catch (const platform::text::XmlCharacterError& error) {
+            platform::text::ThrowForRecord(error, row.code + " " + row.number);
+        }
     }
     xml += std::string("</data>") + kLineEnd;
     xml += "</body>";

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/text/TextCodec.h"
+#include "platform/text/XmlText.h"
 #include "velto/records/CipherText.h"
 #include "velto/records/TextRoutines.h"
 
@@ -129,7 +130,7 @@ void Rz00100Writer::Head(const BatchHead& head) {
     Line(" <data>");
 }
 
-void Rz00100Writer::Row(int id, const BatchInvoice& v) {
+void Rz00100Writer::Row(int id, const BatchInvoice& v) try {
     const bool goodsList = IsGoodsListMark(v.qdBz);
     std::string row;
     row.reserve(1024);
@@ -166,6 +167,8 @@ void Rz00100Writer::Row(int id, const BatchInvoice& v) {
     }
     row.append("  </row>\r\n");
     Text(row);
+} catch (const platform::text::XmlCharacterError& error) {
+    platform::text::ThrowForRecord(error, v.fpdm + " " + v.fphm);
 }
 
 void Rz00100Writer::Tail() {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/text/TextCodec.h"
+#include "platform/text/XmlText.h"
 #include "velto/records/CipherText.h"
 #include "velto/records/TextRoutines.h"
 
@@ -38,13 +39,17 @@ std::string WriteRz00102(const DeclarationHead& head, const std::vector<Declarat
     int id = 0;
     for (const DeclarationRow& row : rows) {
         line("  <row id=\"" + std::to_string(++id) + "\">");
-        line("    <dm>" + Value(row.fpdm) + "</dm>");
-        line("    <hm>" + Value(row.fphm) + "</hm>");
-        line("    <gf>" + Value(row.fpgf) + "</gf>");
-        line("    <xf>" + Value(row.fpxf) + "</xf>");
-        line("    <kr>" + Date("%04d%02d%02d", row.year, row.month, row.day) + "</kr>");
-        line("    <je>" + Value(row.fpje) + "</je>");
-        line("    <se>" + Value(row.fpse) + "</se>");
+        try {
+            line("    <dm>" + Value(row.fpdm) + "</dm>");
+            line("    <hm>" + Value(row.fphm) + "</hm>");
+            line("    <gf>" + Value(row.fpgf) + "</gf>");
+            line("    <xf>" + Value(row.fpxf) + "</xf>");
+            line("    <kr>" + Date("%04d%02d%02d", row.year, row.month, row.day) + "</kr>");
+            line("    <je>" + Value(row.fpje) + "</je>");
+            line("    <se>" + Value(row.fpse) + "</se>");
+        } catch (const platform::text::XmlCharacterError& error) {
+            platform::text::ThrowForRecord(error, row.fpdm + " " + row.fphm);
+        }
         line("    <rq>" + Date("%04d-%02d-%02d", row.rzYear, row.rzMonth, row.rzDay) + "</rq>");
         line("  </row>");
     }

@@ -5,6 +5,7 @@
 
 #include "platform/db/XmlRows.h"
 #include "platform/text/TextCodec.h"
+#include "platform/text/XmlText.h"
 #include "platform/xml/XmlDocument.h"
 #include "velto/records/CipherText.h"
 #include "velto/records/TextRoutines.h"
@@ -51,7 +52,7 @@ std::string RzBackupWriter::Head(const BackupHead& h) const {
     return platform::text::Utf8ToGbk(out);
 }
 
-std::string RzBackupWriter::Row(int id, const BackupRow& row) const {
+std::string RzBackupWriter::Row(int id, const BackupRow& row) const try {
     std::string out = "  <row id=\"" + std::to_string(id) + "\">\r\n";
     for (const auto& line : RowLines()) {
         out += "    ";
@@ -64,6 +65,10 @@ std::string RzBackupWriter::Row(int id, const BackupRow& row) const {
     }
     out += "  </row>\r\n";
     return platform::text::Utf8ToGbk(out);
+} catch (const platform::text::XmlCharacterError& error) {
+    const auto code = row.find("FPDM"), number = row.find("FPHM");
+    platform::text::ThrowForRecord(error, (code == row.end() ? std::string() : code->second) + " " +
+                                              (number == row.end() ? std::string() : number->second));
 }
 
 std::string RzBackupWriter::Tail() const { return "</data>\r\n</body>"; }

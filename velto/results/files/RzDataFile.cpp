@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/text/TextCodec.h"
+#include "platform/text/XmlText.h"
 #include "velto/records/CipherText.h"
 #include "velto/records/TextRoutines.h"
 
@@ -36,11 +37,15 @@ std::string WriteRzData(const ResultListHead& head, const std::vector<ResultList
         seSum += row.se;
         lines.push_back("<row>");
         lines.push_back("<id>" + std::to_string(++id) + "</id>");
-        lines.push_back("<dm>" + Esc(row.dm) + "</dm>");
-        lines.push_back("<hm>" + Esc(row.hm) + "</hm>");
-        lines.push_back("<gf>" + Esc(row.gf) + "</gf>");
-        lines.push_back("<xf>" + Esc(row.xf) + "</xf>");
-        lines.push_back("<kr>" + Esc(row.kr) + "</kr>");
+        try {
+            lines.push_back("<dm>" + Esc(row.dm) + "</dm>");
+            lines.push_back("<hm>" + Esc(row.hm) + "</hm>");
+            lines.push_back("<gf>" + Esc(row.gf) + "</gf>");
+            lines.push_back("<xf>" + Esc(row.xf) + "</xf>");
+            lines.push_back("<kr>" + Esc(row.kr) + "</kr>");
+        } catch (const platform::text::XmlCharacterError& error) {
+            platform::text::ThrowForRecord(error, row.dm + " " + row.hm);
+        }
         lines.push_back("<je>" + GeneralNumber(row.je) + "</je>");
         lines.push_back("<se>" + GeneralNumber(row.se) + "</se>");
         lines.push_back("<cs>" + std::to_string(row.cs) + "</cs>");

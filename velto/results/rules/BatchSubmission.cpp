@@ -7,6 +7,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/XmlText.h"
 #include "platform/zip/ZipFile.h"
 #include "velto/core/OperationLog.h"
 #include "velto/core/SysParams.h"
@@ -125,27 +126,37 @@ BatchInvoice InvoiceOf(const DataSet& rows) {
     return v;
 }
 
-// Writes every row into the batch XML; false after a write failure (the partial file is removed).
+// Writes every row into the batch XML; false after a write failure (the partial file is removed). A
+// value the file cannot carry throws platform::text::XmlCharacterError naming the invoice, after the
+// partial file is removed.
 bool WriteRows(const std::string& path, DataSet& rows, BatchSubmitEnvironment& env, BatchSubmitResult& result) {
     std::unique_ptr<std::FILE, StreamCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) return false;
     Rz00100Writer writer(file.get());
-    writer.Head({env.sys.NSRSBH.str(), env.sys.NSRMC.str(), env.now.year, env.now.month, env.now.day,
-                 static_cast<long>(rows.RecordCount())});
-    platform::db::Statement lines = env.module.DAODatabase1()->Prepare(
-        "SELECT WP_MC, WP_DW, SL FROM RZ_FPDKL_MX_QD WHERE FPID = ? AND FPDM = ? AND FPHM = ? ORDER BY ID");
     int id = 0;
-    for (rows.First(); !rows.Eof(); rows.Next()) {
-        BatchInvoice invoice = InvoiceOf(rows);
-        if (IsGoodsListMark(invoice.qdBz)) {
-            BatchInvoice trimmed = invoice;
-            trimmed.fpid = Trimmed(invoice.fpid);
-            trimmed.fpdm = Trimmed(invoice.fpdm);
-            trimmed.fphm = Trimmed(invoice.fphm);
-            invoice.lines = GoodsLines(lines, trimmed, env);
+    try {
+        writer.Head({env.sys.NSRSBH.str(), env.sys.NSRMC.str(), env.now.year, env.now.month, env.now.day,
+                     static_cast<long>(rows.RecordCount())});
+        platform::db::Statement lines = env.module.DAODatabase1()->Prepare(
+            "SELECT WP_MC, WP_DW, SL FROM RZ_FPDKL_MX_QD WHERE FPID = ? AND FPDM = ? AND FPHM = ? ORDER BY ID");
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            BatchInvoice invoice = InvoiceOf(rows);
+            if (IsGoodsListMark(invoice.qdBz)) {
+                BatchInvoice trimmed = invoice;
+                trimmed.fpid = Trimmed(invoice.fpid);
+                trimmed.fpdm = Trimmed(invoice.fpdm);
+                trimmed.fphm = Trimmed(invoice.fphm);
+                invoice.lines = GoodsLines(lines, trimmed, env);
+            }
+            writer.Row(++id, invoice);
+            result.keys.push_back(invoice.fpid);
         }
-        writer.Row(++id, invoice);
-        result.keys.push_back(invoice.fpid);
+    } catch (const platform::text::XmlCharacterError&) {
+        rows.First();
+        result.keys.clear();
+        file.reset();
+        RemoveFile(path);
+        throw;
     }
     rows.First();
     writer.Tail();
@@ -249,7 +260,14 @@ BatchSubmitResult WriteBatchFile(const BatchSubmitRequest& request, BatchSubmitE
     const std::string logPath = enterprise + "DATA/" + SendFileLog::kFileName;
     if (network && !fs::exists(logPath)) SendFileLog::CreateEmpty(logPath);
 
-    if (!WriteRows(batchXml, rows, env, result)) {
+    bool written = false;
+    try {
+        written = WriteRows(batchXml, rows, env, result);
+    } catch (const platform::text::XmlCharacterError& error) {
+        env.message(std::string("无法生成传出数据文件：") + error.what(), "", MessageIcon::Warning);
+        return result;
+    }
+    if (!written) {
         env.message("无法生成传出数据文件" + batchXml + "。", "", MessageIcon::Warning);
         return result;
     }

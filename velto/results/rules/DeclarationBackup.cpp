@@ -7,6 +7,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
+#include "platform/text/XmlText.h"
 #include "platform/zip/ZipFile.h"
 #include "velto/core/InvoiceRoutines.h"
 #include "velto/core/OperationLog.h"
@@ -114,7 +115,13 @@ std::string ExportDeclaration(const std::string& folder, DataSet& rows, Tdbm& mo
     head.qymc = sys.NSRMC.str();
     head.year = now.year, head.month = now.month, head.day = now.day;
     head.rows = static_cast<long>(list.size());
-    const std::string bytes = WriteRz00102(head, list);
+    std::string bytes;
+    try {
+        bytes = WriteRz00102(head, list);
+    } catch (const platform::text::XmlCharacterError& error) {
+        message(std::string("无法创建数据传出文件：") + error.what(), "", MessageIcon::Error);
+        return {};
+    }
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         if (!out || !out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) || !out.flush()) {
@@ -210,15 +217,23 @@ bool RunBackup(const SqlQuery& query, const BackupRange& range, const std::strin
             env.message("无法创建备份数据文件。", "", MessageIcon::Error);
             return false;
         }
-        out << writer.Head(head);
-        int id = 0;
-        for (rows.First(); !rows.Eof(); rows.Next()) {
-            BackupRow row;
-            for (const auto& [element, column] : BackupElements())
-                row[column] = column == "FPRQ" ? Yyyymmdd(rows.AsDateTime("FPRQ")) : rows.AsString(column);
-            out << writer.Row(++id, row);
-            keys.push_back(rows.AsString("FPID"));
-            if (env.progress) env.progress(id * 100 / count);
+        try {
+            out << writer.Head(head);
+            int id = 0;
+            for (rows.First(); !rows.Eof(); rows.Next()) {
+                BackupRow row;
+                for (const auto& [element, column] : BackupElements())
+                    row[column] = column == "FPRQ" ? Yyyymmdd(rows.AsDateTime("FPRQ")) : rows.AsString(column);
+                out << writer.Row(++id, row);
+                keys.push_back(rows.AsString("FPID"));
+                if (env.progress) env.progress(id * 100 / count);
+            }
+        } catch (const platform::text::XmlCharacterError& error) {
+            rows.First();
+            out.close();
+            fs::remove(backupPath, ignored);
+            env.message(std::string("无法创建备份数据文件：") + error.what(), "", MessageIcon::Error);
+            return false;
         }
         rows.First();
         out << writer.Tail();

@@ -7,6 +7,7 @@
 
 #include "platform/db/DbDateTime.h"
 #include "platform/text/TextCodec.h"
+#include "platform/text/XmlText.h"
 #include "velto/records/TextRoutines.h"
 
 namespace velto::transport {
@@ -62,6 +63,16 @@ std::string MotorVehicleRate(const std::string& zsl) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f", value * 0.01);
     return text;
+}
+
+// Runs one invoice's part of a document; a value XML cannot carry is reported with the invoice.
+template <class Part>
+void ForInvoice(const YsBatchInvoice& inv, Part&& part) {
+    try {
+        part();
+    } catch (const platform::text::XmlCharacterError& error) {
+        platform::text::ThrowForRecord(error, inv.fpdm + " " + inv.fphm);
+    }
 }
 
 YsDocument Finish(const std::string& utf8, int count) {
@@ -126,31 +137,35 @@ YsDocument BuildYsUploadXml(YsKind kind, const std::vector<YsBatchInvoice>& invo
             if (KindOf(inv.fplx) != kind) continue;
             bool motor = inv.fplx == "04";
             std::string rate = motor ? MotorVehicleRate(inv.zsl) : inv.zsl;
-            out += "<fpmx>";
-            Element(out, "fpdm", inv.fpdm);
-            Element(out, "fphm", inv.fphm);
-            Element(out, "jqbh", inv.jqbh);
-            Element(out, "kprq", inv.kprq);
-            Element(out, "swjgdm", inv.zgsw);
-            Element(out, "skm", inv.skm);
-            Element(out, "cyrsbh", inv.cyr);
-            // Self-issued freight and motor-vehicle invoices are received by this enterprise itself.
-            bool ownReceiver = motor || inv.fplx == "01" || inv.fplx == "02";
-            Element(out, "sprsbh", ownReceiver ? taxpayer : inv.sjspr);
-            Element(out, "yfxj", inv.yfxj);
-            Element(out, "kjse", inv.kjse);
-            Element(out, "dkdwdm", motor ? inv.clsbh : inv.dkdw);
-            Element(out, "fplxdm", inv.fplx);
-            Element(out, "sjcjfs", "0");
-            Element(out, "bsfs", "2");
-            Element(out, "sl", rate);
-            out += "</fpmx>";
+            ForInvoice(inv, [&] {
+                out += "<fpmx>";
+                Element(out, "fpdm", inv.fpdm);
+                Element(out, "fphm", inv.fphm);
+                Element(out, "jqbh", inv.jqbh);
+                Element(out, "kprq", inv.kprq);
+                Element(out, "swjgdm", inv.zgsw);
+                Element(out, "skm", inv.skm);
+                Element(out, "cyrsbh", inv.cyr);
+                // Self-issued freight and motor-vehicle invoices are received by this enterprise itself.
+                bool ownReceiver = motor || inv.fplx == "01" || inv.fplx == "02";
+                Element(out, "sprsbh", ownReceiver ? taxpayer : inv.sjspr);
+                Element(out, "yfxj", inv.yfxj);
+                Element(out, "kjse", inv.kjse);
+                Element(out, "dkdwdm", motor ? inv.clsbh : inv.dkdw);
+                Element(out, "fplxdm", inv.fplx);
+                Element(out, "sjcjfs", "0");
+                Element(out, "bsfs", "2");
+                Element(out, "sl", rate);
+                out += "</fpmx>";
+            });
             auto& codes = kind == YsKind::Hy ? lists.hyFpdm : lists.jdcFpdm;
             auto& numbers = kind == YsKind::Hy ? lists.hyFphm : lists.jdcFphm;
             codes.push_back(inv.fpdm);
             numbers.push_back(inv.fphm);
             ++count;
         }
+    } catch (const platform::text::XmlCharacterError&) {
+        throw;
     } catch (const std::invalid_argument&) {
         return {};
     }
@@ -164,21 +179,23 @@ YsDocument BuildYsfpUploadXml(const std::vector<YsBatchInvoice>& invoices) {
     int id = 0;
     for (const YsBatchInvoice& inv : invoices) {
         out += "<row id=\"" + std::to_string(++id) + "\">";
-        Element(out, "fplx", inv.fplx);
-        Element(out, "fpdm", inv.fpdm);
-        Element(out, "fphm", inv.fphm);
-        Element(out, "kprq", inv.kprq);
-        Element(out, "jqbh", inv.jqbh);
-        Element(out, "cyr", inv.cyr);
-        Element(out, "yfxj", inv.yfxj);
-        Element(out, "zgsw", inv.zgsw);
-        Element(out, "skm", inv.skm);
-        Element(out, "kjse", inv.kjse);
-        Element(out, "dkdw", inv.dkdw);
-        Element(out, "sl", inv.zsl);
-        Element(out, "spr", inv.sjspr);
-        Element(out, "cjfs", "0");
-        Element(out, "bsfs", "2");
+        ForInvoice(inv, [&] {
+            Element(out, "fplx", inv.fplx);
+            Element(out, "fpdm", inv.fpdm);
+            Element(out, "fphm", inv.fphm);
+            Element(out, "kprq", inv.kprq);
+            Element(out, "jqbh", inv.jqbh);
+            Element(out, "cyr", inv.cyr);
+            Element(out, "yfxj", inv.yfxj);
+            Element(out, "zgsw", inv.zgsw);
+            Element(out, "skm", inv.skm);
+            Element(out, "kjse", inv.kjse);
+            Element(out, "dkdw", inv.dkdw);
+            Element(out, "sl", inv.zsl);
+            Element(out, "spr", inv.sjspr);
+            Element(out, "cjfs", "0");
+            Element(out, "bsfs", "2");
+        });
         out += "</row>";
     }
     out += "</fpxx></invoice>";
@@ -189,7 +206,7 @@ YsDocument BuildYsResultQueryXml(const std::vector<YsBatchInvoice>& invoices) {
     std::string out = "<?xml version=\"1.0\" encoding=\"gbk\"?><fpmxs version=\"1.0\" workId=\"getRzjgDm\">";
     for (const YsBatchInvoice& inv : invoices) {
         out += "<fpmx>";
-        QueryRow(out, inv, false);
+        ForInvoice(inv, [&] { QueryRow(out, inv, false); });
         out += "</fpmx>";
     }
     out += "</fpmxs>";
@@ -202,7 +219,7 @@ YsDocument BuildYsfpResultQueryXml(const std::vector<YsBatchInvoice>& invoices) 
     int id = 0;
     for (const YsBatchInvoice& inv : invoices) {
         out += "<row id=\"" + std::to_string(++id) + "\">";
-        QueryRow(out, inv, true);
+        ForInvoice(inv, [&] { QueryRow(out, inv, true); });
         out += "</row>";
     }
     out += "</cxxx></invoice>";

@@ -42,6 +42,8 @@ struct YsDocument {
     int count = 0;      // invoices written
 };
 
+// A value XML cannot carry (a control character) throws platform::text::XmlCharacterError naming the
+// invoice.
 // Platform upload of one kind; appends each invoice written to that kind's lists. A motor-vehicle
 // tax rate that is not a number fails the document (empty, count 0); entries already appended stay.
 YsDocument BuildYsUploadXml(YsKind kind, const std::vector<YsBatchInvoice>& invoices, const std::string& taxpayer,

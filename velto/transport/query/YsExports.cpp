@@ -4,6 +4,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/text/TextCodec.h"
+#include "platform/text/XmlText.h"
 
 namespace velto::transport {
 
@@ -46,16 +47,12 @@ std::vector<YsExportRow> YsExportRows(platform::db::DataSet& rows) {
 
 namespace {
 
+// Element text, with '"' as "&quot;" as these exports have always written it.
 std::string Escaped(const std::string& text) {
     std::string out;
-    for (char ch : text) {
-        switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += ch;
-        }
+    for (char ch : platform::text::XmlElementText(text)) {
+        if (ch == '"') out += "&quot;";
+        else out += ch;
     }
     return out;
 }
@@ -100,10 +97,14 @@ std::string YsXmlExport(const YsExportHeader& h, const std::vector<YsExportRow>&
     int number = 0;
     for (const YsExportRow& r : rows) {
         ++number;
-        xml += "  <row id=\"" + std::to_string(number) + "\">\n    <dm>" + Escaped(r.code) + "</dm>\n    <hm>" + Escaped(r.number) +
-               "</hm>\n    <fh>" + Escaped(r.shipper) + "</fh>\n    <sh>" + Escaped(r.carrier) + "</sh>\n    <kr>" +
-               Ymd(r.year, r.month, r.day) + "</kr>\n    <yf>" + Escaped(r.amount) + "</yf>\n    <rq>" +
-               (r.certificationDate.empty() ? std::string("待认证") : Escaped(r.certificationDate)) + "</rq>\n  </row>\n";
+        try {
+            xml += "  <row id=\"" + std::to_string(number) + "\">\n    <dm>" + Escaped(r.code) + "</dm>\n    <hm>" + Escaped(r.number) +
+                   "</hm>\n    <fh>" + Escaped(r.shipper) + "</fh>\n    <sh>" + Escaped(r.carrier) + "</sh>\n    <kr>" +
+                   Ymd(r.year, r.month, r.day) + "</kr>\n    <yf>" + Escaped(r.amount) + "</yf>\n    <rq>" +
+                   (r.certificationDate.empty() ? std::string("待认证") : Escaped(r.certificationDate)) + "</rq>\n  </row>\n";
+        } catch (const platform::text::XmlCharacterError& error) {
+            platform::text::ThrowForRecord(error, r.code + " " + r.number);
+        }
     }
     xml += "</data>\n</body>";
     return FileBytes(xml);

@@ -5,6 +5,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/text/TextCodec.h"
+#include "platform/text/XmlText.h"
 #include "velto/records/TextRoutines.h"
 
 namespace velto::transport {
@@ -98,10 +99,14 @@ std::string YsResultListDocument(const YsListHead& head, const std::vector<YsLis
         taxSum += f.tax;
         lines.push_back("<row>");
         lines.push_back("<id>" + std::to_string(++id) + "</id>");
-        lines.push_back("<dm>" + esc(row.code) + "</dm>");
-        lines.push_back("<hm>" + esc(row.number) + "</hm>");
-        lines.push_back("<cyr>" + esc(row.carrier) + "</cyr>");
-        lines.push_back("<kr>" + esc(row.issueDate) + "</kr>");
+        try {
+            lines.push_back("<dm>" + esc(row.code) + "</dm>");
+            lines.push_back("<hm>" + esc(row.number) + "</hm>");
+            lines.push_back("<cyr>" + esc(row.carrier) + "</cyr>");
+            lines.push_back("<kr>" + esc(row.issueDate) + "</kr>");
+        } catch (const platform::text::XmlCharacterError& error) {
+            platform::text::ThrowForRecord(error, row.code + " " + row.number);
+        }
         lines.push_back("<je>" + f.amountText + "</je>");
         lines.push_back("<se>" + f.taxText + "</se>");
         lines.push_back("<lx>" + YsListKindText(row.kind) + "</lx>");

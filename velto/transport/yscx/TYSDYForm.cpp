@@ -16,6 +16,7 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/text/TextCodec.h"
+#include "platform/text/XmlText.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MonthPanel.h"
 #include "platform/ui/ResultListPrint.h"
@@ -362,7 +363,14 @@ void TYSDYForm::BuildList(const YsListCriteria& criteria, int count) {
     head.taxpayer = sys_.NSRSBH.str();
     head.name = sys_.NSRMC.str();
     head.period = YsListPeriodText(criteria);
-    const std::string document = YsResultListDocument(head, YsListRows(module_.YSTab));
+    std::string document;
+    try {
+        document = YsResultListDocument(head, YsListRows(module_.YSTab));
+    } catch (const platform::text::XmlCharacterError& error) {
+        MessageBox(this, QStringLiteral("无法写入认证结果清单文件：%1").arg(QString::fromUtf8(error.what())), {}, Buttons::Ok,
+                   Icon::Error);
+        return;
+    }
     // The document and its style sheet live in this user's private folder, never in a folder that
     // every enterprise of the installation shares.
     try {

@@ -43,6 +43,8 @@ TEST(StatisticsReport, RepliesParsedAsTheTokenSplitterReadsThem) {
         {"empty", "", StatisticsReply{}},
         {"not numbers", "a b c d e x y z", StatisticsReply{}},
         {"a NUL ends the reply", std::string("a b c d e 5 5 5\0 9 9 9", 23), {{{5, 5, 5}, {}, {}, {}, {}}}},
+        {"a count beyond any count is held, never wrapped", "a b c d e 4294967297 1 1 -4294967297 2 2 99999999999999999999999 3 3",
+         {{{2147483647, 1, 1}, {-2147483647 - 1, 2, 2}, {2147483647, 3, 3}, {}, {}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +69,15 @@ TEST(StatisticsReport, TheTableText) {
               "\t--------------------------------------------------------------------------------\n"
               "\t  提交认证发票: 合计份数:    12\t合计金额:    12345.60\t合计税额:    1604.93\n\n");
     EXPECT_NE(FormatStatisticsReport(2020, 1, StatisticsReply{}).find("认证月份: 2020年01月"), std::string::npos);
+}
+
+TEST(StatisticsReport, HugeAmountsNeverCutTheTotalsLine) {
+    const StatisticsReply g = ParseStatisticsReply("a b c d e 1 1e300 1e300 2 1e300 1e300 3 1e300 1e300 4 1e300 1e300 5 1e300 1e300");
+    const std::string text = FormatStatisticsReport(2019, 12, g);
+    EXPECT_GT(text.size(), 2048u);
+    const std::size_t totals = text.find("合计份数:     1\t合计金额: 1000000000000000052504760255204420248704468");
+    ASSERT_NE(totals, std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 5), ".00\n\n") << "the totals line is whole";
 }
 
 TEST(StatisticsReport, ResultListFile) {

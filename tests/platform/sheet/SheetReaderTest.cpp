@@ -1,0 +1,88 @@
+// Binary workbooks from outside: a compound file whose directory or sector chains do not hold
+// together is refused before the workbook library reads it, and a sheet is sized by the cells that
+// hold values, not by the dimensions it declares. The workbook is the reader harness's seed (two
+// rows, three columns), changed here one field at a time.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/sheet/CompoundFile.h"
+#include "platform/sheet/SheetReader.h"
+#include "tests/support/Oracle.h"
+#include "tests/support/TempDir.h"
+
+using namespace platform::sheet;
+
+namespace {
+
+std::string Workbook() {
+    return testsupport::ReadFileBytes(testsupport::SourceDir() + "/tests/fuzz/sheet_reader/seeds/selection.xls");
+}
+
+// 512-byte sectors; the directory's first sector and the Workbook stream's entry (the second).
+constexpr std::size_t kSector = 512;
+
+std::size_t WorkbookEntry(const std::string& book) {
+    std::uint32_t directory;
+    std::memcpy(&directory, book.data() + 0x30, 4);
+    return (directory + 1) * kSector + 128;
+}
+
+std::string With(std::string book, std::size_t at, std::uint32_t value, std::size_t bytes) {
+    std::memcpy(book.data() + at, &value, bytes);
+    return book;
+}
+
+}  // namespace
+
+TEST(SheetReader, DamagedCompoundFilesAreRefusedBeforeTheyAreRead) {
+    const std::string book = Workbook();
+    ASSERT_GT(book.size(), 4096u);
+    const std::size_t entry = WorkbookEntry(book);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool sound;
+    } cases[] = {
+        {"the workbook as written", book, true},
+        {"name length beyond 64 bytes", With(book, entry + 0x40, 0x2016, 2), false},
+        {"odd name length", With(book, entry + 0x40, 17, 2), false},
+        {"stream chain outside the file", With(book, entry + 0x74, 4000, 4), false},
+        {"stream larger than the file", With(book, entry + 0x78, 0x7FFFFF00, 4), false},
+        {"directory outside the file", With(book, 0x30, 90000, 4), false},
+        {"allocation table sector outside the file", With(book, 0x4C, 90000, 4), false},
+        {"sector size", With(book, 0x1E, 10, 2), false},
+        {"cut after the header", book.substr(0, 600), false},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        EXPECT_EQ(CheckCompoundFile(c.bytes, error), c.sound) << error;
+        SheetCells sheet;
+        const ReadStatus status = ReadActiveSheet(dir.Write("book.xls", c.bytes), sheet, error);
+        EXPECT_EQ(status, c.sound ? ReadStatus::Ok : ReadStatus::Damaged) << error;
+        if (!c.sound) {
+            EXPECT_TRUE(sheet.cells.empty());
+        }
+    }
+}
+
+TEST(SheetReader, ASheetIsSizedByItsValuesNotItsDeclaredDimensions) {
+    const std::string book = Workbook();
+    SheetCells plain;
+    std::string error;
+    testsupport::TempDir dir;
+    ASSERT_EQ(ReadActiveSheet(dir.Write("plain.xls", book), plain, error), ReadStatus::Ok) << error;
+    // The sheet's DIMENSIONS record (type 0x0200, 14 bytes): last row + 1, last column + 1.
+    const std::size_t dimensions = book.find(std::string("\x00\x02\x0E\x00", 4), kSector);
+    ASSERT_NE(dimensions, std::string::npos);
+    std::string declared = With(book, dimensions + 4 + 4, 655362, 4);
+    declared = With(declared, dimensions + 4 + 10, 24, 2);
+    SheetCells sheet;
+    ASSERT_EQ(ReadActiveSheet(dir.Write("declared.xls", declared), sheet, error), ReadStatus::Ok) << error;
+    EXPECT_EQ(sheet.rows, plain.rows);
+    EXPECT_EQ(sheet.columns, plain.columns);
+    EXPECT_EQ(sheet.cells, plain.cells);
+}
