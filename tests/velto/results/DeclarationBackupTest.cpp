@@ -77,6 +77,26 @@ TEST_F(DeclarationBackupTest, DeclarationPeriodsAndFile) {
     EXPECT_EQ(shown.back().text, "无法创建数据传出文件。");
 }
 
+TEST_F(DeclarationBackupTest, ACertifiedRowWithoutItsDatesIsLeftOutAndNamed) {
+    Db().Execute("UPDATE RZ_FPDKL_MX SET RZSJ = NULL WHERE FPID = 'k2'");
+    Keys(BuildDeclarationQuery(DeclarationCriteria{true, std::nullopt, std::nullopt, 2019, 9}));
+    auto message = [this](const std::string& t, const std::string& c, velto::MessageIcon i) { shown.push_back({t, c, i}); };
+    // k2 alone is selected and has no certification time: no file at all.
+    EXPECT_TRUE(ExportDeclaration(Folder() + "DATA", module.fpQuery, module, sys, message, DbDateTime{2026, 12, 14, 10, 20, 30}).empty());
+    EXPECT_EQ(shown.back().text, "以下发票没有开票日期或认证时间，未写入传出文件：\n发票代码 4400191130 发票号码 00000002");
+
+    Db().Execute("UPDATE RZ_FPDKL_MX SET RZYF = 1913 WHERE FPID = 'k1'");
+    Keys(BuildDeclarationQuery(DeclarationCriteria{true, std::nullopt, std::nullopt, 2019, 9}));
+    const std::string path =
+        ExportDeclaration(Folder() + "DATA", module.fpQuery, module, sys, message, DbDateTime{2026, 12, 14, 10, 20, 31});
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(testsupport::RunCommand("xmllint --noout " + path).exitCode, 0);
+    EXPECT_EQ(batchtest::Out(testsupport::RunCommand("xmllint --xpath 'string(/body/head/rows)' " + path)), "1");
+    EXPECT_EQ(batchtest::Out(testsupport::RunCommand("xmllint --xpath 'string(/body/data/row[1]/hm)' " + path)), "00000001");
+    EXPECT_EQ(testsupport::ReadFileBytes(path).find("0000-00-00"), std::string::npos);
+    EXPECT_EQ(shown.back().caption, "传出完成");
+}
+
 TEST_F(DeclarationBackupTest, ArchiveNames) {
     BackupRange range{2019, 8, 2019, 10, };
     const std::string f = "/b/";

@@ -96,19 +96,30 @@ std::string ExportDeclaration(const std::string& folder, DataSet& rows, Tdbm& mo
     if (folder.empty()) return {};
     const std::string path = Join(folder, "RZ00102" + sys.NSRSBH.str() + Stamp(now) + ".xml");
     std::vector<DeclarationRow> list;
+    // A row without its issue date or certification time is left out and named: the file never
+    // carries a date that does not exist.
+    std::vector<LeftOutInvoice> leftOut;
     for (rows.First(); !rows.Eof(); rows.Next()) {
         DeclarationRow row;
         row.fpdm = rows.AsString("FPDM");
         row.fphm = rows.AsString("FPHM");
         row.fpgf = rows.AsString("FPGF");
         row.fpxf = rows.AsString("FPXF");
-        if (auto date = rows.AsDateTime("FPRQ")) row.year = date->year, row.month = date->month, row.day = date->day;
+        const auto date = rows.AsDateTime("FPRQ");
+        const auto time = rows.AsDateTime("RZSJ");
+        if (!date || !time) {
+            leftOut.push_back({row.fpdm, row.fphm});
+            continue;
+        }
+        row.year = date->year, row.month = date->month, row.day = date->day;
         row.fpje = rows.AsString("FPJE");
         row.fpse = rows.AsString("FPSE");
-        if (auto time = rows.AsDateTime("RZSJ")) row.rzYear = time->year, row.rzMonth = time->month, row.rzDay = time->day;
+        row.rzYear = time->year, row.rzMonth = time->month, row.rzDay = time->day;
         list.push_back(std::move(row));
     }
     rows.First();
+    if (!leftOut.empty()) message(LeftOutInvoicesText(leftOut, "开票日期或认证时间"), "系统提示", MessageIcon::Warning);
+    if (list.empty()) return {};
     DeclarationHead head;
     head.nsr = sys.NSRSBH.str();
     head.qymc = sys.NSRMC.str();
