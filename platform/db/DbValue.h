@@ -19,7 +19,8 @@ std::string DbValueText(const DbValue& value, bool amount = false);
 std::int64_t DbValueInteger(const DbValue& value);
 // Number of a value: 0 for NULL, texts read as their leading number.
 double DbValueNumber(const DbValue& value);
-// An amount rounded half away from zero to 2 decimal places, as amounts are stored.
+// An amount rounded half away from zero to 2 decimal places on its written decimal digits (1.005
+// gives 1.01), as amounts are stored.
 double DbRoundAmount(double value);
 
 }  // namespace platform::db

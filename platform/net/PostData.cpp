@@ -125,7 +125,7 @@ unsigned char PostData(const PostingSettings& settings, const char* taxpayerNumb
     unsigned char status = PostData(settings, taxpayerNumber, unused1, unused2, url, proxyHost, proxyPort, request,
                                     text, replyFile, unused3);
     if (status == kPostOk && text.size() + 1 > replySize) {
-        PutText(reply, replySize, "服务器返回的数据过长，请改用返回结果文件");
+        PutText(reply, replySize, "服务器返回的数据过长，无法读取。请稍后重试，仍不成功时请与当地服务单位联系。");
         return kPostReplyTooLarge;
     }
     PutText(reply, replySize, text);

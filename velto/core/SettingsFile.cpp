@@ -201,6 +201,7 @@ void LoadSettings(SysParams& params, LaunchFields& launch) {
     params.YsIsAcceptVersion = ReadInt(path, "YsIsAcceptVersion", params.YsIsAcceptVersion);
     params.AcceptAddress = ReadText(path, "AcceptAddress", kAddressRoom);
     params.YsOperatorCode = ReadText(path, "YsCzydm", kAddressRoom);
+    if (params.YsOperatorCode.empty()) params.YsOperatorCode = std::string(kDefaultTransportOperatorCode);
     params.YsOperatorPassword = ReadProtected(path, "YsPassWord", kProxyPasswordRoom, false);
 
     // Both certification modes are real time in this edition, whatever the file says.

@@ -188,7 +188,9 @@ results::DownloadOutcome TfrmBatchReceive::DownloadResultFiles() {
                                      },
                                      today_};
     results::DownloadOutcome outcome = results::DownloadResultFiles(env);
-    if (outcome != results::DownloadOutcome::NoLog && outcome != results::DownloadOutcome::ImportError) accept();
+    if (outcome != results::DownloadOutcome::NoLog && outcome != results::DownloadOutcome::ImportError &&
+        outcome != results::DownloadOutcome::Unreachable)
+        accept();
     return outcome;
 }
 

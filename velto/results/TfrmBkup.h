@@ -61,7 +61,7 @@ private:
     std::function<platform::db::DbDateTime()> clock_;
     std::function<void()> endProgram_;
     results::SqlQuery query_;
-    std::vector<std::map<std::string, std::string>> restoreRows_;
+    std::vector<results::BackupRow> restoreRows_;
 };
 
 void ShowBackup(QWidget* owner);

@@ -20,6 +20,8 @@ constexpr std::size_t kReplyBufferBytes = 8192;
 constexpr const char* kLogCategory = "日志";
 constexpr const char* kNetworkError = "网络连接错误";
 constexpr const char* kConnectionException = "与服务器连接发生异常";
+constexpr const char* kReplyNotRead =
+    "服务器返回的认证结果过长，无法读取，本张发票仍为待认证。请稍后重新认证，仍不成功时请与当地服务单位联系。";
 constexpr const char* kOperatorMissing = "运输发票认证操作员代码或密码未设置，请先在系统设置中填写。";
 
 using platform::text::DecodeReplyText;
@@ -60,6 +62,7 @@ TransportCertifier::Sent TransportCertifier::Send(const std::string& request) {
         platform::net::PostData(posting, taxpayer.c_str(), "", "", url.c_str(), settings_.proxyHost.c_str(),
                                 settings_.proxyPort, request.c_str(), buffer.data(), buffer.size(), "", "");
     sent.ok = status == platform::net::kPostOk;
+    sent.tooLong = status == platform::net::kPostReplyTooLarge;
     sent.reply.assign(buffer.data());
     return sent;
 }
@@ -89,6 +92,13 @@ CertificationOutcome TransportCertifier::SubmitLineRequest(const std::string& re
             if (logTaxpayer) LogFolder(settings_.dataFolder, kLogCategory, settings_.taxpayerNumber);
             LogFolder(settings_.dataFolder, kLogCategory, sent.ok ? DecodeReplyText(sent.reply) : sent.reply);
             if (!sent.ok) {
+                if (sent.tooLong) {
+                    // The service answered, but what it answered cannot be read: nothing is known to
+                    // be certified, so the invoice stays pending and can be certified again.
+                    out.result = kYsReplyNotRead;
+                    out.notices.push_back({kReplyNotRead, "提示", MessageIcon::Error});
+                    return out;
+                }
                 out.notices.push_back({sent.reply, "提示", MessageIcon::Error});
                 return out;
             }

@@ -44,9 +44,14 @@ struct Notice {
 
 enum class Stamp { Unchanged, Passed, NotPassed };
 
+// The freight result of a reply that arrived but was too long to read: nothing was certified, the
+// invoice stays pending.
+inline constexpr int kYsReplyNotRead = -2;
+
 struct CertificationOutcome {
     // Freight: 0 passed, 520/530 passed with a notice, 252 code or number mismatch, -1 failure or
-    // unreadable reply, -5 unexpected failure, else the service's code. Motor vehicle: 0, 1 or -1.
+    // unreadable reply, kYsReplyNotRead a reply too long to read, -5 unexpected failure, else the
+    // service's code. Motor vehicle: 0, 1 or -1.
     int result = -1;
     bool netFailed = false;  // nothing may be saved (YsNetFailed)
     bool notSent = false;    // refused before sending (settings missing): nothing saved, no result row
@@ -72,7 +77,8 @@ public:
 private:
     struct Sent {
         bool ok = false;
-        std::string reply;  // reply bytes, or the transport's failure text (UTF-8)
+        bool tooLong = false;  // a reply came but did not fit the reply buffer
+        std::string reply;     // reply bytes, or the transport's failure text (UTF-8)
     };
     // Sends a GBK request through the chosen transport. Exceptions pass to the caller.
     Sent Send(const std::string& request);

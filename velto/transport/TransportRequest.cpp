@@ -39,6 +39,8 @@ std::string YsrzBody(const std::string& number, const std::string& code, const s
 namespace {
 
 // A decimal code as the service writes it: blanks around it, an optional sign, at most 9 digits.
+// Blanks around the code (" 0", "0 ") are padding and the code stands; any other character (a tab,
+// a letter, a blank inside the digits) makes the line unreadable.
 bool ReadCode(std::string_view text, int& code) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);

@@ -177,6 +177,7 @@ SaveResultCode TransportResultCode(EntryWindow window, int lastResult) {
         return {"未通过", 4, false};
     }
     if (IsYsPassed(lastResult)) return {"通过", 0, false};
+    if (lastResult == kYsReplyNotRead) return {"待认证", 255, true};
     return {"未通过", 1, false};
 }
 

@@ -55,8 +55,10 @@ struct SaveOutcome {
 
 SaveOutcome SaveTransportInvoice(platform::db::Database& db, const TransportSave& save);
 
-// The stored result and submission count of a save: freight windows 0 passed / 1 not passed, the
-// motor-vehicle window 0 passed / 255 pending (no certification) / 4 not passed.
+// The stored result and submission count of a save: freight windows 0 passed / 255 pending (a reply
+// too long to read) / 1 not passed, the motor-vehicle window 0 passed / 255 pending (no
+// certification) / 4 not passed. A save whose reply carries no certification time leaves a stored
+// row's earlier time (and month) as they were.
 struct SaveResultCode {
     std::string text;
     int rzjg;

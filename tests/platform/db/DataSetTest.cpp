@@ -273,3 +273,28 @@ TEST_F(DataSetTest, LargeResultsReadOnDemandMatchAWholeRead) {
 }
 
 }  // namespace
+
+// Amounts round half away from zero on the decimal digits as written, and reach the table and the
+// text a clerk sees unchanged by the binary form of the number.
+TEST(DbRoundAmount, RoundsTheWrittenDecimalsHalfAwayFromZero) {
+    struct Case {
+        const char* name;
+        double value;
+        const char* shown;
+    } cases[] = {
+        {"half cent written 1.005", 1.005, "1.01"},
+        {"half cent written 2.675", 2.675, "2.68"},
+        {"half cent written 0.125", 0.125, "0.13"},
+        {"negative half cent", -1.005, "-1.01"},
+        {"below half", 1.0049, "1.00"},
+        {"three decimals", 12.567, "12.57"},
+        {"already two decimals", 0.1, "0.10"},
+        {"large amount", 12345678901.115, "12345678901.12"},
+        {"zero", 0.0, "0.00"},
+        {"tiny", 1e-9, "0.00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(DbValueText(DbValue(DbRoundAmount(c.value)), true), c.shown) << c.name;
+        EXPECT_EQ(DbValueText(DbValue(c.value), true), c.shown) << c.name;
+    }
+}

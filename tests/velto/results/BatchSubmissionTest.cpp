@@ -106,6 +106,39 @@ TEST_F(BatchSubmissionTest, AnAcceptedUploadIsArchivedLoggedAndMarked) {
                       ".zip\n\n共传出专用发票待认证数据 2 条。"));
 }
 
+TEST_F(BatchSubmissionTest, ARowWithoutAnIssueDateIsLeftOutAndNamedAndAmountsAreCut) {
+    Db().Execute("UPDATE RZ_FPDKL_MX SET FPRQ = NULL WHERE FPID = '0123456789abcdef'");
+    Db().Execute("UPDATE RZ_FPDKL_MX SET FPJE = 12.567, FPSE = 1.005 WHERE FPID = '0123456789abcde0'");
+    QueryPending();
+    velto::HttpBatchTransferClient client(ClientSettings());
+    BatchSubmitResult result = Run(client, Network());
+    ASSERT_EQ(result.outcome, BatchSubmitOutcome::Done);
+    EXPECT_EQ(result.rows, 1);
+    auto uploads = peer.Uploads();
+    ASSERT_EQ(uploads.count(result.sentFileName), 1u);
+    testsupport::TempDir dir;
+    const std::string xmlPath = dir.Write("batch.xml", ZipEntry(uploads[result.sentFileName]));
+    ASSERT_EQ(RunCommand("xmllint --noout " + xmlPath).exitCode, 0);
+    EXPECT_EQ(batchtest::Out(RunCommand("xmllint --xpath 'string(/body/head/rows)' " + xmlPath)), "1");
+    EXPECT_EQ(batchtest::Out(RunCommand("xmllint --xpath 'count(/body/data/row)' " + xmlPath)), "1");
+    EXPECT_EQ(batchtest::Out(RunCommand("xmllint --xpath 'string(/body/data/row[1]/sy)' " + xmlPath)), "0123456789abcde0");
+    EXPECT_EQ(batchtest::Out(RunCommand("xmllint --xpath 'string(/body/data/row[1]/je)' " + xmlPath)), "12.56");
+    EXPECT_EQ(batchtest::Out(RunCommand("xmllint --xpath 'string(/body/data/row[1]/se)' " + xmlPath)), "1.00");
+    EXPECT_EQ(batchtest::Out(RunCommand("xmllint --xpath 'string(/body/data/row[1]/kr)' " + xmlPath)), "20190827");
+    EXPECT_TRUE(Shows("以下发票没有开票日期，未写入传出文件：\n发票代码 4400191130 发票号码 00000001"));
+    EXPECT_EQ(LogEntries().at(0).keys, std::vector<std::string>{"0123456789abcde0"});
+    EXPECT_EQ(Submissions("0123456789abcdef"), 0);
+    EXPECT_EQ(Submissions("0123456789abcde0"), 4);
+
+    // Nothing dated at all: nothing is sent and nothing marked.
+    Db().Execute("UPDATE RZ_FPDKL_MX SET FPRQ = NULL");
+    QueryPending();
+    BatchSubmitResult none = Run(client, Network(), {2026, 12, 14, 11, 0, 0});
+    EXPECT_EQ(none.outcome, BatchSubmitOutcome::Stopped);
+    EXPECT_EQ(peer.Uploads().size(), 1u);
+    EXPECT_EQ(Submissions("0123456789abcde0"), 4);
+}
+
 TEST_F(BatchSubmissionTest, OnlyCodeZeroCountsAsSent) {
     struct Case {
         int code;

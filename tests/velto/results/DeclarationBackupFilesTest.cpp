@@ -15,12 +15,13 @@ namespace {
 std::string Golden(const char* name) { return ReadFileBytes(testsupport::SourceDir() + "/tests/fixtures/results/" + name); }
 
 BackupRow GoldenBackupRow() {
-    return {{"FPID", "0123456789abcdef"}, {"RZBM", "0101"}, {"RZYF", "1912"}, {"LRSJ", "2019-08-27 09:00:00"},
+    return {{{"FPID", "0123456789abcdef"}, {"RZBM", "0101"}, {"RZYF", "1912"}, {"LRSJ", "2019-08-27 09:00:00"},
             {"RZJG", "0"}, {"RZSJ", "2019-08-28 10:00:00"}, {"TJCS", "1"}, {"RGJZ", "0"}, {"FPDM", "4400191130"},
             {"FPHM", "00000001"}, {"FPGF", "91440300MA5ABCDE1X"}, {"FPXF", "91110108MA0000000K"}, {"FPRQ", "20190827"},
             {"FPJE", "100.00"}, {"FPSL", "13"}, {"FPSE", "13.00"}, {"FPMW", "12+3-4*5/6<7>8"}, {"JMBB", "01"},
             {"WXYY", "0"}, {"YHID", ""}, {"HZMW", ""}, {"QD_BZ", "N"}, {"XF_QYMC", "销方&公司"}, {"GF_QYMC", ""},
-            {"MYTX", "01"}, {"JQBH", ""}, {"FPLX", "Z"}, {"GDZC", ""}, {"BDJG", "000000000"}};
+            {"MYTX", "01"}, {"JQBH", ""}, {"FPLX", "Z"}, {"GDZC", ""}, {"BDJG", "000000000"}},
+            {}};
 }
 
 }  // namespace
@@ -62,9 +63,31 @@ TEST(RzBackupFile, EarlierNullTextsReadAsEmptyAndForeignFilesAreRefused) {
                              "<id>k</id><sj>(null)</sj><bb>(null)</bb><yh>(null)</yh></row></data></body>",
                              rows));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].at("RZSJ"), "");
-    EXPECT_EQ(rows[0].at("YHID"), "");
-    EXPECT_EQ(rows[0].at("FPID"), "k");
+    EXPECT_EQ(rows[0].columns.at("RZSJ"), "");
+    EXPECT_EQ(rows[0].columns.at("YHID"), "");
+    EXPECT_EQ(rows[0].columns.at("FPID"), "k");
+    EXPECT_TRUE(rows[0].goodsLines.empty());
     EXPECT_FALSE(ReadRzBackup("<?xml version=\"1.0\"?><body><head><code>RZ00102</code></head></body>", rows));
     EXPECT_FALSE(ReadRzBackup("not xml", rows));
+}
+
+TEST(RzBackupFile, GoodsLinesFollowTheRowAndReadBack) {
+    BackupRow row = GoldenBackupRow();
+    row.columns["QD_BZ"] = "Y";
+    row.goodsLines = {{{"FPDM", "4400191130"}, {"FPHM", "00000001"}, {"ID", "1"}, {"WP_MC", "螺丝<M8>&垫圈"}, {"WP_DW", "个"}, {"SL", "3"}},
+                      {{"FPDM", "4400191130"}, {"FPHM", "00000001"}, {"ID", "2"}, {"WP_MC", "垫圈"}, {"WP_DW", ""}, {"SL", "2.5e-05"}}};
+    RzBackupWriter writer;
+    BackupHead head{"91440300MA5ABCDE1X", "BAK201908.xml", 2019, 8, 2019, 8, 2026, 12, 14, 1};
+    const std::string bytes = writer.Head(head) + writer.Row(1, row) + writer.Tail();
+    testsupport::TempDir dir;
+    const std::string path = dir.Write("b.xml", bytes);
+    EXPECT_EQ(testsupport::RunCommand("xmllint --noout " + path).exitCode, 0);
+    EXPECT_EQ(testsupport::RunCommand("xmllint --xpath 'count(/body/data/row[1]/wp)' " + path).out, "2\n");
+    EXPECT_EQ(testsupport::RunCommand("xmllint --xpath 'string(/body/data/row[1]/wp[1]/mc)' " + path).out, "螺丝<M8>&垫圈\n");
+    // The plain row block is unchanged in front of the goods lines.
+    EXPECT_NE(bytes.find("<bd>000000000</bd>\r\n    <wp><dm>4400191130</dm><hm>00000001</hm><id>1</id>"), std::string::npos);
+    std::vector<BackupRow> rows;
+    ASSERT_TRUE(ReadRzBackup(bytes, rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], row);
 }

@@ -94,6 +94,18 @@ TEST_F(DownloadResultsTest, CodeEightOrAnUnknownCodeChangesNothing) {
     }
 }
 
+TEST_F(DownloadResultsTest, AnUnreachableServerIsReportedAsSuchAndTheWindowStays) {
+    Log({{Sent(1), "20261214"}, {Sent(2), "20261214"}});
+    peer.Stop();
+    EXPECT_EQ(Download(20261215), DownloadOutcome::Unreachable);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text, "无法连接服务器");
+    EXPECT_EQ(shown.back().icon, velto::MessageIcon::Error);
+    EXPECT_TRUE(loaded.empty());
+    EXPECT_TRUE(errorQueries.empty());
+    EXPECT_EQ(Names().size(), 2u);
+}
+
 TEST_F(DownloadResultsTest, ABadTimeIsReportedAndTheEntryTried) {
     Log({{Sent(1), "2026x214"}});
     peer.AddResult(ResultFileName(Sent(1)), "one");

@@ -91,7 +91,7 @@ TEST_F(ErrorFileQueryTest, CodesThatEndTheQueryChangeNothing) {
     struct Case {
         int code;
         std::size_t messages;
-    } cases[] = {{1, 0}, {2, 1}, {-1, 1}};
+    } cases[] = {{1, 0}, {2, 1}};
     for (const Case& c : cases) {
         shown.clear();
         peer.QueueCode(9);
@@ -103,6 +103,15 @@ TEST_F(ErrorFileQueryTest, CodesThatEndTheQueryChangeNothing) {
         }
         EXPECT_EQ(Names().size(), 2u) << c.code;
     }
+}
+
+TEST_F(ErrorFileQueryTest, AnUnreachableServerIsReportedAsSuchAndChangesNothing) {
+    peer.Stop();
+    EXPECT_EQ(Query(true), ErrorQueryOutcome::Ended);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "无法连接服务器");
+    EXPECT_EQ(shown[0].icon, velto::MessageIcon::Error);
+    EXPECT_EQ(Names().size(), 2u);
 }
 
 TEST(ErrorFileQueryRules, UploadTimeAndBoundKeys) {

@@ -14,6 +14,7 @@
 #include "velto/transport/TransportCertification.h"
 #include "velto/transport/TransportRequest.h"
 #include "velto/transport/TransportSetup.h"
+#include "velto/transport/TransportStore.h"
 
 namespace velto::transport {
 namespace {
@@ -40,6 +41,25 @@ FreightFields Freight() {
     f.taxOffice = "13702000000";
     f.freight = "12.00";
     f.kind = "01";
+    return f;
+}
+
+FreightVatFields FreightVatOf() {
+    FreightVatFields f;
+    f.code = "3700154320";
+    f.number = "00654321";
+    f.year = "09";
+    f.month = "01";
+    f.day = "05";
+    f.carrier = "C1";
+    f.actualBuyer = kTaxpayer;
+    f.cipher = {"11", "22", "33", "44"};
+    f.receiver = "R1";
+    f.shipper = "S1";
+    f.total = "100.00";
+    f.machine = "M1";
+    f.taxOffice = "Z1";
+    f.kind = "09";
     return f;
 }
 
@@ -179,6 +199,11 @@ TEST_F(TransportCertificationTest, FreightReplyTable) {
          std::nullopt},
         {"letters", "ERROR\r\nx\r\n", -1, Stamp::Unchanged, {"系统提示:网络连接错误"}, std::nullopt},
         {"no line end", "busy", -1, Stamp::NotPassed, {"系统提示:"}, std::nullopt},
+        {"blank before the code", " 0\r\nok\r\nabcd", 0, Stamp::Passed, {}, std::nullopt},
+        {"blank after the code", "0 \r\nok\r\nabcd", 0, Stamp::Passed, {}, std::nullopt},
+        {"blanks around a refusal", " 3 \r\nm\r\nabcd", 3, Stamp::NotPassed, {"系统提示:m"}, std::nullopt},
+        {"tab after the code", "0\t\r\nok\r\nabcd", -1, Stamp::Unchanged, {"系统提示:网络连接错误"}, std::nullopt},
+        {"blank inside the code", "5 20\r\nok\r\nabcd", -1, Stamp::Unchanged, {"系统提示:网络连接错误"}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -189,6 +214,25 @@ TEST_F(TransportCertificationTest, FreightReplyTable) {
         EXPECT_EQ(Texts(out), c.notices);
         EXPECT_EQ(out.certificationTime, c.time);
         EXPECT_FALSE(out.netFailed);
+    }
+}
+
+TEST_F(TransportCertificationTest, AFreightReplyTooLongToReadLeavesTheInvoicePending) {
+    // A passing reply padded past the 8191 bytes the reply buffer holds.
+    peer_.InjectFault(PeerFault::Raw("0\r\nok\r\n2019-08-05 10:11:12  3700154320 00654321\r\n" + std::string(9000, 'x')));
+    CertificationOutcome out = TransportCertifier(settings_).SubmitHyCertification(FreightVatOf());
+    EXPECT_EQ(out.result, kYsReplyNotRead);
+    EXPECT_EQ(out.stamp, Stamp::Unchanged);
+    EXPECT_FALSE(out.netFailed);
+    EXPECT_FALSE(out.certificationTime);
+    ASSERT_EQ(out.notices.size(), 1u);
+    EXPECT_EQ(out.notices[0].text.find("结果文件"), std::string::npos) << out.notices[0].text;
+    EXPECT_NE(out.notices[0].text.find("待认证"), std::string::npos) << out.notices[0].text;
+    for (EntryWindow window : {EntryWindow::Freight, EntryWindow::FreightVat}) {
+        const SaveResultCode code = TransportResultCode(window, out.result);
+        EXPECT_EQ(code.text, "待认证");
+        EXPECT_EQ(code.rzjg, 255);
+        EXPECT_TRUE(code.pending);
     }
 }
 
@@ -262,21 +306,7 @@ TEST_F(TransportCertificationTest, NoOperatorSettingsNothingIsSent) {
 }
 
 TEST_F(TransportCertificationTest, FreightVatRepliesWithLineFeeds) {
-    FreightVatFields f;
-    f.code = "3700154320";
-    f.number = "00654321";
-    f.year = "09";
-    f.month = "01";
-    f.day = "05";
-    f.carrier = "C1";
-    f.actualBuyer = kTaxpayer;
-    f.cipher = {"11", "22", "33", "44"};
-    f.receiver = "R1";
-    f.shipper = "S1";
-    f.total = "100.00";
-    f.machine = "M1";
-    f.taxOffice = "Z1";
-    f.kind = "09";
+    const FreightVatFields f = FreightVatOf();
     peer_.InjectFault(PeerFault::Raw("0\nok\n2019-08-05 10:11:12  3700154320 00654321\nabcd"));
     CertificationOutcome out = TransportCertifier(settings_).SubmitHyCertification(f);
     EXPECT_EQ(out.result, 0);

@@ -1,9 +1,11 @@
 // scan-files FOLDER --server URL --n HEX --e HEX [--password P] [--enterprise NSRSBH NAME]: a real-time
 // scan run over the numbered invoice images of FOLDER from A0001.tif on, as "自动扫描认证" from image
 // files does it: each page recognised (its codes decoded), stored and certified by the service at URL;
-// prints the run log and the stored rows. The invoices go into a fresh enterprise database in
-// FOLDER/db, or with --enterprise into that enterprise's folder of the program folder (made as the
-// launcher's login makes it, with the installation's database password), where Velto finds them.
+// prints which database it used (new, or kept from an earlier run with the invoices it held: those are
+// found again as already stored), the run log and the stored rows. The invoices go into the enterprise
+// database FOLDER/db/RuRid9a.mdb, or with --enterprise into that enterprise's folder of the program
+// folder (made as the launcher's login makes it, with the installation's database password), where
+// Velto finds them.
 #include <QApplication>
 #include <filesystem>
 #include <iostream>
@@ -72,20 +74,28 @@ int ScanFilesCommand(const Args& args) {
     module.SetDatabasePassword(password);
     module.SetReporter({[](const std::string& t, const std::string&, velto::MessageIcon) { std::cout << "box: " << t << '\n'; },
                         [](const std::string&) {}});
+    const std::string program = platform::win::ProgramFolder();
+    if (intoProgram) dbFolder = velto::EnterpriseFolderPath(program, taxpayer);
+    const std::string dbPath = dbFolder + kEnterpriseDatabaseName;
+    const bool existed = std::filesystem::exists(dbPath);
     if (intoProgram) {
         // The enterprise as the launcher's login makes it (address and telephone of a launcher-made one).
-        const std::string program = platform::win::ProgramFolder();
         try {
             velto::PrepareEnterpriseFolder(program, program, {taxpayer, enterpriseName, "中国", "0000000"}, password, true);
         } catch (const std::exception& error) {
             return Fail(std::string("cannot make the enterprise folder: ") + error.what());
         }
-        dbFolder = velto::EnterpriseFolderPath(program, taxpayer);
     } else {
         std::filesystem::create_directories(dbFolder);
-        module.CreateDatabaseFile(dbFolder + kEnterpriseDatabaseName);
+        module.CreateDatabaseFile(dbPath);
     }
     if (!module.OpenDatabaseFile(dbFolder)) return Fail("cannot open the database");
+    if (existed)
+        std::cout << "database " << dbPath << " (kept from an earlier run, "
+                  << platform::db::DbValueInteger(module.DAODatabase1()->QueryValue("SELECT count(*) FROM RZ_FPDKL_MX"))
+                  << " invoices stored before this run)\n";
+    else
+        std::cout << "database " << dbPath << " (new)\n";
     Tdbm* saved = dbm;
     dbm = &module;
 
@@ -133,8 +143,9 @@ int ScanFilesCommand(const Args& args) {
 }  // namespace
 
 VELTO_TOOL_COMMAND("scan-files", "FOLDER --server URL --n HEX --e HEX [--password P] [--enterprise NSRSBH NAME]  "
-                                 "(real-time scan run over FOLDER/A0001.tif, A0002.tif, ...: the run log and the "
-                                 "stored invoices; --enterprise stores into that enterprise of the program folder)",
+                                 "(real-time scan run over FOLDER/A0001.tif, A0002.tif, ... into FOLDER/db, kept "
+                                 "between runs: the run log and the stored invoices; --enterprise stores into that "
+                                 "enterprise of the program folder)",
                    ScanFilesCommand);
 
 }  // namespace velto_tool

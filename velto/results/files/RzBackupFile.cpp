@@ -27,6 +27,12 @@ std::string Column(const std::string& element) {
     return {};
 }
 
+std::string Element(const std::string& name, const BackupColumns& columns, const std::string& column) {
+    auto found = columns.find(column);
+    const std::string value = found == columns.end() ? std::string() : found->second;
+    return "<" + name + ">" + velto::scan::XmlEscapeBatchText(value) + "</" + name + ">";
+}
+
 }  // namespace
 
 const std::vector<std::pair<std::string, std::string>>& BackupElements() {
@@ -36,6 +42,12 @@ const std::vector<std::pair<std::string, std::string>>& BackupElements() {
         {"kr", "FPRQ"},   {"je", "FPJE"},  {"sl", "FPSL"},    {"se", "FPSE"},    {"mw", "FPMW"},  {"bb", "JMBB"},
         {"wx", "WXYY"},   {"yh", "YHID"},  {"hz", "HZMW"},    {"qd", "QD_BZ"},   {"xm", "XF_QYMC"}, {"gm", "GF_QYMC"},
         {"tx", "MYTX"},   {"jq", "JQBH"},  {"lx", "FPLX"},    {"zc", "GDZC"},    {"bd", "BDJG"}};
+    return kElements;
+}
+
+const std::vector<std::pair<std::string, std::string>>& BackupGoodsElements() {
+    static const std::vector<std::pair<std::string, std::string>> kElements = {
+        {"dm", "FPDM"}, {"hm", "FPHM"}, {"id", "ID"}, {"mc", "WP_MC"}, {"dw", "WP_DW"}, {"sl", "SL"}};
     return kElements;
 }
 
@@ -56,12 +68,13 @@ std::string RzBackupWriter::Row(int id, const BackupRow& row) const try {
     std::string out = "  <row id=\"" + std::to_string(id) + "\">\r\n";
     for (const auto& line : RowLines()) {
         out += "    ";
-        for (const std::string& element : line) {
-            auto found = row.find(Column(element));
-            const std::string value = found == row.end() ? std::string() : found->second;
-            out += "<" + element + ">" + velto::scan::XmlEscapeBatchText(value) + "</" + element + ">";
-        }
+        for (const std::string& element : line) out += Element(element, row.columns, Column(element));
         out += "\r\n";
+    }
+    for (const BackupColumns& goods : row.goodsLines) {
+        out += "    <wp>";
+        for (const auto& [element, column] : BackupGoodsElements()) out += Element(element, goods, column);
+        out += "</wp>\r\n";
     }
     out += "  </row>\r\n";
     return platform::text::Utf8ToGbk(out);
@@ -83,14 +96,22 @@ bool ReadRzBackup(const std::string& bytes, std::vector<BackupRow>& rows, std::s
         if (error) *error = "not a backup file";
         return false;
     }
-    platform::db::XmlRowMapping mapping{{"data"}, {}, {}};
+    platform::db::XmlRowMapping mapping{{"data"}, {}, "wp"};
     for (const auto& [element, column] : BackupElements()) mapping.fields.push_back(element);
     rows.clear();
     for (const platform::db::XmlRow& xmlRow : platform::db::MapXmlRows(root, mapping)) {
         BackupRow row;
         for (const auto& [element, column] : BackupElements()) {
             const std::string& value = xmlRow.Field(element);
-            row[column] = value == "(null)" ? std::string() : value;
+            row.columns[column] = value == "(null)" ? std::string() : value;
+        }
+        for (const auto& xmlLine : xmlRow.repeated) {
+            BackupColumns line;
+            for (const auto& [element, column] : BackupGoodsElements()) {
+                auto found = xmlLine.find(element);
+                line[column] = found == xmlLine.end() ? std::string() : found->second;
+            }
+            row.goodsLines.push_back(std::move(line));
         }
         rows.push_back(std::move(row));
     }

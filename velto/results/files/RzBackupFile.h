@@ -1,9 +1,18 @@
 // The backup file RZBACKUP: the certification records of a range of months as a GBK XML text with CR
 // LF line ends. Dates and times are written in one fixed form ("yyyy-mm-dd hh:mm:ss"), an empty value
-// as an empty element, and besides the columns every backup has always carried, each row also keeps
-// the anti-counterfeit text, the goods-list mark, both names, the cipher kind, machine number,
-// invoice kind, fixed-asset mark and comparison flags, so that a restore gives the rows back whole.
-// Readers take "(null)" (written by earlier editions for empty values) as empty.
+// as an empty element. Readers take "(null)" (written by earlier editions for empty values) as empty.
+//
+// Beyond the eleven-line row block every backup has always carried, this edition writes two things
+// more inside each row, so that a restore gives the rows back whole; a reader of the plain block
+// skips them, and a file without them (the plain block alone) restores as before:
+//   - one line after the <mw> line with the columns the plain block lacks:
+//       <hz>HZMW</hz><qd>QD_BZ</qd><xm>XF_QYMC</xm><gm>GF_QYMC</gm><tx>MYTX</tx><jq>JQBH</jq>
+//       <lx>FPLX</lx><zc>GDZC</zc><bd>BDJG</bd>
+//   - then one line per goods line of the invoice (table RZ_FPDKL_MX_QD, the lines whose FPID is the
+//     row's), in the order of their ID:
+//       <wp><dm>FPDM</dm><hm>FPHM</hm><id>ID</id><mc>WP_MC</mc><dw>WP_DW</dw><sl>SL</sl></wp>
+//     FPID is the row's own; SL is the stored number in plain decimals.
+// An empty element stands for an empty or NULL value; a restore stores NULL.
 #pragma once
 
 #include <map>
@@ -12,8 +21,19 @@
 
 namespace velto::results {
 
-// The backed-up columns of one row, by column name (RZ_FPDKL_MX), as texts; FPRQ as "yyyymmdd".
-using BackupRow = std::map<std::string, std::string>;
+// Column name -> text.
+using BackupColumns = std::map<std::string, std::string>;
+
+// One backed-up row: its columns (RZ_FPDKL_MX; FPRQ as "yyyymmdd") and its goods lines
+// (RZ_FPDKL_MX_QD without FPID: FPDM, FPHM, ID, WP_MC, WP_DW, SL).
+struct BackupRow {
+    BackupColumns columns;
+    std::vector<BackupColumns> goodsLines;
+    bool operator==(const BackupRow&) const = default;
+};
+
+// Goods-line element name -> column, in the order of the line.
+const std::vector<std::pair<std::string, std::string>>& BackupGoodsElements();
 
 struct BackupHead {
     std::string nsr;
@@ -35,7 +55,7 @@ public:
 };
 
 // Reads the rows of a backup file's bytes: column -> text (empty for "(null)" and empty elements;
-// FPRQ as written). False, with a reason, when the bytes are not a backup file.
+// FPRQ as written), with their goods lines. False, with a reason, when the bytes are not a backup file.
 bool ReadRzBackup(const std::string& bytes, std::vector<BackupRow>& rows, std::string* error = nullptr);
 
 }  // namespace velto::results

@@ -113,8 +113,10 @@ BatchInvoice InvoiceOf(const DataSet& rows) {
         v.month = date->month;
         v.day = date->day;
     }
-    v.fpje = rows.AsString("FPJE");
-    v.fpse = rows.AsString("FPSE");
+    // The stored number's own decimal text: the file cuts it to two decimals, so it must not have
+    // been rounded on the way.
+    v.fpje = platform::db::DbValueText(rows.Value("FPJE"));
+    v.fpse = platform::db::DbValueText(rows.Value("FPSE"));
     v.fpmw = rows.AsString("FPMW");
     v.hzmw = rows.AsString("HZMW");
     v.qdBz = rows.AsString("QD_BZ");
@@ -132,15 +134,23 @@ BatchInvoice InvoiceOf(const DataSet& rows) {
 bool WriteRows(const std::string& path, DataSet& rows, BatchSubmitEnvironment& env, BatchSubmitResult& result) {
     std::unique_ptr<std::FILE, StreamCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) return false;
+    // A row without an issue date is left out (and named afterwards): the head counts the rows that
+    // are written.
+    long dated = 0;
+    for (rows.First(); !rows.Eof(); rows.Next())
+        if (rows.AsDateTime("FPRQ")) ++dated;
     Rz00100Writer writer(file.get());
     int id = 0;
     try {
-        writer.Head({env.sys.NSRSBH.str(), env.sys.NSRMC.str(), env.now.year, env.now.month, env.now.day,
-                     static_cast<long>(rows.RecordCount())});
+        writer.Head({env.sys.NSRSBH.str(), env.sys.NSRMC.str(), env.now.year, env.now.month, env.now.day, dated});
         platform::db::Statement lines = env.module.DAODatabase1()->Prepare(
             "SELECT WP_MC, WP_DW, SL FROM RZ_FPDKL_MX_QD WHERE FPID = ? AND FPDM = ? AND FPHM = ? ORDER BY ID");
         for (rows.First(); !rows.Eof(); rows.Next()) {
             BatchInvoice invoice = InvoiceOf(rows);
+            if (!rows.AsDateTime("FPRQ")) {
+                result.leftOut.push_back({Trimmed(invoice.fpdm), Trimmed(invoice.fphm)});
+                continue;
+            }
             if (IsGoodsListMark(invoice.qdBz)) {
                 BatchInvoice trimmed = invoice;
                 trimmed.fpid = Trimmed(invoice.fpid);
@@ -154,6 +164,7 @@ bool WriteRows(const std::string& path, DataSet& rows, BatchSubmitEnvironment& e
     } catch (const platform::text::XmlCharacterError&) {
         rows.First();
         result.keys.clear();
+        result.leftOut.clear();
         file.reset();
         RemoveFile(path);
         throw;
@@ -269,6 +280,12 @@ BatchSubmitResult WriteBatchFile(const BatchSubmitRequest& request, BatchSubmitE
     }
     if (!written) {
         env.message("无法生成传出数据文件" + batchXml + "。", "", MessageIcon::Warning);
+        return result;
+    }
+    if (!result.leftOut.empty()) env.message(LeftOutInvoicesText(result.leftOut, "开票日期"), kSystemCaption, MessageIcon::Warning);
+    if (result.rows == 0) {
+        // Every row was left out: there is nothing to hand over.
+        RemoveFile(batchXml);
         return result;
     }
 

@@ -12,6 +12,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DbDateTime.h"
+#include "velto/results/rules/PilaxRules.h"
 #include "velto/service/BatchTransfer.h"
 #include "velto/service/MessageIcon.h"
 #include "velto/service/RemovableDisk.h"
@@ -57,6 +58,7 @@ struct BatchSubmitResult {
     std::string sentFileName; // the uploaded or packed file's name
     int rows = 0;             // invoices written
     std::vector<std::string> keys;
+    std::vector<LeftOutInvoice> leftOut;  // rows without an issue date, not written
     // Set when the folder text must change (a floppy named for a network transfer).
     std::string replacementFolder;
 };

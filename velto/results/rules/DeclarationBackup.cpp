@@ -97,19 +97,30 @@ std::string ExportDeclaration(const std::string& folder, DataSet& rows, Tdbm& mo
     if (folder.empty()) return {};
     const std::string path = Join(folder, "RZ00102" + sys.NSRSBH.str() + Stamp(now) + ".xml");
     std::vector<DeclarationRow> list;
+    // A row without its issue date or certification time is left out and named: the file never
+    // carries a date that does not exist.
+    std::vector<LeftOutInvoice> leftOut;
     for (rows.First(); !rows.Eof(); rows.Next()) {
         DeclarationRow row;
         row.fpdm = rows.AsString("FPDM");
         row.fphm = rows.AsString("FPHM");
         row.fpgf = rows.AsString("FPGF");
         row.fpxf = rows.AsString("FPXF");
-        if (auto date = rows.AsDateTime("FPRQ")) row.year = date->year, row.month = date->month, row.day = date->day;
+        const auto date = rows.AsDateTime("FPRQ");
+        const auto time = rows.AsDateTime("RZSJ");
+        if (!date || !time) {
+            leftOut.push_back({row.fpdm, row.fphm});
+            continue;
+        }
+        row.year = date->year, row.month = date->month, row.day = date->day;
         row.fpje = rows.AsString("FPJE");
         row.fpse = rows.AsString("FPSE");
-        if (auto time = rows.AsDateTime("RZSJ")) row.rzYear = time->year, row.rzMonth = time->month, row.rzDay = time->day;
+        row.rzYear = time->year, row.rzMonth = time->month, row.rzDay = time->day;
         list.push_back(std::move(row));
     }
     rows.First();
+    if (!leftOut.empty()) message(LeftOutInvoicesText(leftOut, "开票日期或认证时间"), "系统提示", MessageIcon::Warning);
+    if (list.empty()) return {};
     DeclarationHead head;
     head.nsr = sys.NSRSBH.str();
     head.qymc = sys.NSRMC.str();
@@ -219,11 +230,21 @@ bool RunBackup(const SqlQuery& query, const BackupRange& range, const std::strin
         }
         try {
             out << writer.Head(head);
+            platform::db::Statement goods = env.module.DAODatabase1()->Prepare(
+                "SELECT FPDM, FPHM, ID, WP_MC, WP_DW, SL FROM RZ_FPDKL_MX_QD WHERE FPID = ? ORDER BY ID");
             int id = 0;
             for (rows.First(); !rows.Eof(); rows.Next()) {
                 BackupRow row;
                 for (const auto& [element, column] : BackupElements())
-                    row[column] = column == "FPRQ" ? Yyyymmdd(rows.AsDateTime("FPRQ")) : rows.AsString(column);
+                    row.columns[column] = column == "FPRQ" ? Yyyymmdd(rows.AsDateTime("FPRQ")) : rows.AsString(column);
+                goods.Reset();
+                goods.Bind(1, rows.AsString("FPID"));
+                while (goods.Step()) {
+                    BackupColumns line;
+                    for (int c = 0; c < 6; ++c)
+                        line[BackupGoodsElements()[static_cast<std::size_t>(c)].second] = platform::db::DbValueText(goods.Column(c));
+                    row.goodsLines.push_back(std::move(line));
+                }
                 out << writer.Row(++id, row);
                 keys.push_back(rows.AsString("FPID"));
                 if (env.progress) env.progress(id * 100 / count);
@@ -261,10 +282,14 @@ bool RunBackup(const SqlQuery& query, const BackupRange& range, const std::strin
             platform::db::Database& db = *env.module.DAODatabase1();
             platform::db::Transaction transaction(db);
             platform::db::Statement remove = db.Prepare("DELETE FROM RZ_FPDKL_MX WHERE FPID = ?");
+            platform::db::Statement removeGoods = db.Prepare("DELETE FROM RZ_FPDKL_MX_QD WHERE FPID = ?");
             for (const std::string& key : keys) {
                 remove.Reset();
                 remove.Bind(1, key);
                 remove.Run();
+                removeGoods.Reset();
+                removeGoods.Bind(1, key);
+                removeGoods.Run();
             }
             transaction.Commit();
             rows.Refresh();
@@ -297,12 +322,12 @@ int RestoreRows(const std::vector<BackupRow>& rows, BackupEnvironment& env, cons
     for (const BackupRow& row : rows) {
         ++handled;
         try {
-            const std::string key = row.count("FPID") ? row.at("FPID") : std::string();
+            const std::string key = row.columns.count("FPID") ? row.columns.at("FPID") : std::string();
             if (key.empty() || !platform::db::DbIsNull(db.QueryValue("SELECT 1 FROM RZ_FPDKL_MX WHERE FPID = ?", {key})))
                 throw std::runtime_error("key stored");
             std::string columns, marks;
             std::vector<DbValue> values;
-            for (const auto& [column, text] : row) {
+            for (const auto& [column, text] : row.columns) {
                 DbValue value;
                 if (!text.empty()) value = text;
                 for (const char* name : kIntegers)
@@ -327,8 +352,33 @@ int RestoreRows(const std::vector<BackupRow>& rows, BackupEnvironment& env, cons
                 marks += values.empty() ? "?" : ", ?";
                 values.push_back(value);
             }
+            std::vector<std::vector<DbValue>> lines;
+            for (const BackupColumns& line : row.goodsLines) {
+                auto text = [&line](const char* column) -> DbValue {
+                    auto found = line.find(column);
+                    if (found == line.end() || found->second.empty()) return {};
+                    return found->second;
+                };
+                DbValue number = text("ID"), quantity = text("SL");
+                if (!platform::db::DbIsNull(number)) {
+                    std::size_t used = 0;
+                    const std::string& digits = std::get<std::string>(number);
+                    number = std::int64_t{std::stoll(digits, &used)};
+                    if (used != digits.size()) throw std::runtime_error("not a number");
+                }
+                if (!platform::db::DbIsNull(quantity)) {
+                    std::size_t used = 0;
+                    const std::string& digits = std::get<std::string>(quantity);
+                    quantity = std::stod(digits, &used);
+                    if (used != digits.size()) throw std::runtime_error("not a number");
+                }
+                lines.push_back({text("FPDM"), text("FPHM"), number, text("WP_MC"), text("WP_DW"), quantity, key});
+            }
+            // The row and its goods lines go in together or not at all.
             platform::db::Transaction transaction(db);
             db.Execute("INSERT INTO RZ_FPDKL_MX (" + columns + ") VALUES (" + marks + ")", values);
+            for (const auto& line : lines)
+                db.Execute("INSERT INTO RZ_FPDKL_MX_QD (FPDM, FPHM, ID, WP_MC, WP_DW, SL, FPID) VALUES (?, ?, ?, ?, ?, ?, ?)", line);
             transaction.Commit();
             ++stored;
         } catch (const std::exception&) {

@@ -11,6 +11,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/DbDateTime.h"
+#include "velto/results/files/RzBackupFile.h"
 #include "velto/results/rules/PilaxRules.h"
 #include "velto/service/MessageIcon.h"
 
@@ -60,18 +61,19 @@ struct BackupEnvironment {
     platform::db::DbDateTime now;
 };
 
-// Writes the rows into the backup file beside the archive, zips it, and checks the archive by
-// reading it back; only then, when asked, deletes the rows written, in one transaction. True when
+// Writes the rows, with their goods lines, into the backup file beside the archive, zips it, and
+// checks the archive by reading it back; only then, when asked, deletes the rows written and their
+// goods lines, in one transaction. True when
 // the archive was made (and the rows deleted when asked).
 bool RunBackup(const SqlQuery& query, const BackupRange& range, const std::string& archivePath, bool removeRows,
                BackupEnvironment& env);
 
 // Extracts the archive into the enterprise folder's "BKUP/RESTORE.XML" and reads its rows: their
 // number, or -1 when the archive holds no backup file (nothing shown).
-int LoadBackupArchive(const std::string& archivePath, BackupEnvironment& env, std::vector<std::map<std::string, std::string>>& rows);
-// Appends the rows whose key is not stored yet; shows the end message and, when any row was stored,
+int LoadBackupArchive(const std::string& archivePath, BackupEnvironment& env, std::vector<BackupRow>& rows);
+// Appends the rows whose key is not stored yet, each with its goods lines; shows the end message and, when any row was stored,
 // calls endProgram (the operator must log in again). Returns the number stored.
-int RestoreRows(const std::vector<std::map<std::string, std::string>>& rows, BackupEnvironment& env,
+int RestoreRows(const std::vector<BackupRow>& rows, BackupEnvironment& env,
                 const std::function<void()>& endProgram);
 
 }  // namespace velto::results

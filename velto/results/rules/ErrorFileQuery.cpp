@@ -47,6 +47,11 @@ ErrorQueryOutcome QueryErrorFiles(ErrorQueryEnvironment& env, bool fromLog, std:
         const int code = env.client.rzErrorFileQuery(name);
         if (code == 9) continue;
         if (code == 1) return ErrorQueryOutcome::Ended;
+        if (code == kBatchTransferUnreachable) {
+            // No answer is no verdict on the user; the log stays as it was.
+            env.message("无法连接服务器", kSystemCaption, MessageIcon::Error);
+            return ErrorQueryOutcome::Ended;
+        }
         if (code != 0) {
             env.message("非法用户！！！", kSystemCaption, MessageIcon::Error);
             return ErrorQueryOutcome::Ended;

@@ -28,7 +28,7 @@ struct ErrorQueryEnvironment {
 enum class ErrorQueryOutcome {
     NoErrorFiles,  // every file was processed (a message in the window's own mode, silent otherwise)
     ErrorFiles,    // at least one batch was listed; its entries left the log
-    Ended,         // the service could not answer (1) or refused the user: nothing removed
+    Ended,         // the service could not answer (1), was not reached, or refused the user: nothing removed
     Failed,        // the log could not be read
 };
 

@@ -100,4 +100,14 @@ std::string PilaxCountText(int rows) {
     return "共查询到 " + std::to_string(rows) + " 条符合提交条件的发票。";
 }
 
+std::string LeftOutInvoicesText(const std::vector<LeftOutInvoice>& invoices, const std::string& missing) {
+    if (invoices.empty()) return {};
+    constexpr std::size_t kListed = 20;
+    std::string text = "以下发票没有" + missing + "，未写入传出文件：";
+    for (std::size_t i = 0; i < invoices.size() && i < kListed; ++i)
+        text += "\n发票代码 " + invoices[i].fpdm + " 发票号码 " + invoices[i].fphm;
+    if (invoices.size() > kListed) text += "\n……共 " + std::to_string(invoices.size()) + " 张";
+    return text;
+}
+
 }  // namespace velto::results

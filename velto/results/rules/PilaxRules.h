@@ -53,4 +53,12 @@ std::string MonthCodeText(std::int64_t code);
 // The status texts after a query.
 std::string PilaxCountText(int rows);
 
+// An invoice left out of a file handed to the tax service because a date the file needs is not
+// stored (a date that does not exist is never written in its place).
+struct LeftOutInvoice {
+    std::string fpdm, fphm;
+};
+// The message naming the invoices left out for want of `missing` (e.g. "开票日期"); empty when none.
+std::string LeftOutInvoicesText(const std::vector<LeftOutInvoice>& invoices, const std::string& missing);
+
 }  // namespace velto::results

@@ -296,6 +296,10 @@ DownloadOutcome DownloadResultFiles(DownloadEnvironment& env) {
             downloaded.push_back(entry.name);
         } else if (code == 9 || code == -960016079) {
             withoutResult.push_back(entry.name);
+        } else if (code == kBatchTransferUnreachable && !(env.acceptanceFramework && env.frameworkDownload)) {
+            // No answer is no verdict on the user: say so, keep the list and the window for a retry.
+            env.message("无法连接服务器", kSystemCaption, MessageIcon::Error);
+            return DownloadOutcome::Unreachable;
         } else if (code == 8) {
             env.message("结果文件格式有误，请与当地服务单位联系！", kSystemCaption, MessageIcon::Error);
             return DownloadOutcome::Refused;

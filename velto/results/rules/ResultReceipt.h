@@ -75,6 +75,7 @@ ReceiptCounts ReceiveResults(const LoadedResultFile& file, ReceiptEnvironment& e
 enum class DownloadOutcome {
     NoLog,        // "无接收文件": the log could not be read; the window stays
     Refused,      // code 8 or an unknown code: message shown, nothing received, the window closes
+    Unreachable,  // "无法连接服务器": no answer from the server; nothing received, the window stays
     NoResults,    // nothing downloaded: the error-file query ran; the window closes
     Received,     // every downloaded file went through load and receipt; the window closes
     ImportError,  // an error while loading or receiving: that entry removed, the command ended

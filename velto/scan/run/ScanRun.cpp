@@ -400,6 +400,10 @@ void ScanRun::SubmitCurrentInvoice() {
         Refresh();
     } else if (c == 1) {
         R.rzjg = 5;
+    } else {
+        // No answer from the service: nothing was certified, whatever the stored row said before
+        // (a failed invoice of a correction run becomes pending again, not failed once more).
+        R.rzjg = scan::kNoResult;
     }
 }
 

@@ -541,6 +541,28 @@ TEST_F(RealTimeRun, ATransportFailureLeavesTheInvoicePending) {
     EXPECT_EQ(Text("SELECT RZJG || '/' || TJCS FROM RZ_FPDKL_MX"), "255/0");
 }
 
+TEST_F(RealTimeRun, ACorrectionRunKeepsTheStoredSubmissionCountWhenTheServiceIsNotReached) {
+    engine.sheets = {Good(31), Good(32)};
+    Run(Batch());
+    ASSERT_EQ(Rows(), 2);
+    // Two failed invoices: one submitted three times, one that has reached the limit of ten.
+    Db().Execute("UPDATE RZ_FPDKL_MX SET RZJG = 2, TJCS = 3 WHERE FPHM = '00000031'");
+    Db().Execute("UPDATE RZ_FPDKL_MX SET RZJG = 2, TJCS = 10 WHERE FPHM = '00000032'");
+    peer.InjectFault(testpeers::PeerFault::Status(500));
+    view = ScriptedView{};
+    view.answers = {kConfirmed, kConfirmed};
+    ScanRunParams p;
+    p.kind = kCorrectFailed;
+    p.source = kFromFile;
+    p.intime = true;
+    auto lines = Run(p, std::make_unique<CertificationSession>(CertificationSettingsNow()));
+    // Only the invoice below ten submissions is selected and handed over.
+    EXPECT_EQ(view.modes, (std::vector<int>{2}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"00000031 待认证"}));
+    EXPECT_EQ(Text("SELECT group_concat(FPHM || ':' || RZJG || '/' || TJCS, ',') FROM (SELECT * FROM RZ_FPDKL_MX ORDER BY FPHM)"),
+              "00000031:255/3,00000032:2/10");
+}
+
 struct StepCase {
     const char* from;
     const char* next;
