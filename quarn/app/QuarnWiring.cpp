@@ -13,6 +13,7 @@
 
 #include "platform/ui/ProgressBox.h"
 #include "quarn/print/TfrmJgdy.h"
+#include "quarn/scan/ScanSelection.h"
 #include "quarn/scan/window/ScanWindowBase.h"
 #include "quarn/scan/window/TfrmSmqgx.h"
 #include "quarn/scan/window/TfrmSmygx.h"
@@ -47,6 +48,33 @@ bool ShowNoticePage(const std::string& page, const std::vector<std::string>& val
     for (std::size_t i = 0; i < values.size() && i < 6; ++i) *fields[i] = Q(values[i]);
     return notice.Run() == QDialog::Accepted;
 }
+
+}  // namespace
+
+void ShowAfterScanWindow(TfrmMain& window) {
+    const QDate today = QDate::currentDate();
+    const MainGridFilters filters = FiltersAfterScanWindow(today.toString("yyyy-MM-dd").toStdString());
+    window.UpdateStatistics();
+    if (filters.selectedOnly)
+        window.rb_ygxClick();
+    else if (filters.unselectedOnly)
+        window.rb_wgxClick();
+    else
+        window.rb_gxqbClick();
+    if (!filters.receivedFrom.empty()) window.SetReceiptRange(today);
+    if (filters.receivedOnly)
+        window.rb_yspClick();
+    else if (filters.notReceivedOnly)
+        window.rb_wspClick();
+    if (filters.uncertified)
+        window.rb_wrzClick();
+    else
+        window.rb_yrzClick();
+    const MainGridQuery query = BuildMainGridSql(filters);
+    window.OpenFpQuery(query.sql, {query.params.begin(), query.params.end()});
+}
+
+namespace {
 
 void WireServiceHooks(TfrmMain& window) {
     ServiceHooks& hooks = Hooks();
@@ -91,13 +119,11 @@ void WireServiceHooks(TfrmMain& window) {
     scan.service.login = [] { return LoginWithProxy() != 0; };
     scan.service.submit = QuarntjBatch;
     scan.refreshAfterSave = [&window] {
-        window.ShowPeriodTotals();
+        window.UpdateStatistics();
+        window.Wait(1000);
         window.QueryInvoices();
     };
-    scan.refreshAfterClose = [&window] {
-        window.ShowPeriodTotals();
-        window.QueryInvoices();
-    };
+    scan.refreshAfterClose = [&window] { ShowAfterScanWindow(window); };
 }
 
 void WireCommands(TfrmMain& window) {
@@ -112,6 +138,13 @@ void WireCommands(TfrmMain& window) {
     commands.Register(commands::kScanner, [&window](int) { ShowSmygx(&window); });
     commands.Register(commands::kWarnings,
                       [&window](int) { ShowYjcx(&window, BuildWarningSql(0, window.Warnings())); });
+    commands.Register(commands::kGroupTotals,
+                      [&window](int group) { window.SetGroupTotals(group, GroupTotalsOrZero(group)); });
+    commands.Register(commands::kGroupList, [&window](int group) {
+        const GroupFilterChoice filters = GroupFilters(group);
+        GroupQuery query = BuildGroupSql(group);
+        window.ListGroup(filters.certified, filters.selectionKnown, filters.selected, query.sql, std::move(query.params));
+    });
     commands.Register(commands::kBatchExport, [&window](int) {
         RunBatchExportCommand(&window, window.qry_fp, window.rb_yrz->isChecked(), ExportHooks{});
     });

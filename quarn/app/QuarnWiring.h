@@ -9,4 +9,8 @@ class TfrmMain;
 
 void WireMainWindow(TfrmMain& window);
 
+// What the main window shows when a scan window has closed: the statistics, and the invoices selected
+// and received today that are not yet certified, with the filters set to match.
+void ShowAfterScanWindow(TfrmMain& window);
+
 }  // namespace quarn

@@ -124,7 +124,7 @@ TEST_F(MainWindow, SessionResultsCloseTheWindow) {
 TEST_F(MainWindow, RowClicksAndADeclinedSavePromptRollBack) {
     TfrmMain& w = Open();
     int pendingTotals = 0;
-    w.Commands().Register(commands::kPendingTotals, [&](int) { ++pendingTotals; });
+    w.Commands().Register(commands::kGroupTotals, [&](int group) { pendingTotals += group == 3; });
     w.dbgrdh_fpCellClick(RowOf(second));
     EXPECT_TRUE(w.PendingSelection);
     EXPECT_EQ(Column(second, "QuarnBZ"), "-1");
