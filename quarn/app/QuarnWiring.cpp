@@ -132,7 +132,12 @@ void WireCommands(TfrmMain& window) {
     commands.RegisterQuery(commands::kLogin, [](int) { return LoginWithProxy(); });
     commands.Register(commands::kSave, [](int) { SelectionSaved = gxbc() == 1; });
     commands.Register(commands::kConfirm, [](int) { GXQR(); });
-    commands.Register(commands::kDownload, [](int mode) { downLoadData(mode); });
+    commands.Register(commands::kDownload, [](int mode) {
+        // The clerk is told what the download did when it ends (its failures tell their own notices).
+        if (downLoadData(mode) == 1)
+            ShowMyMsgbox(QStringLiteral("数据下载完成"),
+                         QStringLiteral("本次同步发票%1张").arg(LastDownloadTotal), QStringLiteral("确认"));
+    });
     commands.Register(commands::kPrint, [&window](int) { ShowJgdyForm(&window); });
     commands.Register(commands::kScanGun, [&window](int) { ShowSmqgx(&window); });
     commands.Register(commands::kScanner, [&window](int) { ShowSmygx(&window); });

@@ -202,6 +202,17 @@ TEST_F(StatisticsPages, The本期累计TabAsksToSaveUnsavedSelections) {
     EXPECT_EQ(w.nb_fptj->currentIndex(), 0);
 }
 
+TEST_F(StatisticsPages, ADownloadSaysWhatItDidAndRefreshesTheTotals) {
+    Add("00000001", 100, 13);
+    Add("00000002", 200, 26, -1);
+    TfrmMain& w = Open();
+    NoticeScript script;
+    w.lbl_SJXZClick();
+    ASSERT_FALSE(script.Notices().empty());
+    EXPECT_EQ(script.Notices().back().texts.mid(0, 2), (QStringList{"数据下载完成", "本次同步发票2张"}));
+    EXPECT_EQ(w.nb_fptj->currentIndex(), 0);
+}
+
 TEST_F(StatisticsPages, AfterAScanWindowTheFiltersShowTodaysReceivedSelections) {
     const std::string today = QDate::currentDate().toString("yyyy-MM-dd").toStdString();
     std::int64_t scanned = Add("00000001", 100, 13, -1);
