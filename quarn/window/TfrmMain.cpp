@@ -2,11 +2,13 @@
 #include "quarn/window/TfrmMain.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -43,6 +45,8 @@ constexpr char kRadioHint[] = "PubBtn/btn_DanXuanNiu";
 constexpr char kCheckHint[] = "PubBtn/btn_FuXuanKuang";
 constexpr int kServiceWait = 1000;
 constexpr char kSelectionField[] = "QuarnBZ";
+// What a grid cell keeps beside its text (the style's margins on both sides and the grid line).
+constexpr int kCellMargins = 12;
 
 QString Text(const DbValue& value) { return QString::fromStdString(platform::db::DbValueText(value)); }
 
@@ -368,12 +372,17 @@ void TfrmMain::BuildGrid() {
     c = &add("SPBZ", "收票\n状态", 44);
     c->display = text(&SpbzText);
 
+    // The column widths are the design's: a compact face keeps the codes and dates whole in them. The
+    // code column grows where the face's digits are wider, so a 12-digit code is never cut.
+    QFont gridFont = font();
+    gridFont.setPixelSize(11);
+    const int codeWidth = QFontMetrics(gridFont).horizontalAdvance(QStringLiteral("000000000000")) + kCellMargins;
+    for (GridColumn& column : columns)
+        if (column.field == QLatin1String("FPDM")) column.width = std::max(column.width, codeWidth);
+
     dbgrdh_fp = new platform::ui::DataGrid(*model, columns, this);
     dbgrdh_fp->setObjectName("dbgrdh_fp");
     dbgrdh_fp->setGeometry(20, 262, 1056, 456);
-    // The column widths are the design's: a compact face keeps the codes and dates whole in them.
-    QFont gridFont = dbgrdh_fp->font();
-    gridFont.setPixelSize(11);
     dbgrdh_fp->setFont(gridFont);
     QTableView* view = dbgrdh_fp->View();
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
