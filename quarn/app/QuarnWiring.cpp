@@ -1,6 +1,8 @@
 #include "quarn/app/QuarnWiring.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QLocale>
 #include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/ui/ProgressBox.h"
+#include "platform/ui/QtTranslations.h"
 #include "quarn/print/TfrmJgdy.h"
 #include "quarn/scan/ScanSelection.h"
 #include "quarn/scan/window/ScanWindowBase.h"
@@ -165,6 +168,11 @@ void WireCommands(TfrmMain& window) {
 }
 
 }  // namespace
+
+void UseChineseTexts(QApplication& application) {
+    platform::ui::InstallQtTranslations(application);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
 
 void WireMainWindow(TfrmMain& window) {
     WireServiceHooks(window);

@@ -3,7 +3,13 @@
 // and period through the main window's own dialogs.
 #pragma once
 
+class QApplication;
+
 namespace quarn {
+
+// Quarn speaks Chinese in Qt's own dialogs too (the buttons of questions, the open, save and print
+// dialogs), and its date pickers and calendars name months and days in Chinese.
+void UseChineseTexts(QApplication& application);
 
 class TfrmMain;
 
