@@ -45,8 +45,9 @@ TEST(SplitFpRecordTest, FieldsStatusAndDerivedValues) {
     };
     for (const auto& c : cases) {
         std::string text = c.record + ";next";
-        FpRecord record = SplitFpRecord(text, c.mode);
-        EXPECT_EQ(text, "next") << c.name;
+        std::size_t offset = 0;
+        FpRecord record = SplitFpRecord(text, offset, c.mode);
+        EXPECT_EQ(text.substr(offset), "next") << c.name;
         EXPECT_EQ(record.fpzt, c.fpzt) << c.name;
         EXPECT_EQ(record.selection, c.selection) << c.name;
         EXPECT_EQ(record.spbz, c.spbz) << c.name;
@@ -55,11 +56,12 @@ TEST(SplitFpRecordTest, FieldsStatusAndDerivedValues) {
         EXPECT_EQ(record.gfsbh, F_Nsrsbh) << c.name;
     }
     std::string nine = "a=b=c=d=e=f=0=0=x";
-    FpRecord record = SplitFpRecord(nine, 0);
+    std::size_t offset = 0;
+    FpRecord record = SplitFpRecord(nine, offset, 0);
     EXPECT_EQ(record.field[7], "0");
     EXPECT_EQ(record.field[8], "");
     EXPECT_EQ(record.field[12], "");
-    EXPECT_TRUE(nine.empty());
+    EXPECT_EQ(offset, nine.size());
 }
 
 TEST(ValueFormsTest, DatesTimesAndAmounts) {
