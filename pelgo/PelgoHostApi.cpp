@@ -115,6 +115,16 @@ struct HostRows {
 
 std::int32_t LowByte(int result) { return static_cast<std::int32_t>(static_cast<std::uint8_t>(result)); }
 
+std::int32_t SheetExport(int (*exporter)(const std::string&, platform::db::DataSet&), const char* fileName,
+                         const char* databasePath, const char* selectSql) {
+    return WithValues(
+        [&] {
+            HostRows data(databasePath, selectSql);
+            return LowByte(exporter(In(fileName), data.rows));
+        },
+        LowByte(-2));
+}
+
 }  // namespace
 
 extern "C" {
@@ -193,21 +203,11 @@ int32_t ShouGongGouXuan(const char* databasePath) {
 }
 
 int32_t DCToXls(const char* fileName, const char* databasePath, const char* selectSql) {
-    return WithValues(
-        [&] {
-            HostRows data(databasePath, selectSql);
-            return LowByte(pelgo::DCToXls(In(fileName), data.rows));
-        },
-        LowByte(-2));
+    return SheetExport(&pelgo::DCToXls, fileName, databasePath, selectSql);
 }
 
 int32_t MXDCToXls(const char* fileName, const char* databasePath, const char* selectSql) {
-    return WithValues(
-        [&] {
-            HostRows data(databasePath, selectSql);
-            return LowByte(pelgo::MXDCToXls(In(fileName), data.rows));
-        },
-        LowByte(-2));
+    return SheetExport(&pelgo::MXDCToXls, fileName, databasePath, selectSql);
 }
 
 int32_t DCToXml(const char* fileName, const char* databasePath, const char* selectSql) {
