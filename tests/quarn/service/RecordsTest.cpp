@@ -90,10 +90,11 @@ TEST_F(WriteTest, NewInvoicesGetEveryColumn) {
     std::string text =
         "1100224130=00000001=2024-01-02=北京'销方=1,000.50=130.07=2=0=2024-01-05 10:00:00==  =1= =-;"
         "1100224130=00000002=2024-01-03=销方=10=1.3=0=2=2024-01-06  09:08:07===0=2024-01-07 08:00:00=91110000MA";
+    const std::string reply = text;
     WriteOutcome outcome = WriteFPDB(text, 2, 0, "2024-03-20 10:00:00");
     EXPECT_EQ(outcome.written, 2);
     EXPECT_TRUE(outcome.complete);
-    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(text, reply);  // the reply is read where it lies, never cut
     const struct {
         const char* fphm;
         const char* column;
