@@ -80,9 +80,12 @@ thread_local std::string Library::lastFailure;
 // The folder of the program or library this code is part of (Quarn itself, or libPelgo.so).
 std::string OwnFolder() {
     Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr) return {};
     std::error_code ec;
-    std::filesystem::path own = std::filesystem::canonical(info.dli_fname, ec);
+    std::filesystem::path own;
+    if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) != 0 && info.dli_fname != nullptr)
+        own = std::filesystem::canonical(info.dli_fname, ec);
+    // The program itself may be named by a path relative to a folder it has left, or not at all.
+    if (own.empty() || ec) own = std::filesystem::canonical("/proc/self/exe", ec);
     return ec ? std::string() : own.parent_path().string() + "/";
 }
 
