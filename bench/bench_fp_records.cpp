@@ -1,5 +1,6 @@
-// The invoice download's records: a reply of 5,000 invoices counted, split and stored in a taxpayer
-// database, first as new invoices and then as known ones (goal: under 2 s each).
+// The invoice download's records: a reply of 5,000 and of 20,000 invoices counted, split and stored in
+// a taxpayer database, first as new invoices and then as known ones (goal: under 2 s for 5,000; the
+// time grows linearly with the records: four times the records, four times the time).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -13,12 +14,10 @@
 
 namespace {
 
-constexpr int kRecords = 5000;
-
-std::string Reply() {
+std::string Reply(int records) {
     std::string text;
     char record[256];
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
         std::snprintf(record, sizeof record,
                       "044001900111=%08d=2024-01-%02d=某某贸易有限公司=1,234.50=160.49=%d=%d=2024-02-01 10:00:00=="
                       "=0=2024-01-20 08:00:00=91440300MA5F0XYZ1A;",
@@ -42,37 +41,53 @@ struct Folder {
     std::filesystem::path path;
 };
 
+// Counting and splitting alone: the walk over the reply.
+void BM_SplitRecords(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    const std::string reply = Reply(records);
+    for (auto _ : state) {
+        int count = 0;
+        quarn::CountInString(reply, ';', count);
+        std::size_t offset = 0;
+        for (int i = 0; i < count; ++i) benchmark::DoNotOptimize(quarn::SplitFpRecord(reply, offset, 0));
+        if (offset != reply.size()) state.SkipWithError("the records did not cover the reply");
+    }
+    state.SetComplexityN(records);
+}
+BENCHMARK(BM_SplitRecords)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
 void BM_StoreNewRecords(benchmark::State& state) {
     Folder folder;
-    const std::string reply = Reply();
+    const int records = static_cast<int>(state.range(0));
+    const std::string reply = Reply(records);
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(quarn::ShDbPath);
         quarn::CreateTaxpayerDatabase(quarn::ShDbPath);
-        std::string text = reply;
         state.ResumeTiming();
         int count = 0;
-        quarn::CountInString(text, ';', count);
-        quarn::WriteOutcome outcome = quarn::WriteFPDB(text, count, 0, "2024-03-20 10:00:00");
-        if (outcome.written != kRecords) state.SkipWithError("not every record was stored");
+        quarn::CountInString(reply, ';', count);
+        quarn::WriteOutcome outcome = quarn::WriteFPDB(reply, count, 0, "2024-03-20 10:00:00");
+        if (outcome.written != records) state.SkipWithError("not every record was stored");
     }
+    state.SetComplexityN(records);
 }
-BENCHMARK(BM_StoreNewRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreNewRecords)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
 
 void BM_StoreKnownRecords(benchmark::State& state) {
     Folder folder;
-    const std::string reply = Reply();
+    const int records = static_cast<int>(state.range(0));
+    const std::string reply = Reply(records);
     quarn::CreateTaxpayerDatabase(quarn::ShDbPath);
-    std::string first = reply;
-    quarn::WriteFPDB(first, kRecords, 0, "2024-03-20 10:00:00");
+    quarn::WriteFPDB(reply, records, 0, "2024-03-20 10:00:00");
     for (auto _ : state) {
-        std::string text = reply;
         int count = 0;
-        quarn::CountInString(text, ';', count);
-        quarn::WriteOutcome outcome = quarn::WriteFPDB(text, count, 1, "2024-03-20 10:00:01");
-        if (outcome.written != kRecords) state.SkipWithError("not every record was stored");
+        quarn::CountInString(reply, ';', count);
+        quarn::WriteOutcome outcome = quarn::WriteFPDB(reply, count, 1, "2024-03-20 10:00:01");
+        if (outcome.written != records) state.SkipWithError("not every record was stored");
     }
+    state.SetComplexityN(records);
 }
-BENCHMARK(BM_StoreKnownRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StoreKnownRecords)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity(benchmark::oN);
 
 }  // namespace

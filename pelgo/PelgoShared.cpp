@@ -254,15 +254,15 @@ bool DCToXml(const std::string& fileName, platform::db::DataSet& rows) {
 }
 
 int DCToXls(const std::string& fileName, platform::db::DataSet& rows) {
-    return quarn::CallSheetExport(quarn::appPath + kPelgoSheetLibraryName, "DCToXls", fileName, rows);
+    return quarn::CallSheetExport(quarn::SheetLibraryPath(kPelgoSheetLibraryName), "DCToXls", fileName, rows);
 }
 
 int MXDCToXls(const std::string& fileName, platform::db::DataSet& rows) {
-    return quarn::CallSheetExport(quarn::appPath + kPelgoSheetLibraryName, "MXDCToXLs", fileName, rows);
+    return quarn::CallSheetExport(quarn::SheetLibraryPath(kPelgoSheetLibraryName), "MXDCToXLs", fileName, rows);
 }
 
 int DRFromXls(const std::string& fileName, std::vector<std::string>& lines) {
-    return quarn::CallSheetImport(quarn::appPath + kPelgoSheetLibraryName, fileName, lines);
+    return quarn::CallSheetImport(quarn::SheetLibraryPath(kPelgoSheetLibraryName), fileName, lines);
 }
 
 bool FindProcess(const std::string& name) {

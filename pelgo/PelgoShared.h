@@ -1,7 +1,7 @@
 // The shared functions Pelgo offers beside its plain exports: its own log, HTTP post and file reader,
-// the variants of Quarn's shared functions that differ in this library, and three of its own. The
-// functions it shares unchanged with Quarn (Base64, GetRQ, SplitStringByStr, CheckStr, XGSF,
-// GetSFUrl, DelNsrsbhData) and Quarn's shared values are exported as they are in quarn/app.
+// the variants of Quarn's shared functions that differ in this library, and three of its own. Hosts
+// reach them, the functions it shares unchanged with Quarn (Base64, GetRQ, SplitStringByStr,
+// CheckStr, XGSF, GetSFUrl, DelNsrsbhData) and the shared values through PelgoHostApi.h.
 #pragma once
 
 #include <cstdint>
@@ -56,8 +56,9 @@ bool ShouGongGouXuan(platform::db::Database& con);
 // FPHM, XFSBH, XF_MC, KPRQ, JE, SE, RZSJ, QRSJ), from its current row to the end; true when written.
 bool DCToXml(const std::string& fileName, platform::db::DataSet& rows);
 
-// The spreadsheet calls of this library: libExcelInterface.so from the program folder (a library with
-// the exports of the spreadsheet library), results as full integers (-2 when missing or failing).
+// The spreadsheet calls of this library: libExcelInterface.so from the program folder, else from the
+// folder of libPelgo.so itself, where the build puts it (a library with the exports of the spreadsheet
+// library); results as full integers (-2 when missing or failing; the host functions give the low byte).
 inline constexpr char kPelgoSheetLibraryName[] = "libExcelInterface.so";
 int DCToXls(const std::string& fileName, platform::db::DataSet& rows);
 int MXDCToXls(const std::string& fileName, platform::db::DataSet& rows);

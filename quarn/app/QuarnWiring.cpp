@@ -1,6 +1,8 @@
 #include "quarn/app/QuarnWiring.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QLocale>
 #include <QDateEdit>
 #include <QLabel>
 #include <QRadioButton>
@@ -12,7 +14,9 @@
 #include <vector>
 
 #include "platform/ui/ProgressBox.h"
+#include "platform/ui/QtTranslations.h"
 #include "quarn/print/TfrmJgdy.h"
+#include "quarn/scan/ScanSelection.h"
 #include "quarn/scan/window/ScanWindowBase.h"
 #include "quarn/scan/window/TfrmSmqgx.h"
 #include "quarn/scan/window/TfrmSmygx.h"
@@ -47,6 +51,33 @@ bool ShowNoticePage(const std::string& page, const std::vector<std::string>& val
     for (std::size_t i = 0; i < values.size() && i < 6; ++i) *fields[i] = Q(values[i]);
     return notice.Run() == QDialog::Accepted;
 }
+
+}  // namespace
+
+void ShowAfterScanWindow(TfrmMain& window) {
+    const QDate today = QDate::currentDate();
+    const MainGridFilters filters = FiltersAfterScanWindow(today.toString("yyyy-MM-dd").toStdString());
+    window.UpdateStatistics();
+    if (filters.selectedOnly)
+        window.rb_ygxClick();
+    else if (filters.unselectedOnly)
+        window.rb_wgxClick();
+    else
+        window.rb_gxqbClick();
+    if (!filters.receivedFrom.empty()) window.SetReceiptRange(today);
+    if (filters.receivedOnly)
+        window.rb_yspClick();
+    else if (filters.notReceivedOnly)
+        window.rb_wspClick();
+    if (filters.uncertified)
+        window.rb_wrzClick();
+    else
+        window.rb_yrzClick();
+    const MainGridQuery query = BuildMainGridSql(filters);
+    window.OpenFpQuery(query.sql, {query.params.begin(), query.params.end()});
+}
+
+namespace {
 
 void WireServiceHooks(TfrmMain& window) {
     ServiceHooks& hooks = Hooks();
@@ -91,13 +122,11 @@ void WireServiceHooks(TfrmMain& window) {
     scan.service.login = [] { return LoginWithProxy() != 0; };
     scan.service.submit = QuarntjBatch;
     scan.refreshAfterSave = [&window] {
-        window.ShowPeriodTotals();
+        window.UpdateStatistics();
+        window.Wait(1000);
         window.QueryInvoices();
     };
-    scan.refreshAfterClose = [&window] {
-        window.ShowPeriodTotals();
-        window.QueryInvoices();
-    };
+    scan.refreshAfterClose = [&window] { ShowAfterScanWindow(window); };
 }
 
 void WireCommands(TfrmMain& window) {
@@ -106,12 +135,24 @@ void WireCommands(TfrmMain& window) {
     commands.RegisterQuery(commands::kLogin, [](int) { return LoginWithProxy(); });
     commands.Register(commands::kSave, [](int) { SelectionSaved = gxbc() == 1; });
     commands.Register(commands::kConfirm, [](int) { GXQR(); });
-    commands.Register(commands::kDownload, [](int mode) { downLoadData(mode); });
+    commands.Register(commands::kDownload, [](int mode) {
+        // The clerk is told what the download did when it ends (its failures tell their own notices).
+        if (downLoadData(mode) == 1)
+            ShowMyMsgbox(QStringLiteral("数据下载完成"),
+                         QStringLiteral("本次同步发票%1张").arg(LastDownloadTotal), QStringLiteral("确认"));
+    });
     commands.Register(commands::kPrint, [&window](int) { ShowJgdyForm(&window); });
     commands.Register(commands::kScanGun, [&window](int) { ShowSmqgx(&window); });
     commands.Register(commands::kScanner, [&window](int) { ShowSmygx(&window); });
     commands.Register(commands::kWarnings,
                       [&window](int) { ShowYjcx(&window, BuildWarningSql(0, window.Warnings())); });
+    commands.Register(commands::kGroupTotals,
+                      [&window](int group) { window.SetGroupTotals(group, GroupTotalsOrZero(group)); });
+    commands.Register(commands::kGroupList, [&window](int group) {
+        const GroupFilterChoice filters = GroupFilters(group);
+        GroupQuery query = BuildGroupSql(group);
+        window.ListGroup(filters.certified, filters.selectionKnown, filters.selected, query.sql, std::move(query.params));
+    });
     commands.Register(commands::kBatchExport, [&window](int) {
         RunBatchExportCommand(&window, window.qry_fp, window.rb_yrz->isChecked(), ExportHooks{});
     });
@@ -127,6 +168,11 @@ void WireCommands(TfrmMain& window) {
 }
 
 }  // namespace
+
+void UseChineseTexts(QApplication& application) {
+    platform::ui::InstallQtTranslations(application);
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+}
 
 void WireMainWindow(TfrmMain& window) {
     WireServiceHooks(window);

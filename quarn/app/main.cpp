@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationDisplayName(QString::fromUtf8("退税勾选"));
+    quarn::UseChineseTexts(app);
     quarn::SetProgramFolder(quarn::QuarnProgramFolder());
 
     std::vector<std::string> args(argv + 1, argv + argc);

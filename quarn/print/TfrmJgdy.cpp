@@ -261,9 +261,7 @@ void TfrmJgdy::OnExport() {
         rows.Open();
         if (!ExportsAsXml(file)) {
             int result = MXDCToXls(file, rows);
-            if (result == 0) Notice("导出成功");
-            else if (result == -1) Notice("启动 Excel 出错, 可能是没有安装Excel");
-            else if (result == -2) Notice("导出失败");
+            if (result == 0 || result == -1 || result == -2) Notice(SheetExportMessage(result));
         } else if (DCToXml(file, rows, true) == 0) {
             Notice("导出成功");
         } else {

@@ -135,6 +135,7 @@ int downLoadData(int overdue) {
     std::string rangeStart = DbKprqq;
     std::string rangeEnd = DbKprqz;
     bool progressOpen = false;
+    LastDownloadTotal = 0;
     try {
         if (DbKprqq.empty() || DbKprqz.empty() || F_Skssq.empty()) {
             if (!RefreshPeriods(rangeStart)) return 0;
@@ -182,6 +183,7 @@ int downLoadData(int overdue) {
             total += count;
         }
         Log("DownLoadFP-over:", "本次下载的发票总张数：" + std::to_string(total));
+        LastDownloadTotal = total;
         ProgressPos(99);
         ProgressClose();
         progressOpen = false;

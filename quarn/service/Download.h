@@ -8,9 +8,14 @@
 
 namespace quarn {
 
-// The start moment of the current run ("yyyy-mm-dd hh:mm:ss"); every row the run writes carries it
-// in GXSJ.
+// The start moment of the current run; every row the run writes carries it in GXSJ. It is written as
+// every stored time of the taxpayer database is, "yyyy-mm-dd hh:mm:ss" with one blank (the form the
+// database's date functions and comparisons read), not with the two blanks the original databases
+// held: the markings compare GXSJ with it as text, so both sides must have the same form.
 inline std::string SyncTime;
+
+// How many invoices the last run received from the service (both downloads together).
+inline int LastDownloadTotal = 0;
 
 // A download capped at this many records is taken as cut short.
 inline constexpr int kDownloadCap = 5000;

@@ -82,26 +82,28 @@ int CountInString(const std::string& text, char separator, int& count) {
     return 1;
 }
 
-FpRecord SplitFpRecord(std::string& text, int mode, char separator) {
+FpRecord SplitFpRecord(std::string_view text, std::size_t& offset, int mode, char separator) {
     FpRecord record;
-    std::string rest;
-    std::size_t end = text.find(separator);
-    if (end == std::string::npos) {
-        rest = std::move(text);
-        text.clear();
+    // The reply is walked, never shortened: each record costs its own length, whatever follows it.
+    if (offset > text.size()) offset = text.size();
+    std::string_view rest;
+    std::size_t end = text.find(separator, offset);
+    if (end == std::string_view::npos) {
+        rest = text.substr(offset);
+        offset = text.size();
     } else {
-        rest = text.substr(0, end);
-        text.erase(0, end + 1);
+        rest = text.substr(offset, end - offset);
+        offset = end + 1;
     }
     for (std::size_t i = 0; i < 13; ++i) {
         std::size_t equals = rest.find('=');
-        if (equals == std::string::npos) break;  // this and every later field up to 13 stay empty
-        record.field[i] = rest.substr(0, equals);
-        rest.erase(0, equals + 1);
+        if (equals == std::string_view::npos) break;  // this and every later field up to 13 stay empty
+        record.field[i] = std::string(rest.substr(0, equals));
+        rest.remove_prefix(equals + 1);
     }
-    record.rest = rest;
+    record.rest = std::string(rest);
     std::size_t equals = rest.find('=');
-    record.field[13] = equals == std::string::npos ? Trim(rest) : rest.substr(0, equals);
+    record.field[13] = equals == std::string_view::npos ? Trim(record.rest) : std::string(rest.substr(0, equals));
 
     record.fpzt = MapInvoiceStatus(record.field[6]);
     record.rzzt = mode == 1 ? "01" : "00";
@@ -170,7 +172,7 @@ std::optional<double> AmountValue(const std::string& text) {
     return std::round(value * 100.0) / 100.0;
 }
 
-WriteOutcome WriteFPDB(std::string& text, int count, int mode, const std::string& syncTime) {
+WriteOutcome WriteFPDB(const std::string& text, int count, int mode, const std::string& syncTime) {
     WriteOutcome outcome;
     if (DbKprqq.empty()) GetNsrxxInfo(F_Nsrsbh);
     std::shared_ptr<platform::db::Database> db;
@@ -191,9 +193,10 @@ WriteOutcome WriteFPDB(std::string& text, int count, int mode, const std::string
         outcome.complete = false;
         return outcome;
     }
+    std::size_t offset = 0;
     for (int i = 1; i <= count; ++i) {
         ProgressPos(mode == 0 ? i * 50 / count : 50 + i * 50 / count);
-        FpRecord record = SplitFpRecord(text, mode);
+        FpRecord record = SplitFpRecord(text, offset, mode);
         const std::string& fpdm = record.field[0];
         const std::string& fphm = record.field[1];
 

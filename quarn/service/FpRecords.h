@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quarn {
 
@@ -30,8 +31,9 @@ std::string MapInvoiceStatus(const std::string& digit);
 // 0 for an empty text (count untouched); otherwise 1 with `count` the number of records.
 int CountInString(const std::string& text, char separator, int& count);
 
-// Takes the next record off `text` and splits it; `mode` 1 is the confirmed download.
-FpRecord SplitFpRecord(std::string& text, int mode, char separator = ';');
+// Splits the record of `text` that starts at `offset` and moves `offset` past it and its separator (to
+// the end when it was the last); `mode` 1 is the confirmed download.
+FpRecord SplitFpRecord(std::string_view text, std::size_t& offset, int mode, char separator = ';');
 
 // Reads an invoice date ("yyyy-mm-dd", "yyyy/mm/dd", "yyyymmdd", a time after it ignored) as
 // "yyyy-mm-dd"; nothing for anything else.
@@ -47,10 +49,10 @@ struct WriteOutcome {
     bool complete = true;   // every record of the reply was looked up and written
 };
 
-// Writes `count` records of `text` (which it consumes) into dzdz_fpxxb of ShDbPath, stamped with
+// Writes the first `count` records of `text` into dzdz_fpxxb of ShDbPath, stamped with
 // `syncTime`. A record whose look-up fails is skipped (notice "解析出错: 第..."), never inserted; a
 // write that fails (notice "写入数据出错(第...") ends the writing, the records before it stay written.
 // Either makes the outcome incomplete.
-WriteOutcome WriteFPDB(std::string& text, int count, int mode, const std::string& syncTime);
+WriteOutcome WriteFPDB(const std::string& text, int count, int mode, const std::string& syncTime);
 
 }  // namespace quarn

@@ -102,7 +102,7 @@ int FpdkTsQrhz(std::string& text) {
 int FpdkGetKey(int item, std::string& text) {
     FPDKHelper& helper = Held();
     helper.GetKey(item, text);
-    Log("GetKey-Success", "szdata:" + text);
+    Log("GetKey-Success", "szdata:" + std::to_string(item));
     Log("GetKey-Success", "retMess:" + helper.RetMess());
     return 1;
 }

@@ -27,6 +27,12 @@ using platform::db::DbValue;
 
 void Log(const std::string& tag, const std::string& text) { WriteLog(text, tag, "JXLog"); }
 
+// A failure of the download ends its progress box first, so the notice is never hidden behind it.
+void Failed(const std::string& text, const std::string& second = {}) {
+    ProgressClose();
+    Notice(text, second);
+}
+
 std::string Trim(const std::string& text) {
     std::size_t begin = 0, end = text.size();
     while (begin < end && static_cast<unsigned char>(text[begin]) <= 0x20) ++begin;
@@ -151,7 +157,7 @@ bool WriteYRZDB(const RefundLists& lists, const std::string& month) {
     try {
         db = platform::db::Database::Open(ShDbPath, DatabasePassword());
     } catch (const std::exception& e) {
-        Notice(e.what());
+        Failed(e.what());
         return false;
     }
     Log("WriteYRZDB", "已认证的发票数据开始入库");
@@ -162,7 +168,7 @@ bool WriteYRZDB(const RefundLists& lists, const std::string& month) {
         try {
             transaction.emplace(*db);
         } catch (const std::exception& e) {
-            Notice(e.what());
+            Failed(e.what());
             return false;
         }
         for (std::size_t i = 0; i < count; ++i) {
@@ -175,7 +181,7 @@ bool WriteYRZDB(const RefundLists& lists, const std::string& month) {
                     "SELECT COUNT(*) FROM dzdz_fpxxb WHERE FPDM = ? AND FPHM = ?", {code, number})));
             } catch (const std::exception& e) {
                 // Without knowing whether the invoice is held, writing it could add a second copy.
-                Notice("解析出错: 第" + n + "张，第" + n + "张发票，代码：" + code + "号码" + number + "更新时间" + now +
+                Failed("解析出错: 第" + n + "张，第" + n + "张发票，代码：" + code + "号码" + number + "更新时间" + now +
                        ", " + e.what());
                 complete = false;
                 continue;
@@ -215,7 +221,7 @@ bool WriteYRZDB(const RefundLists& lists, const std::string& month) {
             } catch (const std::exception& e) {
                 const std::string text = "写入数据出错(第" + n + "行)：" + statement + " , " + e.what();
                 Log("WriteYRZDB ", text);
-                Notice(text);
+                Failed(text);
                 complete = false;
                 break;
             }
@@ -223,7 +229,7 @@ bool WriteYRZDB(const RefundLists& lists, const std::string& month) {
         try {
             transaction->Commit();
         } catch (const std::exception& e) {
-            Notice(e.what());
+            Failed(e.what());
             complete = false;
         }
     }
@@ -265,7 +271,7 @@ int WriteInvoicesFromIni(const std::string& iniPath, const std::string& month) {
     for (const auto& column : columns) {
         if (column.list->size() == count || (column.optional && column.list->empty())) continue;
         Log("jiexiYTSEXCEL:", "导入文件各列数据个数不一致");
-        Notice("退税数据文件有误：各列的数据个数不一致，未写入任何发票。");
+        Failed("退税数据文件有误：各列的数据个数不一致，未写入任何发票。");
         return kRefundFailed;
     }
     ProgressPos(50);
@@ -279,7 +285,7 @@ int jiexiYTSEXCEL(const std::string& month) {
     std::string error;
     if (!WriteInvoiceIni(DownloadFolder() + "data.xls", iniPath, error)) {
         Log("jiexiYRZEXCEL:", "读入已认证数据出现问题：" + error);
-        Notice("退税数据文件无法读取：" + error);
+        Failed("退税数据文件无法读取：" + error);
         return kRefundFailed;
     }
     ProgressPos(40);
@@ -296,7 +302,7 @@ int YTSZipData(const std::string& month) {
     RemoveFile(archive);
     ProgressPos(10);
     if (!IsRefundMonth(month)) {
-        Notice("退税月份有误：" + month);
+        Failed("退税月份有误：" + month);
         return kRefundFailed;
     }
     int result = 0;
@@ -304,20 +310,21 @@ int YTSZipData(const std::string& month) {
         result = FpdkDownloadTs(month);
     } catch (const FpdkError& e) {
         Log("YTSZipData:", std::string("下载已认证数据结束:") + e.what());
-        Notice("远程查询失败，请稍后再试！", e.what());
+        Failed("远程查询失败，请稍后再试！", e.what());
         return kRefundFailed;
     }
     Log("YTSZipData:", "下载已认证数据结束:" + std::to_string(result));
     if (result != 1) {
         Log("YTSZipData:", "下载已退税的数据失败，请一会后重试！");
-        Notice("远程查询失败，请稍后再试！");
+        // The service's own words say why (for example that the month has no refund data).
+        Failed("远程查询失败，请稍后再试！", CurrentFpdkHelper ? CurrentFpdkHelper->RetMess() : std::string());
         return kRefundFailed;
     }
     ProgressPos(20);
     std::error_code ec;
     if (!fs::exists(archive, ec)) {
         Log("YTSZipData:", "没有要解压的已认证数据文件:" + archive);
-        Notice("远程查询失败：没有收到退税数据文件。");
+        Failed("远程查询失败：没有收到退税数据文件。");
         return kRefundFailed;
     }
     // Only the archive's first file is taken, always to the same name: no name inside the archive
@@ -326,7 +333,7 @@ int YTSZipData(const std::string& month) {
     ProgressPos(30);
     if (unzipped != platform::zip::ZipResult::Ok || !fs::exists(sheet, ec)) {
         Log("YTSZipData:", "没有要解析的已认证数据文件:" + sheet + " " + platform::zip::ZipResultText(unzipped));
-        Notice("远程查询失败：退税数据文件无法解压。");
+        Failed("远程查询失败：退税数据文件无法解压。");
         return kRefundFailed;
     }
     Log("YTSZipData:", "准备解析已认证的数据。");

@@ -47,8 +47,7 @@ ExportOutcome RunBatchExport(platform::db::DataSet& rows, const std::string& pat
         ui.notice("导出成功");
         return ExportOutcome::Workbook;
     }
-    if (result == -1) ui.notice("启动 Excel 出错, 可能是没有安装Excel");
-    if (result == -2) ui.notice("导出失败");
+    if (result < 0) ui.notice(SheetExportMessage(result));
     return ExportOutcome::Failed;
 }
 

@@ -145,7 +145,7 @@ std::string ChangedInvoicesSql() {
 std::optional<std::string> ImportFailureLine(int result) {
     switch (result) {
     case -1: return std::string("启动 Excel 出错, 可能是没有安装Excel");
-    case -2: return std::string();
+    case -2: return LastSheetFailure();  // the cause, when the call knew it
     case -3: return std::string("导入文件数据非法");
     case -4: return std::string("导入文件中数据为空");
     default: return std::nullopt;

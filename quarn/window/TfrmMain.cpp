@@ -2,17 +2,18 @@
 #include "quarn/window/TfrmMain.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateEdit>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QTabWidget>
 #include <QTableView>
 #include <QThread>
 
@@ -44,6 +45,8 @@ constexpr char kRadioHint[] = "PubBtn/btn_DanXuanNiu";
 constexpr char kCheckHint[] = "PubBtn/btn_FuXuanKuang";
 constexpr int kServiceWait = 1000;
 constexpr char kSelectionField[] = "QuarnBZ";
+// What a grid cell keeps beside its text (the style's margins on both sides and the grid line).
+constexpr int kCellMargins = 12;
 
 QString Text(const DbValue& value) { return QString::fromStdString(platform::db::DbValueText(value)); }
 
@@ -276,14 +279,7 @@ void TfrmMain::BuildFilters() {
     query->setStyleSheet(QStringLiteral("color: white;"));
     connect(query, &SkinButton::clicked, this, &TfrmMain::lbl_CXClick);
 
-    nb_fptj = new QTabWidget(this);
-    nb_fptj->setObjectName("nb_fptj");
-    nb_fptj->setGeometry(720, 66, 356, 150);
-    for (const char* page : {"本期累计", "本次勾选"}) {
-        auto* sheet = new QWidget(nb_fptj);
-        sheet->setObjectName(QString::fromUtf8(page));
-        nb_fptj->addTab(sheet, QString::fromUtf8(page));
-    }
+    BuildStatistics();
 
     PlainLabel(this, QStringLiteral("预警："), 20, 228, 40, 22);
     AddWarningBox("imgbtn_hc", "红冲", &WarningBoxes::redLetter, 60, 228);
@@ -376,12 +372,17 @@ void TfrmMain::BuildGrid() {
     c = &add("SPBZ", "收票\n状态", 44);
     c->display = text(&SpbzText);
 
+    // The column widths are the design's: a compact face keeps the codes and dates whole in them. The
+    // code column grows where the face's digits are wider, so a 12-digit code is never cut.
+    QFont gridFont = font();
+    gridFont.setPixelSize(11);
+    const int codeWidth = QFontMetrics(gridFont).horizontalAdvance(QStringLiteral("000000000000")) + kCellMargins;
+    for (GridColumn& column : columns)
+        if (column.field == QLatin1String("FPDM")) column.width = std::max(column.width, codeWidth);
+
     dbgrdh_fp = new platform::ui::DataGrid(*model, columns, this);
     dbgrdh_fp->setObjectName("dbgrdh_fp");
     dbgrdh_fp->setGeometry(20, 262, 1056, 456);
-    // The column widths are the design's: a compact face keeps the codes and dates whole in them.
-    QFont gridFont = dbgrdh_fp->font();
-    gridFont.setPixelSize(11);
     dbgrdh_fp->setFont(gridFont);
     QTableView* view = dbgrdh_fp->View();
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -683,8 +684,135 @@ int TfrmMain::RunQuery(const char* name, int fallback, bool quietWhenMissing) {
     return fallback;
 }
 
-void TfrmMain::ShowPeriodTotals() { commands_.Run(commands::kPeriodTotals); }
-void TfrmMain::ShowPendingTotals() { commands_.Run(commands::kPendingTotals); }
+// ---- statistics -------------------------------------------------------------------------------
+
+namespace {
+
+struct GroupLine {
+    const char* caption;
+    const char* names[3];  // count, amount, tax
+    void (TfrmMain::*click)();
+};
+const GroupLine kGroupLines[TfrmMain::kGroupCount] = {
+    {"未勾选可退税发票(张)：", {"lbl_Dqkdk", "lbl_dqkdk_JE", "lbl_dqkdk_SE"}, &TfrmMain::lbl_DqkdkClick},
+    {"已勾选待退税发票(张)：", {"lbl_Ygxdqr", "lbl_ygxdqr_JE", "lbl_ygxdqr_SE"}, &TfrmMain::lbl_YgxdqrClick},
+    {"已确认退税发票(张)：", {"lbl_Yrz", "lbl_Yrz_JE", "lbl_Yrz_SE"}, &TfrmMain::lbl_YrzClick},
+    {"勾选未保存发票(张)：", {"lbl_wgxbc_ZS", "lbl_wgxbc_JE", "lbl_wgxbc_SE"}, &TfrmMain::lbl_wgxbc_ZSClick},
+    {"取消勾选未保存发票(张)：", {"lbl_qxgxwbc_zs", "lbl_qxgxwbc_je", "lbl_qxgxwbc_se"}, &TfrmMain::lbl_qxgxwbc_zsClick},
+};
+// The groups of each page, top to bottom.
+constexpr int kPageGroups[2][3] = {{1, 2, -1}, {0, 3, 4}};
+const std::array<std::string, 3> kZeroTotals = {"0", "0.00", "0.00"};
+
+// A page's tab: the current page's highlighted, the other page's a link to it.
+SkinButton* TabPanel(QWidget* page, const char* name, const char* caption, bool current) {
+    QString vertical;
+    for (QChar c : QString::fromUtf8(caption)) vertical += QString(c) + QLatin1Char('\n');
+    vertical.chop(1);
+    auto* tab = new SkinButton(page, QString::fromLatin1(name), vertical, QString(), SkinButton::Style::None);
+    tab->setAlignment(Qt::AlignCenter);
+    tab->setStyleSheet(current ? QStringLiteral("background: #0083F9; color: white;")
+                               : QStringLiteral("background: #E6EEF7; color: #333333;"));
+    tab->setCursor(current ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    return tab;
+}
+
+}  // namespace
+
+void TfrmMain::BuildStatistics() {
+    PlainLabel(this, QStringLiteral("发票统计"), 720, 46, 100, 20, "font-weight: bold;");
+    nb_fptj = new QStackedWidget(this);
+    nb_fptj->setObjectName("nb_fptj");
+    nb_fptj->setGeometry(720, 66, 356, 150);
+    for (int page = 0; page < 2; ++page) {
+        auto* sheet = new QWidget(nb_fptj);
+        sheet->setObjectName(page == 0 ? QStringLiteral("本期累计") : QStringLiteral("本次勾选"));
+        nb_fptj->addWidget(sheet);
+        SkinButton* upper = TabPanel(sheet, page == 0 ? "pnl_bqjl1" : "pnl_bcgx2", page == 0 ? "本期累计" : "本次勾选", true);
+        SkinButton* lower = TabPanel(sheet, page == 0 ? "pnl_bcgx1" : "pnl_bqjl2", page == 0 ? "本次勾选" : "本期累计", false);
+        upper->setGeometry(0, 0, 26, 74);
+        lower->setGeometry(0, 76, 26, 74);
+        connect(lower, &SkinButton::clicked, this, page == 0 ? &TfrmMain::pnl_bcgx1Click : &TfrmMain::pnl_bqjl2Click);
+        int y = 4;
+        for (int group : kPageGroups[page]) {
+            if (group < 0) continue;
+            const GroupLine& line = kGroupLines[group];
+            PlainLabel(sheet, QString::fromUtf8(line.caption), 34, y, 170, 22);
+            auto* count = new SkinButton(sheet, QString::fromLatin1(line.names[0]), QStringLiteral("0"), QString(),
+                                         SkinButton::Style::None);
+            count->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            count->setStyleSheet(QStringLiteral("color: #0083F9; text-decoration: underline;"));
+            count->setCursor(Qt::PointingHandCursor);
+            count->setGeometry(204, y, 140, 22);
+            connect(count, &SkinButton::clicked, this, line.click);
+            PlainLabel(sheet, QStringLiteral("金额(元)："), 34, y + 20, 64, 22);
+            QLabel* amount = PlainLabel(sheet, QStringLiteral("0.00"), 98, y + 20, 96, 22);
+            PlainLabel(sheet, QStringLiteral("税额(元)："), 196, y + 20, 64, 22);
+            QLabel* tax = PlainLabel(sheet, QStringLiteral("0.00"), 260, y + 20, 90, 22);
+            amount->setObjectName(QString::fromLatin1(line.names[1]));
+            tax->setObjectName(QString::fromLatin1(line.names[2]));
+            groupLabels_[static_cast<std::size_t>(group)] = {count, amount, tax};
+            y += 48;
+        }
+    }
+}
+
+void TfrmMain::SetGroupTotals(int group, const std::array<std::string, 3>& texts) {
+    if (group < 0 || group >= kGroupCount) return;
+    for (std::size_t i = 0; i < 3; ++i)
+        groupLabels_[static_cast<std::size_t>(group)][i]->setText(QString::fromStdString(texts[i]));
+}
+
+std::array<QString, 3> TfrmMain::GroupLabelTexts(int group) const {
+    const auto& labels = groupLabels_.at(static_cast<std::size_t>(group));
+    return {labels[0]->text(), labels[1]->text(), labels[2]->text()};
+}
+
+namespace {
+// Each group starts from zero; the program's totals command fills what it can read.
+void RefreshGroups(TfrmMain& window, platform::ui::CommandTable& commands, std::initializer_list<int> groups) {
+    for (int group : groups) {
+        window.SetGroupTotals(group, kZeroTotals);
+        commands.Run(commands::kGroupTotals, group);
+    }
+}
+}  // namespace
+
+void TfrmMain::ShowPeriodTotals() {
+    nb_fptj->setCurrentIndex(0);
+    RefreshGroups(*this, commands_, {1, 2});
+}
+
+void TfrmMain::ShowPendingTotals() {
+    nb_fptj->setCurrentIndex(1);
+    RefreshGroups(*this, commands_, {0, 3, 4});
+}
+
+void TfrmMain::UpdateStatistics() { RefreshGroups(*this, commands_, {0, 1, 2, 3}); }
+
+void TfrmMain::ShowGroup(int group) { commands_.Run(commands::kGroupList, group); }
+
+void TfrmMain::ListGroup(bool certified, bool selectionKnown, bool selected, const std::string& sql,
+                         std::vector<DbValue> params) {
+    // The filters show what is listed, through their own handlers.
+    if (certified)
+        rb_yrzClick();
+    else
+        rb_wrzClick();
+    rb_qbspClick();
+    if (selectionKnown) {
+        if (selected)
+            rb_ygxClick();
+        else
+            rb_wgxClick();
+    }
+    OpenFpQuery(sql, std::move(params));
+}
+
+void TfrmMain::SetReceiptRange(const QDate& date) {
+    for (QCheckBox* tick : {chk_sprqq, chk_sprqz}) tick->setChecked(true);
+    for (QDateEdit* picker : {dtp_sprqq, dtp_sprqz}) picker->setDate(date);
+}
 
 void TfrmMain::OfferPendingSave() {
     if (PendingSelection && con_fp) {
@@ -694,10 +822,7 @@ void TfrmMain::OfferPendingSave() {
         dbgrdh_fp->setEnabled(true);
         PendingSelection = false;
     }
-    if (!SelectionSaved) {
-        nb_fptj->setCurrentIndex(0);
-        ShowPeriodTotals();
-    }
+    if (!SelectionSaved) ShowPeriodTotals();
 }
 
 void TfrmMain::lbl_GXBCClick() {

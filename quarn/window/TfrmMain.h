@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,7 +29,7 @@ class QDateEdit;
 class QLabel;
 class QRadioButton;
 class QStackedWidget;
-class QTabWidget;
+class QDate;
 
 namespace platform::db {
 class Database;
@@ -57,8 +58,10 @@ inline constexpr char kScanner[] = "TfrmSmygx";              // 勾选 with the 
 inline constexpr char kWarnings[] = "YJCX";                  // 预警查询
 inline constexpr char kBatchExport[] = "pldc";               // 批量导出
 inline constexpr char kBatchImport[] = "pldr";               // 批量导入
-inline constexpr char kPeriodTotals[] = "ShowPeriodTotals";  // page 本期累计 (silent when missing)
-inline constexpr char kPendingTotals[] = "ShowPendingTotals";  // page 本次勾选 (silent when missing)
+// The statistics: mode = the group (0-4). Totals fills the group's labels (SetGroupTotals); List
+// lists the group in the grid (ListGroup). Silent when missing.
+inline constexpr char kGroupTotals[] = "QueryGroupTotals";
+inline constexpr char kGroupList[] = "ShowGroup";
 }  // namespace commands
 
 class TfrmMain : public QWidget {
@@ -85,8 +88,35 @@ public:
     void dbgrdh_fpTitleClick(int column);
     void dbgrdh_fpTitleBtnClick(int column);
     void OfferPendingSave();
+
+    // The statistics pages. Groups: 0 not selected, 1 saved but not confirmed, 2 confirmed in the
+    // month, 3 selected but not saved, 4 deselected but not saved.
+    static constexpr int kGroupCount = 5;
+    // Page "本期累计" with groups 1 and 2 refreshed.
     void ShowPeriodTotals();
+    // Page "本次勾选" with groups 0, 3 and 4 refreshed.
     void ShowPendingTotals();
+    // Groups 0 to 3 refreshed; the page and group 4 stay as they are.
+    void UpdateStatistics();
+    // Count, amount and tax of a group into its three labels.
+    void SetGroupTotals(int group, const std::array<std::string, 3>& texts);
+    std::array<QString, 3> GroupLabelTexts(int group) const;
+    // A click on a group's count: the grid lists that group.
+    void ShowGroup(int group);
+    // The grid lists `sql` with the filters showing what is listed: certified or not, and (when
+    // `selectionKnown`) selected or not; receipt "全部".
+    void ListGroup(bool certified, bool selectionKnown, bool selected, const std::string& sql,
+                   std::vector<platform::db::DbValue> params);
+    void lbl_DqkdkClick() { ShowGroup(0); }
+    void lbl_YgxdqrClick() { ShowGroup(1); }
+    void lbl_YrzClick() { ShowGroup(2); }
+    void lbl_wgxbc_ZSClick() { ShowGroup(3); }
+    void lbl_qxgxwbc_zsClick() { ShowGroup(4); }
+    // The page tabs: "本次勾选" shows the pending totals; "本期累计" first offers to save.
+    void pnl_bcgx1Click() { ShowPendingTotals(); }
+    void pnl_bqjl2Click() { OfferPendingSave(); }
+    // After a scan window: receipt dates both ticked and set to `date`.
+    void SetReceiptRange(const QDate& date);
 
     // Radio handlers: set the filter and its pictures, never query.
     void rb_wrzClick();
@@ -137,7 +167,7 @@ public:
     QLabel* lbl_skssq;
     QRadioButton *rb_yrz, *rb_wrz, *rb_gxqb, *rb_wgx, *rb_ygx, *rb_qbsp, *rb_ysp, *rb_wsp, *rb_smq, *rb_sj;
     QStackedWidget* nb_gxzt;  // selection-state triple (page 0) or its grey stand-in (page 1)
-    QTabWidget* nb_fptj;      // statistics: 本期累计, 本次勾选
+    QStackedWidget* nb_fptj;  // statistics: 本期累计, 本次勾选 (the tabs are panels on the pages)
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -152,6 +182,7 @@ private:
     void BuildFilters();
     void BuildCommands();
     void BuildGrid();
+    void BuildStatistics();
     QRadioButton* AddRadio(const char* name, const char* pictureName, const char* caption, int x, int y,
                            void (TfrmMain::*handler)());
     void ShowRadioGroup(const std::vector<QRadioButton*>& group);
@@ -168,6 +199,7 @@ private:
     int ColumnOfField(const char* field) const;
 
     platform::ui::CommandTable commands_;
+    std::array<std::array<QLabel*, 3>, kGroupCount> groupLabels_{};
     std::vector<Radio> radios_;
     BoundQuery currentQuery_;
     TitleSort sort_;

@@ -112,8 +112,10 @@ TEST_F(Sheets, MissingLibraryOrExportIsAFailureAndWritesNothing) {
     EXPECT_EQ(quarn::DCToXls(quarn::appPath + "x.xls", Rows()), -2);
     EXPECT_EQ(quarn::DRFromXls(quarn::appPath + "x.xls", lines), -2);
     EXPECT_FALSE(fs::exists(quarn::appPath + "x.xls"));
-    EXPECT_EQ(quarn::SheetExportMessage(-2), "导出失败");
-    EXPECT_EQ(quarn::SheetImportMessage(-2), "导入失败");
+    // The messages name the library that was not found.
+    EXPECT_EQ(quarn::SheetImportMessage(-2), "导入失败：找不到表格程序库：" + quarn::appPath + quarn::kSheetLibraryName);
+    EXPECT_EQ(quarn::DCToXls(quarn::appPath + "x.xls", Rows()), -2);
+    EXPECT_EQ(quarn::SheetExportMessage(-2), "导出失败：找不到表格程序库：" + quarn::appPath + quarn::kSheetLibraryName);
     // The confirmed-invoice export exists only under its own spelling.
     EXPECT_EQ(quarn::CallSheetExport(EXCEL_LIBRARY_PATH, "MXDCToXls", quarn::appPath + "y.xlsx", Rows()), -2);
 }

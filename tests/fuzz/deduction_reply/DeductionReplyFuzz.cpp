@@ -18,15 +18,16 @@ void CheckRecords(std::string text) {
     int count = 0;
     if (quarn::CountInString(text, ';', count) == 0) return;
     if (count < 1 || static_cast<std::size_t>(count) > text.size() + 1) std::abort();
+    std::size_t offset = 0;
     for (int i = 0; i < count; ++i) {
-        quarn::FpRecord record = quarn::SplitFpRecord(text, i % 2);
+        quarn::FpRecord record = quarn::SplitFpRecord(text, offset, i % 2);
         if (record.rzzt != (i % 2 == 1 ? "01" : "00")) std::abort();
         if (record.field[11] == "1" && (record.fpzt != "00" || record.spbz != "1")) std::abort();
         if (auto date = quarn::InvoiceDateValue(record.field[2]); date && date->size() != 10) std::abort();
         if (auto time = quarn::DateTimeValue(record.field[8]); time && time->size() != 19) std::abort();
         if (auto amount = quarn::AmountValue(record.field[4]); amount && !(*amount == *amount)) std::abort();
     }
-    if (!text.empty()) std::abort();  // the count covers the whole text
+    if (offset != text.size()) std::abort();  // the count covers the whole text
 }
 
 }  // namespace

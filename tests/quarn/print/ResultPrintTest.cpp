@@ -137,13 +137,13 @@ TEST_F(ResultPrintTest, RemoteQueryOfALaterMonthIsRefusedWithoutALogin) {
     EXPECT_EQ(Notices(), std::vector<std::string>{"选择的退税月份大于当前月份！||"});
     EXPECT_TRUE(peer_.Calls().empty());
 
-    // The current month with no data at the service: the no-data notice.
+    // The current month with no data at the service: the failure notice with the service's words.
     shown_.clear();
     form.remoteQueryWaitMs = 0;
     form.SetMonth("202403");
     peer_.InjectReply("DownloadTs", 1, "无数据");
     form.OnRemoteQuery();
-    EXPECT_EQ(Notices(), std::vector<std::string>{"远程查询失败，请稍后再试！||"});
+    EXPECT_EQ(Notices(), std::vector<std::string>{"远程查询失败，请稍后再试！|无数据|"});
     EXPECT_EQ(peer_.CallNames(), (std::vector<std::string>{"login", "DownloadTs"}));
 }
 

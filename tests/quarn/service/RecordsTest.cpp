@@ -45,8 +45,9 @@ TEST(SplitFpRecordTest, FieldsStatusAndDerivedValues) {
     };
     for (const auto& c : cases) {
         std::string text = c.record + ";next";
-        FpRecord record = SplitFpRecord(text, c.mode);
-        EXPECT_EQ(text, "next") << c.name;
+        std::size_t offset = 0;
+        FpRecord record = SplitFpRecord(text, offset, c.mode);
+        EXPECT_EQ(text.substr(offset), "next") << c.name;
         EXPECT_EQ(record.fpzt, c.fpzt) << c.name;
         EXPECT_EQ(record.selection, c.selection) << c.name;
         EXPECT_EQ(record.spbz, c.spbz) << c.name;
@@ -55,11 +56,12 @@ TEST(SplitFpRecordTest, FieldsStatusAndDerivedValues) {
         EXPECT_EQ(record.gfsbh, F_Nsrsbh) << c.name;
     }
     std::string nine = "a=b=c=d=e=f=0=0=x";
-    FpRecord record = SplitFpRecord(nine, 0);
+    std::size_t offset = 0;
+    FpRecord record = SplitFpRecord(nine, offset, 0);
     EXPECT_EQ(record.field[7], "0");
     EXPECT_EQ(record.field[8], "");
     EXPECT_EQ(record.field[12], "");
-    EXPECT_TRUE(nine.empty());
+    EXPECT_EQ(offset, nine.size());
 }
 
 TEST(ValueFormsTest, DatesTimesAndAmounts) {
@@ -88,10 +90,11 @@ TEST_F(WriteTest, NewInvoicesGetEveryColumn) {
     std::string text =
         "1100224130=00000001=2024-01-02=北京'销方=1,000.50=130.07=2=0=2024-01-05 10:00:00==  =1= =-;"
         "1100224130=00000002=2024-01-03=销方=10=1.3=0=2=2024-01-06  09:08:07===0=2024-01-07 08:00:00=91110000MA";
+    const std::string reply = text;
     WriteOutcome outcome = WriteFPDB(text, 2, 0, "2024-03-20 10:00:00");
     EXPECT_EQ(outcome.written, 2);
     EXPECT_TRUE(outcome.complete);
-    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(text, reply);  // the reply is read where it lies, never cut
     const struct {
         const char* fphm;
         const char* column;

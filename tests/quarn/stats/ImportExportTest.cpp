@@ -8,6 +8,7 @@
 
 #include "platform/db/DataSet.h"
 #include "quarn/app/PendingSelection.h"
+#include "quarn/app/SheetWrappers.h"
 #include "quarn/stats/BatchExport.h"
 #include "quarn/stats/SpreadsheetImport.h"
 #include "tests/quarn/TaxpayerFixture.h"
@@ -218,6 +219,51 @@ TEST_F(Export, ExistingFileKeptWhenDeclinedAndEmptyGridRefused) {
     EXPECT_EQ(quarn::RunBatchExport(empty, quarn::appPath + "none.xls", false, ui_), quarn::ExportOutcome::NoRows);
     EXPECT_EQ(notices_, (std::vector<std::string>{"没有要导出的数据"}));
     EXPECT_FALSE(std::filesystem::exists(quarn::appPath + "none.xls"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Export, AFailedWorkbookNamesItsCause) {
+    const std::string library = quarn::appPath + "libExcelInterface_Quarn.so";
+    const struct {
+        const char* name;
+        std::string libraryPath;
+        const char* exportName;
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"no library", quarn::appPath + "missing.so", "DCToXls", quarn::appPath + "a.xlsx",
+         "导出失败：找不到表格程序库：" + quarn::appPath + "missing.so"},
+        {"no function", library, "NoSuchExport", quarn::appPath + "a.xlsx",
+         "导出失败：表格程序库" + library + "中没有函数NoSuchExport"},
+        {"file not writable", library, "DCToXls", quarn::appPath + "no/folder/a.xlsx",
+         "导出失败：文件无法写入：" + quarn::appPath + "no/folder/a.xlsx"},
+    };
+    for (const auto& c : cases) {
+        rows_.First();
+        int result = quarn::CallSheetExport(c.libraryPath, c.exportName, c.file, rows_);
+        EXPECT_EQ(result, -2) << c.name;
+        EXPECT_EQ(quarn::SheetExportMessage(result), c.message) << c.name;
+    }
+    // A call that works leaves no cause behind.
+    rows_.First();
+    EXPECT_EQ(quarn::CallSheetExport(library, "DCToXls", quarn::appPath + "b.xlsx", rows_), 0);
+    EXPECT_EQ(quarn::LastSheetFailure(), "");
+    std::vector<std::string> lines;
+    EXPECT_EQ(quarn::CallSheetImport(quarn::appPath + "missing.so", quarn::appPath + "b.xlsx", lines), -2);
+    EXPECT_EQ(quarn::SheetImportMessage(-2), "导入失败：找不到表格程序库：" + quarn::appPath + "missing.so");
+}
+
+TEST_F(Export, TheLibraryIsFoundBesideTheProgramWhenTheDataFolderHasNone) {
+    // The program folder's copy goes first.
+    EXPECT_EQ(quarn::SheetLibraryPath("libExcelInterface_Quarn.so"), quarn::appPath + "libExcelInterface_Quarn.so");
+    // A name only the installation folder holds (this test program itself stands in for the library).
+    const std::filesystem::path self = std::filesystem::canonical("/proc/self/exe");
+    EXPECT_EQ(quarn::SheetLibraryPath(self.filename().string()), self.string());
+    // Found nowhere: the program folder's name, so the failure names where it was looked for.
+    EXPECT_EQ(quarn::SheetLibraryPath("libNowhere.so"), quarn::appPath + "libNowhere.so");
 }
 
 }  // namespace

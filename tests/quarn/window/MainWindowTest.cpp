@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QStackedWidget>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 
 #include "platform/db/model/DataSetModel.h"
@@ -105,6 +107,25 @@ TEST_F(MainWindow, FirstShowFillsTheWindowFromTheStoredPeriod) {
     EXPECT_EQ(w.Warnings().redLetter && w.Warnings().overdue && w.Warnings().voided && !w.Warnings().outOfControl && !w.Warnings().abnormal, true);
 }
 
+TEST_F(MainWindow, TwelveDigitCodesShowWhole) {
+    TfrmMain& w = Open();
+    QTableView* view = w.dbgrdh_fp->View();
+    const int column = Column("FPDM");
+    const QModelIndex cell = w.model->index(RowOf(second), column);
+    const QString code = w.model->data(cell).toString();
+    ASSERT_EQ(code, "440019111100");
+    // The text as the view's style lays it into the cell: nothing elided.
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.font = view->font();
+    option.rect = QRect(0, 0, view->columnWidth(column), view->rowHeight(0));
+    option.text = code;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    const QRect textRect = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    EXPECT_EQ(QFontMetrics(view->font()).elidedText(code, Qt::ElideRight, textRect.width() - 2 * margin), code);
+}
+
 TEST_F(MainWindow, SessionResultsCloseTheWindow) {
     {
         NoticeScript script;
@@ -124,7 +145,7 @@ TEST_F(MainWindow, SessionResultsCloseTheWindow) {
 TEST_F(MainWindow, RowClicksAndADeclinedSavePromptRollBack) {
     TfrmMain& w = Open();
     int pendingTotals = 0;
-    w.Commands().Register(commands::kPendingTotals, [&](int) { ++pendingTotals; });
+    w.Commands().Register(commands::kGroupTotals, [&](int group) { pendingTotals += group == 3; });
     w.dbgrdh_fpCellClick(RowOf(second));
     EXPECT_TRUE(w.PendingSelection);
     EXPECT_EQ(Column(second, "QuarnBZ"), "-1");

@@ -34,7 +34,9 @@ int DeductionPeerCommand(const Args& args) {
 
     testpeers::DeductionPeer peer;
     for (const auto& [number, password] : taxpayers) peer.AddTaxpayer(number, password);
-    // Demo invoices of the last months: a few of them abnormal, one already received.
+    // Demo invoices of the last months: a few of them abnormal, one already received. A received
+    // invoice counts as selected for the refund (Quarn marks it so when it downloads it), so the
+    // service holds it selected too: the demo's workspace and service then agree on the selection.
     for (int i = 0; i < invoices; ++i) {
         testpeers::DeductionInvoice invoice;
         char number[16], date[16];
@@ -48,6 +50,10 @@ int DeductionPeerCommand(const Args& args) {
         invoice.se = std::to_string(130 + i) + ".00";
         invoice.status = i % 7 == 6 ? "4" : "0";
         invoice.received = i == 0 ? "1" : "0";
+        if (invoice.received == "1") {
+            invoice.gxzt = "1";
+            invoice.ptgxsj = "2024-01-05 10:00:00";
+        }
         invoice.xfsbh = "91110000MA01SELL" + std::to_string(10 + i % 90);
         peer.AddInvoice(invoice);
     }
