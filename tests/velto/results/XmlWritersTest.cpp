@@ -56,7 +56,7 @@ std::vector<Writer> Writers() {
         {"RZBACKUP",
          [](const std::string& v) {
              results::RzBackupWriter writer;
-             results::BackupRow row{{"FPDM", kCode}, {"FPHM", kNumber}, {"XF_QYMC", v}};
+             results::BackupRow row{{{"FPDM", kCode}, {"FPHM", kNumber}, {"XF_QYMC", v}}, {}};
              return writer.Head(results::BackupHead{}) + writer.Row(1, row) + writer.Tail();
          },
          "/body/data/row[1]/xm"},
@@ -192,13 +192,13 @@ TEST(XmlWriters, BackupRoundTripKeepsEveryName) {
     velto::results::RzBackupWriter writer;
     std::string bytes = writer.Head(velto::results::BackupHead{});
     int id = 0;
-    for (const std::string& name : names) bytes += writer.Row(++id, {{"FPDM", kCode}, {"XF_QYMC", name}, {"GF_QYMC", name}});
+    for (const std::string& name : names) bytes += writer.Row(++id, {{{"FPDM", kCode}, {"XF_QYMC", name}, {"GF_QYMC", name}}, {}});
     bytes += writer.Tail();
     std::vector<velto::results::BackupRow> rows;
     ASSERT_TRUE(velto::results::ReadRzBackup(bytes, rows));
     ASSERT_EQ(rows.size(), std::size(names));
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].at("XF_QYMC"), names[i]);
-        EXPECT_EQ(rows[i].at("GF_QYMC"), names[i]);
+        EXPECT_EQ(rows[i].columns.at("XF_QYMC"), names[i]);
+        EXPECT_EQ(rows[i].columns.at("GF_QYMC"), names[i]);
     }
 }

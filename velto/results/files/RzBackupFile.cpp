@@ -79,9 +79,9 @@ std::string RzBackupWriter::Row(int id, const BackupRow& row) const try {
     out += "  </row>\r\n";
     return platform::text::Utf8ToGbk(out);
 } catch (const platform::text::XmlCharacterError& error) {
-    const auto code = row.find("FPDM"), number = row.find("FPHM");
-    platform::text::ThrowForRecord(error, (code == row.end() ? std::string() : code->second) + " " +
-                                              (number == row.end() ? std::string() : number->second));
+    const auto code = row.columns.find("FPDM"), number = row.columns.find("FPHM");
+    platform::text::ThrowForRecord(error, (code == row.columns.end() ? std::string() : code->second) + " " +
+                                              (number == row.columns.end() ? std::string() : number->second));
 }
 
 std::string RzBackupWriter::Tail() const { return "</data>\r\n</body>"; }
