@@ -200,6 +200,7 @@ void LoadSettings(SysParams& params, LaunchFields& launch) {
     params.ZzsIsAcceptVersion = ReadInt(path, "ZzsIsAcceptVersion", params.ZzsIsAcceptVersion);
     params.YsIsAcceptVersion = ReadInt(path, "YsIsAcceptVersion", params.YsIsAcceptVersion);
     params.YsOperatorCode = ReadText(path, "YsCzydm", kAddressRoom);
+    if (params.YsOperatorCode.empty()) params.YsOperatorCode = std::string(kDefaultTransportOperatorCode);
     params.YsOperatorPassword = ReadProtected(path, "YsPassWord", kProxyPasswordRoom, false);
 
     // Both certification modes are real time in this edition, whatever the file says.

@@ -18,6 +18,8 @@ namespace velto {
 // Defaults the deployment may change; they are not secrets.
 inline constexpr std::string_view kDefaultCertificationHost = "localhost";
 inline constexpr std::string_view kDefaultCertificationUrl = "http://localhost:80";
+// Transport operator code used while the settings name none.
+inline constexpr std::string_view kDefaultTransportOperatorCode = "rasmolin";
 // Image taken instead of the scanner while FromFile is 1.
 inline constexpr std::string_view kDefaultFpImage = "C:\\VAVER\\FIMG\\A0001.tif";
 
@@ -86,8 +88,9 @@ struct SysParams {
     GbkText<8> Area;
 
     int YsIntime = 0;
-    // Operator code and password of the single transport certification requests: settings the
-    // administrator fills in (no built-in account); the password is kept protected and never logged.
+    // Operator code and password of the single transport certification requests, set in the settings
+    // dialog: the code defaults to kDefaultTransportOperatorCode; there is no built-in password (it is
+    // kept protected and never logged).
     std::string YsOperatorCode;
     std::string YsOperatorPassword;
     std::string RzServerUrl{kDefaultCertificationUrl};

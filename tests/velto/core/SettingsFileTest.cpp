@@ -63,6 +63,8 @@ TEST(LoadSettings, MissingFileLeavesInitialValuesButTheForcedOnes) {
     EXPECT_EQ(p.ScannerModelName.str(), "");
     EXPECT_EQ(p.PaperWidth, 210);
     EXPECT_EQ(p.BotmMargin, 5);
+    EXPECT_EQ(p.YsOperatorCode, "rasmolin");
+    EXPECT_EQ(p.YsOperatorPassword, "");
     EXPECT_TRUE(home.Files().empty()) << "a load without launcher values writes nothing";
 }
 

@@ -53,6 +53,7 @@ SetupForm SetupFormFrom(const SysParams& p) {
     f.online = p.ONLINE;
     f.dialup = p.DIALUP.str();
     f.hangup = p.HANGUP != 0;
+    f.ysOperatorCode = p.YsOperatorCode;  // the password is never shown
     f.proxy = !p.PROXY.empty();
     if (f.proxy) {
         f.proxyHost = p.PROXY.str();
@@ -131,6 +132,11 @@ std::optional<SetupMessage> ConfirmSetup(const SetupForm& f, SysParams& p) {
     p.PROXY = proxyHost;
     p.XPORT = proxyPort;
     if (f.proxy) WriteProxyConfig(proxyHost, proxyPort, "", "");
+
+    const std::string operatorCode = TrimBlanks(f.ysOperatorCode);
+    p.YsOperatorCode = operatorCode.empty() ? std::string(kDefaultTransportOperatorCode) : operatorCode;
+    if (!f.ysOperatorPassword.empty()) p.YsOperatorPassword = f.ysOperatorPassword;
+    SaveTransportOperator(p);
 
     p.HANGUP = f.hangup ? 1 : 0;
     p.IntimeMode = f.realTime ? 1 : 0;

@@ -37,6 +37,8 @@ struct SetupForm {
     bool hangup = false;
     bool proxy = false;
     std::string proxyHost, proxyPort;
+    std::string ysOperatorCode;      // transport operator code; empty gives the default code
+    std::string ysOperatorPassword;  // a new transport operator password; empty keeps the stored one
     // Page "认证参数设置".
     bool realTime = true;         // certification mode radio
     bool autosave = false;
@@ -52,7 +54,8 @@ SetupForm SetupFormFrom(const SysParams& params);
 
 // "确定" of the settings dialog: checks in the dialog's order and, when all pass, copies the values
 // into the record, writes the certification server and certificate password (protected) into
-// Tessimor.ini of the program folder and, with the proxy ticked, the proxy into config.ini. A refusal
+// Tessimor.ini of the program folder, and the transport operator (the password protected) and,
+// with the proxy ticked, the proxy into config.ini. A refusal
 // writes nothing (the enterprise data already copied stays in the record). Saving the settings file
 // and the enterprise rows is the caller's next step.
 std::optional<SetupMessage> ConfirmSetup(const SetupForm& form, SysParams& params);

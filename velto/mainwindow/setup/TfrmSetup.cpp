@@ -106,6 +106,15 @@ TfrmSetup::TfrmSetup(SysParams& params, Tdbm* module, int page, QWidget* parent)
     secureForm->addRow("服务器地址：", edtCARZserver);
     secureForm->addRow("证书密码：", pwdRow);
     layout1->addWidget(secure);
+    // The operator the single transport certification requests send; the password is never shown.
+    auto* transportOperator = new QGroupBox(" 运输发票认证操作员 ", page1);
+    auto* operatorForm = new QFormLayout(transportOperator);
+    edtYsCzydm = Edit(transportOperator, "edtYsCzydm");
+    edtYsPassWord = Edit(transportOperator, "edtYsPassWord");
+    edtYsPassWord->setEchoMode(QLineEdit::Password);
+    operatorForm->addRow("操作员代码：", edtYsCzydm);
+    operatorForm->addRow("操作员密码：", edtYsPassWord);
+    layout1->addWidget(transportOperator);
     auto* connection = new QGroupBox(" 网络连接参数设置 ", page1);
     auto* connectionLayout = new QVBoxLayout(connection);
     rbtLanGo = Radio(connection, "rbtLanGo", "局域网(LAN)或专用线路连接方式");
@@ -238,6 +247,10 @@ void TfrmSetup::FormShow() {
     btnPWDConfirm_1->hide();
     btnPWDCancel_1->hide();
     edtCARZserver->setText(Q(p.RzServerUrl));
+    edtYsCzydm->setText(Q(p.YsOperatorCode));
+    edtYsPassWord->clear();
+    edtYsPassWord->setPlaceholderText(p.YsOperatorPassword.empty() ? QStringLiteral("未设置")
+                                                                   : QStringLiteral("已设置，不修改请留空"));
 
     Intimeover->setCurrentIndex(p.RzIntimeover);
     disposaltype->setCurrentIndex(p.fdisposaltype);
@@ -330,6 +343,8 @@ void TfrmSetup::btnOKClick() {
     f.proxy = ckbProxy->isChecked();
     f.proxyHost = S(edtProxy);
     f.proxyPort = S(edtProxyPort);
+    f.ysOperatorCode = S(edtYsCzydm);
+    f.ysOperatorPassword = S(edtYsPassWord);
     f.realTime = rbtRzIntime->isChecked();
     f.autosave = ckbAutoCommit->isChecked();
     f.netSubmit = rbtNetSubmit->isChecked();

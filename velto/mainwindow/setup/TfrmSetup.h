@@ -1,5 +1,6 @@
 // The settings dialog "系统参数设置": the enterprise's basic data, the network and server settings with
-// the certificate password, and a read-only view of the certification settings.
+// the certificate password and the transport operator, and a read-only view of the certification
+// settings.
 #pragma once
 
 #include <QDialog>
@@ -34,6 +35,7 @@ public:
     QTabWidget* PageControl1 = nullptr;
     QLineEdit *edtNsrmc, *edtNsrsbh, *edtAddr, *edtTelno, *edtBank, *edtYhzh, *edtSwjgdm, *edtSwjgmc;
     QLineEdit *EditRZSubServer, *YSFPEdit, *edtRzServer, *edtCARZserver, *edtHTPWD_1;
+    QLineEdit *edtYsCzydm, *edtYsPassWord;  // transport operator code and (new) password
     QPushButton *btnChangePWD_1, *btnPWDConfirm_1, *btnPWDCancel_1;
     QRadioButton *rbtLanGo, *rbtManual, *rbtModemDial;
     QLabel* lblDials;

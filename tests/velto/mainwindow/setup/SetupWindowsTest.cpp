@@ -109,6 +109,44 @@ TEST_F(SetupWindowsTest, RefusedConfirmationKeepsTheDialogOpen) {
     EXPECT_EQ(platform::win::GetProfileString("CODE", "ProxyPort", "", 31, home.Folder() + "config.ini"), "3128");
 }
 
+TEST_F(SetupWindowsTest, TheTransportOperatorIsSetHereWithThePasswordKeptProtected) {
+    struct Step {
+        const char* name;
+        const char* code;      // typed into the code field
+        const char* password;  // typed into the password field
+        const char* storedCode;
+        const char* storedPassword;
+    } steps[] = {
+        {"code and password set", "  ysop01 ", "Ys-secret-77", "ysop01", "Ys-secret-77"},
+        {"empty password keeps the stored one", "ysop02", "", "ysop02", "Ys-secret-77"},
+        {"empty code gives the default code", "", "new-pass-9", "rasmolin", "new-pass-9"},
+    };
+    const std::string ini = home.Folder() + "Tessimor.ini";
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        TfrmSetup dialog(params, nullptr, 1);
+        // The stored password is never shown.
+        EXPECT_TRUE(dialog.edtYsPassWord->text().isEmpty());
+        EXPECT_EQ(dialog.edtYsPassWord->echoMode(), QLineEdit::Password);
+        dialog.show();
+        dialog.edtYsCzydm->setText(QString::fromUtf8(s.code));
+        dialog.edtYsPassWord->setText(QString::fromUtf8(s.password));
+        dialog.btnOKClick();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(params.YsOperatorCode, s.storedCode);
+        EXPECT_EQ(params.YsOperatorPassword, s.storedPassword);
+        EXPECT_EQ(platform::win::GetProfileString("RzSetup", "YsCzydm", "", 255, ini), s.storedCode);
+        EXPECT_EQ(ReadProtectedSetting(ini, "RzSetup", "YsPassWord", 255, true), s.storedPassword);
+        EXPECT_EQ(ProgramHome::Read(ini).find(s.storedPassword), std::string::npos) << "no password in clear";
+        // What the next start reads.
+        SysParams loaded;
+        LaunchFields launch;
+        LoadSettings(loaded, launch);
+        EXPECT_EQ(loaded.YsOperatorCode, s.storedCode);
+        EXPECT_EQ(loaded.YsOperatorPassword, s.storedPassword);
+    }
+}
+
 TEST_F(SetupWindowsTest, ServerLoginOutcomes) {
     struct Case {
         const char* name;
