@@ -47,6 +47,8 @@ inline constexpr char kYctjcxForm[] = "ShowYctjcxForm";
 inline constexpr char kPdfReportForm[] = "ShowPdfReportForm";
 // The browser on the tax office's notice address (SJGGDZ of the settings record).
 inline constexpr char kNoticePage[] = "ShowNoticePage";
+// The browser on the help document (velto/core/HelpFile.h).
+inline constexpr char kHelpPage[] = "ShowHelpPage";
 inline constexpr char kXfnsrForm[] = "ShowXfnsrForm";
 inline constexpr char kAboutBox[] = "ShowAboutBox";
 // The outside transport scanning program; mode = invoice kind 0 transport, 1 freight VAT, 2 motor vehicle.

@@ -3,7 +3,7 @@
 // functions in the command table, so a window that is not part of the program yet answers
 // "此功能尚未提供。" and plugs in by registering its show function.
 #include <QAction>
-#include <QDesktopServices>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -14,6 +14,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/win/WinPath.h"
 #include "velto/service/Certificate.h"
+#include "velto/core/HelpFile.h"
 #include "velto/core/OperatorRights.h"
 #include "velto/core/ShowFunctions.h"
 #include "velto/mainwindow/MainWindowGlobals.h"
@@ -283,15 +284,16 @@ void TfrmQoTessimor::NetworkCheckCommand() {
 }
 
 void TfrmQoTessimor::OpenHelp() {
-    // The help file beside the data folder, else in it; a missing one is said, not opened.
-    QDir data(QString::fromStdString(sys_.AppFolder.str()));
-    QString path = QDir::cleanPath(data.absoluteFilePath("../Tessimor.chm"));
-    if (!QFileInfo::exists(path)) path = data.absoluteFilePath("Tessimor.chm");
-    if (QFileInfo::exists(path))
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    else
-        MessageBox(this, QStringLiteral("帮助文件不存在：") + QDir::toNativeSeparators(path), QStringLiteral("系统提示"),
-                   Buttons::Ok, Icon::Information);
+    // The help document is shown in the program's own browser; a missing one is said, not opened.
+    const std::string executableFolder = QCoreApplication::applicationDirPath().toStdString();
+    if (FindHelpFile(sys_.AppFolder.str(), executableFolder)) {
+        OpenWindow(show::kHelpPage);
+        return;
+    }
+    const std::vector<std::string> places = HelpFileCandidates(sys_.AppFolder.str(), executableFolder);
+    const QString path = places.empty() ? QString(kHelpFileName) : QString::fromStdString(places.front());
+    MessageBox(this, QStringLiteral("帮助文件不存在：") + QDir::toNativeSeparators(path), QStringLiteral("系统提示"),
+               Buttons::Ok, Icon::Information);
 }
 
 void TfrmQoTessimor::InstallKeyFile() {

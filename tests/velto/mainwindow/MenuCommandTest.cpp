@@ -9,7 +9,10 @@
 #include <fstream>
 #include <iterator>
 
+#include "tests/support/Oracle.h"
+#include "tests/support/TempDir.h"
 #include "tests/velto/mainwindow/MainWindowFixture.h"
+#include "velto/core/HelpFile.h"
 #include "velto/mainwindow/MenuItems.h"
 #include "velto/mainwindow/StartPage.h"
 #include "velto/core/ShowFunctions.h"
@@ -85,7 +88,7 @@ TEST_F(MainWindowTest, MessagesOfCommands) {
     const auto& shown = boxes.Boxes();
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_TRUE(shown[3].text.startsWith(QStringLiteral("帮助文件不存在："))) << shown[3].text.toStdString();
-    EXPECT_TRUE(shown[3].text.endsWith(QStringLiteral("Tessimor.chm"))) << shown[3].text.toStdString();
+    EXPECT_TRUE(shown[3].text.endsWith(QStringLiteral("Tessimor.html"))) << shown[3].text.toStdString();
     for (int i : {0, 1}) {
         EXPECT_EQ(shown[i].text, "批量认证无此功能，请切换实时认证后，再查询。");
         EXPECT_EQ(shown[i].caption, "系统提示");
@@ -349,4 +352,24 @@ TEST_F(MainWindowTest, AKeyFileReplacesKeyDatOnlyWhenItBelongsToTheEnterprise) {
         EXPECT_EQ(box.icon, platform::ui::Icon::Warning);
     }
     EXPECT_FALSE(std::filesystem::exists(enterprise + "KEY.DAT.new"));
+}
+
+// The help command shows the help document found beside the data folder or in it in the program's
+// own browser; the document the program ships is well-formed HTML in Chinese covering every task.
+TEST_F(MainWindowTest, TheHelpCommandShowsTheShippedHelpDocument) {
+    const std::string shipped = testsupport::SourceDir() + "/velto/app/help/Tessimor.html";
+    const auto lint = testsupport::RunCommand("xmllint --html --noout " + shipped + " 2>&1");
+    EXPECT_EQ(lint.exitCode, 0) << lint.out;
+    const std::string text = testsupport::ReadFileBytes(shipped);
+    for (const char* topic : {"登录", "扫描", "校正", "认证", "查询", "打印", "批量认证文件", "备份", "Velto", "Quarn"})
+        EXPECT_NE(text.find(topic), std::string::npos) << topic;
+
+    TfrmQoTessimor& frame = Open();
+    int shownPages = 0;
+    frame.Commands().Register(show::kHelpPage, [&shownPages](int) { ++shownPages; });
+    std::filesystem::copy_file(shipped, sys().AppFolder.str() + "Tessimor.html");
+    frame.RunMenuCommand("dxBarButton20");
+    EXPECT_EQ(shownPages, 1);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(FindHelpFile(sys().AppFolder.str(), ""), sys().AppFolder.str() + "Tessimor.html");
 }
