@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/DateForm.h"
 #include "platform/ui/QtTranslations.h"
 #include "platform/win/WinPath.h"
 
@@ -16,6 +17,7 @@ void QtLauncherHost::EnsureApplication() {
     if (!app_) {
         app_ = std::make_unique<QApplication>(argc_, argv_);
         platform::ui::InstallQtTranslations(*app_);
+        platform::ui::UseChineseLocale();
     }
 }
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "platform/db/model/DataSetModel.h"
+#include "platform/ui/DateForm.h"
 #include "platform/ui/MessageBox.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
@@ -69,6 +70,7 @@ TfrmSbexpo::TfrmSbexpo(QWidget* owner, Tdbm& module, const SysParams& sys)
     dtto2Ticked = new QCheckBox(QStringLiteral("至"), this);
     dtfrom = new QDateEdit(QDate::currentDate(), this);
     dtto2 = new QDateEdit(QDate::currentDate(), this);
+    for (QDateEdit* date : {dtfrom, dtto2}) platform::ui::UseDateForm(date);
     for (QCheckBox* tick : {dtfromTicked, dtto2Ticked}) tick->setChecked(true);
     grid->addWidget(dtfromTicked, 2, 0);
     grid->addWidget(dtfrom, 2, 1);

@@ -1,7 +1,9 @@
 // The declaration export and database maintenance dialogs offscreen: a query and an export, and a
 // history backup with deletion followed by a restore that ends the program.
 #include <QCheckBox>
+#include <QCalendarWidget>
 #include <QDateEdit>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -62,4 +64,22 @@ TEST_F(DialogTest, HistoryBackupWithDeletionAndRestore) {
     EXPECT_EQ(window.btnRestoreClick(), 1);
     EXPECT_TRUE(ended);
     EXPECT_EQ(Int("SELECT count(*) FROM RZ_FPDKL_MX WHERE FPID = 'k1' AND RZYF = 1912"), 1);
+}
+
+// Dates show as "yyyy-mm-dd" whatever the process locale, and the calendar names its months in
+// Chinese, never "Dec".
+TEST_F(DialogTest, DeclarationExportDatesAreWrittenYearMonthDay) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    velto::TfrmSbexpo window(nullptr, module, sys);
+    window.dtfrom->setDate(QDate(2026, 12, 14));
+    window.dtto2->setDate(QDate(2027, 1, 5));
+    EXPECT_EQ(window.dtfrom->text(), "2026-12-14");
+    EXPECT_EQ(window.dtto2->text(), "2027-01-05");
+    for (QDateEdit* edit : {window.dtfrom, window.dtto2}) {
+        ASSERT_NE(edit->calendarWidget(), nullptr);
+        const QString month = edit->calendarWidget()->locale().monthName(12);
+        EXPECT_FALSE(month.contains(QRegularExpression("[A-Za-z]"))) << month.toStdString();
+    }
+    QLocale::setDefault(saved);
 }
