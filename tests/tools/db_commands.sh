@@ -47,6 +47,18 @@ rc=0; "$tool" db-schema "$work/damaged.mdb" --password 'pa ss' > /dev/null 2> "$
 [ "$rc" -eq 1 ] || fail "db-schema of a damaged database: status $rc"
 grep -q 'is damaged' "$work/err" || fail "db-schema did not report the damage: $(cat "$work/err")"
 
+# db-init over a damaged database, or a file that is no database, says so and fails.
+mkdir -p "$work/broken"
+cp "$work/damaged.mdb" "$work/broken/RuRid9a.mdb"
+rc=0; "$tool" db-init "$work/broken" --password 'pa ss' > /dev/null 2> "$work/err" || rc=$?
+[ "$rc" -eq 1 ] || fail "db-init of a damaged database: status $rc"
+grep -q 'is damaged' "$work/err" || fail "db-init did not report the damage: $(cat "$work/err")"
+mkdir -p "$work/garbage"
+head -c 4096 /dev/urandom > "$work/garbage/RuRid9a.mdb"
+rc=0; "$tool" db-init "$work/garbage" --password 'pa ss' > /dev/null 2> "$work/err" || rc=$?
+[ "$rc" -ne 0 ] || fail "db-init over a file that is no database succeeded"
+[ -s "$work/err" ] || fail "db-init over a file that is no database said nothing"
+
 cipher='0123<>+-*/4567'
 tax=110101199001011234
 expected=$(printf '%s%s' "$cipher" "$tax" | python3 -c 'import hashlib,sys; print(hashlib.md5(sys.stdin.buffer.read()).hexdigest()[16:])')

@@ -38,6 +38,15 @@ bool TakePassword(Args& args, std::string& password) {
     return true;
 }
 
+// A database that opens may still be damaged inside; support staff must hear of it. True when the
+// damage was reported.
+bool ReportedDamage(const std::string& path, Database& db) {
+    const std::string problems = db.IntegrityProblems();
+    if (problems.empty()) return false;
+    std::cerr << "velto-tool: " << path << " is damaged:\n" << problems << '\n';
+    return true;
+}
+
 int DbInitCommand(const Args& given) {
     Args args = given;
     std::string password;
@@ -54,8 +63,17 @@ int DbInitCommand(const Args& given) {
     module.SetDatabasePassword(password);
     const std::string path = (folder / kEnterpriseDatabaseName).string();
     if (std::filesystem::exists(path)) {
-        // An existing database is brought up to date in place.
+        // An existing database is brought up to date in place, only when it is sound; whatever the
+        // upgrade reports is a failure too.
+        if (ReportedDamage(path, *Database::Open(path, password))) return 1;
+        std::vector<std::string> reported;
+        module.SetReporter({[&reported](const std::string& text, const std::string&, MessageIcon) { reported.push_back(text); },
+                            [](const std::string&) {}});
         module.CreateDatabaseFile(path);
+        if (!reported.empty()) {
+            for (const std::string& text : reported) std::cerr << "velto-tool: " << text << '\n';
+            return 1;
+        }
     } else {
         // A new one is made under a name of its own and renamed when complete, so that nobody (a
         // parallel run, the program) ever opens a half-made database.
@@ -97,12 +115,7 @@ int DbSchemaCommand(const Args& given) {
             std::cout << '\n';
         }
     }
-    // A database that opens may still be damaged inside; support staff must hear of it.
-    if (std::string problems = db->IntegrityProblems(); !problems.empty()) {
-        std::cerr << "velto-tool: " << args[0] << " is damaged:\n" << problems << '\n';
-        return 1;
-    }
-    return 0;
+    return ReportedDamage(args[0], *db) ? 1 : 0;
 }
 
 // The operation log of a database file: one "time  operator  action" line a row, oldest first. The
