@@ -2,7 +2,9 @@
 // of every state the main window tells apart (not selected, selected and saved, selected and not yet
 // saved, confirmed this month, received or not, near and past the certification deadline). Used by
 // scripts/demo; an existing workspace that holds invoices is left as it is.
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 
 #include "platform/db/Database.h"
@@ -15,18 +17,41 @@
 namespace velto_tool {
 namespace {
 
+// "yyyymm" with a month 1 to 12.
+bool IsPeriod(const std::string& text) {
+    if (text.size() != 6) return false;
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    const int month = std::stoi(text.substr(4, 2));
+    return month >= 1 && month <= 12;
+}
+
 int QuarnDemoInvoices(const Args& args) {
     if (args.size() != 4) return Usage("quarn-demo-invoices");
     const std::string& folder = args[0];
     const std::string& nsrsbh = args[1];
     const std::string& name = args[2];
     const std::string& period = args[3];  // yyyymm, the selection month the demo shows
+    if (!IsPeriod(period)) return Fail("the period must be YYYYMM with a month 01 to 12, not \"" + period + "\"");
+    // Each cause is said as what it is; the workspace's own notices name only the step that failed.
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return Fail("cannot create the program folder " + folder + ": " + ec.message());
+    const std::string config = (std::filesystem::path(folder) / "config.xml").string();
+    if (!std::filesystem::is_regular_file(config, ec))
+        return Fail(config + " is missing: it must name province 11's service address, e.g. "
+                             "<provinces><province xh=\"11\" url=\"URL\" backup=\"URL\"/></provinces>");
     quarn::SetProgramFolder(folder);
+    if (!quarn::GetSFUrl("11"))
+        return Fail(config + " names no province 11 with both a url and a backup address (or is not XML)");
     quarn::bJCDY = true;
     int opened = quarn::ShuiHaoDengLu("11", nsrsbh, name, "", "1", "0");
     if (opened != quarn::kWorkspaceOpen) {
-        std::cerr << "The workspace could not be opened (" << opened << "): " << quarn::WorkspaceNotice(opened) << '\n';
-        return 1;
+        std::string cause = quarn::WorkspaceNotice(opened);
+        if (opened == quarn::kWorkspaceBadNumber) cause = "\"" + nsrsbh + "\" is no taxpayer number (15 to 20 characters)";
+        if (opened == quarn::kWorkspaceCreateFailed)
+            cause = "the databases of the workspace could not be made in " + folder + " (" + cause + ")";
+        return Fail("the workspace could not be opened: " + cause);
     }
     quarn::ShDbPath = quarn::TaxpayerDatabasePath(nsrsbh);
     quarn::UpgradeSchema();
