@@ -1,7 +1,8 @@
 // scan-files FOLDER --server URL --n HEX --e HEX [--password P]: a real-time scan run over the
 // numbered invoice images of FOLDER from A0001.tif on, as "自动扫描认证" from image files does it: each
-// page recognised (its codes decoded), stored in a fresh enterprise database in FOLDER/db and
-// certified by the service at URL; prints the run log and the stored rows.
+// page recognised (its codes decoded), stored in the enterprise database FOLDER/db/RuRid9a.mdb and
+// certified by the service at URL; prints which database it used (new, or kept from an earlier run
+// with the invoices it held: those are found again as already stored), the run log and every row.
 #include <QApplication>
 #include <filesystem>
 #include <iostream>
@@ -57,8 +58,16 @@ int ScanFilesCommand(const Args& args) {
     module.SetDatabasePassword(password);
     module.SetReporter({[](const std::string& t, const std::string&, velto::MessageIcon) { std::cout << "box: " << t << '\n'; },
                         [](const std::string&) {}});
-    module.CreateDatabaseFile(dbFolder + kEnterpriseDatabaseName);
+    const std::string dbPath = dbFolder + kEnterpriseDatabaseName;
+    const bool existed = std::filesystem::exists(dbPath);
+    module.CreateDatabaseFile(dbPath);
     if (!module.OpenDatabaseFile(dbFolder)) return Fail("cannot open the database");
+    if (existed)
+        std::cout << "database " << dbPath << " (kept from an earlier run, "
+                  << platform::db::DbValueInteger(module.DAODatabase1()->QueryValue("SELECT count(*) FROM RZ_FPDKL_MX"))
+                  << " invoices stored before this run)\n";
+    else
+        std::cout << "database " << dbPath << " (new)\n";
     Tdbm* saved = dbm;
     dbm = &module;
 
@@ -98,7 +107,8 @@ int ScanFilesCommand(const Args& args) {
 }  // namespace
 
 VELTO_TOOL_COMMAND("scan-files", "FOLDER --server URL --n HEX --e HEX [--password P]  (real-time scan run over "
-                                 "FOLDER/A0001.tif, A0002.tif, ...: the run log and the stored invoices)",
+                                 "FOLDER/A0001.tif, A0002.tif, ... into FOLDER/db, kept between runs: the run "
+                                 "log and the stored invoices)",
                    ScanFilesCommand);
 
 }  // namespace velto_tool
