@@ -81,7 +81,15 @@ std::string TestScanToFile(const ScannerCommandContext& context) {
         context.openFile(path);
     else
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    // The page lies in a private folder the clerk would not find alone.
+    platform::ui::MessageBox(context.owner, TestPageText(path), QStringLiteral("系统提示"), platform::ui::Buttons::Ok,
+                             platform::ui::Icon::Information);
     return path;
+}
+
+QString TestPageText(const std::string& path) {
+    return QStringLiteral("测试扫描的图像已保存到：\n") + QString::fromStdString(path) +
+           QStringLiteral("\n（下次测试扫描时该文件会被新的图像替换）");
 }
 
 bool ScannerIdentityRegistered() { return g_identityRegistered; }

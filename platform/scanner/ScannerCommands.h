@@ -37,9 +37,12 @@ bool CheckScannerAvailable(const ScannerCommandContext& context);
 void SelectScannerSource(const ScannerCommandContext& context);
 
 // With a scanner available, scans one grey page into a new file of the private scan folder (the
-// previous test page is removed first) and opens it. A cancelled scan leaves no file and opens
-// nothing; a scan that cannot be made shows acquireErrorText. Returns the page's path, or empty.
+// previous test page is removed first), opens it and tells where it lies (TestPageText). A cancelled
+// scan leaves no file and opens nothing; a scan that cannot be made shows acquireErrorText. Returns
+// the page's path, or empty.
 std::string TestScanToFile(const ScannerCommandContext& context);
+// The message after a test scan: the page's path, and that the next test scan replaces it.
+QString TestPageText(const std::string& path);
 
 // True once a program has asked for a scanner in this run (the identity is registered once).
 bool ScannerIdentityRegistered();

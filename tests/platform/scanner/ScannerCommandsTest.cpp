@@ -91,6 +91,10 @@ TEST(ScannerCommands, ATestScanIsOpenedAndReplacesThePreviousOne) {
     EXPECT_NE(first, second);
     EXPECT_FALSE(std::filesystem::exists(first));
     EXPECT_EQ(commands.opened, (std::vector<std::string>{first, second}));
+    // Each scan is followed by a message naming the page's file.
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_TRUE(boxes.Boxes()[1].text.contains(QString::fromStdString(second))) << boxes.Boxes()[1].text.toStdString();
+    EXPECT_EQ(boxes.Boxes()[1].icon, platform::ui::Icon::Information);
     // The page lies in an owner-only folder.
     auto perms = std::filesystem::status(std::filesystem::path(second).parent_path()).permissions();
     EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
