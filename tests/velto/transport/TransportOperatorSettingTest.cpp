@@ -1,5 +1,6 @@
-// The transport operator of the certification requests is a setting: no built-in account, the
-// password kept in Tessimor.ini only in protected form and read back from it.
+// The transport operator of the certification requests is a setting: the code defaults to "rasmolin",
+// there is no built-in password, and the password is kept in Tessimor.ini only in protected form and
+// read back from it.
 #include <gtest/gtest.h>
 
 #include "platform/win/PrivateProfile.h"
@@ -16,12 +17,12 @@ std::string Key(const std::string& key) {
     return platform::win::GetProfileString(kSetupSection, key, "", 1023, SettingsFilePath());
 }
 
-TEST(TransportOperatorSetting, NoBuiltInOperatorAndTheProtectedPasswordRoundTrips) {
+TEST(TransportOperatorSetting, NoBuiltInPasswordAndTheProtectedPasswordRoundTrips) {
     ProgramHome home;
     SysParams fresh;
     LaunchFields launch;
     LoadSettings(fresh, launch);
-    EXPECT_EQ(fresh.YsOperatorCode, "");
+    EXPECT_EQ(fresh.YsOperatorCode, "rasmolin");
     EXPECT_EQ(fresh.YsOperatorPassword, "");
 
     SysParams params;
