@@ -2,6 +2,8 @@
 // history backup with deletion followed by a restore that ends the program.
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QTableView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -9,6 +11,7 @@
 #include <QSpinBox>
 #include <filesystem>
 
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/platform/ui/QtTestApp.h"
 #include "tests/velto/results/BatchFixture.h"
@@ -62,4 +65,26 @@ TEST_F(DialogTest, HistoryBackupWithDeletionAndRestore) {
     EXPECT_EQ(window.btnRestoreClick(), 1);
     EXPECT_TRUE(ended);
     EXPECT_EQ(Int("SELECT count(*) FROM RZ_FPDKL_MX WHERE FPID = 'k1' AND RZYF = 1912"), 1);
+}
+
+TEST_F(DialogTest, DeclarationExportGridShowsItsColumnsAndFooterRow) {
+    Add({"k1", "00000001", 0, 1, "2019-08-27 09:00:00", "2019-08-31 23:59:59"});
+    Add({"k2", "00000002", 0, 1, "2019-08-27 09:00:00", "2019-08-30 10:00:00"});
+    Db().Execute("UPDATE RZ_FPDKL_MX SET RZYF = 1912");
+    velto::TfrmSbexpo window(nullptr, module, sys);
+    window.dtfrom->setDate(QDate(2019, 8, 1));
+    window.dtto2->setDate(QDate(2019, 8, 31));
+    EXPECT_EQ(window.btnQueryClick(), 2);
+    auto* grid = window.findChild<platform::ui::DataGrid*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->FooterText("RZJG"), QStringLiteral("合计："));
+    EXPECT_EQ(grid->FooterText("FPHM"), QStringLiteral("2"));
+    EXPECT_EQ(grid->FooterText("FPJE"), QStringLiteral("200.00"));
+    EXPECT_EQ(grid->FooterText("FPSE"), QStringLiteral("26.00"));
+    const platform::db::DataSetModel& model = grid->Model();
+    EXPECT_EQ(window.DBGrid1->horizontalHeader()->logicalIndex(0), model.column("RZJG"));
+    EXPECT_EQ(model.index(0, model.column("RZJG")).data().toString(), QStringLiteral("认证通过"));
+    EXPECT_EQ(model.index(0, model.column("RZYF")).data().toString(), QStringLiteral("2019年08月"));
+    EXPECT_EQ(model.headerData(model.column("FPXF"), Qt::Horizontal).toString(), QStringLiteral("销货方税务登记号"));
+    EXPECT_TRUE(window.DBGrid1->isColumnHidden(model.column("HZMW")));
 }
