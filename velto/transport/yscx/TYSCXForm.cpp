@@ -142,16 +142,10 @@ void TYSCXForm::BuildGrid() {
     gridModel = new YsGridModel(module_.YSTab, this);
     gridModel->setAmountGuard(
         [this](int column, const QString& before, const QString& after) { return AmountEditAllowed(column, before, after); });
-    AttachGrid(*gridModel);
+    AttachGrid(*gridModel, [this](int c) { DBGrid1TitleBtnClick(c); }, [this] { UpdateFooter(); });
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
     DBGrid1->setColumnWidth(16, 320);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { DBGrid1TitleBtnClick(c); });
-    connect(gridModel, &YsGridModel::postFailed, this,
-            [this](const QString& message) { MessageBox(this, message, {}, Buttons::Ok, Icon::Error); });
-
-    connect(gridModel, &YsGridModel::rowsChanged, this, [this] { UpdateFooter(); });
-    UpdateFooter();
 }
 
 void TYSCXForm::UpdateFooter() {
