@@ -84,7 +84,8 @@ QueryWindowCore::Bar QueryWindowCore::BuildBar(const QString& barTitle, const Ba
     return bar;
 }
 
-void QueryWindowCore::AttachGrid(QAbstractItemModel& model) {
+void QueryWindowCore::AttachGrid(FieldGridModel& model, std::function<void(int column)> titleClicked,
+                                 std::function<void()> updateFooter) {
     layout_->addWidget(pgcCondis);
     grid_ = new DataGrid(model, this);
     DBGrid1 = grid_->View();
@@ -94,6 +95,11 @@ void QueryWindowCore::AttachGrid(QAbstractItemModel& model) {
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     layout_->addWidget(grid_, 1);
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, std::move(titleClicked));
+    connect(&model, &FieldGridModel::postFailed, this,
+            [this](const QString& message) { MessageBox(this, message, {}, Buttons::Ok, Icon::Error); });
+    connect(&model, &FieldGridModel::rowsChanged, this, updateFooter);
+    updateFooter();
 }
 
 void QueryWindowCore::StartWithToday() {

@@ -24,6 +24,7 @@
 #include "platform/sheet/ExcelExport.h"
 #include "platform/ui/DataGrid.h"
 #include "platform/ui/DocumentWindow.h"
+#include "platform/ui/FieldGridModel.h"
 #include "platform/ui/ListWindowServices.h"
 
 class QVBoxLayout;
@@ -77,8 +78,10 @@ protected:
 
     // Adds the bar on top of the window; deletion and exports start disabled.
     Bar BuildBar(const QString& barTitle, const BarHandlers& handlers);
-    // Puts the criteria pages and, under them, the grid over the window's model.
-    void AttachGrid(QAbstractItemModel& model);
+    // Puts the criteria pages and, under them, the grid over the window's model: a click on a column
+    // title sorts, a failed write of an edit is shown, and the footer follows every change of the rows
+    // (filled once at once).
+    void AttachGrid(FieldGridModel& model, std::function<void(int column)> titleClicked, std::function<void()> updateFooter);
     // Both dates today, the month panel on this month.
     void StartWithToday();
 

@@ -1,4 +1,4 @@
-// The window tests' common part, over the database fixture of a test folder (`Base`): a frame that
+// What the window tests share, over the database fixture of a test folder (`Base`): a frame that
 // records the document-window protocol (Qt offscreen), every box scripted and its texts read back, a
 // list window's services made quiet (no progress box; status texts and the save dialog's answer
 // recorded), and the loopback certification service's key and session settings.

@@ -124,16 +124,10 @@ void TfrmQuery::BuildGrid() {
     gridModel->setAmountGuard([this](const std::string& field, const QString& before, const QString& after) {
         return AmountEditAllowed(field, before, after);
     });
-    AttachGrid(*gridModel);
+    AttachGrid(*gridModel, [this](int c) { DBGrid1TitleBtnClick(c); }, [this] { UpdateFooter(); });
     grid_->SetColumnHidden(QueryGridModel::GridColumn("dp"), true);
     connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex& index) { DBGrid1CellClick(index.column()); });
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { DBGrid1TitleBtnClick(c); });
-    connect(gridModel, &QueryGridModel::postFailed, this,
-            [this](const QString& message) { MessageBox(this, message, {}, Buttons::Ok, Icon::Error); });
-
-    connect(gridModel, &QueryGridModel::rowsChanged, this, [this] { UpdateFooter(); });
-    UpdateFooter();
 }
 
 void TfrmQuery::UpdateFooter() {

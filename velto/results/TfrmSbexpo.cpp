@@ -18,13 +18,61 @@
 #include <filesystem>
 
 #include "platform/db/model/DataSetModel.h"
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/DateForm.h"
 #include "platform/ui/MessageBox.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
+#include "velto/results/rules/PilaxRules.h"
 
 namespace velto {
 namespace {
+
+using platform::db::DataSetModel;
+using platform::ui::GridColumn;
+
+// The grid's columns in their order: field, title, width (0: the grid's own), centred, footer.
+struct ExportColumn {
+    const char* field;
+    const char* title;
+    int width;
+    bool centred;
+    DataSetModel::FooterKind footer;
+};
+constexpr ExportColumn kColumns[] = {
+    {"RZJG", "认证结果", 68, true, DataSetModel::FooterKind::Text}, {"FPDM", "发票代码", 0, false, DataSetModel::FooterKind::None},
+    {"FPHM", "发票号码", 0, false, DataSetModel::FooterKind::Count}, {"FPRQ", "开票日期", 68, false, DataSetModel::FooterKind::None},
+    {"FPXF", "销货方税务登记号", 112, false, DataSetModel::FooterKind::None},
+    {"FPJE", "金额合计", 93, false, DataSetModel::FooterKind::Sum}, {"FPSE", "税额合计", 88, false, DataSetModel::FooterKind::Sum},
+    {"RZSJ", "认证时间", 121, false, DataSetModel::FooterKind::None}, {"LRSJ", "录入时间", 121, false, DataSetModel::FooterKind::None},
+    {"TJCS", "提交次数", 52, true, DataSetModel::FooterKind::None},
+    {"FPGF", "购货方税务登记号", 112, false, DataSetModel::FooterKind::None}, {"FPMW", "密文", 300, false, DataSetModel::FooterKind::None},
+    {"RZYF", "认证月份", 68, true, DataSetModel::FooterKind::None}, {"YHID", "操作员", 58, true, DataSetModel::FooterKind::None},
+};
+
+std::vector<GridColumn> GridColumns() {
+    std::vector<GridColumn> columns;
+    for (const ExportColumn& c : kColumns) {
+        GridColumn column;
+        column.field = QString::fromUtf8(c.field);
+        column.title = QString::fromUtf8(c.title);
+        if (c.width > 0) column.width = c.width;
+        if (c.centred) column.cellAlignment = Qt::AlignCenter;
+        column.footer = c.footer;
+        columns.push_back(column);
+    }
+    columns[0].footerText = QStringLiteral("合计：");
+    columns[2].alignment = Qt::AlignRight | Qt::AlignVCenter;
+    columns[0].display = [](const platform::db::DbValue& value) {
+        return platform::db::DbIsNull(value) ? QString()
+                                             : QString::fromStdString(results::PilaxResultCell(platform::db::DbValueInteger(value)).text);
+    };
+    columns[12].display = [](const platform::db::DbValue& value) {
+        return platform::db::DbIsNull(value) ? QString()
+                                             : QString::fromStdString(results::MonthCodeText(platform::db::DbValueInteger(value)));
+    };
+    return columns;
+}
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -87,9 +135,12 @@ TfrmSbexpo::TfrmSbexpo(QWidget* owner, Tdbm& module, const SysParams& sys)
     grid->addWidget(cbxMonth, 3, 2);
     layout->addLayout(grid);
 
-    DBGrid1 = new QTableView(this);
+    model_ = std::make_unique<platform::db::DataSetModel>(module_.fpQuery);
+    model_->setReadOnly(true);
+    grid_ = new platform::ui::DataGrid(*model_, GridColumns(), this);
+    DBGrid1 = grid_->View();
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(grid_, 1);
     StatusBar1 = new QStatusBar(this);
     layout->addWidget(StatusBar1);
 
@@ -98,7 +149,8 @@ TfrmSbexpo::TfrmSbexpo(QWidget* owner, Tdbm& module, const SysParams& sys)
     connect(btnRetrn, &QToolButton::clicked, this, [this] { reject(); });
 }
 
-TfrmSbexpo::~TfrmSbexpo() { DBGrid1->setModel(nullptr); }
+// The grid goes before the model it shows.
+TfrmSbexpo::~TfrmSbexpo() { delete grid_; }
 
 void TfrmSbexpo::Message(const std::string& text, const std::string& caption, MessageIcon icon) {
     platform::ui::MessageBox(this, Q(text), Q(caption), platform::ui::Buttons::Ok, icon);
@@ -113,17 +165,12 @@ int TfrmSbexpo::btnQueryClick() {
     criteria.year = edtYear->value();
     criteria.month = cbxMonth->currentIndex() + 1;
     const results::SqlQuery query = results::BuildDeclarationQuery(criteria);
-    DBGrid1->setModel(nullptr);
-    model_.reset();
     int count = 0;
     try {
         module_.fpQuery.SetSql(query.sql);
         module_.fpQuery.SetParams(query.params);
         module_.fpQuery.Open();
         count = module_.fpQuery.RecordCount();
-        model_ = std::make_unique<platform::db::DataSetModel>(module_.fpQuery);
-        model_->setReadOnly(true);
-        DBGrid1->setModel(model_.get());
     } catch (const platform::db::DbError& error) {
         Message(error.what(), "", MessageIcon::Error);
         count = 0;

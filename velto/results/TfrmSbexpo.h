@@ -21,6 +21,10 @@ namespace platform::db {
 class DataSetModel;
 }
 
+namespace platform::ui {
+class DataGrid;
+}
+
 namespace velto {
 
 class TfrmSbexpo : public QDialog {
@@ -55,6 +59,7 @@ private:
     Tdbm& module_;
     const SysParams& sys_;
     std::unique_ptr<platform::db::DataSetModel> model_;
+    platform::ui::DataGrid* grid_ = nullptr;
     std::function<platform::db::DbDateTime()> clock_;
 };
 

@@ -1,16 +1,19 @@
 // The declaration export and database maintenance dialogs offscreen: a query and an export, and a
 // history backup with deletion followed by a restore that ends the program.
-#include <QCheckBox>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QDateEdit>
-#include <QRegularExpression>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QTableView>
+#include <QToolButton>
 #include <filesystem>
 
+#include "platform/ui/DataGrid.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/platform/ui/QtTestApp.h"
 #include "tests/velto/results/BatchFixture.h"
@@ -82,4 +85,26 @@ TEST_F(DialogTest, DeclarationExportDatesAreWrittenYearMonthDay) {
         EXPECT_FALSE(month.contains(QRegularExpression("[A-Za-z]"))) << month.toStdString();
     }
     QLocale::setDefault(saved);
+}
+
+TEST_F(DialogTest, DeclarationExportGridShowsItsColumnsAndFooterRow) {
+    Add({"k1", "00000001", 0, 1, "2019-08-27 09:00:00", "2019-08-31 23:59:59"});
+    Add({"k2", "00000002", 0, 1, "2019-08-27 09:00:00", "2019-08-30 10:00:00"});
+    Db().Execute("UPDATE RZ_FPDKL_MX SET RZYF = 1912");
+    velto::TfrmSbexpo window(nullptr, module, sys);
+    window.dtfrom->setDate(QDate(2019, 8, 1));
+    window.dtto2->setDate(QDate(2019, 8, 31));
+    EXPECT_EQ(window.btnQueryClick(), 2);
+    auto* grid = window.findChild<platform::ui::DataGrid*>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->FooterText("RZJG"), QStringLiteral("合计："));
+    EXPECT_EQ(grid->FooterText("FPHM"), QStringLiteral("2"));
+    EXPECT_EQ(grid->FooterText("FPJE"), QStringLiteral("200.00"));
+    EXPECT_EQ(grid->FooterText("FPSE"), QStringLiteral("26.00"));
+    const platform::db::DataSetModel& model = grid->Model();
+    EXPECT_EQ(window.DBGrid1->horizontalHeader()->logicalIndex(0), model.column("RZJG"));
+    EXPECT_EQ(model.index(0, model.column("RZJG")).data().toString(), QStringLiteral("认证通过"));
+    EXPECT_EQ(model.index(0, model.column("RZYF")).data().toString(), QStringLiteral("2019年08月"));
+    EXPECT_EQ(model.headerData(model.column("FPXF"), Qt::Horizontal).toString(), QStringLiteral("销货方税务登记号"));
+    EXPECT_TRUE(window.DBGrid1->isColumnHidden(model.column("HZMW")));
 }

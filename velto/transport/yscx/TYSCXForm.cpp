@@ -142,16 +142,10 @@ void TYSCXForm::BuildGrid() {
     gridModel = new YsGridModel(module_.YSTab, this);
     gridModel->setAmountGuard(
         [this](int column, const QString& before, const QString& after) { return AmountEditAllowed(column, before, after); });
-    AttachGrid(*gridModel);
+    AttachGrid(*gridModel, [this](int c) { DBGrid1TitleBtnClick(c); }, [this] { UpdateFooter(); });
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);
     DBGrid1->setColumnWidth(16, 320);
-    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { DBGrid1TitleBtnClick(c); });
-    connect(gridModel, &YsGridModel::postFailed, this,
-            [this](const QString& message) { MessageBox(this, message, {}, Buttons::Ok, Icon::Error); });
-
-    connect(gridModel, &YsGridModel::rowsChanged, this, [this] { UpdateFooter(); });
-    UpdateFooter();
 }
 
 void TYSCXForm::UpdateFooter() {
@@ -399,7 +393,6 @@ bool TYSCXForm::RefreshFromServer(long long serverCount, const YsCriteria& crite
         return false;
     }
     const TransportSettings settings = TransportSettingsNow(sys_);
-    YsWindowServices& services = YsServices();
     const std::string detailText = remoteRequest_ + "mx";
     WriteDailyLog("拼机动车明细查询请求报文：{\"requestId\":\"getCarDetails\",\"encode\":\"" + detailText + "\"}", "DownloadYsfp",
                   "JXLog");
@@ -421,15 +414,7 @@ bool TYSCXForm::RefreshFromServer(long long serverCount, const YsCriteria& crite
     case YsReplyStatus::Ok:
         break;
     }
-    const QString updating = QStringLiteral("正在更新本地数据，请稍等......");
-    services.StartProgress(this, updating);
-    if (module_.YSTab.Active()) module_.YSTab.Close();
-    const YsReplaceResult result =
-        ReplaceYsRows(*module_.DAODatabase1(), querySql_, false, details.rows, [&](std::size_t i, std::size_t n) {
-            services.setProgressText(QStringLiteral("正在更新本地数据( %1/%2条 )").arg(i).arg(n));
-            services.setProgressPos(static_cast<int>(i * 100 / std::max<std::size_t>(n, 1)));
-        });
-    services.EndProgress();
+    const YsReplaceResult result = StoreYsRows(this, module_.YSTab, *module_.DAODatabase1(), querySql_, false, details.rows);
     if (!result.ok) {
         // Nothing was changed: the deletion and every stored invoice were rolled back together.
         WriteDailyLog("SqlStr：" + querySql_.sql, "DeleteLocalData", "JXLog");
@@ -437,9 +422,7 @@ bool TYSCXForm::RefreshFromServer(long long serverCount, const YsCriteria& crite
         if (result.failedCode.empty() && result.failedNumber.empty()) {
             MessageBox(this, QStringLiteral("清除本地数据时出错"), {}, Buttons::Ok, Icon::Error);
         } else {
-            MessageBox(this, Q(result.error), {}, Buttons::Ok, Icon::Warning);
-            MessageBox(this, Q("请将机打代码为:" + result.failedCode + ",机打号码为:" + result.failedNumber + "的发票删除后再进行本操作"),
-                       QStringLiteral("系统提示"), Buttons::Ok, Icon::Warning);
+            ShowYsRowInTheWay(this, result);
         }
         return false;
     }

@@ -300,24 +300,15 @@ void TYSDYForm::SyncYsDetails(const YsListCriteria& criteria) {
     case YsReplyStatus::Ok:
         break;
     }
-    const QString updating = QStringLiteral("正在更新本地数据，请稍等......");
-    services.StartProgress(this, updating);
-    if (module_.YSTab.Active()) module_.YSTab.Close();
     // Only the list's motor-vehicle rows are replaced: the server's records are of that kind alone.
     const YsReplaceResult result =
-        ReplaceYsRows(*module_.DAODatabase1(), BuildYsListQuery(criteria), true, details.rows, [&](std::size_t i, std::size_t n) {
-            services.setProgressText(QStringLiteral("正在更新本地数据( %1/%2条 )").arg(i).arg(n));
-            services.setProgressPos(static_cast<int>(i * 100 / std::max<std::size_t>(n, 1)));
-        });
-    services.EndProgress();
+        StoreYsRows(this, module_.YSTab, *module_.DAODatabase1(), BuildYsListQuery(criteria), true, details.rows);
     if (!result.ok) {
         if (result.failedCode.empty() && result.failedNumber.empty()) {
             MessageBox(this, Q(result.error), {}, Buttons::Ok, Icon::Error);
             MessageBox(this, QStringLiteral("清除本地数据时出错"), {}, Buttons::Ok, Icon::Error);
         } else {
-            MessageBox(this, Q(result.error), {}, Buttons::Ok, Icon::Warning);
-            MessageBox(this, Q("请将机打代码为:" + result.failedCode + ",机打号码为:" + result.failedNumber + "的发票删除后再进行本操作"),
-                       QStringLiteral("系统提示"), Buttons::Ok, Icon::Warning);
+            ShowYsRowInTheWay(this, result);
         }
         return;
     }
