@@ -1,6 +1,12 @@
 # Shared build rules: warnings, sanitizers, folder discovery and test registration.
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# g++ 12 optimising (Release, RelWithDebInfo) reports overlapping copies inside std::string's
+# operator+ and uninitialised std::variant members that cannot happen (the standard library's own
+# code, inlined into ours); those two checks stay off there so that every configuration builds clean.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options($<$<NOT:$<CONFIG:Debug>>:-Wno-restrict> $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized>)
+endif()
 
 # The test build (scripts/test) fails on any compiler warning.
 option(VELTO_WERROR "Treat compiler warnings as errors" OFF)

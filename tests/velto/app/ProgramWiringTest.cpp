@@ -11,6 +11,7 @@
 
 #include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/ui/MessageBox.h"
+#include "tests/platform/scanner/SaneTestBackend.h"
 #include "tests/platform/ui/QtTestApp.h"
 #include "tests/velto/core/StoreFixture.h"
 #include "tests/velto/scan/run/ScriptedEngine.h"
@@ -30,6 +31,10 @@ namespace {
 
 class ProgramWiring : public storetest::StoreTest {
 protected:
+    // The network check looks for a scanner; no backend is loaded, so the machine's own scanners are
+    // never probed (nor SANE's unloaded backends reported as leaks).
+    scannertest::SaneTestBackend noScanner{""};
+
     void SetUp() override {
         StoreTest::SetUp();
         Sys().NSRSBH = storetest::kTaxpayer;
