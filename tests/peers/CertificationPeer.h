@@ -137,6 +137,9 @@ private:
     };
 
     Reply Handle(const std::string& path, const std::string& contentType, const std::string& body);
+    // Reads "requestId" and "encode" of a JSON request into `request`; the reply instead when the
+    // request cannot be read or a refusal is to be given.
+    std::optional<Reply> ReadJsonRequest(ReceivedRequest& request, const std::optional<PeerFault>& fault) const;
     Reply HandleJson(ReceivedRequest& request, std::optional<PeerFault>& fault);
     Reply HandleForm(ReceivedRequest& request, std::optional<PeerFault>& fault);
     // The transport address: "ysrz" form requests and "authCar" JSON requests.
