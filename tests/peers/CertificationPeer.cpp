@@ -439,7 +439,8 @@ std::string CertificationPeer::Envelope(const std::string& code, const std::stri
     return fault && fault->kind == PeerFault::GbkReply ? Utf8ToGbk(xml) : xml;
 }
 
-CertificationPeer::Reply CertificationPeer::HandleJson(ReceivedRequest& request, std::optional<PeerFault>& fault) {
+std::optional<CertificationPeer::Reply> CertificationPeer::ReadJsonRequest(ReceivedRequest& request,
+                                                                          const std::optional<PeerFault>& fault) const {
     Reply reply;
     std::unique_ptr<cJSON, decltype(&cJSON_Delete)> json(cJSON_Parse(request.body.c_str()), cJSON_Delete);
     const cJSON* id = json ? cJSON_GetObjectItemCaseSensitive(json.get(), "requestId") : nullptr;
@@ -450,13 +451,18 @@ CertificationPeer::Reply CertificationPeer::HandleJson(ReceivedRequest& request,
     }
     request.requestId = id->valuestring;
     request.query = encode->valuestring;
-    auto values = ParseQuery(request.query);
-    std::string taxpayer = Get(values, "nsrsbh");
-
     if (fault && fault->kind == PeerFault::CodeNotZero) {
         reply.body = Envelope(fault->code, fault->text, "", "", nullptr, "", fault);
         return reply;
     }
+    return std::nullopt;
+}
+
+CertificationPeer::Reply CertificationPeer::HandleJson(ReceivedRequest& request, std::optional<PeerFault>& fault) {
+    if (std::optional<Reply> refused = ReadJsonRequest(request, fault)) return *refused;
+    Reply reply;
+    auto values = ParseQuery(request.query);
+    std::string taxpayer = Get(values, "nsrsbh");
 
     if (request.requestId == "authInvoice") {
         std::string action = Get(values, "action");
@@ -600,19 +606,7 @@ std::string CertificationPeer::TransportQuery(const ReceivedRequest& request, co
 CertificationPeer::Reply CertificationPeer::HandleTransport(ReceivedRequest& request, std::optional<PeerFault>& fault) {
     Reply reply;
     if (!request.body.empty() && request.body.front() == '{') {
-        std::unique_ptr<cJSON, decltype(&cJSON_Delete)> json(cJSON_Parse(request.body.c_str()), cJSON_Delete);
-        const cJSON* id = json ? cJSON_GetObjectItemCaseSensitive(json.get(), "requestId") : nullptr;
-        const cJSON* encode = json ? cJSON_GetObjectItemCaseSensitive(json.get(), "encode") : nullptr;
-        if (!cJSON_IsString(id) || !cJSON_IsString(encode)) {
-            reply.body = Envelope("1", "请求报文格式错误", "", "", nullptr, "", fault);
-            return reply;
-        }
-        request.requestId = id->valuestring;
-        request.query = encode->valuestring;
-        if (fault && fault->kind == PeerFault::CodeNotZero) {
-            reply.body = Envelope(fault->code, fault->text, "", "", nullptr, "", fault);
-            return reply;
-        }
+        if (std::optional<Reply> refused = ReadJsonRequest(request, fault)) return *refused;
         if (request.requestId == "getCarCount" || request.requestId == "getCarDetails") {
             reply.body = TransportQuery(request, fault);
             return reply;

@@ -148,6 +148,9 @@ private:
     Reply Dispatch(const std::string& path, ReceivedRequest& request, std::optional<PeerFault>& fault);
     // The acceptance framework's exchange ("send", "upload", "content").
     Reply HandleFramework(const std::string& operation, ReceivedRequest& request, std::optional<PeerFault>& fault);
+    // Reads "requestId" and "encode" of a JSON request into `request`; the reply instead when the
+    // request cannot be read or a refusal is to be given.
+    std::optional<Reply> ReadJsonRequest(ReceivedRequest& request, const std::optional<PeerFault>& fault) const;
     Reply HandleJson(ReceivedRequest& request, std::optional<PeerFault>& fault);
     Reply HandleForm(ReceivedRequest& request, std::optional<PeerFault>& fault);
     // The transport address: "ysrz" form requests and "authCar" JSON requests.
