@@ -759,8 +759,9 @@ bool SheetReader::Read(const GreyImage& source, bool printedCipher, bool names, 
     // A second reading of each sure value's own line, from a smoothed copy of the page, must agree:
     // one confident misreading is possible, the same one twice from another look at the page much
     // less so.
+    GreyImage smooth;
     if (!pending.empty()) {
-        const GreyImage smooth = Smoothed(reading.page);
+        smooth = Smoothed(reading.page);
         PageText smoothText(smooth, form);
         smoothText.SetPage(latin);
         for (const Pending& p : pending) {
@@ -785,7 +786,7 @@ bool SheetReader::Read(const GreyImage& source, bool printedCipher, bool names, 
     const Zone dateZone = text.ZoneOf(sh::kDate);
     reading.date = ReadDate(chinese, text, dateZone);
     if (!reading.date.doubtful) {
-        const GreyImage smooth = Smoothed(reading.page);
+        if (smooth.pixels.empty()) smooth = Smoothed(reading.page);
         PageText smoothText(smooth, form);
         smoothText.SetPage(chinese);
         const FieldReading again = ReadDate(chinese, smoothText, dateZone);
