@@ -253,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScanRunTest, PagesAreReadFromPrintAndABlankOneIsARecognitionError) {
-    // The program's own engine over a blank page and a printed invoice page.
+    // The program's own engine over a blank page, an ordinary printed page and an anti-counterfeit one
+    // (its cipher and HZMW restored from the codes, its names read from print: no empty-name box).
     const std::string blank = Folder() + "/A0001.tif";
     ASSERT_EQ(testsupport::RunCommand("convert -size 2400x1400 xc:white -depth 8 " + blank).exitCode, 0);
     invoicepages::InvoicePage page;
@@ -265,18 +266,37 @@ TEST_F(ScanRunTest, PagesAreReadFromPrintAndABlankOneIsARecognitionError) {
     page.tax = "561.74";
     std::string error;
     ASSERT_TRUE(invoicepages::WriteInvoicePage(page, Folder() + "/A0002.tif", error)) << error;
+    invoicepages::InvoicePage anti;
+    anti.cipherArea = invoicepages::MakeCipherArea(13);
+    anti.number = "00000013";
+    anti.buyerId = storetest::kTaxpayer;
+    const bool codes = testsupport::HaveProgram("zint");
+    if (codes) {
+        ASSERT_TRUE(invoicepages::WriteInvoicePage(anti, Folder() + "/A0003.tif", error)) << error;
+    }
     rec::EngineOptions options;
     options.mapPath = [](const std::string& p) { return p; };
     options.cipherCheck = velto::EngineCipherCheck;
     rec::DefaultRecognitionEngine reader(options);
     Sys().FpImage = Folder() + "/A0001.tif";
-    view.answers = {kConfirmed};
+    view.answers = {kConfirmed, kConfirmed};
     auto lines = Run(Batch(kFromFile), nullptr, &reader);
-    ASSERT_EQ(lines, (std::vector<std::string>{" 识别错", "00000012 待认证"}));
+    std::vector<std::string> expected{" 识别错", "00000012 待认证"};
+    if (codes) expected.push_back("00000013 待认证");
+    ASSERT_EQ(lines, expected);
     ASSERT_FALSE(boxes.Boxes().empty());
     EXPECT_EQ(boxes.Boxes().front().caption.toStdString(), "扫描识别错" + std::to_string(rec::kNoForm));
-    EXPECT_EQ(Text("SELECT FPDM || '/' || FPHM || '/' || FPMW FROM RZ_FPDKL_MX"), page.code + "/" + page.number + "/" + page.cipher);
-    EXPECT_EQ(Text("SELECT printf('%.2f/%.2f', FPJE, FPSE) FROM RZ_FPDKL_MX"), page.amount + "/" + page.tax);
+    for (const auto& box : boxes.Boxes())
+        EXPECT_EQ(box.text.toStdString().find("为空"), std::string::npos) << "names were read: " << box.text.toStdString();
+    EXPECT_EQ(Text("SELECT FPDM || '/' || FPHM || '/' || FPMW FROM RZ_FPDKL_MX WHERE FPHM = '00000012'"),
+              page.code + "/" + page.number + "/" + page.cipher);
+    EXPECT_EQ(Text("SELECT printf('%.2f/%.2f', FPJE, FPSE) FROM RZ_FPDKL_MX WHERE FPHM = '00000012'"), page.amount + "/" + page.tax);
+    if (codes) {
+        EXPECT_EQ(Text("SELECT FPMW FROM RZ_FPDKL_MX WHERE FPHM = '00000013'"), invoicepages::CipherText108(anti.cipherArea));
+        EXPECT_EQ(Text("SELECT HZMW FROM RZ_FPDKL_MX WHERE FPHM = '00000013'"), invoicepages::HzmwText(anti.cipherArea));
+        EXPECT_EQ(Text("SELECT GF_QYMC || '/' || XF_QYMC FROM RZ_FPDKL_MX WHERE FPHM = '00000013'"),
+                  anti.buyerName + "/" + anti.sellerName);
+    }
 }
 
 TEST_F(ScanRunTest, ACancelledCorrectionSkipsTheSheet) {
