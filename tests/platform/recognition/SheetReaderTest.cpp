@@ -10,6 +10,7 @@
 
 #include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/text/TextCodec.h"
+#include "tests/platform/recognition/GlyphCheck.h"
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/pages/InvoicePageMaker.h"
@@ -216,22 +217,13 @@ TEST_F(Reading, EachCipherCellAnswersAGlyphAndAConfidence) {
     ASSERT_EQ(engine->Recognise(record.data()), kRecognised) << engine->LastError();
     ASSERT_EQ(Text(record, rr::kCipher), page.cipher);
     for (int cell = 0; cell < 108; ++cell) {
-        std::vector<std::uint8_t> glyph(kGlyphRecordSize, 0);
-        PutInt32(glyph.data(), glyph_record::kCell, cell);
-        ASSERT_NE(engine->Glyph(glyph.data()), 0) << cell;
+        const auto glyph = recognitiontest::CellGlyph(*engine, cell);
+        ASSERT_FALSE(glyph.empty()) << cell;
         EXPECT_EQ(glyph[glyph_record::kCharacter], static_cast<std::uint8_t>(page.cipher[static_cast<std::size_t>(cell)])) << cell;
         EXPECT_GT(glyph[glyph_record::kCharacter + 1], 5) << "a clean cell is drawn plain: " << cell;
         EXPECT_EQ(GetInt32(glyph.data(), glyph_record::kConfident), 1) << cell;
-        const int w = GetUint16(glyph.data(), glyph_record::kWidth), h = GetUint16(glyph.data(), glyph_record::kHeight);
-        ASSERT_GT(w, 0);
-        ASSERT_LE(static_cast<std::size_t>((w + 7) / 8 * h), kGlyphBitmapSize);
-        int ink = 0;
-        for (std::size_t i = 0; i < kGlyphBitmapSize; ++i) ink += glyph[glyph_record::kBitmap + i] != 0;
-        EXPECT_GT(ink, 0) << "cell " << cell << " holds its printed character";
     }
-    std::vector<std::uint8_t> glyph(kGlyphRecordSize, 0);
-    PutInt32(glyph.data(), glyph_record::kCell, 108);
-    EXPECT_EQ(engine->Glyph(glyph.data()), 0) << "past the cipher";
+    EXPECT_TRUE(recognitiontest::CellGlyph(*engine, 108).empty()) << "past the cipher";
 }
 
 TEST_F(Reading, ABlankPageOrAPhotoOfNothingIsNotRecognised) {
