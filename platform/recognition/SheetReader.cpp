@@ -1,6 +1,5 @@
 #include "platform/recognition/SheetReader.h"
 
-#include <leptonica/allheaders.h>
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ltrresultiterator.h>
@@ -8,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <numeric>
@@ -419,8 +417,6 @@ FieldReading NearestMatch(const std::vector<Word>& words, const Zone& zone, cons
 
 // The text of the line nearest the zone's centre line.
 std::string NearestLine(const std::vector<Word>& words, const Zone& zone, int& confidence) {
-    std::map<int, std::pair<std::string, int>> lines;  // by the line's middle, rounded
-    std::vector<std::pair<double, int>> order;
     // Words on one line overlap vertically; group them by their middle.
     std::vector<std::pair<double, std::pair<std::string, int>>> groups;
     std::vector<Word> sorted = words;
