@@ -156,6 +156,7 @@ struct DegradedCase {
     const char* name;
     invoicepages::Degradation look;
     bool mustRead;  // the page's form must be found and the sheet recognised
+    bool antiCounterfeit = false;
 };
 
 invoicepages::Degradation Look(int dpi, double scale, double skew, int offsetX, int offsetY, int font, double blur,
@@ -172,6 +173,13 @@ class DegradedPages : public Reading, public ::testing::WithParamInterface<Degra
 
 TEST_P(DegradedPages, ReadEveryFieldExactlyOrMarkItDoubtful) {
     auto page = Ordinary(GetParam().look.seed + 20);
+    if (GetParam().antiCounterfeit) {
+        if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+        page.antiCounterfeit = true;
+        page.cipher.clear();
+        page.cipherArea = invoicepages::MakeCipherArea(GetParam().look.seed);
+        page.goods = {{"办公用品", "批", "3"}};
+    }
     page.look = GetParam().look;
     page.number = "3" + std::to_string(10000000 + GetParam().look.seed * 7919).substr(1);
     auto record = Request(Draw(page));
@@ -184,6 +192,10 @@ TEST_P(DegradedPages, ReadEveryFieldExactlyOrMarkItDoubtful) {
         return;
     }
     const unsigned doubt = engine->DoubtfulFields();
+    if (GetParam().mustRead && GetParam().look.noise == 0 && GetParam().look.blur == 0) {
+        // Geometry alone (resolution, scale, skew, offset) leaves the large printed numbers sure.
+        EXPECT_EQ(doubt & (1u << kFieldCode | 1u << kFieldNumber), 0u) << engine->LastError();
+    }
     for (const Truth& t : Fields(page)) {
         if (t.flag < 0) continue;
         const bool doubtful = (doubt >> t.flag & 1u) != 0;
@@ -207,7 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DegradedCase{"Specks", Look(254, 1, 0, 0, 0, 0, 0, 0, 0.02, false, 11), false},
                       DegradedCase{"Blur", Look(254, 1, 0, 0, 0, 0, 2, 0, 0, false, 12), true},
                       DegradedCase{"HeavyBlur", Look(200, 1, 0, 0, 0, 2, 4, 10, 0, true, 13), false},
-                      DegradedCase{"Everything", Look(200, 0.92, 1.5, 30, 25, 1, 1, 25, 0.005, true, 14), false}),
+                      DegradedCase{"Everything", Look(200, 0.92, 1.5, 30, 25, 1, 1, 25, 0.005, true, 14), false},
+                      DegradedCase{"AntiCounterfeitNoise", Look(254, 1, 0, 0, 0, 0, 0, 30, 0, false, 15), true, true},
+                      DegradedCase{"AntiCounterfeitOffset", Look(254, 1, 0, -30, 30, 2, 1, 0, 0, false, 16), true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Reading, EachCipherCellAnswersAGlyphAndAConfidence) {
