@@ -34,8 +34,8 @@ inline constexpr Box kTax{2020, 1015, 260, 56};
 inline constexpr Box kSellerName{460, 1100, 800, 52};
 inline constexpr Box kSellerId{460, 1170, 800, 52};
 // The cipher area: four rows of printed cipher symbols, or the four Han Xin codes.
-inline constexpr Box kCipherArea{1310, 290, 980, 280};
-inline constexpr int kCipherRowPitch = 65, kCipherFirstRow = 305, kCipherRowHeight = 50;
+inline constexpr Box kCipherArea{1310, 330, 980, 240};
+inline constexpr int kCipherRowPitch = 58, kCipherFirstRow = 338, kCipherRowHeight = 50;
 // Goods lines: name, unit and quantity columns of line i at kGoodsFirstLine + i x kGoodsLinePitch.
 inline constexpr int kGoodsFirstLine = 640, kGoodsLinePitch = 48, kGoodsLineHeight = 44, kGoodsLines = 7;
 inline constexpr Box kGoodsName{140, 0, 560, 44};

@@ -1,6 +1,5 @@
 #include "platform/recognition/SheetReader.h"
 
-#include <leptonica/allheaders.h>
 #include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ltrresultiterator.h>
@@ -8,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <numeric>
@@ -419,8 +417,6 @@ FieldReading NearestMatch(const std::vector<Word>& words, const Zone& zone, cons
 
 // The text of the line nearest the zone's centre line.
 std::string NearestLine(const std::vector<Word>& words, const Zone& zone, int& confidence) {
-    std::map<int, std::pair<std::string, int>> lines;  // by the line's middle, rounded
-    std::vector<std::pair<double, int>> order;
     // Words on one line overlap vertically; group them by their middle.
     std::vector<std::pair<double, std::pair<std::string, int>>> groups;
     std::vector<Word> sorted = words;
@@ -759,8 +755,9 @@ bool SheetReader::Read(const GreyImage& source, bool printedCipher, bool names, 
     // A second reading of each sure value's own line, from a smoothed copy of the page, must agree:
     // one confident misreading is possible, the same one twice from another look at the page much
     // less so.
+    GreyImage smooth;
     if (!pending.empty()) {
-        const GreyImage smooth = Smoothed(reading.page);
+        smooth = Smoothed(reading.page);
         PageText smoothText(smooth, form);
         smoothText.SetPage(latin);
         for (const Pending& p : pending) {
@@ -785,7 +782,7 @@ bool SheetReader::Read(const GreyImage& source, bool printedCipher, bool names, 
     const Zone dateZone = text.ZoneOf(sh::kDate);
     reading.date = ReadDate(chinese, text, dateZone);
     if (!reading.date.doubtful) {
-        const GreyImage smooth = Smoothed(reading.page);
+        if (smooth.pixels.empty()) smooth = Smoothed(reading.page);
         PageText smoothText(smooth, form);
         smoothText.SetPage(chinese);
         const FieldReading again = ReadDate(chinese, smoothText, dateZone);

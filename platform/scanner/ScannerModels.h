@@ -32,7 +32,9 @@ struct ModelMatch {
     ModelPrefix model;
 };
 
-// A device's model text as a vendor driver reports it: the SANE model name, at most 43 characters.
+// A device's model text as a vendor driver reports it, made from what SANE reports (vendor and model
+// apart): the model without a repeated maker's name in front, without spaces, in upper case, at most
+// 43 characters.
 std::string ModelText(const ScannerDevice& device);
 
 // The first entry of `table[first, last)` whose prefix begins one of the model texts.

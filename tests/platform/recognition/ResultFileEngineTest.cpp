@@ -9,6 +9,7 @@
 #include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/recognition/ResultFile.h"
 #include "platform/text/TextCodec.h"
+#include "tests/platform/recognition/GlyphCheck.h"
 #include "tests/platform/scanner/SaneTestBackend.h"
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
@@ -98,22 +99,13 @@ TEST_F(Engine, AnOrdinaryPageGivesItsPrintedCipherAndGlyphs) {
     EXPECT_FALSE(engine.DecodedCipherArea(area.data()));
 
     for (int cell : {0, 20, 21, 83}) {
-        std::vector<std::uint8_t> glyph(kGlyphRecordSize, 0);
-        PutInt32(glyph.data(), glyph_record::kCell, cell);
-        ASSERT_NE(engine.Glyph(glyph.data()), 0) << cell;
+        const auto glyph = recognitiontest::CellGlyph(engine, cell);
+        ASSERT_FALSE(glyph.empty()) << cell;
         EXPECT_EQ(glyph[glyph_record::kCharacter], static_cast<std::uint8_t>(page.cipher[static_cast<std::size_t>(cell)]));
         EXPECT_EQ(glyph[glyph_record::kCharacter + 1], 9);
         EXPECT_EQ(GetInt32(glyph.data(), glyph_record::kConfident), 1);
-        const int w = GetUint16(glyph.data(), glyph_record::kWidth), h = GetUint16(glyph.data(), glyph_record::kHeight);
-        EXPECT_GT(w, 0);
-        EXPECT_LE(static_cast<std::size_t>((w + 7) / 8 * h), kGlyphBitmapSize);
-        int ink = 0;
-        for (std::size_t i = 0; i < kGlyphBitmapSize; ++i) ink += glyph[glyph_record::kBitmap + i] != 0;
-        EXPECT_GT(ink, 0) << "cell " << cell << " holds a printed character";
     }
-    std::vector<std::uint8_t> glyph(kGlyphRecordSize, 0);
-    PutInt32(glyph.data(), glyph_record::kCell, 84);
-    EXPECT_EQ(engine.Glyph(glyph.data()), 0) << "past the cipher";
+    EXPECT_TRUE(recognitiontest::CellGlyph(engine, 84).empty()) << "past the cipher";
 }
 
 TEST_F(Engine, TheResultFilesVerdictIsTheSheetResult) {

@@ -10,6 +10,7 @@
 
 #include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/text/TextCodec.h"
+#include "tests/platform/recognition/GlyphCheck.h"
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/pages/InvoicePageMaker.h"
@@ -155,6 +156,7 @@ struct DegradedCase {
     const char* name;
     invoicepages::Degradation look;
     bool mustRead;  // the page's form must be found and the sheet recognised
+    bool antiCounterfeit = false;
 };
 
 invoicepages::Degradation Look(int dpi, double scale, double skew, int offsetX, int offsetY, int font, double blur,
@@ -171,6 +173,13 @@ class DegradedPages : public Reading, public ::testing::WithParamInterface<Degra
 
 TEST_P(DegradedPages, ReadEveryFieldExactlyOrMarkItDoubtful) {
     auto page = Ordinary(GetParam().look.seed + 20);
+    if (GetParam().antiCounterfeit) {
+        if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+        page.antiCounterfeit = true;
+        page.cipher.clear();
+        page.cipherArea = invoicepages::MakeCipherArea(GetParam().look.seed);
+        page.goods = {{"办公用品", "批", "3"}};
+    }
     page.look = GetParam().look;
     page.number = "3" + std::to_string(10000000 + GetParam().look.seed * 7919).substr(1);
     auto record = Request(Draw(page));
@@ -183,6 +192,10 @@ TEST_P(DegradedPages, ReadEveryFieldExactlyOrMarkItDoubtful) {
         return;
     }
     const unsigned doubt = engine->DoubtfulFields();
+    if (GetParam().mustRead && GetParam().look.noise == 0 && GetParam().look.blur == 0) {
+        // Geometry alone (resolution, scale, skew, offset) leaves the large printed numbers sure.
+        EXPECT_EQ(doubt & (1u << kFieldCode | 1u << kFieldNumber), 0u) << engine->LastError();
+    }
     for (const Truth& t : Fields(page)) {
         if (t.flag < 0) continue;
         const bool doubtful = (doubt >> t.flag & 1u) != 0;
@@ -206,7 +219,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DegradedCase{"Specks", Look(254, 1, 0, 0, 0, 0, 0, 0, 0.02, false, 11), false},
                       DegradedCase{"Blur", Look(254, 1, 0, 0, 0, 0, 2, 0, 0, false, 12), true},
                       DegradedCase{"HeavyBlur", Look(200, 1, 0, 0, 0, 2, 4, 10, 0, true, 13), false},
-                      DegradedCase{"Everything", Look(200, 0.92, 1.5, 30, 25, 1, 1, 25, 0.005, true, 14), false}),
+                      DegradedCase{"Everything", Look(200, 0.92, 1.5, 30, 25, 1, 1, 25, 0.005, true, 14), false},
+                      DegradedCase{"AntiCounterfeitNoise", Look(254, 1, 0, 0, 0, 0, 0, 30, 0, false, 15), true, true},
+                      DegradedCase{"AntiCounterfeitOffset", Look(254, 1, 0, -30, 30, 2, 1, 0, 0, false, 16), true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Reading, EachCipherCellAnswersAGlyphAndAConfidence) {
@@ -216,22 +231,13 @@ TEST_F(Reading, EachCipherCellAnswersAGlyphAndAConfidence) {
     ASSERT_EQ(engine->Recognise(record.data()), kRecognised) << engine->LastError();
     ASSERT_EQ(Text(record, rr::kCipher), page.cipher);
     for (int cell = 0; cell < 108; ++cell) {
-        std::vector<std::uint8_t> glyph(kGlyphRecordSize, 0);
-        PutInt32(glyph.data(), glyph_record::kCell, cell);
-        ASSERT_NE(engine->Glyph(glyph.data()), 0) << cell;
+        const auto glyph = recognitiontest::CellGlyph(*engine, cell);
+        ASSERT_FALSE(glyph.empty()) << cell;
         EXPECT_EQ(glyph[glyph_record::kCharacter], static_cast<std::uint8_t>(page.cipher[static_cast<std::size_t>(cell)])) << cell;
         EXPECT_GT(glyph[glyph_record::kCharacter + 1], 5) << "a clean cell is drawn plain: " << cell;
         EXPECT_EQ(GetInt32(glyph.data(), glyph_record::kConfident), 1) << cell;
-        const int w = GetUint16(glyph.data(), glyph_record::kWidth), h = GetUint16(glyph.data(), glyph_record::kHeight);
-        ASSERT_GT(w, 0);
-        ASSERT_LE(static_cast<std::size_t>((w + 7) / 8 * h), kGlyphBitmapSize);
-        int ink = 0;
-        for (std::size_t i = 0; i < kGlyphBitmapSize; ++i) ink += glyph[glyph_record::kBitmap + i] != 0;
-        EXPECT_GT(ink, 0) << "cell " << cell << " holds its printed character";
     }
-    std::vector<std::uint8_t> glyph(kGlyphRecordSize, 0);
-    PutInt32(glyph.data(), glyph_record::kCell, 108);
-    EXPECT_EQ(engine->Glyph(glyph.data()), 0) << "past the cipher";
+    EXPECT_TRUE(recognitiontest::CellGlyph(*engine, 108).empty()) << "past the cipher";
 }
 
 TEST_F(Reading, ABlankPageOrAPhotoOfNothingIsNotRecognised) {

@@ -60,4 +60,30 @@ TEST(ModelText, KeepsAtMost43Characters) {
     EXPECT_EQ(ModelText(device), std::string(43, 'M'));
 }
 
+struct SaneCase {
+    const char* name;
+    const char* vendor;
+    const char* model;
+    const char* text;
+};
+
+class ModelTextOfSane : public ::testing::TestWithParam<SaneCase> {};
+
+TEST_P(ModelTextOfSane, IsTheDriversModelWord) {
+    ScannerDevice device{"avision:libusb:001:004", GetParam().vendor, GetParam().model, "sheetfed scanner"};
+    EXPECT_EQ(ModelText(device), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, ModelTextOfSane,
+    ::testing::Values(SaneCase{"AsTheDriver", "Avision", "AV210C2", "AV210C2"},
+                      SaneCase{"Spaced", "Avision", "AV 830C", "AV830C"},
+                      SaneCase{"MakerRepeated", "Avision", "Avision AV121", "AV121"},
+                      SaneCase{"MakerRepeatedInOtherCase", "AVISION", "Avision AV180+", "AV180+"},
+                      SaneCase{"LowerCase", "Avision", "av710", "AV710"},
+                      SaneCase{"MakerAloneIsKept", "Avision", "Avision", "AVISION"},
+                      SaneCase{"OtherMaker", "FUJITSU", "fi-7160", "FI-7160"},
+                      SaneCase{"TestBackend", "Noname", "frontend-tester", "FRONTEND-TESTER"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

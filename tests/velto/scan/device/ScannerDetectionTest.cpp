@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/scanner/ScannerModels.h"
 #include "tests/platform/scanner/SaneTestBackend.h"
 #include "tests/support/TempDir.h"
 #include "velto/core/DailyLog.h"
@@ -62,6 +63,44 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"AssumedRegionKeepsARealMatch", {"AV212"}, kAssumed, true, "AV 212", 1},
         DetectCase{"NoDevice", {}, kGd, false, "无扫描仪", 0},
         DetectCase{"LowerCaseIsNotAModel", {"av710"}, kGd, false, "无扫描仪", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SaneDeviceCase {
+    const char* name;
+    std::vector<platform::scanner::ScannerDevice> devices;  // as SANE lists them: vendor and model apart
+    bool found;
+    const char* display;
+    int scannerClass;
+};
+
+class SaneDevices : public ::testing::TestWithParam<SaneDeviceCase> {};
+
+TEST_P(SaneDevices, AreTakenForTheirModel) {
+    std::vector<std::string> texts;
+    for (const auto& d : GetParam().devices) texts.push_back(platform::scanner::ModelText(d));
+    const ScannerDetection d = DetectScannerModel(texts, kGd);
+    EXPECT_EQ(d.found, GetParam().found);
+    EXPECT_EQ(d.modelName, GetParam().display);
+    if (d.found) {
+        EXPECT_EQ(d.scannerClass, GetParam().scannerClass);
+    }
+}
+
+platform::scanner::ScannerDevice Sane(const char* vendor, const char* model) {
+    return {std::string("avision:libusb:001:00") + model[0], vendor, model, "sheetfed scanner"};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, SaneDevices,
+    ::testing::Values(SaneDeviceCase{"AvisionModel", {Sane("Avision", "AV210C2")}, true, "AV 210C", 1},
+                      SaneDeviceCase{"SpacedModel", {Sane("Avision", "AV 830C")}, true, "AV 830C", 3},
+                      SaneDeviceCase{"MakerInTheModel", {Sane("Avision", "Avision AV121")}, true, "AV 121", 3},
+                      SaneDeviceCase{"LowerCaseModel", {Sane("Avision", "av180+")}, true, "AV180+", 2},
+                      SaneDeviceCase{"ModelWithSuffix", {Sane("Avision", "AV830C Plus")}, true, "AV 830C", 3},
+                      SaneDeviceCase{"SupportedBesideUnsupported",
+                                     {Sane("FUJITSU", "fi-7160"), Sane("Avision", "AV710")}, true, "AV 710", 3},
+                      SaneDeviceCase{"UnsupportedMaker", {Sane("FUJITSU", "fi-7160")}, false, "无扫描仪", 0},
+                      SaneDeviceCase{"TestBackend", {Sane("Noname", "frontend-tester")}, false, "无扫描仪", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Detection, OnlyAFailedWalkOfTheTableIsLogged) {

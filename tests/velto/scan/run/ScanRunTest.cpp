@@ -17,12 +17,14 @@
 #include <iterator>
 #include <mutex>
 
+#include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/recognition/EngineRecords.h"
 #include "platform/recognition/RecognitionEngine.h"
 #include "platform/text/TextCodec.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/peers/CertificationPeer.h"
 #include "tests/platform/ui/QtTestApp.h"
+#include "tests/support/Oracle.h"
 #include "tests/support/pages/InvoicePageMaker.h"
 #include "tests/velto/core/StoreFixture.h"
 #include "tests/velto/scan/run/ScriptedEngine.h"
@@ -93,8 +95,9 @@ protected:
     }
 
     // Runs to its end (bounded) and returns the log lines.
-    std::vector<std::string> Run(ScanRunParams params, std::unique_ptr<CertificationSession> session = nullptr) {
-        auto run = std::make_unique<ScanRun>(params, records, &view, engine, std::move(session));
+    std::vector<std::string> Run(ScanRunParams params, std::unique_ptr<CertificationSession> session = nullptr,
+                                 rec::RecognitionEngine* reader = nullptr) {
+        auto run = std::make_unique<ScanRun>(params, records, &view, reader != nullptr ? *reader : engine, std::move(session));
         view.run = run.get();
         QEventLoop loop;
         QObject::connect(run.get(), &QThread::finished, &loop, &QEventLoop::quit);
@@ -248,6 +251,53 @@ INSTANTIATE_TEST_SUITE_P(
                       DoubtCase{"BuyerTakenAsOursButTaxDoubtful", (1u << 4) | (1u << 7),
                                 std::string(storetest::kTaxpayer).substr(0, 14) + "ZZZZ", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScanRunTest, PagesAreReadFromPrintAndABlankOneIsARecognitionError) {
+    // The program's own engine over a blank page, an ordinary printed page and an anti-counterfeit one
+    // (its cipher and HZMW restored from the codes, its names read from print: no empty-name box).
+    const std::string blank = Folder() + "/A0001.tif";
+    ASSERT_EQ(testsupport::RunCommand("convert -size 2400x1400 xc:white -depth 8 " + blank).exitCode, 0);
+    invoicepages::InvoicePage page;
+    page.antiCounterfeit = false;
+    page.cipher = invoicepages::Make84Cipher(12);
+    page.number = "00000012";
+    page.buyerId = storetest::kTaxpayer;
+    page.amount = "4321.09";
+    page.tax = "561.74";
+    std::string error;
+    ASSERT_TRUE(invoicepages::WriteInvoicePage(page, Folder() + "/A0002.tif", error)) << error;
+    invoicepages::InvoicePage anti;
+    anti.cipherArea = invoicepages::MakeCipherArea(13);
+    anti.number = "00000013";
+    anti.buyerId = storetest::kTaxpayer;
+    const bool codes = testsupport::HaveProgram("zint");
+    if (codes) {
+        ASSERT_TRUE(invoicepages::WriteInvoicePage(anti, Folder() + "/A0003.tif", error)) << error;
+    }
+    rec::EngineOptions options;
+    options.mapPath = [](const std::string& p) { return p; };
+    options.cipherCheck = velto::EngineCipherCheck;
+    rec::DefaultRecognitionEngine reader(options);
+    Sys().FpImage = Folder() + "/A0001.tif";
+    view.answers = {kConfirmed, kConfirmed};
+    auto lines = Run(Batch(kFromFile), nullptr, &reader);
+    std::vector<std::string> expected{" 识别错", "00000012 待认证"};
+    if (codes) expected.push_back("00000013 待认证");
+    ASSERT_EQ(lines, expected);
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes().front().caption.toStdString(), "扫描识别错" + std::to_string(rec::kNoForm));
+    for (const auto& box : boxes.Boxes())
+        EXPECT_EQ(box.text.toStdString().find("为空"), std::string::npos) << "names were read: " << box.text.toStdString();
+    EXPECT_EQ(Text("SELECT FPDM || '/' || FPHM || '/' || FPMW FROM RZ_FPDKL_MX WHERE FPHM = '00000012'"),
+              page.code + "/" + page.number + "/" + page.cipher);
+    EXPECT_EQ(Text("SELECT printf('%.2f/%.2f', FPJE, FPSE) FROM RZ_FPDKL_MX WHERE FPHM = '00000012'"), page.amount + "/" + page.tax);
+    if (codes) {
+        EXPECT_EQ(Text("SELECT FPMW FROM RZ_FPDKL_MX WHERE FPHM = '00000013'"), invoicepages::CipherText108(anti.cipherArea));
+        EXPECT_EQ(Text("SELECT HZMW FROM RZ_FPDKL_MX WHERE FPHM = '00000013'"), invoicepages::HzmwText(anti.cipherArea));
+        EXPECT_EQ(Text("SELECT GF_QYMC || '/' || XF_QYMC FROM RZ_FPDKL_MX WHERE FPHM = '00000013'"),
+                  anti.buyerName + "/" + anti.sellerName);
+    }
+}
 
 TEST_F(ScanRunTest, ACancelledCorrectionSkipsTheSheet) {
     FakeSheet bad = Good(5);
