@@ -1,8 +1,8 @@
 // A clerk's day with the real program, in this process on Qt's offscreen platform, on a temporary
 // program folder, against the loopback certification service: started with the launcher parameter,
 // the login and the network check through the acceptance framework pass, the start-page tiles show,
-// "网络检测" says the network works, the exit command logs "退出系统" and makes the backup. Then the
-// same start with the service down: the check fails with its message, the real-time commands are
+// "网络检测" says the network works, "切换用户" (hidden from the menus, run as its command) logs in
+// again, the exit command logs "退出系统" and makes the backup. Then the same start with the service down: the check fails with its message, the real-time commands are
 // off, and nothing of the first day is lost. Nothing is set by hand: the program folder holds only
 // the installation's acceptance address, as an installer leaves it.
 #include <gtest/gtest.h>
@@ -156,6 +156,16 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         ASSERT_FALSE(boxes.Boxes().empty());
         EXPECT_EQ(boxes.Boxes().back().text, QStringLiteral("网络可用,连接代理网站正常！"));
 
+        // "切换用户": the login runs again (silently, with the launcher's taxpayer number), the
+        // settings are read again and the network is checked again without a message.
+        boxes.Clear();
+        peer.ClearRequests();
+        window.SwitchUser();
+        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.toStdString();
+        EXPECT_EQ(peer.Requests().size(), 1u);
+        EXPECT_TRUE(NetworkReachable);
+        for (const char* item : {"mRmoQuery", "dxBarButton30", "dxBarButton3"}) EXPECT_TRUE(Enabled(window, item)) << item;
+
         // "退出本系统": yes.
         boxes.Clear();
         boxes.Queue(platform::ui::IdYes);
@@ -163,7 +173,7 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("请确认是否退出本系统？"));
     });
-    EXPECT_EQ(Actions(), std::vector<std::string>({"登录成功", "退出系统"}));
+    EXPECT_EQ(Actions(), std::vector<std::string>({"登录成功", "登录成功", "退出系统"}));
     EXPECT_TRUE(std::filesystem::exists(EnterpriseFolder() + "BKUP/NBAKRUN.ZIP"));
 
     // The next morning the service is down.
@@ -181,6 +191,6 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         boxes.Queue(platform::ui::IdYes);
         window.Item("dxBarButton5")->trigger();
     });
-    EXPECT_EQ(Actions(), std::vector<std::string>({"登录成功", "退出系统", "登录成功", "退出系统"}));
+    EXPECT_EQ(Actions(), std::vector<std::string>({"登录成功", "登录成功", "退出系统", "登录成功", "退出系统"}));
     EXPECT_TRUE(std::filesystem::exists(EnterpriseFolder() + "BKUP/NBAKRUN.ZIP"));
 }
