@@ -2,13 +2,15 @@
 // program folder, against the loopback certification service: started with the launcher parameter,
 // the login and the network check through the acceptance framework pass, the start-page tiles show,
 // "网络检测" says the network works, "切换用户" (hidden from the menus, run as its command) logs in
-// again, the exit command logs "退出系统" and makes the backup. Then the same start with the service down: the check fails with its message, the real-time commands are
+// again, another program's message 1324 opens the automatic scan, the exit command logs "退出系统" and makes the backup. Then the same start with the service down: the check fails with its message, the real-time commands are
 // off, and nothing of the first day is lost. Nothing is set by hand: the program folder holds only
 // the installation's acceptance address, as an installer leaves it.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -29,6 +31,7 @@
 #include "velto/core/Tdbm.h"
 #include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/mainwindow/TfrmQoTessimor.h"
+#include "velto/scan/window/TfrmScan.h"
 
 using namespace velto;
 
@@ -165,6 +168,20 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         EXPECT_EQ(peer.Requests().size(), 1u);
         EXPECT_TRUE(NetworkReachable);
         for (const char* item : {"mRmoQuery", "dxBarButton30", "dxBarButton3"}) EXPECT_TRUE(Enabled(window, item)) << item;
+
+        // Another program asks for the automatic scan (message 1324): the scan window opens.
+        ASSERT_EQ(ScanForm(), nullptr);
+        QProcess other;
+        other.start(VELTO_TOOL_PATH, {"send-message", "1324"});
+        ASSERT_TRUE(other.waitForStarted(10000));
+        QElapsedTimer waited;
+        waited.start();
+        while ((other.state() != QProcess::NotRunning || ScanForm() == nullptr) && waited.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(other.exitCode(), 0);
+        ASSERT_NE(ScanForm(), nullptr);
+        ScanForm()->CloseDocument();
+        QApplication::processEvents();
 
         // "退出本系统": yes.
         boxes.Clear();
