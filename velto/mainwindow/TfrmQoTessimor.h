@@ -46,6 +46,9 @@ public:
         std::function<bool()> login;
         std::function<void()> loadSettings;
         std::function<bool()> openDatabase;
+        // The enterprise settings rows loaded again into the settings record; false after a
+        // database error.
+        std::function<bool()> reloadEnterpriseSettings;
         EngineCall engine;
         std::function<void()> terminate;     // asks the application to end
         std::function<void()> saveSettings;
