@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kWaitMs = 3000;
 constexpr char kRaisePrefix[] = "raise:";
+constexpr char kMessagePrefix[] = "message:";
 
 }  // namespace
 
@@ -47,6 +48,13 @@ bool SingleInstance::TryAcquire() {
                 QByteArray line = socket->readLine().trimmed();
                 if (line.startsWith(kRaisePrefix) && handler_)
                     handler_(QString::fromUtf8(line.mid(int(sizeof kRaisePrefix) - 1)).toStdString());
+                if (line.startsWith(kMessagePrefix) && messageHandler_) {
+                    // A message number is a few decimal digits; anything else is ignored.
+                    QByteArray number = line.mid(int(sizeof kMessagePrefix) - 1);
+                    bool ok = number.size() > 0 && number.size() <= 6;
+                    for (char c : number) ok = ok && c >= '0' && c <= '9';
+                    if (ok) messageHandler_(number.toInt());
+                }
             };
             QObject::connect(socket, &QLocalSocket::readyRead, socket, consume);
             consume();
@@ -59,11 +67,23 @@ void SingleInstance::SetRaiseHandler(std::function<void(const std::string& title
     handler_ = std::move(handler);
 }
 
+void SingleInstance::SetMessageHandler(std::function<void(int message)> handler) {
+    messageHandler_ = std::move(handler);
+}
+
 bool SingleInstance::RaiseFirst(const std::string& title) const {
+    return Send(QByteArray(kRaisePrefix) + QByteArray::fromStdString(title) + "\n");
+}
+
+bool SingleInstance::SendToFirst(int message) const {
+    return Send(QByteArray(kMessagePrefix) + QByteArray::number(message) + "\n");
+}
+
+bool SingleInstance::Send(const QByteArray& line) const {
     QLocalSocket socket;
     socket.connectToServer(ServerName());
     if (!socket.waitForConnected(kWaitMs)) return false;
-    socket.write(QByteArray(kRaisePrefix) + QByteArray::fromStdString(title) + "\n");
+    socket.write(line);
     socket.flush();
     while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(kWaitMs)) {
     }

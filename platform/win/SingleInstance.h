@@ -30,12 +30,23 @@ public:
     // when no first copy answers.
     bool RaiseFirst(const std::string& title) const;
 
+    // Called in the first copy with the number of a window message another program sends it (the
+    // messages the program's main window accepts from outside).
+    void SetMessageHandler(std::function<void(int message)> handler);
+    // From another program: sends the window message `message` to the first copy. False when no
+    // first copy answers.
+    bool SendToFirst(int message) const;
+
 private:
     std::string name_;
     std::string folder_;
     std::unique_ptr<QLockFile> lock_;
     std::unique_ptr<QLocalServer> server_;
     std::function<void(const std::string&)> handler_;
+    std::function<void(int)> messageHandler_;
+
+    // Writes one request line to the first copy.
+    bool Send(const QByteArray& line) const;
 
     QString ServerName() const;
 };

@@ -23,6 +23,8 @@
 #include "velto/core/ExitBackup.h"
 #include "velto/core/OperationLog.h"
 #include "velto/mainwindow/TfrmQoTessimor.h"
+#include "velto/mainwindow/setup/SetupRules.h"
+#include "velto/core/LaunchFields.h"
 
 namespace velto {
 
@@ -36,6 +38,42 @@ void Program::CreateDataModule() {
     module_->SetDatabasePassword(LoadDatabasePassword(true));
     InstallMainThreadHooks(module_.get());
 }
+
+namespace {
+
+// The enterprise settings rows of the open database into the settings record; members whose rows
+// are missing keep their values.
+bool ReloadEnterpriseSettings(Tdbm& module) {
+    SysParams& p = Sys();
+    EnterpriseSettings s = EnterpriseSettingsOf(p);
+    if (!module.LoadEnterpriseSettings(s, !Launch().F_Nsrsbh.empty())) return false;
+    auto port = [](int value, PortNumber kept) {
+        return value >= 1 && value <= 65535 ? static_cast<PortNumber>(value) : kept;
+    };
+    p.NSRSBH = s.NSRSBH;
+    p.NSRMC = s.NSRMC;
+    p.ADDR = s.ADDR;
+    p.TELNO = s.TELNO;
+    p.BANK = s.BANK;
+    p.YHZH = s.YHZH;
+    p.SWJGDM = s.SWJGDM;
+    p.SWJGMC = s.SWJGMC;
+    p.SERVER = s.SERVER;
+    p.DIALUP = s.DIALUP;
+    p.PORT = port(s.PORT, p.PORT);
+    p.PROXY = s.PROXY;
+    p.XPORT = port(s.XPORT, p.XPORT);
+    p.ONLINE = s.ONLINE;
+    p.HANGUP = s.HANGUP;
+    p.IntimeMode = s.IntimeMode;
+    p.AutoCommit = s.AutoCommit;
+    p.AUTOF1 = s.AUTOF1;
+    p.SJHOME = s.SJHOME;
+    p.SJGGDZ = s.SJGGDZ;
+    return true;
+}
+
+}  // namespace
 
 void Program::CreateMainWindow() {
     // From here on a desktop logout ends the program through its shutdown steps, also while the
@@ -51,6 +89,7 @@ void Program::CreateMainWindow() {
     calls.login = [this] { return module_ && LoginAtStartup(); };
     calls.loadSettings = [] { LoadSettings(); };
     calls.openDatabase = [this] { return module_ && module_->OpenDatabaseFile(Sys().AppFolder.str()); };
+    calls.reloadEnterpriseSettings = [this] { return module_ && ReloadEnterpriseSettings(*module_); };
     calls.engine = ProgramEngineCall();
     calls.saveSettings = [] { SaveSettings(); };
     calls.operationLog = [](const std::string& action) { WriteOperationLog(action); };

@@ -7,6 +7,8 @@
 #include "platform/ui/DateForm.h"
 #include "platform/ui/QtTranslations.h"
 #include "platform/win/WinPath.h"
+#include "velto/mainwindow/MainWindowGlobals.h"
+#include "velto/mainwindow/TfrmQoTessimor.h"
 
 namespace velto {
 
@@ -47,6 +49,10 @@ bool QtLauncherHost::AcquireSingleInstance() {
             window->raise();
             window->activateWindow();
         }
+    });
+    // Window messages other programs send the main window.
+    lock_->SetMessageHandler([](int message) {
+        if (message == TfrmQoTessimor::RestartScanMessage && MainWindowHandle != nullptr) MainWindowHandle->RestartScan();
     });
     return true;
 }

@@ -230,6 +230,29 @@ void TfrmQoTessimor::RegisterOwnCommands() {
     Register("dxBarButton5", [this] { OnExit(); });
     Register("dxBarButton29", [this] { InstallKeyFile(); });
     Register("dxBarButton7", [this] { NetworkCheckCommand(); });
+    Register("dxBarButton13", [this] { SwitchUser(); });
+}
+
+void TfrmQoTessimor::SwitchUser() {
+    sys_.ServerLoggedIn = 0;
+    DetectScannerNow();
+    if (!calls_.login || !calls_.login()) {
+        terminateRequested_ = true;
+        if (calls_.terminate) calls_.terminate();
+        return;
+    }
+    if (calls_.loadSettings) calls_.loadSettings();
+    MenuStates states = menuStates_;
+    if (!IsAdministrator(StateRecord())) {
+        const bool reachable = CheckNet(true);
+        EnableMenusByMode(states, StateRecord(), OnlineFlag, reachable, sys_.IntimeMode != 0, sys_.NetSubmit != 0,
+                          sys_.YsIntime != 0);
+        for (const char* item : {"dxbrbtnJdcyccx", "lbl_ChaXun", "dxBarButton30", "mSubAutoRenz", "dxbrsbtmJdc",
+                                 "mRmoQuery", "lbl_JiaoZheng"})
+            states[item].enabled = reachable;
+    }
+    if (sys_.NSRSBH.str().rfind("3201", 0) == 0) states["YSMBtn"].visible = false;
+    ApplyMenuStates(states);
 }
 
 bool TfrmQoTessimor::CheckNet(bool silent) {

@@ -39,6 +39,7 @@
 #include "velto/mainwindow/TBarForm.h"
 #include "velto/core/OperatorRights.h"
 #include "velto/core/SysParams.h"
+#include "velto/records/ScanRecords.h"
 
 namespace velto {
 
@@ -364,7 +365,14 @@ void TfrmQoTessimor::CreateWorkingFolders() {
 }
 
 void TfrmQoTessimor::FormActivate() {
-    ApplyActivationItems(menuStates_, StateRecord());
+    // With a plain (not https) server the enterprise's rows are read again; a valid taxpayer number
+    // and a server among them leave the mode menus as they are.
+    bool keepModeMenus = false;
+    if (sys_.SecureServer == 0 && calls_.reloadEnterpriseSettings && calls_.reloadEnterpriseSettings())
+        keepModeMenus = scan::CheckTaxpayerIdLength(sys_.NSRSBH.str().c_str()) == 1 && !sys_.SERVER.empty();
+    MenuStateRecord record = StateRecord();
+    record.activationKeepsModeMenus = keepModeMenus;
+    ApplyActivationItems(menuStates_, record);
     ApplyMenuStates(menuStates_);
     BackGroundPanel->LoadNoticeText(QString::fromStdString(params_.programFolder));
 }

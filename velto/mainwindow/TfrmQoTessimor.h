@@ -46,6 +46,9 @@ public:
         std::function<bool()> login;
         std::function<void()> loadSettings;
         std::function<bool()> openDatabase;
+        // The enterprise settings rows loaded again into the settings record; false after a
+        // database error.
+        std::function<bool()> reloadEnterpriseSettings;
         EngineCall engine;
         std::function<void()> terminate;     // asks the application to end
         std::function<void()> saveSettings;
@@ -111,6 +114,9 @@ public:
     bool CheckNet(bool silent);
     // The command "网络检测": the check with messages, then scanner, menus, start page and print windows.
     void NetworkCheckCommand();
+    // "切换用户": the login again, the settings and, for an enterprise operator, a silent network check
+    // with the menus it allows (NetworkReachable stays as it was).
+    void SwitchUser();
 
     QAction* Item(const QString& name) const { return items_.value(name); }
     QMenu* SubMenu(const QString& name) const { return menus_.value(name); }

@@ -55,6 +55,29 @@ TEST(SingleInstance, SecondCopyIsRefusedAndRaisesTheFirst) {
     EXPECT_TRUE(other.TryAcquire());
 }
 
+TEST(SingleInstance, WindowMessagesReachTheFirstCopy) {
+    App();
+    testsupport::TempDir dir;
+    SingleInstance first("Velto", dir.Path());
+    ASSERT_TRUE(first.TryAcquire());
+    std::vector<int> messages;
+    first.SetMessageHandler([&](int message) { messages.push_back(message); });
+    SingleInstance other("Velto", dir.Path());
+    EXPECT_TRUE(other.SendToFirst(1324));
+    ASSERT_TRUE(SpinUntil([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages, std::vector<int>{1324});
+    // A raise request is no message.
+    std::vector<std::string> raised;
+    first.SetRaiseHandler([&](const std::string& title) { raised.push_back(title); });
+    EXPECT_TRUE(other.RaiseFirst("1324"));
+    EXPECT_TRUE(other.SendToFirst(7));
+    ASSERT_TRUE(SpinUntil([&] { return !raised.empty() && messages.size() >= 2; }));
+    EXPECT_EQ(raised, std::vector<std::string>{"1324"});
+    EXPECT_EQ(messages, std::vector<int>({1324, 7}));
+    testsupport::TempDir nobody;
+    EXPECT_FALSE(SingleInstance("Velto", nobody.Path()).SendToFirst(1324));
+}
+
 TEST(SingleInstance, LockIsFreedWithTheFirstCopy) {
     App();
     testsupport::TempDir dir;

@@ -1,14 +1,16 @@
 // A clerk's day with the real program, in this process on Qt's offscreen platform, on a temporary
 // program folder, against the loopback certification service: started with the launcher parameter,
 // the login and the network check through the acceptance framework pass, the start-page tiles show,
-// "网络检测" says the network works, the exit command logs "退出系统" and makes the backup. Then the
-// same start with the service down: the check fails with its message, the real-time commands are
+// "网络检测" says the network works, "切换用户" (hidden from the menus, run as its command) logs in
+// again, another program's message 1324 opens the automatic scan, the exit command logs "退出系统" and makes the backup. Then the same start with the service down: the check fails with its message, the real-time commands are
 // off, and nothing of the first day is lost. Nothing is set by hand: the program folder holds only
 // the installation's acceptance address, as an installer leaves it.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -29,6 +31,7 @@
 #include "velto/core/Tdbm.h"
 #include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/mainwindow/TfrmQoTessimor.h"
+#include "velto/scan/window/TfrmScan.h"
 
 using namespace velto;
 
@@ -156,6 +159,30 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         ASSERT_FALSE(boxes.Boxes().empty());
         EXPECT_EQ(boxes.Boxes().back().text, QStringLiteral("网络可用,连接代理网站正常！"));
 
+        // "切换用户": the login runs again (silently, with the launcher's taxpayer number), the
+        // settings are read again and the network is checked again without a message.
+        boxes.Clear();
+        peer.ClearRequests();
+        window.SwitchUser();
+        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.toStdString();
+        EXPECT_EQ(peer.Requests().size(), 1u);
+        EXPECT_TRUE(NetworkReachable);
+        for (const char* item : {"mRmoQuery", "dxBarButton30", "dxBarButton3"}) EXPECT_TRUE(Enabled(window, item)) << item;
+
+        // Another program asks for the automatic scan (message 1324): the scan window opens.
+        ASSERT_EQ(ScanForm(), nullptr);
+        QProcess other;
+        other.start(VELTO_TOOL_PATH, {"send-message", "1324"});
+        ASSERT_TRUE(other.waitForStarted(10000));
+        QElapsedTimer waited;
+        waited.start();
+        while ((other.state() != QProcess::NotRunning || ScanForm() == nullptr) && waited.elapsed() < 60000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(other.exitCode(), 0);
+        ASSERT_NE(ScanForm(), nullptr);
+        ScanForm()->CloseDocument();
+        QApplication::processEvents();
+
         // "退出本系统": yes.
         boxes.Clear();
         boxes.Queue(platform::ui::IdYes);
@@ -163,7 +190,7 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("请确认是否退出本系统？"));
     });
-    EXPECT_EQ(Actions(), std::vector<std::string>({"登录成功", "退出系统"}));
+    EXPECT_EQ(Actions(), std::vector<std::string>({"登录成功", "登录成功", "退出系统"}));
     EXPECT_TRUE(std::filesystem::exists(EnterpriseFolder() + "BKUP/NBAKRUN.ZIP"));
 
     // The next morning the service is down.
@@ -181,6 +208,6 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         boxes.Queue(platform::ui::IdYes);
         window.Item("dxBarButton5")->trigger();
     });
-    EXPECT_EQ(Actions(), std::vector<std::string>({"登录成功", "退出系统", "登录成功", "退出系统"}));
+    EXPECT_EQ(Actions(), std::vector<std::string>({"登录成功", "登录成功", "退出系统", "登录成功", "退出系统"}));
     EXPECT_TRUE(std::filesystem::exists(EnterpriseFolder() + "BKUP/NBAKRUN.ZIP"));
 }

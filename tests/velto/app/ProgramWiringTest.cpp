@@ -113,6 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramWiring, TheNetworkCheckReachesBothOpenResultPrintWindows) {
+    // No scanner here (the command's scanner probe is not what this test is about).
+    frame->Commands().RegisterQuery(show::kDetectScanner, [](int) { return 0; });
     Sys().PrintCompare = 1;
     frame->Commands().Run(show::kPrintList, 0);
     frame->Commands().Run(show::kYsdyForm, 0);

@@ -1,6 +1,7 @@
 // The network check at start-up and from "网络检测" over the program's own transports against the
 // loopback certification service: the acceptance framework reachable, only the certification service
-// reachable (no acceptance address), and nothing reachable; with the menu states that follow.
+// reachable (no acceptance address), and nothing reachable; with the menu states that follow. And the
+// activation's reload of the enterprise rows, which may leave the menus as the start-up set them.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -109,6 +110,49 @@ TEST_F(NetworkCasesTest, ThreeNetworksAndTheMenusThatFollow) {
         if (!c.serviceUp) {
             ASSERT_TRUE(peer.Start());
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The activation: with a plain server the enterprise's rows are read again, and a valid taxpayer
+// number and server among them leave the menus as the start-up set them.
+TEST_F(MainWindowTest, ActivationReadsTheEnterpriseRowsAgainAndMayKeepTheMenus) {
+    struct Case {
+        const char* name;
+        int secureServer;
+        bool loads;            // the rows load
+        const char* nsrsbh;    // what the rows hold
+        bool menusKept;
+    } cases[] = {
+        {"valid rows", 0, true, "110101199001011234", true},
+        {"short taxpayer number", 0, true, "1101", false},
+        {"database error", 0, false, "110101199001011234", false},
+        {"https server: no reload", 1, true, "110101199001011234", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NetworkReachable = true;
+        sys().NSRSBH = "110101199001011234";
+        Open();
+        ASSERT_TRUE(window->Item("mRmoQuery")->isEnabled());
+        int reloads = 0;
+        TfrmQoTessimor::ProgramCalls calls;
+        calls.reloadEnterpriseSettings = [&] {
+            ++reloads;
+            sys().NSRSBH = c.nsrsbh;
+            return c.loads;
+        };
+        window->SetProgramCalls(std::move(calls));
+        sys().SecureServer = static_cast<std::uint8_t>(c.secureServer);
+        // The network went away meanwhile: a menu refresh of the activation shows it.
+        NetworkReachable = false;
+        window->FormActivate();
+        EXPECT_EQ(reloads, c.secureServer == 0 ? 1 : 0);
+        EXPECT_EQ(window->Item("mRmoQuery")->isEnabled(), c.menusKept);
+        sys().SecureServer = 0;
     }
 }
 
