@@ -1,19 +1,26 @@
 // Workbook readers: OOXML parts streamed with libxml2's reader out of the zip, binary workbooks
-// through libfreexl.
+// through libfreexl in a child process, after a check of their container.
 #include "platform/sheet/SheetReader.h"
-
-#include "platform/sheet/CompoundFile.h"
 
 #include <freexl.h>
 #include <libxml/xmlreader.h>
 #include <zip.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <string_view>
+
+#include "platform/sheet/CompoundFile.h"
 
 namespace platform::sheet {
 
@@ -275,6 +282,110 @@ ReadStatus ReadXlsx(const std::string& path, SheetCells& sheet, std::string& err
     return ReadStatus::Ok;
 }
 
+// A cell of a binary workbook that holds a value.
+struct Filled {
+    std::uint32_t row;
+    std::uint16_t column;
+    std::string text;
+};
+
+// The library's part: the active sheet's cells holding values, read in the process that calls it.
+ReadStatus ReadXlsCells(const std::string& path, std::vector<Filled>& filled, std::string& error) {
+    const void* handle = nullptr;
+    if (freexl_open(path.c_str(), &handle) != FREEXL_OK) {
+        if (handle) freexl_close(handle);
+        error = "the binary workbook cannot be read";
+        return ReadStatus::Damaged;
+    }
+    std::unique_ptr<const void, void (*)(const void*)> closer(handle, [](const void* h) { freexl_close(h); });
+    unsigned short active = 0;
+    freexl_get_active_worksheet(handle, &active);
+    unsigned int rows = 0;
+    unsigned short columns = 0;
+    if (freexl_select_active_worksheet(handle, active) != FREEXL_OK ||
+        freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
+        error = "the active sheet cannot be read";
+        return ReadStatus::Damaged;
+    }
+    if (static_cast<std::size_t>(rows) * columns > kMaxSheetCells) {
+        error = "too many cells";
+        return ReadStatus::TooLarge;
+    }
+    for (unsigned int r = 0; r < rows; ++r) {
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue cell;
+            if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK) continue;
+            std::string text;
+            switch (cell.type) {
+                case FREEXL_CELL_INT: text = std::to_string(cell.value.int_value); break;
+                case FREEXL_CELL_DOUBLE: text = NumberText(cell.value.double_value); break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME: text = cell.value.text_value ? cell.value.text_value : ""; break;
+                default: break;
+            }
+            if (!text.empty()) filled.push_back({r, c, std::move(text)});
+        }
+    }
+    return ReadStatus::Ok;
+}
+
+void PutNumber(std::string& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+bool TakeNumber(std::string_view& in, std::uint64_t& value, int bytes) {
+    if (in.size() < static_cast<std::size_t>(bytes)) return false;
+    value = 0;
+    for (int i = 0; i < bytes; ++i) value |= std::uint64_t{static_cast<unsigned char>(in[i])} << (8 * i);
+    in.remove_prefix(static_cast<std::size_t>(bytes));
+    return true;
+}
+
+// The child's answer: status, error text, then each cell as row, column, length and text.
+std::string EncodeCells(ReadStatus status, const std::string& error, const std::vector<Filled>& filled) {
+    std::string out;
+    PutNumber(out, static_cast<std::uint64_t>(status), 1);
+    PutNumber(out, error.size(), 4);
+    out += error;
+    for (const Filled& cell : filled) {
+        PutNumber(out, cell.row, 4);
+        PutNumber(out, cell.column, 2);
+        PutNumber(out, cell.text.size(), 4);
+        out += cell.text;
+    }
+    return out;
+}
+
+bool DecodeCells(std::string_view in, ReadStatus& status, std::string& error, std::vector<Filled>& filled) {
+    std::uint64_t value = 0, length = 0;
+    if (!TakeNumber(in, value, 1) || value > static_cast<std::uint64_t>(ReadStatus::TooLarge)) return false;
+    status = static_cast<ReadStatus>(value);
+    if (!TakeNumber(in, length, 4) || in.size() < length) return false;
+    error.assign(in.substr(0, length));
+    in.remove_prefix(length);
+    while (!in.empty()) {
+        std::uint64_t row = 0, column = 0;
+        if (!TakeNumber(in, row, 4) || !TakeNumber(in, column, 2) || !TakeNumber(in, length, 4) || in.size() < length)
+            return false;
+        filled.push_back({static_cast<std::uint32_t>(row), static_cast<std::uint16_t>(column), std::string(in.substr(0, length))});
+        in.remove_prefix(length);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 ReadStatus ReadXls(const std::string& path, SheetCells& sheet, std::string& error) {
     {
         // The container is checked whole first: the library trusts its directory and sector chains.
@@ -297,54 +408,69 @@ ReadStatus ReadXls(const std::string& path, SheetCells& sheet, std::string& erro
         }
         if (!CheckCompoundFile(bytes, error)) return ReadStatus::Damaged;
     }
-    const void* handle = nullptr;
-    if (freexl_open(path.c_str(), &handle) != FREEXL_OK) {
-        if (handle) freexl_close(handle);
-        error = "the binary workbook cannot be read";
+    // The library does not survive every damaged record of a workbook from outside: it reads in a
+    // child process of its own, so a workbook that breaks it (or makes it allocate for the
+    // dimensions it declares) costs that process only, and the file is reported damaged.
+    int channel[2];
+    if (::pipe2(channel, O_CLOEXEC) != 0) {
+        error = "cannot start the workbook reader";
         return ReadStatus::Damaged;
     }
-    std::unique_ptr<const void, void (*)(const void*)> closer(handle, [](const void* h) { freexl_close(h); });
-    unsigned short active = 0;
-    freexl_get_active_worksheet(handle, &active);
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_select_active_worksheet(handle, active) != FREEXL_OK ||
-        freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
-        error = "the active sheet cannot be read";
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        error = "cannot start the workbook reader";
         return ReadStatus::Damaged;
     }
-    if (static_cast<std::size_t>(rows) * columns > kMaxSheetCells) {
+    if (child == 0) {
+        ::close(channel[0]);
+        // A fault in the library ends this process quietly: no handler of the program runs here.
+        for (int fault : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) ::signal(fault, SIG_DFL);
+        std::vector<Filled> filled;
+        std::string childError;
+        const ReadStatus status = ReadXlsCells(path, filled, childError);
+        ::_exit(WriteAll(channel[1], EncodeCells(status, childError, filled)) ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string answer;
+    bool tooLarge = false;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        if (answer.size() + static_cast<std::size_t>(n) > kMaxPartBytes) {
+            tooLarge = true;
+            ::kill(child, SIGKILL);
+            break;
+        }
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(channel[0]);
+    int exit = 0;
+    while (::waitpid(child, &exit, 0) < 0 && errno == EINTR) {
+    }
+    if (tooLarge) {
         error = "too many cells";
         return ReadStatus::TooLarge;
     }
-    // The sheet is sized by the cells that hold values: the declared dimensions are only a bound.
-    struct Filled {
-        unsigned int row;
-        unsigned short column;
-        std::string text;
-    };
+    ReadStatus status = ReadStatus::Damaged;
     std::vector<Filled> filled;
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue cell;
-            if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK) continue;
-            std::string text;
-            switch (cell.type) {
-                case FREEXL_CELL_INT: text = std::to_string(cell.value.int_value); break;
-                case FREEXL_CELL_DOUBLE: text = NumberText(cell.value.double_value); break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME: text = cell.value.text_value ? cell.value.text_value : ""; break;
-                default: break;
-            }
-            if (!text.empty()) {
-                sheet.rows = std::max<std::size_t>(sheet.rows, r + 1);
-                sheet.columns = std::max<std::size_t>(sheet.columns, c + 1u);
-                filled.push_back({r, c, std::move(text)});
-            }
-        }
+    if (!WIFEXITED(exit) || WEXITSTATUS(exit) != 0 || !DecodeCells(answer, status, error, filled)) {
+        error = "the binary workbook cannot be read";
+        return ReadStatus::Damaged;
+    }
+    if (status != ReadStatus::Ok) return status;
+    // The sheet is sized by the cells that hold values: the declared dimensions are only a bound.
+    for (const Filled& cell : filled) {
+        sheet.rows = std::max<std::size_t>(sheet.rows, std::size_t{cell.row} + 1);
+        sheet.columns = std::max<std::size_t>(sheet.columns, std::size_t{cell.column} + 1);
+    }
+    if (sheet.rows * sheet.columns > kMaxSheetCells) {
+        sheet = SheetCells{};
+        error = "too many cells";
+        return ReadStatus::TooLarge;
     }
     sheet.cells.assign(sheet.rows, std::vector<std::string>(sheet.columns));
     for (Filled& cell : filled) sheet.cells[cell.row][cell.column] = std::move(cell.text);

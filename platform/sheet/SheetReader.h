@@ -1,6 +1,6 @@
 // Reading the active sheet of a workbook as texts: OOXML workbooks (.xlsx, read here over libzip and
-// libxml2) and the older binary workbooks (.xls, read with libfreexl). The format is told by the
-// file's first bytes, never by its name. Cells come back as the texts a spreadsheet shows for their
+// libxml2) and the older binary workbooks (.xls, their container checked here, then read with
+// libfreexl in a child process). The format is told by the file's first bytes, never by its name. Cells come back as the texts a spreadsheet shows for their
 // values (numbers without forced decimals), rows and columns counted from the sheet's top-left cell.
 #pragma once
 

@@ -69,6 +69,21 @@ TEST(SheetReader, DamagedCompoundFilesAreRefusedBeforeTheyAreRead) {
     }
 }
 
+TEST(SheetReader, AWorkbookThatBreaksTheLibraryIsReportedDamaged) {
+    // Sound container, damaged records: the library faults reading it (in its own process).
+    const std::string book = testsupport::ReadFileBytes(testsupport::SourceDir() +
+                                                        "/tests/fuzz/sheet_reader/regressions/damaged-record-crashes-the-workbook-library.xls");
+    std::string error;
+    ASSERT_TRUE(CheckCompoundFile(book, error)) << error;
+    testsupport::TempDir dir;
+    SheetCells sheet;
+    EXPECT_EQ(ReadActiveSheet(dir.Write("broken.xls", book), sheet, error), ReadStatus::Damaged);
+    EXPECT_TRUE(sheet.cells.empty());
+    // The reader is whole afterwards.
+    ASSERT_EQ(ReadActiveSheet(dir.Write("book.xls", Workbook()), sheet, error), ReadStatus::Ok) << error;
+    EXPECT_EQ(sheet.rows, 2u);
+}
+
 TEST(SheetReader, ASheetIsSizedByItsValuesNotItsDeclaredDimensions) {
     const std::string book = Workbook();
     SheetCells plain;
