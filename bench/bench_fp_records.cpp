@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "bench/BenchCheck.h"
 #include "quarn/app/QuarnDatabase.h"
 #include "quarn/app/QuarnShared.h"
 #include "quarn/service/FpRecords.h"
@@ -54,7 +55,7 @@ void BM_StoreNewRecords(benchmark::State& state) {
         int count = 0;
         quarn::CountInString(text, ';', count);
         quarn::WriteOutcome outcome = quarn::WriteFPDB(text, count, 0, "2024-03-20 10:00:00");
-        if (outcome.written != kRecords) state.SkipWithError("not every record was stored");
+        bench::Require(outcome.written == kRecords, "not every record was stored");
     }
 }
 BENCHMARK(BM_StoreNewRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -70,7 +71,7 @@ void BM_StoreKnownRecords(benchmark::State& state) {
         int count = 0;
         quarn::CountInString(text, ';', count);
         quarn::WriteOutcome outcome = quarn::WriteFPDB(text, count, 1, "2024-03-20 10:00:01");
-        if (outcome.written != kRecords) state.SkipWithError("not every record was stored");
+        bench::Require(outcome.written == kRecords, "not every record was stored");
     }
 }
 BENCHMARK(BM_StoreKnownRecords)->Unit(benchmark::kMillisecond)->Iterations(3);
