@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "bench/BenchCheck.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
 #include "velto/core/SysParams.h"
@@ -93,8 +94,8 @@ void BatchFileOf10000Invoices(benchmark::State& state) {
         ++second;
         results::BatchSubmitResult result =
             results::WriteBatchFile({results::PilaxTransfer::Network, folder + "DATA", false}, env, module.fpQuery);
-        if (result.outcome != results::BatchSubmitOutcome::Done || result.rows != kInvoices)
-            state.SkipWithError("the transfer did not finish");
+        bench::Require(result.outcome == results::BatchSubmitOutcome::Done && result.rows == kInvoices,
+                       "the transfer did not finish");
         benchmark::DoNotOptimize(result);
     }
     module.CloseDatabase();

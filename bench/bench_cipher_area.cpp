@@ -3,16 +3,20 @@
 // data is wiped, so every attempt finds the row and tries every window; and a page without codes).
 // Scanned pages carry a little blur and noise, so that every grey value occurs and no two thresholds
 // binarise alike; a clean synthetic page, whose repeated binarisations are skipped, is measured too.
+// Every reading is checked: the codes' bytes are those the symbols carry, and a page read nowhere
+// leaves the caller's arrays untouched; a reading that does not do its work stops the program.
 // Symbols are made by zint when the benchmark starts.
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
 #include <unistd.h>
 
+#include "bench/BenchCheck.h"
 #include "tests/velto/hanxin/CipherPage.h"
 #include "tests/velto/hanxin/ZintDump.h"
 #include "velto/hanxin/CipherAreaDecoder.h"
@@ -21,10 +25,14 @@ namespace {
 
 using hanxin_test::Matrix;
 
-Matrix ZintBinarySymbol(int k, int length) {
+std::string SymbolData(int k, int length) {
     std::mt19937 random(1400 + k);
     std::string data(static_cast<std::size_t>(length), '\0');
     for (char& c : data) c = static_cast<char>(random() & 0xFF);
+    return data;
+}
+
+Matrix ZintBinarySymbol(const std::string& data) {
     char path[] = "/tmp/bench_cipher_area_XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return {};
@@ -42,9 +50,16 @@ Matrix ZintBinarySymbol(int k, int length) {
     return hanxin_test::ParseDump(dump);
 }
 
+// The bytes of codes 0..3 (109, 109, 109 and 110 bytes).
+const std::array<std::string, 4>& Data() {
+    static const std::array<std::string, 4> data = {SymbolData(0, 109), SymbolData(1, 109), SymbolData(2, 109),
+                                                    SymbolData(3, 110)};
+    return data;
+}
+
 const std::array<Matrix, 4>& Symbols() {
-    static const std::array<Matrix, 4> symbols = {ZintBinarySymbol(0, 109), ZintBinarySymbol(1, 109),
-                                                  ZintBinarySymbol(2, 109), ZintBinarySymbol(3, 110)};
+    static const std::array<Matrix, 4> symbols = {ZintBinarySymbol(Data()[0]), ZintBinarySymbol(Data()[1]),
+                                                  ZintBinarySymbol(Data()[2]), ZintBinarySymbol(Data()[3])};
     return symbols;
 }
 
@@ -53,12 +68,16 @@ void ReadPage(benchmark::State& state, const hanxin_test::Picture& page, int exp
     std::int32_t lengths[4];
     hanxin::Point corners[4];
     for (auto _ : state) {
+        std::memset(payloads, 0x5A, sizeof payloads);
         const int result = hanxin::DecodeCipherAreaCodes(page.pixels.data(), page.width, page.height, page.width, payloads,
                                                          lengths, corners, 0, 3);
-        if (result != expected) {
-            state.SkipWithError(("unexpected result " + std::to_string(result)).c_str());
-            return;
-        }
+        bench::Require(result == expected, "result " + std::to_string(result) + ", expected " + std::to_string(expected));
+        for (int k = 0; k < 4 && result == hanxin::kAllCodesRead; ++k)
+            bench::Require(lengths[k] == static_cast<std::int32_t>(Data()[k].size()) &&
+                               std::memcmp(payloads + 500 * k, Data()[k].data(), Data()[k].size()) == 0,
+                           "code " + std::to_string(k) + " decoded to other bytes");
+        for (int i = 0; i < 2000 && result != hanxin::kAllCodesRead; ++i)
+            bench::Require(payloads[i] == 0x5A, "a page read nowhere wrote the payloads");
         benchmark::DoNotOptimize(payloads);
     }
 }
@@ -66,7 +85,7 @@ void ReadPage(benchmark::State& state, const hanxin_test::Picture& page, int exp
 const hanxin_test::PageLayout kScanned{.blur = 0.6, .noise = 4.0};
 
 void BM_CipherAreaReadAtFirstAttempt(benchmark::State& state) {
-    if (Symbols()[0].n != 43) return state.SkipWithError("zint could not make the symbols");
+    bench::Require(Symbols()[0].n == 43, "zint could not make the symbols");
     ReadPage(state, hanxin_test::ComposePage(Symbols(), kScanned), hanxin::kAllCodesRead);
 }
 
@@ -77,12 +96,12 @@ std::array<Matrix, 4> WipedSymbols() {
 }
 
 void BM_CipherAreaNoCodeReadable(benchmark::State& state) {
-    if (Symbols()[0].n != 43) return state.SkipWithError("zint could not make the symbols");
+    bench::Require(Symbols()[0].n == 43, "zint could not make the symbols");
     ReadPage(state, hanxin_test::ComposePage(WipedSymbols(), kScanned), 0);
 }
 
 void BM_CipherAreaNoCodeReadableCleanPage(benchmark::State& state) {
-    if (Symbols()[0].n != 43) return state.SkipWithError("zint could not make the symbols");
+    bench::Require(Symbols()[0].n == 43, "zint could not make the symbols");
     ReadPage(state, hanxin_test::ComposePage(WipedSymbols(), {}), 0);
 }
 

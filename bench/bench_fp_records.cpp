@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "bench/BenchCheck.h"
 #include "quarn/app/QuarnDatabase.h"
 #include "quarn/app/QuarnShared.h"
 #include "quarn/service/FpRecords.h"
@@ -68,7 +69,7 @@ void BM_StoreNewRecords(benchmark::State& state) {
         int count = 0;
         quarn::CountInString(reply, ';', count);
         quarn::WriteOutcome outcome = quarn::WriteFPDB(reply, count, 0, "2024-03-20 10:00:00");
-        if (outcome.written != records) state.SkipWithError("not every record was stored");
+        bench::Require(outcome.written == records, "not every record was stored");
     }
     state.SetComplexityN(records);
 }
@@ -84,7 +85,7 @@ void BM_StoreKnownRecords(benchmark::State& state) {
         int count = 0;
         quarn::CountInString(reply, ';', count);
         quarn::WriteOutcome outcome = quarn::WriteFPDB(reply, count, 1, "2024-03-20 10:00:01");
-        if (outcome.written != records) state.SkipWithError("not every record was stored");
+        bench::Require(outcome.written == records, "not every record was stored");
     }
     state.SetComplexityN(records);
 }

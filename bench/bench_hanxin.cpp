@@ -4,9 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/BenchCheck.h"
 #include "tests/velto/hanxin/SymbolRenderer.h"
 #include "velto/hanxin/SymbolDecoder.h"
 #include "velto/hanxin/SymbologyModule.h"
@@ -46,16 +48,13 @@ void DecodeMatrix(benchmark::State& state, int version, int secure) {
     std::string data;
     for (int i = 0; i < 10 * version; ++i) data += "0123456789+-*/<>ABCDEF"[i % 22];
     Symbol symbol = ZintSymbol(version, secure, data);
-    if (symbol.n == 0) {
-        state.SkipWithError("zint could not make the symbol");
-        return;
-    }
+    bench::Require(symbol.n != 0, "zint could not make the symbol");
     hanxin::SymbolDecoder decoder;
     for (auto _ : state) {
-        if (decoder.Decode(symbol.modules.data(), symbol.n, symbol.n) != 0) {
-            state.SkipWithError("decoding failed");
-            return;
-        }
+        bench::Require(decoder.Decode(symbol.modules.data(), symbol.n, symbol.n) == 0, "decoding failed");
+        bench::Require(decoder.Length() == static_cast<int>(data.size()) &&
+                           std::memcmp(decoder.Data(), data.data(), data.size()) == 0,
+                       "the matrix decoded to other bytes");
         benchmark::DoNotOptimize(decoder.Data());
     }
     state.counters["matrices/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -68,21 +67,19 @@ void BM_HanxinMatrixVersion84(benchmark::State& state) { DecodeMatrix(state, 84,
 // read through the module's image entry.
 void DecodeWindow(benchmark::State& state, const hanxin_test::Drawing& drawing, bool withSymbol, int expected) {
     Symbol symbol;
+    const std::string data = "1100154320 12345678 <3+*/>-9876543210<>+*";
     if (withSymbol) {
-        symbol = ZintSymbol(11, 2, "1100154320 12345678 <3+*/>-9876543210<>+*");
-        if (symbol.n == 0) {
-            state.SkipWithError("zint could not make the symbol");
-            return;
-        }
+        symbol = ZintSymbol(11, 2, data);
+        bench::Require(symbol.n != 0, "zint could not make the symbol");
     }
     const hanxin_test::Picture window = hanxin_test::Binarized(hanxin_test::Draw(symbol, drawing));
     for (auto _ : state) {
         hanxin::DecodedSymbol decoded;
-        if (hanxin::DecodeSymbolWindow(window.pixels.data(), window.width, window.height, window.width, nullptr,
-                                       decoded) != expected) {
-            state.SkipWithError("unexpected result");
-            return;
-        }
+        bench::Require(hanxin::DecodeSymbolWindow(window.pixels.data(), window.width, window.height, window.width,
+                                                  nullptr, decoded) == expected,
+                       "unexpected result");
+        bench::Require(expected != 0 || std::string(decoded.payload.begin(), decoded.payload.end()) == data,
+                       "the window decoded to other bytes");
         benchmark::DoNotOptimize(decoded.payload.data());
     }
     state.counters["windows/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -50,9 +50,19 @@ struct Store {
     std::string path;
 };
 
+// The files made, removed when the program ends.
+struct Stores : std::map<int, Store> {
+    ~Stores() {
+        for (const auto& [invoices, store] : *this) {
+            std::error_code ignored;
+            std::filesystem::remove_all(store.folder, ignored);
+        }
+    }
+};
+
 // One database file per size, filled once.
 const Store& Filled(int invoices) {
-    static std::map<int, Store> stores;
+    static Stores stores;
     if (auto found = stores.find(invoices); found != stores.end()) return found->second;
     Store store;
     store.folder = std::filesystem::temp_directory_path() /

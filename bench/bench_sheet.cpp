@@ -1,6 +1,7 @@
 // The spreadsheet library on selection lists of 50,000 invoices: writing one through Quarn's wrapper
 // (library loaded, rows read from the dataset, workbook written) and reading it back into staging
-// lines.
+// lines. Each run is checked: the workbook written reads back, and the lines read are the list's
+// rows, each invoice with its code, number and selection, in order; anything else stops the program.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include "quarn/app/QuarnDatabase.h"
 #include "quarn/app/QuarnShared.h"
 #include "quarn/app/SheetWrappers.h"
+#include "quarn/stats/SpreadsheetImport.h"
+#include "bench/BenchCheck.h"
 
 namespace {
 
@@ -48,14 +51,31 @@ Folder& Shared() {
     return folder;
 }
 
+// The staging lines of the list as filled above: row i is invoice 10000000 + i of code 044001900111,
+// selected (-1) when i is odd.
+void CheckLines(const std::vector<std::string>& lines) {
+    bench::Require(lines.size() == static_cast<std::size_t>(kRows),
+                   std::to_string(lines.size()) + " lines read, not " + std::to_string(kRows));
+    for (int i = 0; i < kRows; ++i) {
+        const auto row = quarn::ParseStagingLine(lines[static_cast<std::size_t>(i)]);
+        bench::Require(row.has_value(), "line " + std::to_string(i) + " is no staging line: " + lines[static_cast<std::size_t>(i)]);
+        bench::Require(row->fpdm == "044001900111" && row->fphm == std::to_string(10000000 + i) &&
+                           row->wanted == (i % 2 ? -1 : 0),
+                       "line " + std::to_string(i) + " is not the list's row: " + lines[static_cast<std::size_t>(i)]);
+    }
+}
+
 void BM_ExportSelectionList(benchmark::State& state) {
     Folder& folder = Shared();
     for (auto _ : state) {
         platform::db::DataSet rows("SELECT * FROM dzdz_fpxxb ORDER BY ID");
         rows.SetDatabase(folder.db);
         rows.Open();
-        if (quarn::DCToXls((folder.path / "list.xlsx").string(), rows) != 0) state.SkipWithError("export failed");
+        bench::Require(quarn::DCToXls((folder.path / "list.xlsx").string(), rows) == 0, "the export failed");
     }
+    std::vector<std::string> lines;
+    bench::Require(quarn::DRFromXls((folder.path / "list.xlsx").string(), lines) == kRows, "the workbook does not read back");
+    CheckLines(lines);
 }
 BENCHMARK(BM_ExportSelectionList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -64,10 +84,13 @@ void BM_ImportSelectionList(benchmark::State& state) {
     platform::db::DataSet rows("SELECT * FROM dzdz_fpxxb ORDER BY ID");
     rows.SetDatabase(folder.db);
     rows.Open();
-    quarn::DCToXls((folder.path / "in.xlsx").string(), rows);
+    bench::Require(quarn::DCToXls((folder.path / "in.xlsx").string(), rows) == 0, "the export failed");
     for (auto _ : state) {
         std::vector<std::string> lines;
-        if (quarn::DRFromXls((folder.path / "in.xlsx").string(), lines) != kRows) state.SkipWithError("import failed");
+        bench::Require(quarn::DRFromXls((folder.path / "in.xlsx").string(), lines) == kRows, "the import failed");
+        state.PauseTiming();
+        CheckLines(lines);
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ImportSelectionList)->Unit(benchmark::kMillisecond)->Iterations(3);

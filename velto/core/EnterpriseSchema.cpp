@@ -74,10 +74,12 @@ const std::vector<Table> kTables = {
 // The query window's criteria (result, submissions, certification and entry time, month, type, tax
 // rate, department) are all in one index led by its order (result): the count of a query reads only
 // this index, whose pages are a fraction of the table's, and the first screen's rows are found in
-// order without reading every row that matches.
+// order without reading every row that matches. The seller page's criteria (seller, type, rate,
+// department) have a small index of their own in the same order.
 const std::vector<Index> kIndexes = {
     {"IDX_RZ_FPDKL_MX_FPID", "RZ_FPDKL_MX", "FPID", false},
     {"IDX_RZ_FPDKL_MX_QUERY", "RZ_FPDKL_MX", "RZJG, FPLX, TJCS, RZSJ, LRSJ, RZYF, FPSL, RZBM", false},
+    {"IDX_RZ_FPDKL_MX_SELLER", "RZ_FPDKL_MX", "RZJG, FPXF, FPLX, RZBM, FPSL", false},
     {"IDX_RZ_FPDKL_MX_FPMW", "RZ_FPDKL_MX", "FPMW", false},
     {"IDX_RZ_FPDKL_MX_FPDM", "RZ_FPDKL_MX", "FPDM, FPHM", false},
     {"IDX_RZ_FPDKL_MX_QD_FPID", "RZ_FPDKL_MX_QD", "FPID, ID", false},

@@ -343,14 +343,18 @@ int DecodeAllAttemptsOnThreads(const std::uint8_t* grey, int width, int height, 
             run(position);
         }
     };
-    // Most pages read at the first attempt (the page's own threshold): it runs alone, and the
-    // others are shared out only when it has not read all four codes.
-    next = 1;
-    run(0);
-    if (failed) throw std::runtime_error("cipher-area attempt failed");
-    if (results[0] == kAllCodesRead) {
-        CopyCodes(attempts[0], payloads, lengths, corners);
-        return kAllCodesRead;
+    // Most pages read at the first attempt (the page's own threshold). In order it runs alone, and
+    // the others are shared out only when it has not read all four codes; a reading for the bytes
+    // only starts the next attempts beside it, as they stop at their next window once it has read all
+    // four, and the worst page (nothing readable) then keeps every thread busy from the start.
+    if (!bytesOnly) {
+        next = 1;
+        run(0);
+        if (failed) throw std::runtime_error("cipher-area attempt failed");
+        if (results[0] == kAllCodesRead) {
+            CopyCodes(attempts[0], payloads, lengths, corners);
+            return kAllCodesRead;
+        }
     }
     std::vector<std::thread> pool;
     const int helpers = std::clamp(threads, 1, kThresholdAttempts) - 1;
@@ -445,7 +449,8 @@ int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, Ciph
     for (int k = 0; k < kCodeWindows; ++k) {
         // The reading will not be used; the codes read so far are kept, as others may count on them.
         if (cancel.Cancelled(attempt)) return mask;
-        if (cancel.ReadElsewhere(k)) continue;
+        // The first attempt reads every window: its answer is the call's when not all four are read.
+        if (!firstAttempt && cancel.ReadElsewhere(k)) continue;
         const std::uint8_t* greyWindow = greyWindows.pixels[k].data();
         std::uint8_t* image = binarised.pixels[k].data();
         int status = TryWindow(binarised, k, image, greyWindow, codes, module);

@@ -4,10 +4,12 @@
 // binarisations are skipped and a page reads quickly even through all attempts) and thread counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <sched.h>
 #include <string>
 
 #include "tests/velto/hanxin/CipherPage.h"
@@ -191,6 +193,30 @@ TEST(CipherAreaOnThreadsEntry, RefusalsAsInOrder) {
         << "a tiny page, default thread count";
     EXPECT_GE(hanxin::DefaultAttemptThreads(), 1);
     EXPECT_LE(hanxin::DefaultAttemptThreads(), hanxin::kMaxAttemptThreads);
+}
+
+// The attempt threads follow the CPUs the process may run on (as taskset or a container sets them),
+// not the machine's cores.
+TEST(CipherAreaOnThreadsEntry, ThreadsFollowTheCpusTheProcessMayUse) {
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    const int allowed = CPU_COUNT(&saved);
+    const int usable = hanxin::UsableCpus();  // fewer than allowed only under a CPU quota
+    EXPECT_LE(usable, allowed);
+    EXPECT_EQ(hanxin::DefaultAttemptThreads(), std::min(hanxin::UsableCpus(), hanxin::kMaxAttemptThreads));
+    int first = 0;
+    while (!CPU_ISSET(first, &saved)) ++first;
+    for (int wanted : {1, 2}) {
+        if (wanted > allowed) continue;
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (int cpu = first, taken = 0; taken < wanted && cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &saved)) CPU_SET(cpu, &fewer), ++taken;
+        ASSERT_EQ(sched_setaffinity(0, sizeof fewer, &fewer), 0);
+        EXPECT_EQ(hanxin::UsableCpus(), std::min(wanted, usable));
+        EXPECT_EQ(hanxin::DefaultAttemptThreads(), std::min(wanted, usable));
+        ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+    }
 }
 
 TEST_F(CipherAreaOnThreads, AWorkBudgetDropsAttemptsOnlyWhenNothingWasRead) {

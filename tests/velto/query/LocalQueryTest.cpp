@@ -110,6 +110,7 @@ TEST_F(LocalQueryTest, EachCriteriaCombinationSelectsItsInvoices) {
 // pages are many times the index's and must all be decrypted): the count of the rows, and, for the
 // result and time criteria, the first screen's rows in their order without sorting every match.
 TEST_F(LocalQueryTest, TheWindowsCriteriaAreServedByAnIndex) {
+    const char* const kQueryIndex = "IDX_RZ_FPDKL_MX_QUERY";
     auto with = [](auto change) {
         QueryCriteria c;
         c.from = {2019, 1, 1}, c.to = {2019, 12, 31};
@@ -120,19 +121,22 @@ TEST_F(LocalQueryTest, TheWindowsCriteriaAreServedByAnIndex) {
         const char* name;
         QueryCriteria criteria;
         OperatorScope scope;
-        bool inOrder;  // the first screen comes in order from the index
+        const char* inOrder;  // the index the first screen comes from in order; null: none
     } cases[] = {
-        {"passed in a year", with([](QueryCriteria&) {}), kAllData, true},
+        {"passed in a year", with([](QueryCriteria&) {}), kAllData, kQueryIndex},
         {"passed and pending in a month",
          with([](QueryCriteria& c) { c.passed = c.pending = true, c.from = {2019, 8, 1}, c.to = {2019, 8, 31}; }),
-         kAllData, true},
+         kAllData, kQueryIndex},
         {"every result, no date", with([](QueryCriteria& c) { c.passed = c.failed = c.pending = true, c.fromTicked = c.toTicked = false; }),
-         kAllData, true},
+         kAllData, kQueryIndex},
         {"by month with a rate", with([](QueryCriteria& c) { c.byMonth = true, c.year = 2019, c.month = 8, c.rateItem = 2; }),
-         kAllData, true},
-        {"an operator without the right", with([](QueryCriteria& c) { c.failed = true; }), OperatorScope{false, "0101"}, true},
+         kAllData, kQueryIndex},
+        {"an operator without the right", with([](QueryCriteria& c) { c.failed = true; }), OperatorScope{false, "0101"}, kQueryIndex},
+        {"a seller with a rate, without the right",
+         with([](QueryCriteria& c) { c.page = CriteriaPage::Seller, c.seller = "9111", c.rateItem = 4; }),
+         OperatorScope{false, "0101"}, "IDX_RZ_FPDKL_MX_SELLER"},
         {"a code and number", with([](QueryCriteria& c) { c.page = CriteriaPage::CodeNumber, c.code = "4400191130", c.number = "00000001"; }),
-         kAllData, false},
+         kAllData, nullptr},
     };
     auto plan = [this](const std::string& sql, const std::vector<DbValue>& params) {
         platform::db::Statement explain = Db().Prepare("EXPLAIN QUERY PLAN " + sql);
@@ -152,9 +156,9 @@ TEST_F(LocalQueryTest, TheWindowsCriteriaAreServedByAnIndex) {
         const std::string from = q.sql.substr(head.size());
         const std::string count = plan("select count(*) from " + from.substr(0, from.size() - order.size()), q.params);
         EXPECT_NE(count.find("INDEX"), std::string::npos) << c.name << ": " << count;
-        if (c.inOrder) {
+        if (c.inOrder != nullptr) {
             const std::string screen = plan("select _rowid_ from " + from + " limit 256", q.params);
-            EXPECT_NE(screen.find("IDX_RZ_FPDKL_MX_QUERY"), std::string::npos) << c.name << ": " << screen;
+            EXPECT_NE(screen.find(c.inOrder), std::string::npos) << c.name << ": " << screen;
             EXPECT_EQ(screen.find("TEMP B-TREE"), std::string::npos) << c.name << ": " << screen;
         }
     }
