@@ -49,7 +49,8 @@ int DecodeCipherAreaCodes(const std::uint8_t* grey, int width, int height, int s
 // DecodeCipherAreaCodes, but the corner points may come from another attempt. The attempts then go
 // in an order that spans the table's thresholds early, no code is read twice, and the reading ends
 // when all four codes are read; when the first attemptBudget attempts of that order have not read a
-// single code, the rest are dropped and the first attempt's result is the answer.
+// single code, the rest are dropped and the first attempt's result is the answer. The price: a page
+// whose codes read only at thresholds that none of those first attempts comes near is not read.
 int DecodeCipherAreaCodesOnThreads(const std::uint8_t* grey, int width, int height, int stride, std::uint8_t* payloads,
                                    std::int32_t* lengths, Point* corners, int mode, int scannerClass, int threads,
                                    int attemptBudget = 0, const SymbologyModule* module = nullptr);
