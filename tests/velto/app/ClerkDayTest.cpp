@@ -11,6 +11,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -18,10 +21,12 @@
 #include <vector>
 
 #include "platform/db/Database.h"
+#include "platform/db/DbValue.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/PrivateProfile.h"
 #include "tests/peers/CertificationPeer.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/pages/InvoicePageMaker.h"
 #include "velto/app/Program.h"
 #include "velto/app/QtLauncherHost.h"
 #include "velto/core/LauncherEntry.h"
@@ -30,6 +35,7 @@
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
 #include "velto/mainwindow/MainWindowGlobals.h"
+#include "velto/mainwindow/StartPage.h"
 #include "velto/mainwindow/TfrmQoTessimor.h"
 #include "velto/scan/window/TfrmScan.h"
 
@@ -62,8 +68,14 @@ protected:
         setenv("SANE_CONFIG_DIR", sane.Path().c_str(), 1);
         sane.Write("dll.conf", "");
         ASSERT_TRUE(peer.Start());
-        // The installation's acceptance address: the loopback service answers the framework too.
-        platform::win::WriteProfileString(kSetupSection, "AcceptAddress", peer.Url(), SettingsFilePath());
+        // The installation's acceptance address and service key: the loopback service answers the
+        // framework too. This office takes its pages from the numbered image files the scanner
+        // station leaves in the image folder.
+        const std::string settings = SettingsFilePath();
+        platform::win::WriteProfileString(kSetupSection, "AcceptAddress", peer.Url(), settings);
+        platform::win::WriteProfileString(kSetupSection, "ServiceKeyN", testpeers::PeerKey{}.modulusHex, settings);
+        platform::win::WriteProfileString(kSetupSection, "ServiceKeyE", testpeers::PeerKey{}.publicExponentHex, settings);
+        platform::win::WriteProfileString(kSetupSection, "FromFile", "1", settings);
     }
     void TearDown() override {
         if (savedHome_.empty())
@@ -112,6 +124,59 @@ protected:
         auto s = db->Prepare("SELECT CZ FROM RZ_CZRZ ORDER BY rowid");
         while (s.Step()) actions.push_back(platform::db::DbValueText(s.Column(0)));
         return actions;
+    }
+
+    // The day's invoices, as the scanner station leaves them in the image folder (C:\VAVER\FIMG).
+    std::vector<invoicepages::InvoicePage> LeavePages(int count) {
+        const std::string folder = home.Path() + "/drives/c/VAVER/FIMG/";
+        std::filesystem::create_directories(folder);
+        std::vector<invoicepages::InvoicePage> pages;
+        for (int n = 1; n <= count; ++n) {
+            invoicepages::InvoicePage page;
+            page.number = "0000000" + std::to_string(n);
+            page.cipherArea = invoicepages::MakeCipherArea(static_cast<unsigned>(n));
+            std::string error;
+            const std::string name = folder + "A000" + std::to_string(n) + ".tif";
+            EXPECT_TRUE(invoicepages::WriteInvoicePage(page, name, error)) << error;
+            pages.push_back(page);
+        }
+        return pages;
+    }
+
+    // "自动扫描认证" from the start page: the scan window opens in real-time mode and its run takes
+    // the pages in; an invoice the run hands over is confirmed as the clerk sees it.
+    static void ScanFromTheTile(TfrmQoTessimor& window, int pages) {
+        StartPageButton* tile = window.StartPageWidget()->Button("lbl_SaoMiao");
+        ASSERT_NE(tile, nullptr);
+        ASSERT_TRUE(tile->isVisibleTo(window.StartPageWidget()));
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QApplication::processEvents();
+        TfrmScan* scan = ScanForm();
+        ASSERT_NE(scan, nullptr);
+        EXPECT_EQ(scan->windowTitle(), QStringLiteral("实时认证数据扫描"));
+        QElapsedTimer waited;
+        waited.start();
+        // The run ends after the last page: " 停止 " goes off and " 返回 " comes on.
+        while (!(scan->btnRetn->isEnabled() && !scan->btnStop->isEnabled() && scan->lsvLogs->topLevelItemCount() >= pages) &&
+               waited.elapsed() < 300000) {
+            if (scan->InputMode() == 2 && scan->btnOK->isEnabled()) QTest::mouseClick(scan->btnOK, Qt::LeftButton);
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        ASSERT_TRUE(scan->btnRetn->isEnabled()) << "the run did not end";
+        ASSERT_EQ(scan->lsvLogs->topLevelItemCount(), pages);
+        for (int i = 0; i < pages; ++i) EXPECT_EQ(scan->lsvLogs->topLevelItem(i)->text(2), QStringLiteral("通过")) << i;
+        QTest::mouseClick(scan->btnRetn, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    std::vector<std::vector<std::string>> StoredInvoices() {
+        std::vector<std::vector<std::string>> rows;
+        auto db = platform::db::Database::Open(EnterpriseFolder() + kEnterpriseDatabaseName, LoadDatabasePassword(false),
+                                               platform::db::Database::OpenMode::Existing);
+        auto s = db->Prepare("SELECT FPDM, FPHM, RZJG FROM RZ_FPDKL_MX ORDER BY FPHM");
+        while (s.Step()) rows.push_back({platform::db::DbValueText(s.Column(0)), platform::db::DbValueText(s.Column(1)),
+                                         platform::db::DbValueText(s.Column(2))});
+        return rows;
     }
 
     static bool Enabled(TfrmQoTessimor& window, const char* item) {
@@ -169,6 +234,14 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         EXPECT_TRUE(NetworkReachable);
         for (const char* item : {"mRmoQuery", "dxBarButton30", "dxBarButton3"}) EXPECT_TRUE(Enabled(window, item)) << item;
 
+        // The day's invoices: scanned from the tile, stored and certified.
+        auto pages = LeavePages(2);
+        ScanFromTheTile(window, 2);
+        auto stored = StoredInvoices();
+        ASSERT_EQ(stored.size(), pages.size());
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            EXPECT_EQ(stored[i], (std::vector<std::string>{pages[i].code, pages[i].number, "0"})) << i;
+
         // Another program asks for the automatic scan (message 1324): the scan window opens.
         ASSERT_EQ(ScanForm(), nullptr);
         QProcess other;
@@ -190,7 +263,7 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("请确认是否退出本系统？"));
     });
-    EXPECT_EQ(Actions(), std::vector<std::string>({"登录成功", "登录成功", "退出系统"}));
+    EXPECT_EQ(Actions(), std::vector<std::string>({"登录成功", "登录成功", "成功扫描录入发票 2 份。", "退出系统"}));
     EXPECT_TRUE(std::filesystem::exists(EnterpriseFolder() + "BKUP/NBAKRUN.ZIP"));
 
     // The next morning the service is down.
@@ -208,6 +281,7 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         boxes.Queue(platform::ui::IdYes);
         window.Item("dxBarButton5")->trigger();
     });
-    EXPECT_EQ(Actions(), std::vector<std::string>({"登录成功", "登录成功", "退出系统", "登录成功", "退出系统"}));
+    EXPECT_EQ(Actions(), std::vector<std::string>(
+                             {"登录成功", "登录成功", "成功扫描录入发票 2 份。", "退出系统", "登录成功", "退出系统"}));
     EXPECT_TRUE(std::filesystem::exists(EnterpriseFolder() + "BKUP/NBAKRUN.ZIP"));
 }
