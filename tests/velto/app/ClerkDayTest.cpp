@@ -9,11 +9,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QTableView>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -37,6 +40,8 @@
 #include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/mainwindow/StartPage.h"
 #include "velto/mainwindow/TfrmQoTessimor.h"
+#include "velto/query/QueryGridModel.h"
+#include "velto/query/TfrmQuery.h"
 #include "velto/scan/window/TfrmScan.h"
 
 using namespace velto;
@@ -169,6 +174,30 @@ protected:
         QApplication::processEvents();
     }
 
+    // "查询": the clerk ticks "认证通过" and queries; the grid lists the day's invoices as passed.
+    static void QueryPassed(TfrmQoTessimor& window, const std::vector<invoicepages::InvoicePage>& pages) {
+        window.Item("dxBarButton4")->trigger();
+        QApplication::processEvents();
+        ASSERT_NE(frmQuery, nullptr);
+        if (!frmQuery->ckbRzxf->isChecked()) QTest::mouseClick(frmQuery->ckbRzxf, Qt::LeftButton);
+        frmQuery->btnQuery->trigger();
+        QApplication::processEvents();
+        QAbstractItemModel* grid = frmQuery->DBGrid1->model();
+        ASSERT_EQ(grid->rowCount(), static_cast<int>(pages.size()));
+        const int number = QueryGridModel::GridColumn("FPHM"), result = QueryGridModel::GridColumn("RZJG");
+        ASSERT_GE(number, 0);
+        ASSERT_GE(result, 0);
+        std::vector<std::string> listed;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            EXPECT_EQ(grid->index(row, result).data().toString(), QStringLiteral("认证通过")) << row;
+            listed.push_back(grid->index(row, number).data().toString().toStdString());
+        }
+        std::sort(listed.begin(), listed.end());
+        for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(listed[i], pages[i].number);
+        frmQuery->CloseDocument();
+        QApplication::processEvents();
+    }
+
     std::vector<std::vector<std::string>> StoredInvoices() {
         std::vector<std::vector<std::string>> rows;
         auto db = platform::db::Database::Open(EnterpriseFolder() + kEnterpriseDatabaseName, LoadDatabasePassword(false),
@@ -241,6 +270,8 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         ASSERT_EQ(stored.size(), pages.size());
         for (std::size_t i = 0; i < pages.size(); ++i)
             EXPECT_EQ(stored[i], (std::vector<std::string>{pages[i].code, pages[i].number, "0"})) << i;
+
+        QueryPassed(window, pages);
 
         // Another program asks for the automatic scan (message 1324): the scan window opens.
         ASSERT_EQ(ScanForm(), nullptr);
