@@ -10,6 +10,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QTimer>
 #include <QTableView>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -28,6 +33,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/win/PrivateProfile.h"
 #include "tests/peers/CertificationPeer.h"
+#include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/pages/InvoicePageMaker.h"
 #include "velto/app/Program.h"
@@ -42,6 +48,7 @@
 #include "velto/mainwindow/TfrmQoTessimor.h"
 #include "velto/query/QueryGridModel.h"
 #include "velto/query/TfrmQuery.h"
+#include "velto/results/TfrmPrintzs.h"
 #include "velto/scan/window/TfrmScan.h"
 
 using namespace velto;
@@ -198,6 +205,51 @@ protected:
         QApplication::processEvents();
     }
 
+    // The print dialog the program opens next: the clerk picks printing to a PDF file, names the
+    // file and prints.
+    static void PrintToPdfWhenAsked(const std::string& pdf, bool& answered) {
+        QTimer::singleShot(0, [pdf, &answered] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                PrintToPdfWhenAsked(pdf, answered);
+                return;
+            }
+            if (auto* printers = dialog->findChild<QComboBox*>("printers")) {
+                for (int i = 0; i < printers->count(); ++i)
+                    if (printers->itemText(i).contains("PDF")) printers->setCurrentIndex(i);
+            }
+            if (auto* file = dialog->findChild<QLineEdit*>("filename")) file->setText(QString::fromStdString(pdf));
+            answered = true;
+            if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            else
+                dialog->accept();
+        });
+    }
+
+    // "清单打印": the result list of the day, printed to a PDF file that lists the invoices.
+    void PrintResultList(TfrmQoTessimor& window, const std::vector<invoicepages::InvoicePage>& pages) {
+        window.Item("dxBarButton33")->trigger();
+        QApplication::processEvents();
+        TfrmPrintzs* list = PrintListForm();
+        ASSERT_NE(list, nullptr);
+        QTest::mouseClick(list->btnQuery, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(list->btnPrint->isEnabled());
+        const std::string pdf = home.Path() + "/清单.pdf";
+        bool answered = false;
+        PrintToPdfWhenAsked(pdf, answered);
+        QTest::mouseClick(list->btnPrint, Qt::LeftButton);
+        EXPECT_TRUE(answered);
+        const auto text = testsupport::RunCommand("pdftotext " + testsupport::ShellQuote(pdf) + " -");
+        for (const auto& page : pages) EXPECT_NE(text.out.find(page.number), std::string::npos) << page.number << "\n" << text.out;
+        // Two invoices of 1000.00 and 130.00 tax each.
+        for (const char* total : {"合计：2份", "2000.00 260.00"})
+            EXPECT_NE(text.out.find(total), std::string::npos) << total << "\n" << text.out;
+        list->CloseDocument();
+        QApplication::processEvents();
+    }
+
     std::vector<std::vector<std::string>> StoredInvoices() {
         std::vector<std::vector<std::string>> rows;
         auto db = platform::db::Database::Open(EnterpriseFolder() + kEnterpriseDatabaseName, LoadDatabasePassword(false),
@@ -272,6 +324,7 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
             EXPECT_EQ(stored[i], (std::vector<std::string>{pages[i].code, pages[i].number, "0"})) << i;
 
         QueryPassed(window, pages);
+        PrintResultList(window, pages);
 
         // Another program asks for the automatic scan (message 1324): the scan window opens.
         ASSERT_EQ(ScanForm(), nullptr);
