@@ -18,12 +18,15 @@
 #include <QTableView>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +52,7 @@
 #include "velto/query/QueryGridModel.h"
 #include "velto/query/TfrmQuery.h"
 #include "velto/results/TfrmPrintzs.h"
+#include "velto/results/TfrmSbexpo.h"
 #include "velto/scan/window/TfrmScan.h"
 
 using namespace velto;
@@ -250,6 +254,34 @@ protected:
         QApplication::processEvents();
     }
 
+    // "申报进项数据导出": the clerk queries the day's certified invoices and sends them out for the
+    // declaration; the file lands in the enterprise's DATA folder, well-formed, with both invoices.
+    void ExportForDeclaration(TfrmQoTessimor& window, const std::vector<invoicepages::InvoicePage>& pages) {
+        ASSERT_TRUE(Enabled(window, "dxBarButton10"));
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TfrmSbexpo*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            driven = true;
+            QTest::mouseClick(dialog->btnQuery, Qt::LeftButton);
+            EXPECT_TRUE(dialog->btnExport->isEnabled()) << dialog->StatusBar1->currentMessage().toStdString();
+            QTest::mouseClick(dialog->btnExport, Qt::LeftButton);
+            if (dialog->isVisible()) dialog->reject();
+        });
+        window.Item("dxBarButton10")->trigger();
+        EXPECT_TRUE(driven);
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(EnterpriseFolder() + "DATA"))
+            if (entry.path().filename().string().rfind("RZ00102", 0) == 0) files.push_back(entry.path().string());
+        ASSERT_EQ(files.size(), 1u);
+        declarationFile = files[0];
+        const auto lint = testsupport::RunCommand("xmllint --noout " + testsupport::ShellQuote(files[0]) + " 2>&1");
+        EXPECT_EQ(lint.exitCode, 0) << lint.out;
+        std::ifstream in(files[0], std::ios::binary);
+        const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const auto& page : pages) EXPECT_NE(xml.find(page.number), std::string::npos) << page.number << "\n" << xml;
+    }
+
     std::vector<std::vector<std::string>> StoredInvoices() {
         std::vector<std::vector<std::string>> rows;
         auto db = platform::db::Database::Open(EnterpriseFolder() + kEnterpriseDatabaseName, LoadDatabasePassword(false),
@@ -274,6 +306,7 @@ protected:
     testsupport::TempDir sane;
     testpeers::CertificationPeer peer;
     std::string url;
+    std::string declarationFile;  // the day's declaration export
     platform::ui::MessageBoxScript boxes;
 
 private:
@@ -325,6 +358,7 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
 
         QueryPassed(window, pages);
         PrintResultList(window, pages);
+        ExportForDeclaration(window, pages);
 
         // Another program asks for the automatic scan (message 1324): the scan window opens.
         ASSERT_EQ(ScanForm(), nullptr);
@@ -347,7 +381,9 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("请确认是否退出本系统？"));
     });
-    EXPECT_EQ(Actions(), std::vector<std::string>({"登录成功", "登录成功", "成功扫描录入发票 2 份。", "退出系统"}));
+        const std::vector<std::string> dayOne{"登录成功", "登录成功", "成功扫描录入发票 2 份。",
+                                          "申报数据输出(" + declarationFile + ")", "退出系统"};
+    EXPECT_EQ(Actions(), dayOne);
     EXPECT_TRUE(std::filesystem::exists(EnterpriseFolder() + "BKUP/NBAKRUN.ZIP"));
 
     // The next morning the service is down.
@@ -365,7 +401,9 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         boxes.Queue(platform::ui::IdYes);
         window.Item("dxBarButton5")->trigger();
     });
-    EXPECT_EQ(Actions(), std::vector<std::string>(
-                             {"登录成功", "登录成功", "成功扫描录入发票 2 份。", "退出系统", "登录成功", "退出系统"}));
+        std::vector<std::string> dayTwo = dayOne;
+    dayTwo.insert(dayTwo.end(), {"登录成功", "退出系统"});
+    EXPECT_EQ(Actions(), dayTwo);
+    EXPECT_EQ(StoredInvoices().size(), 2u);
     EXPECT_TRUE(std::filesystem::exists(EnterpriseFolder() + "BKUP/NBAKRUN.ZIP"));
 }
