@@ -2,9 +2,15 @@
 // program folder, against the loopback certification service: started with the launcher parameter,
 // the login and the network check through the acceptance framework pass, the start-page tiles show,
 // "网络检测" says the network works, "切换用户" (hidden from the menus, run as its command) logs in
-// again, another program's message 1324 opens the automatic scan, the exit command logs "退出系统" and makes the backup. Then the same start with the service down: the check fails with its message, the real-time commands are
-// off, and nothing of the first day is lost. Nothing is set by hand: the program folder holds only
-// the installation's acceptance address, as an installer leaves it.
+// again, the "自动扫描认证" tile opens the real-time scan window whose run reads, stores and certifies
+// the day's invoice pages, "查询" lists them as passed, "清单打印" prints the result list to a PDF file
+// (read back with pdftotext), "申报进项数据导出" writes the declaration file (checked with xmllint),
+// "数据库维护" backs the month up (the archive read with Python's zipfile), another program's message
+// 1324 opens the automatic scan, the exit command logs "退出系统" and makes the backup. Then the same
+// start with the service down: the check fails with its message, the real-time commands are off, and
+// nothing of the first day is lost. Nothing is set by hand: the program folder holds only what an
+// installer leaves (acceptance address, service key, and image files as this office's page source),
+// and the pages are drawn by the tests' page maker into the image folder.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -18,6 +24,7 @@
 #include <QTableView>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QPushButton>
 #include <QTest>
@@ -51,6 +58,7 @@
 #include "velto/mainwindow/TfrmQoTessimor.h"
 #include "velto/query/QueryGridModel.h"
 #include "velto/query/TfrmQuery.h"
+#include "velto/results/TfrmBkup.h"
 #include "velto/results/TfrmPrintzs.h"
 #include "velto/results/TfrmSbexpo.h"
 #include "velto/scan/window/TfrmScan.h"
@@ -282,6 +290,31 @@ protected:
         for (const auto& page : pages) EXPECT_NE(xml.find(page.number), std::string::npos) << page.number << "\n" << xml;
     }
 
+    // "数据库维护": the clerk backs up this month's records; the archive opens with Python's zipfile
+    // and holds both invoices.
+    void BackUpTheMonth(TfrmQoTessimor& window, const std::vector<invoicepages::InvoicePage>& pages) {
+        ASSERT_TRUE(Enabled(window, "dxBarButton24"));
+        std::string archive;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TfrmBkup*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QTest::mouseClick(dialog->rboCurmon, Qt::LeftButton);
+            archive = dialog->edBkupto->text().toStdString();
+            QTest::mouseClick(dialog->BitBtn3, Qt::LeftButton);
+            if (dialog->isVisible()) dialog->reject();
+        });
+        window.Item("dxBarButton24")->trigger();
+        ASSERT_FALSE(archive.empty());
+        // The log names the backup file that went into the archive beside it.
+        backupFile = std::filesystem::path(archive).replace_extension(".xml").string();
+        const auto read = testsupport::RunCommand(
+            "python3 -c 'import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
+            "sys.stdout.buffer.write(b\"\".join(z.read(n) for n in z.namelist()))' " +
+            testsupport::ShellQuote(archive));
+        ASSERT_EQ(read.exitCode, 0) << archive;
+        for (const auto& page : pages) EXPECT_NE(read.out.find(page.number), std::string::npos) << page.number << "\n" << read.out;
+    }
+
     std::vector<std::vector<std::string>> StoredInvoices() {
         std::vector<std::vector<std::string>> rows;
         auto db = platform::db::Database::Open(EnterpriseFolder() + kEnterpriseDatabaseName, LoadDatabasePassword(false),
@@ -307,6 +340,7 @@ protected:
     testpeers::CertificationPeer peer;
     std::string url;
     std::string declarationFile;  // the day's declaration export
+    std::string backupFile;       // the day's backup
     platform::ui::MessageBoxScript boxes;
 
 private:
@@ -359,6 +393,7 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         QueryPassed(window, pages);
         PrintResultList(window, pages);
         ExportForDeclaration(window, pages);
+        BackUpTheMonth(window, pages);
 
         // Another program asks for the automatic scan (message 1324): the scan window opens.
         ASSERT_EQ(ScanForm(), nullptr);
@@ -382,7 +417,8 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("请确认是否退出本系统？"));
     });
         const std::vector<std::string> dayOne{"登录成功", "登录成功", "成功扫描录入发票 2 份。",
-                                          "申报数据输出(" + declarationFile + ")", "退出系统"};
+                                          "申报数据输出(" + declarationFile + ")",
+                                          "认证数据备份(" + backupFile + ")", "退出系统"};
     EXPECT_EQ(Actions(), dayOne);
     EXPECT_TRUE(std::filesystem::exists(EnterpriseFolder() + "BKUP/NBAKRUN.ZIP"));
 
