@@ -361,10 +361,10 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests[0].path, "/acceptframework/check");
         EXPECT_NE(requests[0].techMessage.find(kTaxpayer), std::string::npos);
-        // The query, correction and print tiles, the remote queries, the correction commands and the
+        // The four tiles, the real-time scan, the remote queries, the correction commands and the
         // results group are there for the clerk.
-        for (const char* tile : {"lbl_ChaXun", "lbl_JiaoZheng", "lbl_DaYin"}) EXPECT_TRUE(TileShown(window, tile)) << tile;
-        for (const char* item : {"mRmoQuery", "dxBarButton30", "dxBarButton3", "dxBarButton4", "dxBarButton33"})
+        for (const char* tile : {"lbl_SaoMiao", "lbl_ChaXun", "lbl_JiaoZheng", "lbl_DaYin"}) EXPECT_TRUE(TileShown(window, tile)) << tile;
+        for (const char* item : {"btnScanRenz", "mRmoQuery", "dxBarButton30", "dxBarButton3", "dxBarButton4", "dxBarButton33"})
             EXPECT_TRUE(Enabled(window, item)) << item;
 
         // "网络检测" says so too.
