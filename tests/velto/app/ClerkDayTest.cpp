@@ -2,26 +2,50 @@
 // program folder, against the loopback certification service: started with the launcher parameter,
 // the login and the network check through the acceptance framework pass, the start-page tiles show,
 // "网络检测" says the network works, "切换用户" (hidden from the menus, run as its command) logs in
-// again, another program's message 1324 opens the automatic scan, the exit command logs "退出系统" and makes the backup. Then the same start with the service down: the check fails with its message, the real-time commands are
-// off, and nothing of the first day is lost. Nothing is set by hand: the program folder holds only
-// the installation's acceptance address, as an installer leaves it.
+// again, the "自动扫描认证" tile opens the real-time scan window whose run reads, stores and certifies
+// the day's invoice pages, "查询" lists them as passed, "清单打印" prints the result list to a PDF file
+// (read back with pdftotext), "申报进项数据导出" writes the declaration file (checked with xmllint),
+// "数据库维护" backs the month up (the archive read with Python's zipfile), another program's message
+// 1324 opens the automatic scan, the exit command logs "退出系统" and makes the backup. Then the same
+// start with the service down: the check fails with its message, the real-time commands are off, and
+// nothing of the first day is lost. Nothing is set by hand: the program folder holds only what an
+// installer leaves (acceptance address, service key, and image files as this office's page source),
+// and the pages are drawn by the tests' page maker into the image folder.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QTimer>
+#include <QTableView>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/db/Database.h"
+#include "platform/db/DbValue.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/win/PrivateProfile.h"
 #include "tests/peers/CertificationPeer.h"
+#include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/pages/InvoicePageMaker.h"
 #include "velto/app/Program.h"
 #include "velto/app/QtLauncherHost.h"
 #include "velto/core/LauncherEntry.h"
@@ -30,7 +54,13 @@
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
 #include "velto/mainwindow/MainWindowGlobals.h"
+#include "velto/mainwindow/StartPage.h"
 #include "velto/mainwindow/TfrmQoTessimor.h"
+#include "velto/query/QueryGridModel.h"
+#include "velto/query/TfrmQuery.h"
+#include "velto/results/TfrmBkup.h"
+#include "velto/results/TfrmPrintzs.h"
+#include "velto/results/TfrmSbexpo.h"
 #include "velto/scan/window/TfrmScan.h"
 
 using namespace velto;
@@ -62,8 +92,14 @@ protected:
         setenv("SANE_CONFIG_DIR", sane.Path().c_str(), 1);
         sane.Write("dll.conf", "");
         ASSERT_TRUE(peer.Start());
-        // The installation's acceptance address: the loopback service answers the framework too.
-        platform::win::WriteProfileString(kSetupSection, "AcceptAddress", peer.Url(), SettingsFilePath());
+        // The installation's acceptance address and service key: the loopback service answers the
+        // framework too. This office takes its pages from the numbered image files the scanner
+        // station leaves in the image folder.
+        const std::string settings = SettingsFilePath();
+        platform::win::WriteProfileString(kSetupSection, "AcceptAddress", peer.Url(), settings);
+        platform::win::WriteProfileString(kSetupSection, "ServiceKeyN", testpeers::PeerKey{}.modulusHex, settings);
+        platform::win::WriteProfileString(kSetupSection, "ServiceKeyE", testpeers::PeerKey{}.publicExponentHex, settings);
+        platform::win::WriteProfileString(kSetupSection, "FromFile", "1", settings);
     }
     void TearDown() override {
         if (savedHome_.empty())
@@ -114,6 +150,181 @@ protected:
         return actions;
     }
 
+    // The day's invoices, as the scanner station leaves them in the image folder (C:\VAVER\FIMG).
+    std::vector<invoicepages::InvoicePage> LeavePages(int count) {
+        const std::string folder = home.Path() + "/drives/c/VAVER/FIMG/";
+        std::filesystem::create_directories(folder);
+        std::vector<invoicepages::InvoicePage> pages;
+        for (int n = 1; n <= count; ++n) {
+            invoicepages::InvoicePage page;
+            page.number = "0000000" + std::to_string(n);
+            page.cipherArea = invoicepages::MakeCipherArea(static_cast<unsigned>(n));
+            std::string error;
+            const std::string name = folder + "A000" + std::to_string(n) + ".tif";
+            EXPECT_TRUE(invoicepages::WriteInvoicePage(page, name, error)) << error;
+            pages.push_back(page);
+        }
+        return pages;
+    }
+
+    // "自动扫描认证" from the start page: the scan window opens in real-time mode and its run takes
+    // the pages in; an invoice the run hands over is confirmed as the clerk sees it.
+    static void ScanFromTheTile(TfrmQoTessimor& window, int pages) {
+        StartPageButton* tile = window.StartPageWidget()->Button("lbl_SaoMiao");
+        ASSERT_NE(tile, nullptr);
+        ASSERT_TRUE(tile->isVisibleTo(window.StartPageWidget()));
+        QTest::mouseClick(tile, Qt::LeftButton);
+        QApplication::processEvents();
+        TfrmScan* scan = ScanForm();
+        ASSERT_NE(scan, nullptr);
+        EXPECT_EQ(scan->windowTitle(), QStringLiteral("实时认证数据扫描"));
+        QElapsedTimer waited;
+        waited.start();
+        // The run ends after the last page: " 停止 " goes off and " 返回 " comes on.
+        while (!(scan->btnRetn->isEnabled() && !scan->btnStop->isEnabled() && scan->lsvLogs->topLevelItemCount() >= pages) &&
+               waited.elapsed() < 300000) {
+            if (scan->InputMode() == 2 && scan->btnOK->isEnabled()) QTest::mouseClick(scan->btnOK, Qt::LeftButton);
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        ASSERT_TRUE(scan->btnRetn->isEnabled()) << "the run did not end";
+        ASSERT_EQ(scan->lsvLogs->topLevelItemCount(), pages);
+        for (int i = 0; i < pages; ++i) EXPECT_EQ(scan->lsvLogs->topLevelItem(i)->text(2), QStringLiteral("通过")) << i;
+        QTest::mouseClick(scan->btnRetn, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+
+    // "查询": the clerk ticks "认证通过" and queries; the grid lists the day's invoices as passed.
+    static void QueryPassed(TfrmQoTessimor& window, const std::vector<invoicepages::InvoicePage>& pages) {
+        window.Item("dxBarButton4")->trigger();
+        QApplication::processEvents();
+        ASSERT_NE(frmQuery, nullptr);
+        if (!frmQuery->ckbRzxf->isChecked()) QTest::mouseClick(frmQuery->ckbRzxf, Qt::LeftButton);
+        frmQuery->btnQuery->trigger();
+        QApplication::processEvents();
+        QAbstractItemModel* grid = frmQuery->DBGrid1->model();
+        ASSERT_EQ(grid->rowCount(), static_cast<int>(pages.size()));
+        const int number = QueryGridModel::GridColumn("FPHM"), result = QueryGridModel::GridColumn("RZJG");
+        ASSERT_GE(number, 0);
+        ASSERT_GE(result, 0);
+        std::vector<std::string> listed;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            EXPECT_EQ(grid->index(row, result).data().toString(), QStringLiteral("认证通过")) << row;
+            listed.push_back(grid->index(row, number).data().toString().toStdString());
+        }
+        std::sort(listed.begin(), listed.end());
+        for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(listed[i], pages[i].number);
+        frmQuery->CloseDocument();
+        QApplication::processEvents();
+    }
+
+    // The print dialog the program opens next: the clerk picks printing to a PDF file, names the
+    // file and prints.
+    static void PrintToPdfWhenAsked(const std::string& pdf, bool& answered) {
+        QTimer::singleShot(0, [pdf, &answered] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                PrintToPdfWhenAsked(pdf, answered);
+                return;
+            }
+            if (auto* printers = dialog->findChild<QComboBox*>("printers")) {
+                for (int i = 0; i < printers->count(); ++i)
+                    if (printers->itemText(i).contains("PDF")) printers->setCurrentIndex(i);
+            }
+            if (auto* file = dialog->findChild<QLineEdit*>("filename")) file->setText(QString::fromStdString(pdf));
+            answered = true;
+            if (auto* buttons = dialog->findChild<QDialogButtonBox*>())
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            else
+                dialog->accept();
+        });
+    }
+
+    // "清单打印": the result list of the day, printed to a PDF file that lists the invoices.
+    void PrintResultList(TfrmQoTessimor& window, const std::vector<invoicepages::InvoicePage>& pages) {
+        window.Item("dxBarButton33")->trigger();
+        QApplication::processEvents();
+        TfrmPrintzs* list = PrintListForm();
+        ASSERT_NE(list, nullptr);
+        QTest::mouseClick(list->btnQuery, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(list->btnPrint->isEnabled());
+        const std::string pdf = home.Path() + "/清单.pdf";
+        bool answered = false;
+        PrintToPdfWhenAsked(pdf, answered);
+        QTest::mouseClick(list->btnPrint, Qt::LeftButton);
+        EXPECT_TRUE(answered);
+        const auto text = testsupport::RunCommand("pdftotext " + testsupport::ShellQuote(pdf) + " -");
+        for (const auto& page : pages) EXPECT_NE(text.out.find(page.number), std::string::npos) << page.number << "\n" << text.out;
+        // Two invoices of 1000.00 and 130.00 tax each.
+        for (const char* total : {"合计：2份", "2000.00 260.00"})
+            EXPECT_NE(text.out.find(total), std::string::npos) << total << "\n" << text.out;
+        list->CloseDocument();
+        QApplication::processEvents();
+    }
+
+    // "申报进项数据导出": the clerk queries the day's certified invoices and sends them out for the
+    // declaration; the file lands in the enterprise's DATA folder, well-formed, with both invoices.
+    void ExportForDeclaration(TfrmQoTessimor& window, const std::vector<invoicepages::InvoicePage>& pages) {
+        ASSERT_TRUE(Enabled(window, "dxBarButton10"));
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TfrmSbexpo*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            driven = true;
+            QTest::mouseClick(dialog->btnQuery, Qt::LeftButton);
+            EXPECT_TRUE(dialog->btnExport->isEnabled()) << dialog->StatusBar1->currentMessage().toStdString();
+            QTest::mouseClick(dialog->btnExport, Qt::LeftButton);
+            if (dialog->isVisible()) dialog->reject();
+        });
+        window.Item("dxBarButton10")->trigger();
+        EXPECT_TRUE(driven);
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(EnterpriseFolder() + "DATA"))
+            if (entry.path().filename().string().rfind("RZ00102", 0) == 0) files.push_back(entry.path().string());
+        ASSERT_EQ(files.size(), 1u);
+        declarationFile = files[0];
+        const auto lint = testsupport::RunCommand("xmllint --noout " + testsupport::ShellQuote(files[0]) + " 2>&1");
+        EXPECT_EQ(lint.exitCode, 0) << lint.out;
+        std::ifstream in(files[0], std::ios::binary);
+        const std::string xml((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const auto& page : pages) EXPECT_NE(xml.find(page.number), std::string::npos) << page.number << "\n" << xml;
+    }
+
+    // "数据库维护": the clerk backs up this month's records; the archive opens with Python's zipfile
+    // and holds both invoices.
+    void BackUpTheMonth(TfrmQoTessimor& window, const std::vector<invoicepages::InvoicePage>& pages) {
+        ASSERT_TRUE(Enabled(window, "dxBarButton24"));
+        std::string archive;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TfrmBkup*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            QTest::mouseClick(dialog->rboCurmon, Qt::LeftButton);
+            archive = dialog->edBkupto->text().toStdString();
+            QTest::mouseClick(dialog->BitBtn3, Qt::LeftButton);
+            if (dialog->isVisible()) dialog->reject();
+        });
+        window.Item("dxBarButton24")->trigger();
+        ASSERT_FALSE(archive.empty());
+        // The log names the backup file that went into the archive beside it.
+        backupFile = std::filesystem::path(archive).replace_extension(".xml").string();
+        const auto read = testsupport::RunCommand(
+            "python3 -c 'import sys, zipfile\nz = zipfile.ZipFile(sys.argv[1])\nassert z.testzip() is None\n"
+            "sys.stdout.buffer.write(b\"\".join(z.read(n) for n in z.namelist()))' " +
+            testsupport::ShellQuote(archive));
+        ASSERT_EQ(read.exitCode, 0) << archive;
+        for (const auto& page : pages) EXPECT_NE(read.out.find(page.number), std::string::npos) << page.number << "\n" << read.out;
+    }
+
+    std::vector<std::vector<std::string>> StoredInvoices() {
+        std::vector<std::vector<std::string>> rows;
+        auto db = platform::db::Database::Open(EnterpriseFolder() + kEnterpriseDatabaseName, LoadDatabasePassword(false),
+                                               platform::db::Database::OpenMode::Existing);
+        auto s = db->Prepare("SELECT FPDM, FPHM, RZJG FROM RZ_FPDKL_MX ORDER BY FPHM");
+        while (s.Step()) rows.push_back({platform::db::DbValueText(s.Column(0)), platform::db::DbValueText(s.Column(1)),
+                                         platform::db::DbValueText(s.Column(2))});
+        return rows;
+    }
+
     static bool Enabled(TfrmQoTessimor& window, const char* item) {
         QAction* action = window.Item(item);
         return action != nullptr && action->isEnabled();
@@ -128,6 +339,8 @@ protected:
     testsupport::TempDir sane;
     testpeers::CertificationPeer peer;
     std::string url;
+    std::string declarationFile;  // the day's declaration export
+    std::string backupFile;       // the day's backup
     platform::ui::MessageBoxScript boxes;
 
 private:
@@ -148,10 +361,10 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests[0].path, "/acceptframework/check");
         EXPECT_NE(requests[0].techMessage.find(kTaxpayer), std::string::npos);
-        // The query, correction and print tiles, the remote queries, the correction commands and the
+        // The four tiles, the real-time scan, the remote queries, the correction commands and the
         // results group are there for the clerk.
-        for (const char* tile : {"lbl_ChaXun", "lbl_JiaoZheng", "lbl_DaYin"}) EXPECT_TRUE(TileShown(window, tile)) << tile;
-        for (const char* item : {"mRmoQuery", "dxBarButton30", "dxBarButton3", "dxBarButton4", "dxBarButton33"})
+        for (const char* tile : {"lbl_SaoMiao", "lbl_ChaXun", "lbl_JiaoZheng", "lbl_DaYin"}) EXPECT_TRUE(TileShown(window, tile)) << tile;
+        for (const char* item : {"btnScanRenz", "mRmoQuery", "dxBarButton30", "dxBarButton3", "dxBarButton4", "dxBarButton33"})
             EXPECT_TRUE(Enabled(window, item)) << item;
 
         // "网络检测" says so too.
@@ -168,6 +381,19 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         EXPECT_EQ(peer.Requests().size(), 1u);
         EXPECT_TRUE(NetworkReachable);
         for (const char* item : {"mRmoQuery", "dxBarButton30", "dxBarButton3"}) EXPECT_TRUE(Enabled(window, item)) << item;
+
+        // The day's invoices: scanned from the tile, stored and certified.
+        auto pages = LeavePages(2);
+        ScanFromTheTile(window, 2);
+        auto stored = StoredInvoices();
+        ASSERT_EQ(stored.size(), pages.size());
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            EXPECT_EQ(stored[i], (std::vector<std::string>{pages[i].code, pages[i].number, "0"})) << i;
+
+        QueryPassed(window, pages);
+        PrintResultList(window, pages);
+        ExportForDeclaration(window, pages);
+        BackUpTheMonth(window, pages);
 
         // Another program asks for the automatic scan (message 1324): the scan window opens.
         ASSERT_EQ(ScanForm(), nullptr);
@@ -190,7 +416,10 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("请确认是否退出本系统？"));
     });
-    EXPECT_EQ(Actions(), std::vector<std::string>({"登录成功", "登录成功", "退出系统"}));
+        const std::vector<std::string> dayOne{"登录成功", "登录成功", "成功扫描录入发票 2 份。",
+                                          "申报数据输出(" + declarationFile + ")",
+                                          "认证数据备份(" + backupFile + ")", "退出系统"};
+    EXPECT_EQ(Actions(), dayOne);
     EXPECT_TRUE(std::filesystem::exists(EnterpriseFolder() + "BKUP/NBAKRUN.ZIP"));
 
     // The next morning the service is down.
@@ -208,6 +437,9 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         boxes.Queue(platform::ui::IdYes);
         window.Item("dxBarButton5")->trigger();
     });
-    EXPECT_EQ(Actions(), std::vector<std::string>({"登录成功", "登录成功", "退出系统", "登录成功", "退出系统"}));
+        std::vector<std::string> dayTwo = dayOne;
+    dayTwo.insert(dayTwo.end(), {"登录成功", "退出系统"});
+    EXPECT_EQ(Actions(), dayTwo);
+    EXPECT_EQ(StoredInvoices().size(), 2u);
     EXPECT_TRUE(std::filesystem::exists(EnterpriseFolder() + "BKUP/NBAKRUN.ZIP"));
 }

@@ -104,11 +104,17 @@ ScannerDetection DetectScannerModel(const std::vector<std::string>& modelTexts, 
 }
 
 int DetectScanner() {
+    SysParams& sys = Sys();
+    // While the pages come from image files the files are the scanner: the scan commands stay
+    // available and the status bar keeps showing "图像文件" as the settings named it.
+    if (sys.FromFile != 0) {
+        sys.ScannerModelName = "图像文件";
+        return 1;
+    }
     std::vector<std::string> texts;
     // A backend that does not answer in time counts as no scanner.
     if (auto devices = platform::scanner::ListScanners())
         for (const auto& device : *devices) texts.push_back(platform::scanner::ModelText(device));
-    SysParams& sys = Sys();
     const ScannerDetection detection = DetectScannerModel(texts, AreaOfSettings());
     if (detection.logged)
         WriteFolderLog("当前默认使用扫描仪型号：" + sys.ScannerModelName.str(), "c:\\rz", "网上认证调试日志");

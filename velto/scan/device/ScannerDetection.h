@@ -33,7 +33,8 @@ ScannerDetection DetectScannerModel(const std::vector<std::string>& modelTexts, 
 // Lists the devices (with the scanner layer's time-out), detects the model and writes
 // ScannerModelName and, on a match with a class, ScannerClass of the settings record; when no model
 // of the table is found, writes "当前默认使用扫描仪型号：" and the current model name to the
-// folder log of "c:\rz". 1 when a model was found or assumed, 0 when none.
+// folder log of "c:\rz". 1 when a model was found or assumed, 0 when none. While FromFile is on the
+// image files take the scanner's place: no probing, "图像文件" as the model, 1.
 int DetectScanner();
 
 // The scanner commands "选择扫描仪" and "设置扫描仪参数" with Velto's texts; the device chosen is kept

@@ -135,6 +135,14 @@ TEST(DetectScanner, TheTestBackendIsNoSupportedModelAndOneLineIsLogged) {
     EXPECT_EQ(sys.ScannerModelName.str(), "AV 830C");
     EXPECT_EQ(sys.ScannerClass, 3);
     sys.AreaGDIP = 0;
+
+    // Pages taken from image files: the files are the scanner, whatever is attached.
+    sys.FromFile = 1;
+    sys.ScannerClass = 2;
+    EXPECT_EQ(DetectScanner(), 1);
+    EXPECT_EQ(sys.ScannerModelName.str(), "图像文件");
+    EXPECT_EQ(sys.ScannerClass, 2);
+    sys.FromFile = 0;
     unsetenv("VELTO_HOME");
 }
 
