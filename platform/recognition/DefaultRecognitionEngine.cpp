@@ -150,8 +150,11 @@ int DefaultRecognitionEngine::RecogniseImage(std::uint8_t* record, const std::st
         std::vector<std::uint8_t> payloads(static_cast<std::size_t>(hanxin::kCipherCodes) * hanxin::kPayloadSlotSize, 0);
         std::int32_t lengths[hanxin::kCipherCodes] = {};
         hanxin::Point corners[hanxin::kCipherCodes] = {};
-        const int mask = hanxin::DecodeCipherAreaCodes(page.pixels.data(), page.width, page.height, page.width,
-                                                       payloads.data(), lengths, corners, mode, scannerClass);
+        // The budgeted reading: an ordinary sheet has no codes, and trying every threshold on each
+        // of them would cost a fifth of the page's time for nothing.
+        const int mask = hanxin::DecodeCipherAreaCodesOnThreads(page.pixels.data(), page.width, page.height, page.width,
+                                                                payloads.data(), lengths, corners, mode, scannerClass,
+                                                                0, hanxin::kCipherAttemptBudget);
         if (mask == hanxin::kAllCodesRead) area = AssembleCipherArea(payloads.data());
         return mask >= 0;
     };

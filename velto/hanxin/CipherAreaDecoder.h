@@ -55,6 +55,14 @@ int DecodeCipherAreaCodesOnThreads(const std::uint8_t* grey, int width, int heig
                                    std::int32_t* lengths, Point* corners, int mode, int scannerClass, int threads,
                                    int attemptBudget = 0, const SymbologyModule* module = nullptr);
 
+// The budget the program reads a page's codes with: the first 8 attempts of the budget order span the
+// whole range of the scanner's thresholds (its own threshold, the darkest and lightest of the table,
+// then ever finer between); when they read not a single code of a page whose codes are found, the
+// others are not tried, so that such a sheet costs a fraction of a second, not seconds. A page whose
+// codes read at some threshold reads at a neighbouring one too, and the 8 leave no threshold far from
+// one of them; once any code reads, every attempt may run until all four are read.
+inline constexpr int kCipherAttemptBudget = 8;
+
 // Threads a page's attempts share by default: the CPUs this process may run on (its affinity mask,
 // bounded by a CPU quota of its control group), at most kMaxAttemptThreads.
 constexpr int kMaxAttemptThreads = 8;

@@ -8,18 +8,14 @@
 #include <functional>
 #include <string>
 
+#include "velto/hanxin/CipherAreaDecoder.h"
 #include "velto/records/ScanRecords.h"
 #include "velto/records/ScanSession.h"
 
 namespace velto::scan {
 
-// The decoder tries its attempts in an order whose first ones span the whole range of the scanner's
-// thresholds (its own threshold, the darkest and lightest of the table, then ever finer between):
-// when the first 8 of them read not a single code of a page whose codes are found, the others are
-// not tried, so that such a sheet costs a fraction of a second, not seconds. A page whose codes read
-// at some threshold reads at a neighbouring one too, and the 8 leave no threshold far from one of
-// them; once any code reads, every attempt may run until all four are read.
-inline constexpr int kCipherAttemptBudget = 8;
+// The restoration reads with the decoder's budget (hanxin::kCipherAttemptBudget says why).
+inline constexpr int kCipherAttemptBudget = hanxin::kCipherAttemptBudget;
 
 // Sheet results of a restoration besides 0 and the engine's own result for the names and goods lines.
 inline constexpr int kRestorationFailed = 4;
