@@ -124,6 +124,10 @@ int ScanFilesCommand(const Args& args) {
                                       [](const std::string& line) { std::cout << line << '\n'; });
     for (const auto& box : boxes.Boxes()) std::cout << "box: " << box.text.toStdString() << '\n';
     std::cout << "stored " << outcome.stored << " invoices\n";
+    // A sheet with a doubtful field waits for the operator in the scan window; here nobody confirms it.
+    if (outcome.handOvers > 0)
+        std::cout << outcome.handOvers << " sheet(s) went to the operator (a field the engine was not sure of) and were "
+                  << "not stored: nobody confirms them here\n";
     // One line per stored invoice: code, number, result, submissions, certification time, goods-list
     // mark, cipher type, length of the restored Chinese-character cipher, buyer name from the codes.
     std::cout << "FPDM FPHM RZJG TJCS RZSJ QD_BZ MYTX HZMW-length GF_QYMC\n";
