@@ -8,6 +8,7 @@
 #include "platform/text/TextCodec.h"
 #include "tests/peers/CertificationPeer.h"
 #include "tests/velto/core/ProgramHome.h"
+#include "tests/velto/transport/FreightVatFixture.h"
 #include "velto/core/SysParams.h"
 #include "velto/service/RequestEncoding.h"
 #include "velto/service/ServiceHooks.h"
@@ -44,24 +45,7 @@ FreightFields Freight() {
     return f;
 }
 
-FreightVatFields FreightVatOf() {
-    FreightVatFields f;
-    f.code = "3700154320";
-    f.number = "00654321";
-    f.year = "09";
-    f.month = "01";
-    f.day = "05";
-    f.carrier = "C1";
-    f.actualBuyer = kTaxpayer;
-    f.cipher = {"11", "22", "33", "44"};
-    f.receiver = "R1";
-    f.shipper = "S1";
-    f.total = "100.00";
-    f.machine = "M1";
-    f.taxOffice = "Z1";
-    f.kind = "09";
-    return f;
-}
+FreightVatFields FreightVatOf() { return transporttest::FreightVatInvoice(kTaxpayer); }
 
 MotorVehicleFields Motor() {
     MotorVehicleFields f;

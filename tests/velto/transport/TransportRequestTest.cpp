@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/TextCodec.h"
+#include "tests/velto/transport/FreightVatFixture.h"
 #include "velto/transport/TransportRequest.h"
 
 namespace velto::transport {
@@ -41,22 +42,7 @@ TEST(BuildYsrzRequest, FieldsInTheServicesOrder) {
 }
 
 TEST(BuildHyRequest, HasSjsprLastAndNoAgentFields) {
-    FreightVatFields f;
-    f.code = "3700154320";
-    f.number = "00654321";
-    f.year = "09";
-    f.month = "01";
-    f.day = "05";
-    f.carrier = "C1";
-    f.actualBuyer = "X370203163562133";
-    f.cipher = {"11", "22", "33", "44"};
-    f.receiver = "R1";
-    f.shipper = "S1";
-    f.total = "100.00";
-    f.tax = "";
-    f.machine = "M1";
-    f.taxOffice = "Z1";
-    f.kind = "09";
+    const FreightVatFields f = transporttest::FreightVatInvoice("X370203163562133");
     EXPECT_EQ(BuildHyRequest(f, "op", "pw"),
               "nsrsbh=X370203163562133&czydm=op&passwd=pw&action=ysrz&yfxj=100.00&zgsw=Z1&cyr=C1"
               "&kprq=2009-01-05&jqbh=M1&fphm=00654321&fpdm=3700154320&fhr=S1&shr=R1&skm=11223344&kjse="
