@@ -17,9 +17,9 @@
 #include <unistd.h>
 
 #include "bench/BenchCheck.h"
-#include "tests/velto/hanxin/CipherPage.h"
-#include "tests/velto/hanxin/ZintDump.h"
-#include "velto/hanxin/CipherAreaDecoder.h"
+#include "tests/hanxin/CipherPage.h"
+#include "tests/hanxin/ZintDump.h"
+#include "hanxin/CipherAreaDecoder.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "bench/BenchCheck.h"
-#include "tests/velto/hanxin/SymbolRenderer.h"
-#include "velto/hanxin/SymbolDecoder.h"
-#include "velto/hanxin/SymbologyModule.h"
+#include "tests/hanxin/SymbolRenderer.h"
+#include "hanxin/SymbolDecoder.h"
+#include "hanxin/SymbologyModule.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/scanner/SaneSession.h"
 #include "platform/text/TextCodec.h"
 #include "platform/win/WinPath.h"
-#include "velto/hanxin/CipherAreaDecoder.h"
+#include "hanxin/CipherAreaDecoder.h"
 
 namespace platform::recognition {
 namespace {

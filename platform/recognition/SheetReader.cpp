@@ -13,7 +13,7 @@
 #include <regex>
 
 #include "platform/recognition/SheetLayout.h"
-#include "velto/hanxin/Binarizer.h"
+#include "hanxin/Binarizer.h"
 
 namespace platform::recognition {
 namespace {

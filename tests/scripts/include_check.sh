@@ -27,13 +27,14 @@ plant() {
     fi
 }
 plant platform_up        platform/db/Database.cpp         velto/core/Tdbm.h                  "platform uses only platform"
+plant platform_hanxin    platform/recognition/SheetReader.cpp hanxin/CipherAreaDecoder.h ok
 plant records_up         velto/records/ScanRecords.h      velto/service/Des.h                "records may not use service"
 plant service_up         velto/service/Des.cpp            velto/core/SysParams.h             "service may not use core"
 plant core_up            velto/core/Tdbm.cpp              velto/mainwindow/MenuState.h       "core may not use window"
 plant window_to_app      velto/query/TfrmQuery.cpp        velto/app/Program.h                "window may not use app"
 plant window_to_window   velto/query/TfrmQuery.cpp        velto/results/TfrmPilax.h          "window library query may not use window library results"
 plant main_window_class  velto/mainwindow/login/TfrmLogin.cpp velto/mainwindow/TfrmQoTessimor.h "never includes the main window's class"
-plant hanxin_alone       velto/hanxin/RsDecoder.cpp       platform/text/TextCodec.h          "the Han Xin decoder stands alone"
+plant hanxin_alone       hanxin/RsDecoder.cpp             platform/text/TextCodec.h          "the Han Xin decoder stands alone"
 plant program_to_tests   velto/core/Tdbm.cpp              tests/support/TempDir.h            "program code never uses tests"
 plant quarn_to_velto     quarn/app/TfrmMain.cpp           velto/core/Tdbm.h                  "another program"
 plant quarn_unit_up      quarn/app/QuarnShared.cpp        quarn/window/TfrmMain.h            "records may not use window"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/fuzz/FuzzSupport.h"
-#include "velto/hanxin/CipherAreaDecoder.h"
+#include "hanxin/CipherAreaDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::InputReader input(data, size);

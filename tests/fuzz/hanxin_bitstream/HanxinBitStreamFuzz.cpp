@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "velto/hanxin/BitStream2DataDecoder.h"
+#include "hanxin/BitStream2DataDecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 4096) return 0;  // more data bits than the largest symbol holds

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/fuzz/FuzzSupport.h"
-#include "velto/hanxin/SymbologyModule.h"
+#include "hanxin/SymbologyModule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzzsupport::InputReader input(data, size);

@@ -1,7 +1,7 @@
 // Binarisation of an image file for the Han Xin commands.
 #include "tools/velto-tool/hanxin/BinarizedImage.h"
 
-#include "velto/hanxin/Binarizer.h"
+#include "hanxin/Binarizer.h"
 
 namespace velto_tool {
 

@@ -9,7 +9,7 @@
 
 #include "tools/velto-tool/ToolCommand.h"
 #include "tools/velto-tool/hanxin/BinarizedImage.h"
-#include "velto/hanxin/CipherAreaDecoder.h"
+#include "hanxin/CipherAreaDecoder.h"
 
 namespace velto_tool {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "tools/velto-tool/ToolCommand.h"
 #include "tools/velto-tool/hanxin/BinarizedImage.h"
-#include "velto/hanxin/SymbologyModule.h"
+#include "hanxin/SymbologyModule.h"
 
 namespace velto_tool {
 namespace {

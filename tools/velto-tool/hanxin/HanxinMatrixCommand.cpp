@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tools/velto-tool/ToolCommand.h"
-#include "velto/hanxin/SymbolDecoder.h"
+#include "hanxin/SymbolDecoder.h"
 
 namespace velto_tool {
 namespace {

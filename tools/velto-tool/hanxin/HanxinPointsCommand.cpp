@@ -7,9 +7,9 @@
 
 #include "tools/velto-tool/ToolCommand.h"
 #include "tools/velto-tool/hanxin/BinarizedImage.h"
-#include "velto/hanxin/CLocatePoints.h"
-#include "velto/hanxin/GrowArray.h"
-#include "velto/hanxin/ImageTypes.h"
+#include "hanxin/CLocatePoints.h"
+#include "hanxin/GrowArray.h"
+#include "hanxin/ImageTypes.h"
 
 namespace velto_tool {
 namespace {

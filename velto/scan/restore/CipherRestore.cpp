@@ -7,8 +7,8 @@
 
 #include "platform/image/GreyImageFile.h"
 #include "velto/core/DailyLog.h"
-#include "velto/hanxin/CipherAreaDecoder.h"
-#include "velto/hanxin/HanxinTypes.h"
+#include "hanxin/CipherAreaDecoder.h"
+#include "hanxin/HanxinTypes.h"
 #include "velto/records/CipherText.h"
 #include "velto/records/FieldChecks.h"
 

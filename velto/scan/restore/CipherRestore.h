@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "velto/hanxin/CipherAreaDecoder.h"
+#include "hanxin/CipherAreaDecoder.h"
 #include "velto/records/ScanRecords.h"
 #include "velto/records/ScanSession.h"
 

@@ -15,9 +15,9 @@
 #include "platform/text/TextCodec.h"
 #include "tests/support/Oracle.h"
 #include "tests/velto/core/ProgramHome.h"
-#include "tests/velto/hanxin/CipherPage.h"
-#include "tests/velto/hanxin/ZintFixture.h"
-#include "velto/hanxin/CipherAreaDecoder.h"
+#include "tests/hanxin/CipherPage.h"
+#include "tests/hanxin/ZintFixture.h"
+#include "hanxin/CipherAreaDecoder.h"
 #include "velto/records/CipherText.h"
 #include "velto/scan/restore/CipherRestore.h"
 
