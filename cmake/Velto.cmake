@@ -21,6 +21,13 @@ if(VELTO_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${VELTO_CCACHE})
 endif()
 
+# mold links the large sanitized test programs several times faster than the default linker; the
+# build falls back to the default one where mold is missing.
+find_program(VELTO_MOLD mold)
+if(VELTO_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12.1)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 if(VELTO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
