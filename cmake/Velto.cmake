@@ -82,10 +82,11 @@ if(VELTO_FUZZ)
 endif()
 
 # velto_add_fuzz_harness(NAME name SOURCES ... LIBS ...): one harness defining LLVMFuzzerTestOneInput
-# (and optionally LLVMFuzzerInitialize), in tests/fuzz/<name>/ beside its seeds/ and regressions/
-# folders (and an optional libFuzzer dictionary file "dictionary"). The ordinary test build replays
-# every file of both folders through the entry point as the ctest test fuzz_<name>; the fuzz build
-# makes the libFuzzer program fuzz_<name>.
+# (and optionally LLVMFuzzerInitialize), in tests/fuzz/<name>/ beside its seeds/, regressions/ and
+# corpus/ folders (corpus/: what earlier fuzz runs found, kept minimised by scripts/fuzz), and an
+# optional libFuzzer dictionary file "dictionary". The ordinary test build replays every file of the
+# three folders through the entry point as the ctest test fuzz_<name>; the fuzz build makes the
+# libFuzzer program fuzz_<name>.
 function(velto_add_fuzz_harness)
   cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
   set(target fuzz_${F_NAME})
@@ -97,7 +98,8 @@ function(velto_add_fuzz_harness)
   else()
     target_link_libraries(${target} PRIVATE velto_fuzz_replay)
     add_test(NAME fuzz_${F_NAME}
-      COMMAND ${target} ${CMAKE_CURRENT_SOURCE_DIR}/seeds ${CMAKE_CURRENT_SOURCE_DIR}/regressions)
+      COMMAND ${target} ${CMAKE_CURRENT_SOURCE_DIR}/seeds ${CMAKE_CURRENT_SOURCE_DIR}/regressions
+            ${CMAKE_CURRENT_SOURCE_DIR}/corpus)
     set_tests_properties(fuzz_${F_NAME} PROPERTIES TIMEOUT 300 LABELS fuzz)
   endif()
 endfunction()

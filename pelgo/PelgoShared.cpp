@@ -24,6 +24,7 @@
 #include "platform/text/TextCodec.h"
 #include "platform/text/XmlText.h"
 #include "platform/win/LogLine.h"
+#include "platform/xml/XmlErrors.h"
 #include "quarn/app/CallParams.h"
 #include "quarn/app/PendingSelection.h"
 #include "quarn/app/QuarnDatabase.h"
@@ -301,6 +302,7 @@ int readFile(const std::string& path, std::string& text) {
 int getNSRfromJSBW(const std::string& path, std::string& nsrsbh) {
     std::string value;
     // The technical message comes from outside: read without network access or entity expansion.
+    platform::xml::XmlErrorScope reports;
     if (xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {
         auto child = [](xmlNodePtr parent, const char* name) -> xmlNodePtr {
             for (xmlNodePtr node = parent ? parent->children : nullptr; node != nullptr; node = node->next)

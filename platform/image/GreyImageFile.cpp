@@ -6,42 +6,19 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
+
+#include "platform/image/ImageFileRead.h"
 
 namespace platform::image {
 namespace {
 
-constexpr long long kMaxPixels = kMaxImagePixels;
-
-// Reads the next header number of a PGM file, skipping blanks and comments.
-bool ReadPgmNumber(const std::string& bytes, std::size_t& at, long long& value) {
-    for (;;) {
-        while (at < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[at]))) ++at;
-        if (at < bytes.size() && bytes[at] == '#') {
-            while (at < bytes.size() && bytes[at] != '\n') ++at;
-            continue;
-        }
-        break;
-    }
-    if (at >= bytes.size() || !std::isdigit(static_cast<unsigned char>(bytes[at]))) return false;
-    value = 0;
-    while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) {
-        value = value * 10 + (bytes[at++] - '0');
-        if (value > kMaxPixels) return false;
-    }
-    return true;
-}
-
 bool DecodePgm(const std::string& bytes, GreyImage& image, std::string& error) {
-    std::size_t at = 2;
     long long width = 0, height = 0, maxValue = 0;
-    if (!ReadPgmNumber(bytes, at, width) || !ReadPgmNumber(bytes, at, height) || !ReadPgmNumber(bytes, at, maxValue) ||
-        at >= bytes.size() || !std::isspace(static_cast<unsigned char>(bytes[at]))) {
+    std::size_t at = 0;
+    if (!ParsePgmHeader(bytes, width, height, maxValue, at)) {
         error = "bad PGM header";
         return false;
     }
-    ++at;
     if (!FitsScannedPage(width, height, error)) return false;
     if (maxValue <= 0 || maxValue > 65535) {
         error = "unsupported PGM depth";
@@ -49,7 +26,7 @@ bool DecodePgm(const std::string& bytes, GreyImage& image, std::string& error) {
     }
     const int sampleBytes = maxValue > 255 ? 2 : 1;
     const std::size_t need = static_cast<std::size_t>(width * height) * sampleBytes;
-    if (bytes.size() - at < need) {
+    if (bytes.size() < at || bytes.size() - at < need) {
         error = "PGM pixel data is short";
         return false;
     }
@@ -105,22 +82,23 @@ std::uint8_t GreyOf(unsigned red, unsigned green, unsigned blue) {
 }
 
 bool LoadGreyImage(const std::string& path, GreyImage& image, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
+    // The size and header first: a file that is no image, or declares a page no scanner makes, is
+    // refused before the rest of it is read.
+    ImageFileKind kind = ImageFileKind::None;
+    if (CheckImageFile(path, kind, error) != ImageFileStatus::Ok) return false;
+    // libtiff reads a TIFF file from its path, only the parts it needs.
+    if (kind == ImageFileKind::Tiff) return DecodeTiff(path, image, error);
     std::string bytes;
-    if (in.is_open()) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.is_open() || in.bad()) {
-        error = "cannot read " + path;
-        return false;
+    if (ReadImageFile(path, bytes, kind, error) != ImageFileStatus::Ok) return false;
+    switch (kind) {
+        case ImageFileKind::Pgm: return DecodePgm(bytes, image, error);
+        case ImageFileKind::Png: return DecodePng(bytes, image, error);
+        case ImageFileKind::Bmp: return DecodeBmp(bytes, image, error);
+        case ImageFileKind::Tiff: return DecodeTiff(path, image, error);
+        case ImageFileKind::None: break;
     }
-    if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == '5') return DecodePgm(bytes, image, error);
-    if (bytes.size() >= 8 && png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) == 0)
-        return DecodePng(bytes, image, error);
-    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return DecodeBmp(bytes, image, error);
-    if (bytes.size() >= 4 && (bytes.compare(0, 4, std::string("II*\0", 4)) == 0 || bytes.compare(0, 4, std::string("MM\0*", 4)) == 0))
-        return DecodeTiff(path, image, error);
     error = path + " is none of binary PGM (P5), PNG, BMP or TIFF";
     return false;
 }
-
 
 }  // namespace platform::image

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/PageLimits.h"
+
 namespace platform::image {
 
 struct GreyImage {
@@ -13,16 +15,6 @@ struct GreyImage {
     int height = 0;
     std::vector<std::uint8_t> pixels;  // rows of `width` bytes
 };
-
-// The largest page a scanner makes: A3 at 600 dpi, upright or turned (297 x 420 mm). Larger images are
-// refused before anything is allocated for their pixels, whatever the file claims.
-constexpr int kMaxPageShortSide = 7016;
-constexpr int kMaxPageLongSide = 9921;
-constexpr long long kMaxImagePixels = static_cast<long long>(kMaxPageShortSide) * kMaxPageLongSide;
-
-// True when a width x height image fits a scanned page; otherwise false with a message that gives
-// the size and the limit.
-bool FitsScannedPage(long long width, long long height, std::string& error);
 
 // False with a message when the file cannot be read, is in none of the formats, or is damaged or too
 // large. Colour pictures are turned grey (0.299 R + 0.587 G + 0.114 B).

@@ -30,9 +30,10 @@ void PutLittle(std::string& out, std::uint32_t value, int size) {
     for (int i = 0; i < size; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
 }
 
+// No larger than a scanned page, the one limit of every page reader.
 bool SizeFits(long long width, long long height) {
-    return width > 0 && height > 0 && width <= kMaxImagePixels && height <= kMaxImagePixels &&
-           width * height <= kMaxImagePixels;
+    std::string error;
+    return width > 0 && height > 0 && FitsScannedPage(width, height, error);
 }
 
 // Clears the bits of the last byte of each row beyond the width, so that rows compare and write alike

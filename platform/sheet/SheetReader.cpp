@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "platform/sheet/CompoundFile.h"
+#include "platform/xml/XmlErrors.h"
 
 namespace platform::sheet {
 
@@ -88,7 +89,7 @@ private:
 
 struct XmlReader {
     explicit XmlReader(const std::string& bytes)
-        : reader(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+        : reports(), reader(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {}
     ~XmlReader() {
         if (reader) xmlFreeTextReader(reader);
@@ -121,6 +122,8 @@ struct XmlReader {
         xmlFree(value);
         return text;
     }
+    // The reader's reports go here, never to standard error, while it lives.
+    platform::xml::XmlErrorScope reports;
     xmlTextReaderPtr reader;
 };
 

@@ -7,8 +7,29 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform::win {
+
+// What a later copy or another program sends the first copy: one line, "raise:<title>" or
+// "message:<number>", ended by "\n", of at most kMaxRequestBytes bytes with its line break. A peer
+// that sends more without a line break, or nothing for a while, is dropped.
+inline constexpr int kMaxRequestBytes = 1024;
+
+struct LocalRequest {
+    enum class Kind { None, Raise, Message };
+    Kind kind = Kind::None;
+    std::string title;  // Raise: the title, as UTF-8 (bytes that are no UTF-8 replaced)
+    int message = 0;    // Message: the window message, 0 to 999999
+};
+
+// Where the first line of what a peer sent so far stands.
+enum class RequestLine { Incomplete, Complete, TooLong };
+// Complete with the line (without its break and surrounding blanks) when the first kMaxRequestBytes
+// bytes of `received` hold a line break; TooLong when they hold none.
+RequestLine FirstRequestLine(std::string_view received, std::string& line);
+// The request a line makes; Kind::None for anything else.
+LocalRequest ParseLocalRequest(std::string_view line);
 
 class SingleInstance {
 public:
@@ -37,6 +58,9 @@ public:
     // first copy answers.
     bool SendToFirst(int message) const;
 
+    // The name of the first copy's local socket.
+    QString ServerName() const;
+
 private:
     std::string name_;
     std::string folder_;
@@ -47,8 +71,6 @@ private:
 
     // Writes one request line to the first copy.
     bool Send(const QByteArray& line) const;
-
-    QString ServerName() const;
 };
 
 }  // namespace platform::win

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "platform/xml/XmlErrors.h"
+
 namespace platform::xml {
 namespace {
 
@@ -38,6 +40,7 @@ XmlDoc ParseXml(std::string_view bytes, std::string* error, std::size_t maxBytes
         Fail(error, "document too large");
         return nullptr;
     }
+    XmlErrorScope reports;
     xmlParserCtxtPtr context = xmlNewParserCtxt();
     if (!context) {
         Fail(error, "out of memory");
@@ -46,7 +49,9 @@ XmlDoc ParseXml(std::string_view bytes, std::string* error, std::size_t maxBytes
     XmlDoc doc(xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, kParseOptions));
     if (!doc) {
         const xmlError* last = xmlCtxtGetLastError(context);
-        Fail(error, last && last->message ? std::string(last->message) : "not a well-formed document");
+        std::string reason = last && last->message ? std::string(last->message) : reports.FirstMessage();
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+        Fail(error, reason.empty() ? "not a well-formed document" : reason);
     } else if (DeclaresEntities(doc.get())) {
         Fail(error, "entity declarations are not accepted");
         doc.reset();

@@ -8,10 +8,12 @@
 #include <libxslt/xsltutils.h>
 
 #include "platform/xml/XmlDocument.h"
+#include "platform/xml/XmlErrors.h"
 
 namespace platform::xml {
 
 std::optional<std::string> ApplyXsltFile(const std::string& xmlPath, const std::string& xsltPath, std::string* error) {
+    XmlErrorScope reports;
     XmlDoc document = ParseXmlFile(xmlPath, error);
     if (!document) return std::nullopt;
     XmlDoc sheetDoc = ParseXmlFile(xsltPath, error);

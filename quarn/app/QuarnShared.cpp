@@ -20,6 +20,7 @@
 #include "platform/text/LauncherFrame.h"
 #include "platform/win/PrivateProfile.h"
 #include "platform/win/WinPath.h"
+#include "platform/xml/XmlErrors.h"
 
 namespace quarn {
 
@@ -189,6 +190,7 @@ bool GetSFUrl(const std::string& sfxh) {
         std::string bytes = ReadWhole(appPath + "config.xml");
         if (bytes.empty()) return false;
         // The file is ours, but it is still read without network access or entity expansion.
+        platform::xml::XmlErrorScope reports;
         xmlDocPtr doc = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), "config.xml", nullptr,
                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
         if (doc == nullptr) return false;

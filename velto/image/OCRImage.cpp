@@ -3,9 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
 
+#include "platform/image/ImageFileRead.h"
 #include "platform/image/MonoImageFile.h"
 
 namespace velto::scan {
@@ -40,10 +39,16 @@ int ResultOf(MonoStatus status) {
 }
 
 int ReadPage(const char* path, ImageKind kind, MonoImage& image) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return OCRImage::kCannotOpen;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return OCRImage::kCannotOpen;
+    // The file's size and header first: one that is no image or larger than a scanned page is
+    // refused before the rest of it is read.
+    std::string bytes, error;
+    platform::image::ImageFileKind found = platform::image::ImageFileKind::None;
+    switch (platform::image::ReadImageFile(path, bytes, found, error)) {
+        case platform::image::ImageFileStatus::Ok: break;
+        case platform::image::ImageFileStatus::CannotOpen: return OCRImage::kCannotOpen;
+        case platform::image::ImageFileStatus::NotImage: return OCRImage::kDamaged;
+        case platform::image::ImageFileStatus::TooLarge: return OCRImage::kTooLarge;
+    }
     const int alignBits = OCRImage::kRowAlignBits;
     return ResultOf(kind == ImageKind::Bmp ? platform::image::ReadMonoBmp(bytes, image, alignBits)
                                            : platform::image::ReadMonoTiff(bytes, image, alignBits));

@@ -12,6 +12,7 @@
 #include "platform/text/TextCodec.h"
 #include "velto/service/AcceptTransport.h"
 #include "velto/service/HttpAcceptFramework.h"
+#include "velto/service/LineReply.h"
 #include "velto/service/CodeMessages.h"
 #include "velto/service/ReplyEnvelope.h"
 #include "velto/service/RequestEncoding.h"
@@ -36,30 +37,6 @@ constexpr const char* kNetworkError = "网络连接错误";
 void Wipe(std::string& secret) {
     std::fill(secret.begin(), secret.end(), '\0');
     secret.clear();
-}
-
-// A decimal code, optionally signed, with blanks around it.
-bool ParseCode(std::string_view text, int& code) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-    if (text.empty()) return false;
-    std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-    if (i == text.size() || i + 9 < text.size()) return false;
-    for (std::size_t j = i; j < text.size(); ++j)
-        if (text[j] < '0' || text[j] > '9') return false;
-    code = std::stoi(std::string(text));
-    return true;
-}
-
-// The first line break: "\r\n", or "\n" when there is none.
-bool FirstBreak(const std::string& text, std::size_t& at, std::size_t& length) {
-    at = text.find("\r\n");
-    length = 2;
-    if (at == std::string::npos) {
-        at = text.find('\n');
-        length = 1;
-    }
-    return at != std::string::npos;
 }
 
 std::string Utf8Of(const std::string& gbk) { return GbkToUtf8(gbk); }
@@ -253,7 +230,7 @@ int CertificationSession::dosend(const std::string& request) {
     const std::string& reply = sent.reply;
     std::size_t firstEnd = reply.find("\r\n");
     int code = 0;
-    if (!ParseCode(std::string_view(reply).substr(0, firstEnd), code)) {
+    if (!ParseReplyCode(std::string_view(reply).substr(0, firstEnd), code)) {
         ShowServiceMessage("从服务器收到错误信息或无法连接服务器", "提示", MessageIcon::Error);
         code = 0;
     }
@@ -304,7 +281,7 @@ int CertificationSession::rzLogin() {
         std::size_t at = 0, length = 0;
         if (!FirstBreak(reply, at, length)) return -1;
         int code = 0;
-        if (!ParseCode(std::string_view(reply).substr(0, at), code)) throw std::runtime_error("code is not a number");
+        if (!ParseReplyCode(std::string_view(reply).substr(0, at), code)) throw std::runtime_error("code is not a number");
         if (code == 100) {
             welcomeText_ = DecodeReplyText(reply.substr(at + length));
         } else {
@@ -333,7 +310,7 @@ int CertificationSession::rzChangeServerPwd(const std::string& taxpayer, const s
     std::size_t at = 0, length = 0;
     if (!FirstBreak(reply, at, length)) return -1;
     int code = 0;
-    if (!ParseCode(std::string_view(reply).substr(0, at), code)) {
+    if (!ParseReplyCode(std::string_view(reply).substr(0, at), code)) {
         ShowServiceMessage(kNetworkError, "提示", MessageIcon::Error);
         return -1;
     }
@@ -354,10 +331,7 @@ int CertificationSession::rzDeleteResult(const std::string& taxpayer, const std:
     std::string reply, error;
     // A failed post is an answer outside 1 to 4 for the caller, not an exception.
     if (!encoded || !FormPost(FormPostUrl(), form, reply, error)) return -1;
-    std::size_t at = reply.find("Result=");
-    if (at == std::string::npos || at + 7 >= reply.size()) return -1;
-    char digit = reply[at + 7];
-    return digit >= '0' && digit <= '9' ? digit - '0' : -1;
+    return ParseResultDigit(reply);
 }
 
 // ---- Remote queries ----
@@ -425,17 +399,11 @@ int CertificationSession::StatusRequest(const std::string& query, std::string* r
     std::string reply, error;
     if (!encoded || !FormPost(FormPostUrl(), form, reply, error)) return -1;
     // Line reply: the status, a message line, then (for a download) the file's bytes.
-    std::size_t at = 0, length = 0;
-    if (!FirstBreak(reply, at, length)) at = reply.size(), length = 0;
-    int code = 0;
-    if (!ParseCode(std::string_view(reply).substr(0, at), code)) return -1;
-    std::string tail = reply.substr(std::min(reply.size(), at + length));
-    std::size_t end2 = tail.find('\n');
-    std::string line2 = tail.substr(0, end2);
-    if (!line2.empty() && line2.back() == '\r') line2.pop_back();
-    replyMessageText_ = DecodeReplyText(line2);
-    if (rest != nullptr) *rest = end2 == std::string::npos ? std::string() : tail.substr(end2 + 1);
-    return code;
+    StatusReply status;
+    if (!ParseStatusReply(reply, status)) return -1;
+    replyMessageText_ = DecodeReplyText(status.message);
+    if (rest != nullptr) *rest = std::move(status.rest);
+    return status.code;
 }
 
 int CertificationSession::rzStatQuery(int month) {

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/xml/XmlErrors.h"
+
 namespace velto {
 
 namespace {
@@ -86,6 +88,7 @@ std::string ReadXmlNodeText(const std::string& path, const std::string& name) {
         void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
     };
     // No network access and no entity expansion: the file comes from outside.
+    platform::xml::XmlErrorScope reports;
     std::unique_ptr<xmlDoc, DocFree> doc(
         xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc) throw std::runtime_error("reply file is not well-formed XML: " + path);

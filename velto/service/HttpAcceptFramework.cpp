@@ -162,13 +162,17 @@ std::int32_t HttpAcceptFramework::UploadFile(std::string_view techMessage, const
     std::string payload;
     std::int32_t code = ExchangeFile("upload", techMessage, filePath, payload, errorText);
     if (code != 0) return code;
-    std::size_t room = Room(answer, answerLength);
-    if (room == 0) return 0;
-    std::size_t n = std::min(payload.size(), room - 1);
+    CopyUploadAnswer(payload, answer, answerLength);
+    return 0;
+}
+
+void CopyUploadAnswer(std::string_view payload, std::span<char> answer, std::int32_t& answerLength) {
+    const std::size_t room = Room(answer, answerLength);
+    if (room == 0) return;
+    const std::size_t n = std::min(payload.size(), room - 1);
     std::fill(answer.begin(), answer.end(), '\0');
     std::memcpy(answer.data(), payload.data(), n);
     answerLength = static_cast<std::int32_t>(n);
-    return 0;
 }
 
 std::int32_t HttpAcceptFramework::EncodeData(std::string_view data, std::span<char> out, std::int32_t& outSize) {

@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,11 @@ struct FrameworkAnswer {
 
 // Splits an answer body; nullopt when its first line is not a decimal code that fits 32 bits.
 std::optional<FrameworkAnswer> ParseFrameworkAnswer(std::string_view body);
+
+// Copies an upload's answer text into the caller's buffer: at most the buffer's size less one byte
+// (the length word holds the size on entry; a word of 0 or less, or an empty buffer, takes nothing),
+// the rest of the buffer zeroed, and the count copied into the length word.
+void CopyUploadAnswer(std::string_view payload, std::span<char> answer, std::int32_t& answerLength);
 
 // The request body of one call: the message's byte count, a line feed, the message, the data.
 std::string FrameworkRequestBody(std::string_view techMessage, std::string_view data);

@@ -10,6 +10,7 @@
 
 #include "platform/net/HttpClient.h"
 #include "platform/text/TextCodec.h"
+#include "platform/xml/XmlErrors.h"
 
 namespace velto {
 
@@ -43,6 +44,7 @@ bool ParseReplyEnvelope(std::string_view bytes, ReplyEnvelope& out, std::string*
         return false;
     }
     // The text is UTF-8 now; the declaration's encoding, whatever it names, is overridden.
+    platform::xml::XmlErrorScope reports;
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
         xmlReadMemory(text.data(), static_cast<int>(text.size()), "reply.xml", "UTF-8",
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
@@ -51,7 +53,8 @@ bool ParseReplyEnvelope(std::string_view bytes, ReplyEnvelope& out, std::string*
     if (root == nullptr) {
         if (error != nullptr) {
             const xmlError* last = xmlGetLastError();
-            *error = last != nullptr && last->message != nullptr ? last->message : "not a well-formed document";
+            *error = last != nullptr && last->message != nullptr ? last->message : reports.FirstMessage();
+            if (error->empty()) *error = "not a well-formed document";
             while (!error->empty() && error->back() == '\n') error->pop_back();
         }
         return false;
@@ -74,6 +77,7 @@ bool ParseDataRows(std::string_view dataXml, std::vector<DataRow>& rows,
     rows.clear();
     if (fields != nullptr) fields->clear();
     if (dataXml.empty() || dataXml.size() > INT_MAX) return false;
+    platform::xml::XmlErrorScope reports;
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
         xmlReadMemory(dataXml.data(), static_cast<int>(dataXml.size()), "data.xml", "UTF-8",
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),

@@ -2,10 +2,15 @@
 // the size checks that refuse impossible or oversized pages before anything is allocated.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/image/GreyImageFile.h"
+#include "platform/image/ImageFileRead.h"
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
 
@@ -129,4 +134,99 @@ TEST(ImageFileTest, PageSizeChecks) {
         EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
         EXPECT_TRUE(image.pixels.empty());
     }
+}
+
+namespace {
+
+// Bytes this process has read through system calls so far (the kernel's own count).
+long long BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
+// A sparse file of `size` bytes that starts with `head`: large on paper, nothing on disk.
+std::string SparseFile(const TempDir& dir, const std::string& name, const std::string& head, long long size) {
+    const std::string path = dir.Write(name, head);
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));
+    return path;
+}
+
+}  // namespace
+
+// Large files are judged by their size and header: a gigabyte that is no image, an image file larger
+// than any scanned page, and a header declaring a page beyond the limit are refused having read no
+// more than the front of the file. The kernel's count of bytes read is the witness.
+TEST(ImageFileTest, LargeFilesAreRefusedFromTheirHeader) {
+    using platform::image::ImageFileKind;
+    using platform::image::ImageFileStatus;
+    using platform::image::ReadImageFile;
+    constexpr long long kGiB = 1LL << 30;
+    struct Case {
+        const char* name;
+        std::string head;
+        long long size;
+        ImageFileStatus status;
+        const char* errorPart;
+    };
+    const Case cases[] = {
+        {"a gigabyte of zeros", std::string(16, '\0'), kGiB, ImageFileStatus::NotImage, "none of"},
+        {"a gigabyte of text", "just some text, no image\n", kGiB, ImageFileStatus::NotImage, "none of"},
+        {"a BMP header on a gigabyte", BmpFile(2400, 1400, 1, ""), kGiB, ImageFileStatus::TooLarge,
+         "larger than any scanned page"},
+        {"a BMP header declaring 60000 x 60000", BmpFile(60000, 60000, 24, ""), 64LL << 20, ImageFileStatus::TooLarge,
+         "60000 x 60000 pixels is not a scanned page"},
+        {"a TIFF directory declaring 20000 x 20000", TiffHeader(20000, 20000), 64LL << 20, ImageFileStatus::TooLarge,
+         "20000 x 20000 pixels is not a scanned page"},
+        {"a PGM header declaring 10000 x 10000", "P5 10000 10000 255\n", 64LL << 20, ImageFileStatus::TooLarge,
+         "10000 x 10000 pixels is not a scanned page"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = SparseFile(dir, "big", c.head, c.size);
+        const long long before = BytesReadSoFar();
+        ASSERT_GE(before, 0);
+        std::string bytes, error;
+        ImageFileKind kind = ImageFileKind::None;
+        EXPECT_EQ(ReadImageFile(path, bytes, kind, error), c.status);
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        EXPECT_TRUE(bytes.empty());
+        GreyImage image;
+        error.clear();
+        EXPECT_FALSE(LoadGreyImage(path, image, error));
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+        EXPECT_LT(BytesReadSoFar() - before, 1LL << 20);
+    }
+}
+
+// What is not a plain file is not read at all (a pipe or a device would never end).
+TEST(ImageFileTest, OnlyPlainFilesAreRead) {
+    TempDir dir;
+    const std::string fifo = dir.Path() + "/pipe.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), dir.Path(), dir.Path() + "/missing.bmp"}) {
+        SCOPED_TRACE(path);
+        GreyImage image;
+        std::string error;
+        EXPECT_FALSE(LoadGreyImage(path, image, error));
+        EXPECT_NE(error.find("cannot read"), std::string::npos) << error;
+    }
+}
+
+// A page within the limit still reads whole through the bounded reader, its bytes unchanged.
+TEST(ImageFileTest, BoundedReadGivesTheWholeFile) {
+    TempDir dir;
+    std::string rows;
+    for (int i = 0; i < 100 * 100; ++i) rows += static_cast<char>(i * 7);
+    const std::string file = BmpFile(100, 100, 8, std::string(1024, '\x40') + rows);
+    const std::string path = dir.Write("page.bmp", file);
+    std::string bytes, error;
+    platform::image::ImageFileKind kind = platform::image::ImageFileKind::None;
+    ASSERT_EQ(platform::image::ReadImageFile(path, bytes, kind, error), platform::image::ImageFileStatus::Ok) << error;
+    EXPECT_EQ(kind, platform::image::ImageFileKind::Bmp);
+    EXPECT_EQ(bytes, file);
 }

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSysInfo>
 #include <cstdlib>
@@ -152,4 +153,81 @@ TEST(SingleInstance, LockOfAKilledCopyIsTakenOver) {
     std::ofstream(dir.Path() + "/Velto.lock") << pid << "\nVelto\n" << QSysInfo::machineHostName().toStdString() << "\n";
     SingleInstance next("Velto", dir.Path());
     EXPECT_TRUE(next.TryAcquire());
+}
+
+// The first line of what a peer sent, and the request it makes.
+TEST(SingleInstance, RequestLines) {
+    using platform::win::FirstRequestLine;
+    using platform::win::kMaxRequestBytes;
+    using platform::win::LocalRequest;
+    using platform::win::ParseLocalRequest;
+    using platform::win::RequestLine;
+    using Kind = LocalRequest::Kind;
+    struct Case {
+        const char* name;
+        std::string received;
+        RequestLine state;
+        Kind kind;
+        std::string title;
+        int message;
+    };
+    const std::string longTitle(std::size_t(kMaxRequestBytes) - 7, 'x');  // "raise:" + title + "\n" fills the limit
+    const Case cases[] = {
+        {"raise", "raise:扫描认证\n", RequestLine::Complete, Kind::Raise, "扫描认证", 0},
+        {"raise, crlf and blanks", "  raise:Velto \r\n", RequestLine::Complete, Kind::Raise, "Velto", 0},
+        {"message", "message:1324\n", RequestLine::Complete, Kind::Message, "", 1324},
+        {"only the first line", "message:7\nmessage:8\n", RequestLine::Complete, Kind::Message, "", 7},
+        {"message of seven digits", "message:1234567\n", RequestLine::Complete, Kind::None, "", 0},
+        {"message with a sign", "message:-1\n", RequestLine::Complete, Kind::None, "", 0},
+        {"empty message", "message:\n", RequestLine::Complete, Kind::None, "", 0},
+        {"unknown request", "quit\n", RequestLine::Complete, Kind::None, "", 0},
+        {"raise with bytes that are no UTF-8", "raise:\xff\xfe\n", RequestLine::Complete, Kind::Raise, "\xef\xbf\xbd\xef\xbf\xbd", 0},
+        {"a line at the limit", "raise:" + longTitle + "\n", RequestLine::Complete, Kind::Raise, longTitle, 0},
+        {"no break yet", "message:13", RequestLine::Incomplete, Kind::None, "", 0},
+        {"nothing yet", "", RequestLine::Incomplete, Kind::None, "", 0},
+        {"a break one byte past the limit", "raise:" + longTitle + "x\n", RequestLine::TooLong, Kind::None, "", 0},
+        {"a megabyte without a break", std::string(1 << 20, 'a'), RequestLine::TooLong, Kind::None, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string line;
+        ASSERT_EQ(FirstRequestLine(c.received, line), c.state);
+        if (c.state != RequestLine::Complete) continue;
+        const LocalRequest request = ParseLocalRequest(line);
+        EXPECT_EQ(request.kind, c.kind);
+        EXPECT_EQ(request.title, c.title);
+        EXPECT_EQ(request.message, c.message);
+    }
+}
+
+// A peer that sends a long stream without a line break is dropped once a request's worth has come
+// (its connection closed by the first copy), and the first copy still answers the next peer.
+TEST(SingleInstance, EndlessPeerIsDropped) {
+    App();
+    testsupport::TempDir dir;
+    SingleInstance first("Velto", dir.Path());
+    ASSERT_TRUE(first.TryAcquire());
+    std::vector<int> messages;
+    first.SetMessageHandler([&](int message) { messages.push_back(message); });
+
+    QLocalSocket flood;
+    flood.connectToServer(first.ServerName());
+    ASSERT_TRUE(flood.waitForConnected(3000));
+    const QByteArray chunk(64 * 1024, 'm');
+    qint64 written = 0;
+    // Writes until the first copy closes the connection (or far more than any request).
+    while (flood.state() == QLocalSocket::ConnectedState && written < (64 << 20)) {
+        written += flood.write(chunk);
+        flood.flush();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_TRUE(SpinUntil([&] { return flood.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_LT(written, 64 << 20);
+    EXPECT_TRUE(messages.empty());
+
+    SingleInstance other("Velto", dir.Path());
+    EXPECT_TRUE(other.SendToFirst(1324));
+    ASSERT_TRUE(SpinUntil([&] { return !messages.empty(); }));
+    EXPECT_EQ(messages, std::vector<int>{1324});
+    EXPECT_FALSE(other.RaiseFirst(std::string(std::size_t(platform::win::kMaxRequestBytes), 't')));
 }

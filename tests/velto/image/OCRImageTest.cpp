@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -264,4 +265,30 @@ TEST(OCRImage, GreyPagesAreCutAtHalfBrightness) {
     const std::string black = dir.Path() + "/expected.tif";
     ASSERT_EQ(RunCommand("convert -size 64x32 xc:black -size 64x32 xc:white +append " + ShellQuote(black)).exitCode, 0);
     EXPECT_EQ(Differing(target, black), 0);
+}
+
+// Files larger than a scanned page are refused from their size and header, whatever their extension
+// promises: a gigabyte that is no image is damaged, a bitmap header on a gigabyte or one declaring a
+// page beyond the limit is too large, and nothing is held afterwards.
+TEST(OCRImage, LargeFilesAreRefusedFromTheirHeader) {
+    testsupport::TempDir dir;
+    auto sparse = [&dir](const std::string& name, const std::string& head, long long size) {
+        const std::string path = dir.Write(name, head);
+        std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size));
+        return path;
+    };
+    std::string hugeHeader = BmpBytes(InvoiceLikePage(64, 8), 1).substr(0, 62);
+    for (int i = 0; i < 4; ++i) hugeHeader[18 + i] = hugeHeader[22 + i] = "\x60\xea\x00\x00"[i];  // 60000 x 60000
+    struct Case { const char* name; std::string path; int result; } cases[] = {
+        {"a gigabyte of zeros named .bmp", sparse("zeros.bmp", std::string(64, '\0'), 1LL << 30), OCRImage::kDamaged},
+        {"a gigabyte of zeros named .tif", sparse("zeros.tif", std::string(64, '\0'), 1LL << 30), OCRImage::kDamaged},
+        {"a page's header on a gigabyte", sparse("page.bmp", BmpBytes(InvoiceLikePage(64, 8), 1), 1LL << 30),
+         OCRImage::kTooLarge},
+        {"a header declaring 60000 x 60000", sparse("huge.bmp", hugeHeader, 1LL << 20), OCRImage::kTooLarge},
+    };
+    for (const Case& c : cases) {
+        OCRImage image;
+        EXPECT_EQ(image.LoadImage(c.path.c_str()), c.result) << c.name;
+        EXPECT_FALSE(image.HasBitmap()) << c.name;
+    }
 }
