@@ -117,9 +117,10 @@ ZipResult ZipOneFile(const std::string& sourcePath, const std::string& archivePa
         zip_source_free(source);
         return fail(ZipResult::ArchiveUnwritable);
     }
-    if (options.level > 0 &&
-        zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(entry), ZIP_CM_DEFLATE,
-                                 static_cast<zip_uint32_t>(options.level)) != 0)
+    if ((options.stored || options.level > 0) &&
+        zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(entry),
+                                 options.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 options.stored ? 0 : static_cast<zip_uint32_t>(options.level)) != 0)
         return fail(ZipResult::ArchiveUnwritable);
     if (options.progress)
         zip_register_progress_callback_with_state(archive.get(), 0.01, ReportProgress, nullptr,

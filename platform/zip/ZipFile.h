@@ -29,6 +29,7 @@ const char* ZipResultText(ZipResult result);
 // How an archive is written.
 struct ZipOptions {
     int level = 0;           // deflate level 1 (fastest) to 9 (smallest); 0 the library's default
+    bool stored = false;     // kept as it is, not deflated: for data that does not compress (encrypted)
     bool ownerOnly = false;  // the archive readable and writable by its owner only (mode 0600)
     // Told how far the archive is written (0 to 1) while the library reads the source.
     std::function<void(double done)> progress;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <random>
 
 #include "platform/db/Database.h"
@@ -28,41 +29,12 @@ std::tm LocalDate(std::time_t t) {
     return tm;
 }
 
-// A private folder for the snapshot, removed with everything in it when the backup ends. Its name
-// carries the program's process id, so that a later backup can tell a folder left behind by a
-// program ended halfway from one still in use.
-class PrivateTempFolder {
-public:
-    PrivateTempFolder() {
-        std::error_code ec;
-        fs::path base = fs::temp_directory_path(ec);
-        if (ec) return;
-        RemoveStaleSnapshotFolders(base.string());
-        std::string pattern = (base / (kSnapshotFolderPrefix + std::to_string(getpid()) + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~PrivateTempFolder() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    PrivateTempFolder(const PrivateTempFolder&) = delete;
-    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 std::string UniqueSuffix() {
     std::random_device random;
     char text[32];
     std::snprintf(text, sizeof text, ".%d.%08x.tmp", static_cast<int>(getpid()), random());
     return text;
 }
-
-// Pages copied per step of a snapshot: a few MB, so the progress moves and a busy file is let go
-// between steps.
-constexpr int kPagesPerStep = 4096;
 
 }  // namespace
 
@@ -114,34 +86,6 @@ BackupKind BackupKindFor(std::time_t changed, std::time_t now) {
     return BackupKind::Run;
 }
 
-bool WriteDatabaseSnapshot(const OpenDatabase& database, const std::string& targetPath, const BackupProgress& progress) {
-    if (database.connection == nullptr) return false;
-    sqlite3* target = nullptr;
-    bool ok = sqlite3_open_v2(targetPath.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-              SQLITE_OK;
-    // The copy is kept under the same password as the database it copies.
-    if (ok && !database.key.empty())
-        ok = sqlite3_key(target, database.key.data(), static_cast<int>(database.key.size())) == SQLITE_OK;
-    if (ok) {
-        sqlite3_backup* backup = sqlite3_backup_init(target, "main", database.connection, "main");
-        ok = backup != nullptr;
-        if (ok) {
-            // A file another program holds locked gives no snapshot now (busy, locked): the previous
-            // archive stays.
-            int step = SQLITE_OK;
-            while (step == SQLITE_OK) {
-                step = sqlite3_backup_step(backup, kPagesPerStep);
-                const int total = sqlite3_backup_pagecount(backup);
-                if (progress && total > 0) progress((total - sqlite3_backup_remaining(backup)) * 100 / total);
-            }
-            ok = step == SQLITE_DONE;
-            ok = sqlite3_backup_finish(backup) == SQLITE_OK && ok;
-        }
-    }
-    sqlite3_close(target);
-    return ok;
-}
-
 int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder, const std::string& prefix,
                         const std::string& subFolder, const std::function<std::time_t()>& now,
                         const BackupProgress& progress) {
@@ -154,33 +98,42 @@ int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder,
 
     BackupKind kind = BackupKindFor(info.st_mtime, today);
     std::string archive = folder + subFolder + prefix + BackupKindText(kind) + ".ZIP";
-
-    PrivateTempFolder temp;
-    if (temp.Path().empty()) return 1;
-    // The entry in the archive carries the database's own file name.
-    std::string snapshot = temp.Path() + "/" + fs::path(source).filename().string();
-    // The clerk sees the whole backup as one bar: the snapshot, its check and the archive.
-    auto part = [&progress](int from, int to) -> BackupProgress {
-        if (!progress) return {};
-        return [&progress, from, to](int percent) { progress(from + (to - from) * percent / 100); };
-    };
+    // Snapshot folders of earlier versions' interrupted backups; this one makes none.
+    std::error_code ec;
+    if (fs::path temp = fs::temp_directory_path(ec); !ec) RemoveStaleSnapshotFolders(temp.string());
     if (progress) progress(0);
-    if (!WriteDatabaseSnapshot(database, snapshot, part(0, 30))) return 1;
-    // A snapshot of a damaged database would replace the last good archive of its kind.
-    if (!SnapshotIsSound(snapshot, database.key)) return 1;
-    if (progress) progress(45);
+
+    // The snapshot is the file itself, read under a read lock: with the rollback journal the file is
+    // the whole database while no transaction is open, and no other connection can commit while the
+    // lock is held. So nothing is copied before it is zipped, and nothing is decrypted again.
+    // A file another program holds locked gives no snapshot now: the previous archive stays.
+    // Inside a transaction of the program's own the file may hold half of it: no backup then.
+    if (sqlite3_get_autocommit(database.connection) == 0) return 1;
+    if (sqlite3_exec(database.connection, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_exec(database.connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        return 1;
+    }
+    // A damaged database would replace the last good archive of its kind: the engine's integrity
+    // check runs on a connection of its own, beside the zipping, over the same locked state.
+    std::future<bool> sound = std::async(std::launch::async, [source, key = database.key] {
+        try {
+            return platform::db::Database::OpenReader(source, key)->IntegrityProblems().empty();
+        } catch (const platform::db::DbError&) {
+            return false;
+        }
+    });
     std::string partial = archive + UniqueSuffix();
     platform::zip::ZipOptions options;
-    options.level = 1;
+    options.stored = true;  // an encrypted database does not compress
     options.ownerOnly = true;
-    if (const BackupProgress zipped = part(45, 100))
-        options.progress = [zipped](double done) { zipped(static_cast<int>(done * 100)); };
-    if (platform::zip::ZipOneFile(snapshot, partial, options) == platform::zip::ZipResult::Ok) {
-        std::error_code ec;
-        fs::rename(partial, archive, ec);
-    }
-    std::error_code ec;
+    if (progress) options.progress = [&progress](double done) { progress(static_cast<int>(done * 99)); };
+    const bool zipped = platform::zip::ZipOneFile(source, partial, options) == platform::zip::ZipResult::Ok;
+    const bool checked = sound.get();
+    sqlite3_exec(database.connection, "COMMIT", nullptr, nullptr, nullptr);
+    if (zipped && checked) fs::rename(partial, archive, ec);
     fs::remove(partial, ec);
+    if (progress) progress(100);
     return 1;
 }
 

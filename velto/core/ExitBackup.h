@@ -30,27 +30,24 @@ struct OpenDatabase {
 // How far a backup is, 0 to 100.
 using BackupProgress = std::function<void(int percent)>;
 
-// Writes a snapshot of the open database to `targetPath` through the backup interface of the
-// database engine, a batch of pages at a time (told to `progress` from 0 to 100); false when it
-// cannot be made.
-bool WriteDatabaseSnapshot(const OpenDatabase& database, const std::string& targetPath,
-                           const BackupProgress& progress = {});
-
 // Whether the snapshot file opens with the key and passes the engine's integrity check. A snapshot
 // that does not never replaces an archive.
 bool SnapshotIsSound(const std::string& snapshotPath, const std::string& key);
 
-// The name part of the private folders snapshots are made in; "<pid>-XXXXXX" follows it.
+// The name part of the private folders earlier versions made their snapshots in ("<pid>-XXXXXX" or
+// six letters follow it).
 inline constexpr char kSnapshotFolderPrefix[] = "velto-backup-";
 // Removes the snapshot folders under `tempFolder` that a backup of this user left behind when its
-// program was ended halfway (their program is gone); those of running programs stay.
+// program was ended halfway (their program is gone); those of running programs stay. Every backup
+// runs it.
 void RemoveStaleSnapshotFolders(const std::string& tempFolder);
 
-// Zips a snapshot of the open database file into `folder` + subFolder + prefix + kind + ".ZIP". The
-// archive is written under a temporary name and renamed only when complete, so a failed backup
-// leaves the previous archive of that kind as it was; it is readable by its owner only. The database
-// file is encrypted already, so the archive is written with the fastest deflate level. 1 once the
-// snapshot went to the zip library, 0 when the database file cannot be read.
+// Zips a snapshot of the open database file into `folder` + subFolder + prefix + kind + ".ZIP": the
+// file itself, read under a read lock of the connection (no copy is made), checked by the engine's
+// integrity check meanwhile. The archive is written under a temporary name and renamed only when
+// complete and sound, so a failed backup leaves the previous archive of that kind as it was; it is
+// readable by its owner only. The database file is encrypted, so its entry is stored, not deflated.
+// 1 once the file went to the zip library, 0 when the database file cannot be read.
 int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder, const std::string& prefix,
                         const std::string& subFolder, const std::function<std::time_t()>& now,
                         const BackupProgress& progress = {});
