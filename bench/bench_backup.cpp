@@ -2,8 +2,9 @@
 // - the exit backup of an enterprise of 10,000, 100,000 and 300,000 invoices (goods payload filled):
 //   snapshot, check and archive, goal within 5 s at 300,000; checked by reading the archive back
 //   and counting the invoices of the database it holds;
-// - the restore of the backup archives of 20,000 invoices into the enterprise they were taken from
-//   (deleted after the backup), goal within 10 s; checked by the number stored and counted.
+// - the restore of the two backup archives (half a year each) of 20,000 invoices into the enterprise
+//   they were taken from (deleted after the backup), goal within 10 s; checked by the number stored
+//   and counted.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -70,10 +71,10 @@ void BM_Restore(benchmark::State& state) {
         std::string said;
         results::BackupEnvironment env{module, sys, [&said](const std::string& text, const std::string&, MessageIcon) { said = text; },
                                        {}, platform::db::DbDateTime{2026, 12, 14}};
-        // Backed up in three archives (a backup file of every invoice with its goods payload would pass
-        // what one archive may hold): the first and the second half of the year, then the rest.
+        // Backed up in two archives, the first and the second half of the year (the pending invoices,
+        // entered in July, with the second), as a clerk backs up a range of months.
         std::vector<results::BackupRow> rows;
-        const int ranges[][4] = {{2019, 1, 2019, 6}, {2019, 7, 2019, 12}, {0, 0, 0, 0}};
+        const int ranges[][4] = {{2019, 1, 2019, 6}, {2019, 7, 2019, 12}};
         int archives = 0;
         for (const auto& r : ranges) {
             results::BackupRange range;

@@ -29,6 +29,8 @@ std::tm LocalDate(std::time_t t) {
     return tm;
 }
 
+constexpr int kIntegrityCacheKiB = 256 * 1024;
+
 std::string UniqueSuffix() {
     std::random_device random;
     char text[32];
@@ -118,7 +120,11 @@ int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder,
     // check runs on a connection of its own, beside the zipping, over the same locked state.
     std::future<bool> sound = std::async(std::launch::async, [source, key = database.key] {
         try {
-            return platform::db::Database::OpenReader(source, key)->IntegrityProblems().empty();
+            auto reader = platform::db::Database::OpenReader(source, key);
+            // The check looks every index entry up in its table: a cache that holds them spares the
+            // decryption of the same pages again and again.
+            reader->Execute("PRAGMA cache_size = -" + std::to_string(kIntegrityCacheKiB));
+            return reader->IntegrityProblems().empty();
         } catch (const platform::db::DbError&) {
             return false;
         }
