@@ -2,12 +2,19 @@
 // each of 10,000 invoices look its key up and insert it, as the invoice store does. Three ways: one
 // transaction for the run (an import), one per invoice (a scan run, each invoice committed at once),
 // and through the shared dataset (Append/Post) the windows use.
+// And the login's opening of an enterprise of 5, 10,000, 100,000 and 300,000 invoices (goods payload
+// filled) in a freshly started program: upgrade check, connection with its key derivation, the data
+// module's datasets and the enterprise's settings rows. Goal: 300,000 within 1 s of 5, the program's
+// memory within 30 MB of it; checked by the store's dataset being open on no row.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
 
+#include "bench/BenchCheck.h"
+#include "bench/InvoiceStores.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
@@ -95,8 +102,37 @@ void BM_StoreInvoices_OneTransaction(benchmark::State& state) { StoreInvoices(st
 void BM_StoreInvoices_PerInvoice(benchmark::State& state) { StoreInvoices(state, Mode::PerInvoice); }
 void BM_StoreInvoices_DataSetPost(benchmark::State& state) { StoreInvoices(state, Mode::DataSetPost); }
 
+void BM_LoginOpen(benchmark::State& state) {
+    const int invoices = static_cast<int>(state.range(0));
+    const bench::Store& store = bench::FilledStore(invoices);
+    long growth = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        const bench::ChildFigures figures = bench::InFreshProcess([&] {
+            const bench::Stopwatch watch;
+            Tdbm module;
+            module.SetDatabasePassword(bench::kStorePassword);
+            bench::Require(module.OpenDatabaseFile(store.folder), "the database did not open");
+            EnterpriseSettings settings;
+            bench::Require(module.LoadEnterpriseSettings(settings, false), "the settings rows were not read");
+            module.CreateFreightInvoiceTable();
+            module.CreateSubmittedInvoiceTable();
+            const bench::Span span = bench::Span::Of(watch);
+            bench::Require(module.fpTab.Active() && module.fpTab.RecordCount() == 0, "the login read invoice rows");
+            return span;
+        });
+        state.SetIterationTime(figures.seconds);
+        growth = figures.growthKiB;
+        cpu += figures.cpuSeconds;
+    }
+    state.counters["cpu_ms"] = cpu * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["invoices"] = invoices;
+    state.counters["memory_growth_MiB"] = static_cast<double>(growth) / 1024.0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_LoginOpen)->Arg(5)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreInvoices_OneTransaction)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreInvoices_PerInvoice)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreInvoices_DataSetPost)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

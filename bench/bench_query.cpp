@@ -1,25 +1,28 @@
-// The local query of the certification query window over 100,000 and 300,000 stored invoices (a
-// year of a busy enterprise, and a few years of it): the statement is built from the criteria, the
-// shared query dataset opened, and the grid model asked for the texts of its first screen of rows
-// (the model hands the view its rows a screen at a time). Goal: under 200 ms to the first screen,
-// for one month and for a whole year,
-// - cold: the first query after the file was opened (the connection's page cache empty; opening
-//   the file, with its key derivation, is not timed);
-// - warm: a query repeated on the open file.
-// Each query is checked: the record count is the number of invoices the criteria select (counted
-// from how the table was filled) and the first screen shows the invoices that sort first.
+// What the clerk waits for in the certification query window over 10,000, 100,000 and 300,000 stored
+// invoices (rows as a clerk's database holds them, the goods payload filled): the statement built
+// from the criteria, the shared query dataset opened and the grid model asked for the texts of its
+// first screen; then the footer's sums, read by one aggregate statement on the window's worker over a
+// connection of its own. Goals: the first screen within 200 ms, for one month and for a whole year,
+// - fresh: the first query of a freshly started program (a child process: the connection opened as
+//   the login opens it, its key derivation not timed; no page cached, nothing read yet);
+// - warm: a query repeated on the open file;
+// and the sums within 300 ms after the first screen (their connection opened by the worker, timed).
+// Each query is checked: the record count is the number of invoices the criteria select (counted from
+// how the table was filled), the first screen shows the invoices that sort first, and the sums are
+// those of the selected invoices.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
-#include <unistd.h>
 
 #include "bench/BenchCheck.h"
-#include "platform/db/Database.h"
-#include "platform/db/Transaction.h"
+#include "bench/InvoiceStores.h"
+#include "platform/db/BackgroundQuery.h"
 #include "velto/core/Tdbm.h"
 #include "velto/query/QueryGridModel.h"
 #include "velto/query/rules/LocalQuery.h"
@@ -29,84 +32,28 @@ using namespace velto;
 namespace {
 
 constexpr int kScreenRows = 40;
-const char kPassword[] = "bench-password";
-
-// How the table is filled: invoice i is certified in month 1 + i % 12 of 2019, except every tenth,
-// which is pending (no certification time, entered on 2019-07-30).
-bool Pending(int i) { return i % 10 == 0; }
-int Month(int i) { return 1 + i % 12; }
 
 // The invoices a query of passed and pending invoices selects: a month (August) by certification
 // time, or the whole year (the pending ones by their entry time).
+bool Selected(int i, bool wholeYear) { return wholeYear || (!bench::Pending(i) && bench::Month(i) == 8); }
+
 int Expected(int invoices, bool wholeYear) {
     int count = 0;
-    for (int i = 0; i < invoices; ++i)
-        if (wholeYear || (!Pending(i) && Month(i) == 8)) ++count;
+    for (int i = 0; i < invoices; ++i) count += Selected(i, wholeYear) ? 1 : 0;
     return count;
 }
 
-struct Store {
-    std::string folder;
-    std::string path;
-};
-
-// The files made, removed when the program ends.
-struct Stores : std::map<int, Store> {
-    ~Stores() {
-        for (const auto& [invoices, store] : *this) {
-            std::error_code ignored;
-            std::filesystem::remove_all(store.folder, ignored);
-        }
-    }
-};
-
-// One database file per size, filled once.
-const Store& Filled(int invoices) {
-    static Stores stores;
-    if (auto found = stores.find(invoices); found != stores.end()) return found->second;
-    Store store;
-    store.folder = std::filesystem::temp_directory_path() /
-                   ("bench_query_" + std::to_string(getpid()) + "_" + std::to_string(invoices)) / "";
-    std::filesystem::remove_all(store.folder);
-    std::filesystem::create_directories(store.folder);
-    store.path = store.folder + kEnterpriseDatabaseName;
-    Tdbm module;
-    module.SetDatabasePassword(kPassword);
-    module.CreateDatabaseFile(store.path);
-    module.ConnectDatabase(store.path);
-    platform::db::Database& db = *module.DAODatabase1();
-    platform::db::Transaction run(db);
-    platform::db::Statement insert = db.Prepare(
-        "INSERT INTO RZ_FPDKL_MX (FPID, RZBM, RZYF, RZSJ, TJCS, RZJG, FPDM, FPHM, FPRQ, FPGF, FPXF, FPJE, FPSL, FPSE, FPMW,"
-        " LRSJ, QD_BZ, XF_QYMC, GF_QYMC, FPLX) VALUES (?, '0101', ?, ?, 1, ?, '4400191130', ?, '2019-07-15 00:00:00',"
-        " '91440300MA5ABCDE1X', '91110108MA0000000K', 1234.56, 13, 160.49, ?, '2019-07-30 08:00:00', 'N', '销方有限公司',"
-        " '购方有限公司', 'Z')");
-    for (int i = 0; i < invoices; ++i) {
-        char number[16], time[32];
-        std::snprintf(number, sizeof number, "%08d", i);
-        std::snprintf(time, sizeof time, "2019-%02d-%02d 10:00:00", Month(i), 1 + i % 28);
-        insert.Reset();
-        insert.Bind(1, "key" + std::string(number) + "00000");
-        insert.Bind(2, Pending(i) ? platform::db::DbValue{}
-                                  : platform::db::DbValue{std::int64_t{(2019 - 1900) * 16 + Month(i)}});
-        insert.Bind(3, Pending(i) ? platform::db::DbValue{} : platform::db::DbValue{std::string(time)});
-        insert.Bind(4, std::int64_t{Pending(i) ? 255 : 0});
-        insert.Bind(5, std::string(number));
-        insert.Bind(6, "cipher" + std::string(number) + std::string(70, '<'));
-        insert.Step();
-    }
-    run.Commit();
-    return stores.emplace(invoices, store).first->second;
-}
-
-// One query of the window to its first screen, checked.
-void QueryToFirstScreen(Tdbm& module, QueryGridModel& model, int invoices, bool wholeYear) {
+query::LocalQuery Statement(bool wholeYear) {
     query::QueryCriteria criteria;
     criteria.passed = criteria.pending = true;
     criteria.from = {2019, wholeYear ? 1 : 8, 1};
     criteria.to = {2019, wholeYear ? 12 : 8, 31};
-    const query::OperatorScope scope{true, "0101"};
-    query::LocalQuery statement = query::BuildLocalQuery(criteria, scope, false, {2019, 12, 31});
+    return query::BuildLocalQuery(criteria, query::OperatorScope{true, "0101"}, false, {2019, 12, 31});
+}
+
+// One query of the window to its first screen, checked.
+void QueryToFirstScreen(Tdbm& module, QueryGridModel& model, int invoices, bool wholeYear) {
+    const query::LocalQuery statement = Statement(wholeYear);
     module.fpQuery.SetSql(statement.sql);
     module.fpQuery.SetParams(statement.params);
     module.fpQuery.SetFetchOnDemand(true);
@@ -125,44 +72,94 @@ void QueryToFirstScreen(Tdbm& module, QueryGridModel& model, int invoices, bool 
         const std::string shown = model.data(model.index(row, number)).toString().toStdString();
         bench::Require(shown.size() == 8, "row " + std::to_string(row) + " of the first screen shows no invoice");
         const int i = std::atoi(shown.c_str());
-        bench::Require(wholeYear ? Pending(i) : (!Pending(i) && Month(i) == 8),
+        bench::Require(wholeYear ? bench::Pending(i) : (!bench::Pending(i) && bench::Month(i) == 8),
                        "row " + std::to_string(row) + " shows invoice " + shown + ", which does not sort first");
     }
     bench::Require(model.rowCount() >= kScreenRows, "the first screen is not full");
     benchmark::DoNotOptimize(characters);
 }
 
-void Query(benchmark::State& state, bool wholeYear, bool cold) {
+void Fresh(benchmark::State& state, bool wholeYear) {
     const int invoices = static_cast<int>(state.range(0));
-    const Store& store = Filled(invoices);
-    auto module = std::make_unique<Tdbm>();
-    module->SetDatabasePassword(kPassword);
-    module->ConnectDatabase(store.path);
-    auto model = std::make_unique<QueryGridModel>(module->fpQuery);
-    if (!cold) QueryToFirstScreen(*module, *model, invoices, wholeYear);  // the pages the query reads are cached
+    const bench::Store& store = bench::FilledStore(invoices);
+    long growth = 0;
+    double cpu = 0;
     for (auto _ : state) {
-        if (cold) {
-            // A freshly opened file: the only connection closed and opened again, its cache empty.
-            state.PauseTiming();
-            model.reset();
-            module->CloseDatabase();
-            module->ConnectDatabase(store.path);
-            model = std::make_unique<QueryGridModel>(module->fpQuery);
-            state.ResumeTiming();
-        }
-        QueryToFirstScreen(*module, *model, invoices, wholeYear);
+        const bench::ChildFigures figures = bench::InFreshProcess([&] {
+            Tdbm module;
+            module.SetDatabasePassword(bench::kStorePassword);
+            module.ConnectDatabase(store.path);
+            const bench::Stopwatch watch;
+            QueryGridModel model(module.fpQuery);
+            QueryToFirstScreen(module, model, invoices, wholeYear);
+            return bench::Span::Of(watch);
+        });
+        state.SetIterationTime(figures.seconds);
+        growth = figures.growthKiB;
+        cpu += figures.cpuSeconds;
     }
-    state.counters["rows"] = module->fpQuery.RecordCount();
+    state.counters["cpu_ms"] = cpu * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["rows"] = Expected(invoices, wholeYear);
+    state.counters["memory_growth_MiB"] = static_cast<double>(growth) / 1024.0;
 }
 
-void BM_LocalQueryWholeYearCold(benchmark::State& state) { Query(state, true, true); }
-void BM_LocalQueryOneMonthCold(benchmark::State& state) { Query(state, false, true); }
-void BM_LocalQueryWholeYearWarm(benchmark::State& state) { Query(state, true, false); }
-void BM_LocalQueryOneMonthWarm(benchmark::State& state) { Query(state, false, false); }
+void Warm(benchmark::State& state, bool wholeYear) {
+    const int invoices = static_cast<int>(state.range(0));
+    const bench::Store& store = bench::FilledStore(invoices);
+    Tdbm module;
+    module.SetDatabasePassword(bench::kStorePassword);
+    module.ConnectDatabase(store.path);
+    QueryGridModel model(module.fpQuery);
+    QueryToFirstScreen(module, model, invoices, wholeYear);  // the pages the query reads are cached
+    for (auto _ : state) QueryToFirstScreen(module, model, invoices, wholeYear);
+    state.counters["rows"] = Expected(invoices, wholeYear);
+}
+
+// The footer's sums as the window has them read: by its worker, on a connection the worker opens.
+void FooterSums(benchmark::State& state, bool wholeYear) {
+    const int invoices = static_cast<int>(state.range(0));
+    const bench::Store& store = bench::FilledStore(invoices);
+    double amount = 0, tax = 0;
+    for (int i = 0; i < invoices; ++i)
+        if (Selected(i, wholeYear)) amount += bench::Amount(i), tax += bench::Tax(i);
+    const query::LocalQuery sums = query::FooterSumsQuery(Statement(wholeYear));
+    for (auto _ : state) {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::optional<std::vector<platform::db::DbValue>> answer;
+        bool done = false;
+        {
+            platform::db::BackgroundQuery worker(store.path, bench::kStorePassword,
+                                                 [&](std::uint64_t, const std::optional<std::vector<platform::db::DbValue>>& row) {
+                                                     std::lock_guard lock(mutex);
+                                                     answer = row;
+                                                     done = true;
+                                                     arrived.notify_all();
+                                                 });
+            worker.Request(sums.sql, sums.params);
+            std::unique_lock lock(mutex);
+            arrived.wait(lock, [&] { return done; });
+        }
+        bench::Require(answer && answer->size() == 2, "the sums were not read");
+        bench::Require(std::fabs(platform::db::DbValueNumber((*answer)[0]) - amount) < 0.5 &&
+                           std::fabs(platform::db::DbValueNumber((*answer)[1]) - tax) < 0.5,
+                       "the sums are not those of the selected invoices");
+    }
+    state.counters["rows"] = Expected(invoices, wholeYear);
+}
+
+void BM_FirstScreenWholeYearFresh(benchmark::State& state) { Fresh(state, true); }
+void BM_FirstScreenOneMonthFresh(benchmark::State& state) { Fresh(state, false); }
+void BM_FirstScreenWholeYearWarm(benchmark::State& state) { Warm(state, true); }
+void BM_FirstScreenOneMonthWarm(benchmark::State& state) { Warm(state, false); }
+void BM_FooterSumsWholeYear(benchmark::State& state) { FooterSums(state, true); }
+void BM_FooterSumsOneMonth(benchmark::State& state) { FooterSums(state, false); }
 
 }  // namespace
 
-BENCHMARK(BM_LocalQueryWholeYearCold)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LocalQueryOneMonthCold)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_LocalQueryWholeYearWarm)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LocalQueryOneMonthWarm)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstScreenWholeYearFresh)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstScreenOneMonthFresh)->Arg(10000)->Arg(100000)->Arg(300000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstScreenWholeYearWarm)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstScreenOneMonthWarm)->Arg(10000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FooterSumsWholeYear)->Arg(10000)->Arg(100000)->Arg(300000)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FooterSumsOneMonth)->Arg(10000)->Arg(100000)->Arg(300000)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -2,10 +2,14 @@
 // (library loaded, rows read from the dataset, workbook written) and reading it back into staging
 // lines. Each run is checked: the workbook written reads back, and the lines read are the list's
 // rows, each invoice with its code, number and selection, in order; anything else stops the program.
+// And the reading of selection lists of 50,000 and 150,000 rows in a freshly started program: the rows
+// are walked as the workbook is unzipped, so the reader's memory stays flat as the rows grow (what
+// grows is the staging lines it hands back, about 60 bytes a row).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "platform/db/DataSet.h"
@@ -15,6 +19,8 @@
 #include "quarn/app/SheetWrappers.h"
 #include "quarn/stats/SpreadsheetImport.h"
 #include "bench/BenchCheck.h"
+#include "bench/FreshProcess.h"
+#include "platform/sheet/ExcelExport.h"
 
 namespace {
 
@@ -94,5 +100,46 @@ void BM_ImportSelectionList(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ImportSelectionList)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A selection list of `rows` invoices written by the program's own workbook writer: row i is invoice
+// 10000000 + i of code 044001900111, "是" when i is odd.
+std::string SelectionList(std::size_t rows) {
+    const std::string path = (Shared().path / ("list-" + std::to_string(rows) + ".xlsx")).string();
+    if (std::filesystem::exists(path)) return path;
+    platform::sheet::TextSheet sheet;
+    sheet.titles = {"是否勾选", "发票代码", "发票号码"};
+    sheet.rowCount = rows;
+    sheet.cell = [](std::size_t row, std::size_t column) -> std::string {
+        if (column == 0) return row % 2 ? "是" : "否";
+        return column == 1 ? "044001900111" : std::to_string(10000000 + row);
+    };
+    bench::Require(platform::sheet::ExportToExcel(path, sheet).status == platform::sheet::ExportStatus::Saved,
+                   "the list was not written");
+    return path;
+}
+
+void BM_ReadSelectionListFresh(benchmark::State& state) {
+    const std::size_t rows = static_cast<std::size_t>(state.range(0));
+    const std::string path = SelectionList(rows);
+    long growth = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        const bench::ChildFigures figures = bench::InFreshProcess([&] {
+            const bench::Stopwatch watch;
+            std::vector<std::string> lines;
+            bench::Require(quarn::DRFromXls(path, lines) == static_cast<int>(rows), "the list was not read");
+            const bench::Span span = bench::Span::Of(watch);
+            bench::Require(lines.size() == rows && lines.back().find(std::to_string(10000000 + rows - 1)) != std::string::npos,
+                           "the lines are not the list's rows");
+            return span;
+        });
+        state.SetIterationTime(figures.seconds);
+        growth = figures.growthKiB;
+        cpu += figures.cpuSeconds;
+    }
+    state.counters["cpu_ms"] = cpu * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["memory_growth_MiB"] = static_cast<double>(growth) / 1024.0;
+}
+BENCHMARK(BM_ReadSelectionListFresh)->Arg(50000)->Arg(150000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

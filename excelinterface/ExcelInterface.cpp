@@ -3,6 +3,7 @@
 // formats apart by content, so a file this library wrote is read back under any name.
 #include "excelinterface/ExcelInterface.h"
 
+#include <algorithm>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
@@ -151,34 +152,58 @@ std::int32_t DRFromXls(const char* fileName, excelinterface::ImportLines* lines)
         lines->Clear();
         std::string name = fileName;
         if (name.find(".xls") == std::string::npos) return -3;
-        platform::sheet::SheetCells sheet;
-        std::string error;
-        platform::sheet::ReadStatus status = platform::sheet::ReadActiveSheet(platform::text::GbkToUtf8(name), sheet, error);
-        // The engine is always there (-1 never happens); a workbook that cannot be opened or read is a
-        // failed import.
-        if (status != platform::sheet::ReadStatus::Ok) return -2;
-        if (sheet.columns < 3) return -3;
-        if (sheet.rows < 2) return -4;
+        // The rows are walked as they are read, so a list of any length takes the memory of one row
+        // (and of the workbook's shared strings) beside the lines made.
+        std::size_t rows = 0, columns = 0;
         std::size_t selection = 0, code = 0, number = 0;
-        for (std::size_t c = 1; c <= sheet.columns; ++c) {
-            const std::string& title = sheet.At(1, c);
-            if (selection == 0 && title.find("是否勾选") != std::string::npos) selection = c;
-            else if (code == 0 && title.find("发票代码") != std::string::npos) code = c;
-            else if (number == 0 && title.find("发票号码") != std::string::npos) number = c;
-        }
-        if (selection == 0 || code == 0 || number == 0) return -3;
         bool any = false;
-        for (std::size_t r = 2; r <= sheet.rows; ++r) {
-            const std::string& choice = sheet.At(r, selection);
-            const char* flag = choice == "是" ? "-1" : choice == "否" ? "0" : nullptr;
-            const std::string& dm = sheet.At(r, code);
-            const std::string& hm = sheet.At(r, number);
-            if (flag == nullptr || dm.empty() || hm.empty()) continue;
-            lines->Add(std::string("insert into drb values (") + flag + "," + SqlLiteral(dm) + "," + SqlLiteral(hm) + ",'1')");
-            any = true;
+        std::string error;
+        auto at = [](const std::vector<std::string>& cells, std::size_t column) -> const std::string& {
+            static const std::string kEmpty;
+            return column >= 1 && column <= cells.size() ? cells[column - 1] : kEmpty;
+        };
+        const platform::sheet::ReadStatus status = platform::sheet::WalkActiveSheet(
+            platform::text::GbkToUtf8(name),
+            [&](std::size_t row, const std::vector<std::string>& cells) {
+                rows = std::max(rows, row);
+                for (std::size_t c = cells.size(); c > columns; --c)
+                    if (!cells[c - 1].empty()) {
+                        columns = c;
+                        break;
+                    }
+                if (row == 1) {
+                    for (std::size_t c = 1; c <= cells.size(); ++c) {
+                        const std::string& title = cells[c - 1];
+                        if (selection == 0 && title.find("是否勾选") != std::string::npos) selection = c;
+                        else if (code == 0 && title.find("发票代码") != std::string::npos) code = c;
+                        else if (number == 0 && title.find("发票号码") != std::string::npos) number = c;
+                    }
+                    return true;
+                }
+                if (selection == 0 || code == 0 || number == 0) return true;  // no list: only counted
+                const std::string& choice = at(cells, selection);
+                const char* flag = choice == "是" ? "-1" : choice == "否" ? "0" : nullptr;
+                const std::string& dm = at(cells, code);
+                const std::string& hm = at(cells, number);
+                if (flag == nullptr || dm.empty() || hm.empty()) return true;
+                lines->Add(std::string("insert into drb values (") + flag + "," + SqlLiteral(dm) + "," + SqlLiteral(hm) + ",'1')");
+                any = true;
+                return true;
+            },
+            error);
+        // The engine is always there (-1 never happens); a workbook that cannot be opened or read is a
+        // failed import, and the lines of the rows read before the damage are not used.
+        if (status != platform::sheet::ReadStatus::Ok) {
+            lines->Clear();
+            return -2;
         }
+        if (columns < 3 || selection == 0 || code == 0 || number == 0) {
+            lines->Clear();
+            return rows < 2 && columns >= 3 ? -4 : -3;
+        }
+        if (rows < 2) return -4;
         if (!any) return -4;
-        return static_cast<std::int32_t>(sheet.rows - 1);
+        return static_cast<std::int32_t>(rows - 1);
     } catch (...) {
         return -2;
     }

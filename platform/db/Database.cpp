@@ -18,6 +18,7 @@ constexpr int kBusyTimeoutMs = 5000;
 // small file takes little; a large one keeps its indexes (the query window's reads only need those
 // and a screen of rows) and as much of its tables as fits, for many years of invoices.
 constexpr int kPageCacheKiB = 256 * 1024;
+constexpr int kReaderCacheKiB = 4 * 1024;
 
 std::mutex& RegistryMutex() {
     static std::mutex mutex;
@@ -60,8 +61,24 @@ std::shared_ptr<Database> Database::Open(const std::string& path, const std::str
         }
     }
 
-    sqlite3* handle = nullptr;
     int flags = SQLITE_OPEN_READWRITE | (mode == OpenMode::Create ? SQLITE_OPEN_CREATE : 0);
+    std::shared_ptr<Database> db = Connect(path, password, flags);
+    Registry()[key] = db;
+    return db;
+}
+
+std::shared_ptr<Database> Database::OpenReader(const std::string& path, const std::string& password) {
+    if (password.empty()) throw DbError(DbError::Kind::WrongPassword, std::string(kWrongPasswordText) + ": " + path);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) throw DbError(DbError::Kind::NotFound, "数据库文件不存在: " + path);
+    std::shared_ptr<Database> db = Connect(path, password, SQLITE_OPEN_READONLY);
+    // A reader makes one pass over what it aggregates; it keeps no large cache of its own.
+    db->Execute("PRAGMA cache_size = -" + std::to_string(kReaderCacheKiB));
+    return db;
+}
+
+std::shared_ptr<Database> Database::Connect(const std::string& path, const std::string& password, int flags) {
+    sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
@@ -69,7 +86,7 @@ std::shared_ptr<Database> Database::Open(const std::string& path, const std::str
         throw DbError(DbError::Kind::Engine, message + ": " + path, rc);
     }
     std::shared_ptr<Database> db(new Database(path, handle));
-    db->passwordHash_ = passwordHash;
+    db->passwordHash_ = std::hash<std::string>{}(password);
     sqlite3_key(handle, password.data(), static_cast<int>(password.size()));
     sqlite3_busy_timeout(handle, kBusyTimeoutMs);
     // The key is only tried when a page is read: reading the schema tells a wrong password (or a file
@@ -81,7 +98,7 @@ std::shared_ptr<Database> Database::Open(const std::string& path, const std::str
             throw DbError(DbError::Kind::WrongPassword, std::string(kWrongPasswordText) + ": " + path, e.code());
         throw;
     }
-    if (db->QueryValue("PRAGMA page_count") == DbValue(std::int64_t{0})) {
+    if ((flags & SQLITE_OPEN_READWRITE) != 0 && db->QueryValue("PRAGMA page_count") == DbValue(std::int64_t{0})) {
         // A new file: write its first page now, so that it is encrypted from the start and a later
         // Open with another password fails instead of finding an empty database.
         db->Execute("PRAGMA user_version = 0");
@@ -92,7 +109,6 @@ std::shared_ptr<Database> Database::Open(const std::string& path, const std::str
     // indexes and most of its invoice table (100,000 invoices are about 40 MB, their query index
     // about 6 MB) lets a repeated query skip the decryption.
     db->Execute("PRAGMA cache_size = -" + std::to_string(kPageCacheKiB));
-    Registry()[key] = db;
     return db;
 }
 

@@ -31,6 +31,8 @@
 // - Errors: every failure is a DbError carrying the engine's message; the data module turns it into the
 //   system's message texts. Nothing is thrown across a C-style entry point or a thread boundary.
 // - Threads: a connection and its datasets belong to the thread that opened them (the main thread).
+//   Work that reads a whole result (a grid's footer sums) runs on a worker over a read-only connection
+//   of its own (OpenReader, BackgroundQuery), so the window's thread never waits for it.
 #pragma once
 
 #include <cstdint>
@@ -66,6 +68,11 @@ public:
     // DbError: NotFound, WrongPassword (also for an empty password), or Engine.
     static std::shared_ptr<Database> Open(const std::string& path, const std::string& password,
                                           OpenMode mode = OpenMode::Existing);
+
+    // A read-only connection of its own to the file at `path`, shared with nobody: for a worker thread
+    // that aggregates (sums, counts) while the main thread keeps the shared connection. It reads only
+    // committed data and takes no write lock. Throws DbError as Open does.
+    static std::shared_ptr<Database> OpenReader(const std::string& path, const std::string& password);
 
     ~Database();
     Database(const Database&) = delete;
@@ -104,6 +111,7 @@ public:
 private:
     friend class Transaction;
     Database(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
+    static std::shared_ptr<Database> Connect(const std::string& path, const std::string& password, int flags);
 
     std::string path_;
     sqlite3* db_;

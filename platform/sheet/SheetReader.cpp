@@ -82,15 +82,44 @@ public:
         return got == static_cast<zip_int64_t>(bytes.size());
     }
     bool Has(const std::string& name) const { return zip_name_locate(zip_, name.c_str(), 0) >= 0; }
+    // The part opened for reading piece by piece; null when it is missing.
+    zip_file_t* OpenPart(const std::string& name) const { return zip_fopen(zip_, name.c_str(), 0); }
 
 private:
     zip_t* zip_ = nullptr;
 };
 
+// A part read out of the zip a block at a time, as the XML reader asks for it, up to the part cap.
+struct PartStream {
+    zip_file_t* file = nullptr;
+    std::size_t read = 0;
+    bool tooLarge = false;
+    static int Read(void* context, char* buffer, int length) {
+        auto* stream = static_cast<PartStream*>(context);
+        const zip_int64_t got = zip_fread(stream->file, buffer, static_cast<zip_uint64_t>(length));
+        if (got < 0) return -1;
+        stream->read += static_cast<std::size_t>(got);
+        if (stream->read > kMaxPartBytes) {
+            stream->tooLarge = true;
+            return -1;
+        }
+        return static_cast<int>(got);
+    }
+    static int Close(void* context) {
+        auto* stream = static_cast<PartStream*>(context);
+        if (stream->file) zip_fclose(stream->file);
+        stream->file = nullptr;
+        return 0;
+    }
+};
+
 struct XmlReader {
+    static constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     explicit XmlReader(const std::string& bytes)
-        : reports(), reader(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {}
+        : reports(), reader(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, kOptions)) {}
+    // Over a part streamed out of the zip; the stream is closed with the reader.
+    explicit XmlReader(PartStream& stream)
+        : reports(), reader(xmlReaderForIO(PartStream::Read, PartStream::Close, &stream, nullptr, nullptr, kOptions)) {}
     ~XmlReader() {
         if (reader) xmlFreeTextReader(reader);
     }
@@ -194,7 +223,9 @@ std::string ActiveSheetPart(const Archive& archive) {
     return "xl/" + target;
 }
 
-ReadStatus ReadXlsx(const std::string& path, SheetCells& sheet, std::string& error) {
+// The rows of the active sheet of an OOXML workbook, each handed over when it ends; only the shared
+// strings and the row being read are held.
+ReadStatus WalkXlsx(const std::string& path, const RowVisitor& visit, std::string& error) {
     Archive archive(path);
     if (!archive.Open()) {
         error = "the workbook's zip cannot be opened";
@@ -208,14 +239,18 @@ ReadStatus ReadXlsx(const std::string& path, SheetCells& sheet, std::string& err
             error = "the shared strings cannot be read";
             return tooLarge ? ReadStatus::TooLarge : ReadStatus::Damaged;
         }
+        std::string().swap(bytes);
     }
     std::string part = ActiveSheetPart(archive);
-    if (part.empty() || !archive.Read(part, bytes, tooLarge)) {
+    PartStream stream;
+    if (!part.empty()) stream.file = archive.OpenPart(part);
+    if (stream.file == nullptr) {
         error = "the active sheet cannot be found";
-        return tooLarge ? ReadStatus::TooLarge : ReadStatus::Damaged;
+        return ReadStatus::Damaged;
     }
-    XmlReader xml(bytes);
+    XmlReader xml(stream);
     if (!xml.reader) {
+        PartStream::Close(&stream);
         error = "the sheet cannot be parsed";
         return ReadStatus::Damaged;
     }
@@ -223,22 +258,31 @@ ReadStatus ReadXlsx(const std::string& path, SheetCells& sheet, std::string& err
     std::string type, value, ref;
     bool inCell = false, inValue = false;
     int rc;
+    // The row being read: its number and its cells so far (0 while none holds a value).
+    std::size_t rowNumber = 0;
+    std::vector<std::string> rowCells;
+    bool stopped = false;
+    auto flush = [&] {
+        if (rowNumber != 0 && !stopped) stopped = !visit(rowNumber, rowCells);
+        rowNumber = 0;
+        rowCells.clear();
+    };
     auto store = [&](std::size_t row, std::size_t column, std::string text) {
-        if (sheet.cells.size() < row) sheet.cells.resize(row);
-        std::vector<std::string>& cells = sheet.cells[row - 1];
-        if (cells.size() < column) cells.resize(column);
-        cells[column - 1] = std::move(text);
-        sheet.rows = std::max(sheet.rows, row);
-        sheet.columns = std::max(sheet.columns, column);
+        if (row != rowNumber) flush();
+        rowNumber = row;
+        if (rowCells.size() < column) rowCells.resize(column);
+        rowCells[column - 1] = std::move(text);
     };
     std::size_t cellRow = 0, cellColumn = 0;
-    while ((rc = xml.Next()) == 1) {
+    while (!stopped && (rc = xml.Next()) == 1) {
         if (xml.IsStart("row")) {
+            flush();
             std::string r = xml.Attribute("r");
             if (!r.empty()) nextRow = static_cast<std::size_t>(std::strtoul(r.c_str(), nullptr, 10));
             if (nextRow == 0 || nextRow > 1048576) return error = "bad row number", ReadStatus::Damaged;
             nextColumn = 1;
         } else if (xml.IsEnd("row")) {
+            flush();
             ++nextRow;
         } else if (xml.IsStart("c")) {
             ref = xml.Attribute("r");
@@ -250,6 +294,7 @@ ReadStatus ReadXlsx(const std::string& path, SheetCells& sheet, std::string& err
             value.clear();
             if (++cellCount > kMaxSheetCells) return error = "too many cells", ReadStatus::TooLarge;
             inCell = !xml.IsEmpty();
+            if (!inCell) type.clear();
         } else if (xml.IsEnd("c")) {
             std::string text;
             if (type == "s") {
@@ -277,10 +322,31 @@ ReadStatus ReadXlsx(const std::string& path, SheetCells& sheet, std::string& err
             value += xml.Value();
         }
     }
+    if (stopped) return ReadStatus::Ok;
     if (rc != 0) {
-        error = "the sheet is not well-formed";
-        return ReadStatus::Damaged;
+        error = stream.tooLarge ? "the sheet is too large" : "the sheet is not well-formed";
+        return stream.tooLarge ? ReadStatus::TooLarge : ReadStatus::Damaged;
     }
+    flush();
+    return ReadStatus::Ok;
+}
+
+ReadStatus ReadXlsx(const std::string& path, SheetCells& sheet, std::string& error) {
+    const ReadStatus status = WalkXlsx(path, [&sheet](std::size_t row, const std::vector<std::string>& cells) {
+        if (sheet.cells.size() < row) sheet.cells.resize(row);
+        std::vector<std::string>& stored = sheet.cells[row - 1];
+        if (stored.size() < cells.size()) stored.resize(cells.size());
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            if (!cells[c].empty()) stored[c] = cells[c];
+        sheet.rows = std::max(sheet.rows, row);
+        for (std::size_t c = cells.size(); c > 0; --c)
+            if (!cells[c - 1].empty()) {
+                sheet.columns = std::max(sheet.columns, c);
+                break;
+            }
+        return true;
+    }, error);
+    if (status != ReadStatus::Ok) return status;
     for (auto& row : sheet.cells) row.resize(sheet.columns);
     return ReadStatus::Ok;
 }
@@ -487,32 +553,69 @@ const std::string& SheetCells::At(std::size_t row, std::size_t column) const {
     return cells[row - 1][column - 1];
 }
 
-ReadStatus ReadActiveSheet(const std::string& path, SheetCells& sheet, std::string& error) {
-    sheet = SheetCells{};
+namespace {
+
+enum class Format { Ooxml, Binary, None };
+
+// The workbook's format by its first bytes; None (with the error set) when it is none.
+Format FormatOf(const std::string& path, ReadStatus& status, std::string& error) {
     char magic[4] = {};
     {
         std::ifstream in(path, std::ios::binary);
         if (!in) {
             error = "cannot open " + path;
-            return ReadStatus::CannotOpen;
+            status = ReadStatus::CannotOpen;
+            return Format::None;
         }
         in.read(magic, sizeof magic);
         if (in.gcount() < 4) {
             error = path + " is no workbook";
-            return ReadStatus::NotAWorkbook;
+            status = ReadStatus::NotAWorkbook;
+            return Format::None;
         }
     }
-    ReadStatus status;
-    if (magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4) {
-        status = ReadXlsx(path, sheet, error);
-    } else if (static_cast<unsigned char>(magic[0]) == 0xD0 && static_cast<unsigned char>(magic[1]) == 0xCF &&
-               static_cast<unsigned char>(magic[2]) == 0x11 && static_cast<unsigned char>(magic[3]) == 0xE0) {
-        status = ReadXls(path, sheet, error);
-    } else {
-        error = path + " is no workbook";
-        return ReadStatus::NotAWorkbook;
+    if (magic[0] == 'P' && magic[1] == 'K' && magic[2] == 3 && magic[3] == 4) return Format::Ooxml;
+    if (static_cast<unsigned char>(magic[0]) == 0xD0 && static_cast<unsigned char>(magic[1]) == 0xCF &&
+        static_cast<unsigned char>(magic[2]) == 0x11 && static_cast<unsigned char>(magic[3]) == 0xE0)
+        return Format::Binary;
+    error = path + " is no workbook";
+    status = ReadStatus::NotAWorkbook;
+    return Format::None;
+}
+
+}  // namespace
+
+ReadStatus ReadActiveSheet(const std::string& path, SheetCells& sheet, std::string& error) {
+    sheet = SheetCells{};
+    ReadStatus status = ReadStatus::Ok;
+    switch (FormatOf(path, status, error)) {
+    case Format::Ooxml: status = ReadXlsx(path, sheet, error); break;
+    case Format::Binary: status = ReadXls(path, sheet, error); break;
+    case Format::None: return status;
     }
     if (status != ReadStatus::Ok) sheet = SheetCells{};
+    return status;
+}
+
+ReadStatus WalkActiveSheet(const std::string& path, const RowVisitor& visit, std::string& error) {
+    ReadStatus status = ReadStatus::Ok;
+    switch (FormatOf(path, status, error)) {
+    case Format::Ooxml: return WalkXlsx(path, visit, error);
+    case Format::Binary: {
+        SheetCells sheet;
+        status = ReadXls(path, sheet, error);
+        if (status != ReadStatus::Ok) return status;
+        for (std::size_t row = 0; row < sheet.cells.size(); ++row) {
+            std::vector<std::string>& cells = sheet.cells[row];
+            while (!cells.empty() && cells.back().empty()) cells.pop_back();
+            if (cells.empty()) continue;
+            if (!visit(row + 1, cells)) break;
+            std::vector<std::string>().swap(cells);
+        }
+        return ReadStatus::Ok;
+    }
+    case Format::None: return status;
+    }
     return status;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,15 @@ inline constexpr std::size_t kMaxSheetCells = 20'000'000;
 inline constexpr std::size_t kMaxPartBytes = 512u * 1024 * 1024;
 
 ReadStatus ReadActiveSheet(const std::string& path, SheetCells& sheet, std::string& error);
+
+// One row of the active sheet as it is read: its number (1-based) and its cells' texts from column A
+// (the row's last cells that hold nothing left out). False stops the reading (the result is Ok).
+using RowVisitor = std::function<bool(std::size_t row, const std::vector<std::string>& cells)>;
+// Hands the active sheet's rows that hold a value to `visit` in the order the workbook stores them
+// (the order of their numbers in every workbook a spreadsheet program writes), without holding the
+// sheet: an OOXML workbook is read as it is unzipped, and only its shared strings and the current row
+// are kept, so memory does not grow with the rows. A binary workbook is read whole by its library
+// first. A workbook that turns out damaged halfway has had its earlier rows visited.
+ReadStatus WalkActiveSheet(const std::string& path, const RowVisitor& visit, std::string& error);
 
 }  // namespace platform::sheet

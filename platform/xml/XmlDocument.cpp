@@ -16,6 +16,8 @@ namespace {
 
 // No DTD loading, no entity substitution, no network; errors are returned, never printed.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// Beyond this many bytes the library needs to be told that the document may be large.
+constexpr std::size_t kLibraryPlainBytes = 10'000'000;
 
 void Fail(std::string* error, std::string text) {
     if (error) *error = std::move(text);
@@ -46,7 +48,11 @@ XmlDoc ParseXml(std::string_view bytes, std::string* error, std::size_t maxBytes
         Fail(error, "out of memory");
         return nullptr;
     }
-    XmlDoc doc(xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, kParseOptions));
+    // The library refuses a document over 10 MB ("Huge input lookup") unless told it may be large; the
+    // size is capped above by the caller's limit, so a larger one (a backup file of some thousands of
+    // invoices) is read whole. Entities stay refused whatever the size.
+    const int options = kParseOptions | (bytes.size() > kLibraryPlainBytes ? XML_PARSE_HUGE : 0);
+    XmlDoc doc(xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, options));
     if (!doc) {
         const xmlError* last = xmlCtxtGetLastError(context);
         std::string reason = last && last->message ? std::string(last->message) : reports.FirstMessage();

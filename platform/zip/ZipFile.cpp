@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,20 +80,56 @@ const char* ZipResultText(ZipResult result) {
     return "unknown zip result";
 }
 
-ZipResult ZipOneFile(const std::string& sourcePath, const std::string& archivePath) {
+namespace {
+
+// The archive's mode before anything is written to it: the library writes a temporary file beside it
+// and gives it the mode of the file it replaces.
+bool MakeOwnerOnly(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+void ReportProgress(zip_t*, double done, void* state) {
+    const auto& progress = *static_cast<const std::function<void(double)>*>(state);
+    progress(done);
+}
+
+}  // namespace
+
+ZipResult ZipOneFile(const std::string& sourcePath, const std::string& archivePath, const ZipOptions& options) {
     if (!IsReadableFile(sourcePath)) return ZipResult::SourceUnreadable;
+    const bool existed = ::access(archivePath.c_str(), F_OK) == 0;
+    if (options.ownerOnly && !MakeOwnerOnly(archivePath)) return ZipResult::ArchiveUnwritable;
+    // An archive this call created and could not complete does not stay behind empty.
+    auto fail = [&](ZipResult result) {
+        if (options.ownerOnly && !existed) ::unlink(archivePath.c_str());
+        return result;
+    };
     int error = 0;
     ArchivePtr archive(zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
-    if (!archive) return ZipResult::ArchiveUnwritable;
+    if (!archive) return fail(ZipResult::ArchiveUnwritable);
     zip_source_t* source = zip_source_file(archive.get(), sourcePath.c_str(), 0, 0);
-    if (source == nullptr) return ZipResult::SourceUnreadable;
-    if (zip_file_add(archive.get(), FileNamePart(sourcePath).c_str(), source, ZIP_FL_OVERWRITE) < 0) {
+    if (source == nullptr) return fail(ZipResult::SourceUnreadable);
+    const zip_int64_t entry = zip_file_add(archive.get(), FileNamePart(sourcePath).c_str(), source, ZIP_FL_OVERWRITE);
+    if (entry < 0) {
         zip_source_free(source);
-        return ZipResult::ArchiveUnwritable;
+        return fail(ZipResult::ArchiveUnwritable);
     }
+    if ((options.stored || options.level > 0) &&
+        zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(entry),
+                                 options.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                 options.stored ? 0 : static_cast<zip_uint32_t>(options.level)) != 0)
+        return fail(ZipResult::ArchiveUnwritable);
+    if (options.progress)
+        zip_register_progress_callback_with_state(archive.get(), 0.01, ReportProgress, nullptr,
+                                                  const_cast<std::function<void(double)>*>(&options.progress));
     // zip_close reads the source and writes the archive; on failure the archive stays open for discard.
-    if (zip_close(archive.get()) != 0) return ZipResult::ArchiveUnwritable;
+    if (zip_close(archive.get()) != 0) return fail(ZipResult::ArchiveUnwritable);
     archive.release();
+    // Whatever the library did with the mode, a private archive ends private.
+    if (options.ownerOnly && ::chmod(archivePath.c_str(), 0600) != 0) return ZipResult::ArchiveUnwritable;
     return ZipResult::Ok;
 }
 

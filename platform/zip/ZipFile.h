@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform::zip {
@@ -25,9 +26,18 @@ inline constexpr std::uint64_t kDefaultMaxExtractedBytes = 512ULL * 1024 * 1024;
 // A short English description of the result, for logs and the command-line tool.
 const char* ZipResultText(ZipResult result);
 
+// How an archive is written.
+struct ZipOptions {
+    int level = 0;           // deflate level 1 (fastest) to 9 (smallest); 0 the library's default
+    bool stored = false;     // kept as it is, not deflated: for data that does not compress (encrypted)
+    bool ownerOnly = false;  // the archive readable and writable by its owner only (mode 0600)
+    // Told how far the archive is written (0 to 1) while the library reads the source.
+    std::function<void(double done)> progress;
+};
+
 // Packs sourcePath into a new archive at archivePath (an existing file there is replaced), as one
 // deflated entry named after the source's file-name part.
-ZipResult ZipOneFile(const std::string& sourcePath, const std::string& archivePath);
+ZipResult ZipOneFile(const std::string& sourcePath, const std::string& archivePath, const ZipOptions& options = {});
 
 // Writes the archive's first file entry to targetPath (replacing it). The entry's own name is never
 // used as a path. An entry whose size (as stated, or as it inflates) passes maxBytes is TooLarge and

@@ -22,6 +22,7 @@
 #include "velto/mainwindow/MainWindowGlobals.h"
 #include "velto/core/ExitBackup.h"
 #include "velto/core/OperationLog.h"
+#include "velto/mainwindow/TfrmProgress.h"
 #include "velto/mainwindow/TfrmQoTessimor.h"
 #include "velto/mainwindow/setup/SetupRules.h"
 #include "velto/core/LaunchFields.h"
@@ -94,8 +95,12 @@ void Program::CreateMainWindow() {
     calls.saveSettings = [] { SaveSettings(); };
     calls.operationLog = [](const std::string& action) { WriteOperationLog(action); };
     calls.backup = [] {
-        if (dbm != nullptr && dbm->Connected())
-            BackupDatabaseOnExit({dbm->DAODatabase1()->Handle(), dbm->DatabasePassword()}, Sys().AppFolder.str());
+        if (dbm == nullptr || !dbm->Connected()) return;
+        // The clerk sees the exit wait for the backup, in the one progress box.
+        ShowProgress(nullptr, QStringLiteral("正在备份数据库，请稍等... ..."));
+        BackupDatabaseOnExit({dbm->DAODatabase1()->Handle(), dbm->DatabasePassword()}, Sys().AppFolder.str(),
+                             [] { return std::time(nullptr); }, [](int percent) { SetProgressPos(percent); });
+        CloseProgress();
     };
     calls.endScanProgram = [window = window_.get()] { window->Commands().Run(show::kEndVehicleScanProgram); };
     window_->SetProgramCalls(std::move(calls));

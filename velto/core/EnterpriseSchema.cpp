@@ -75,10 +75,11 @@ const std::vector<Table> kTables = {
 // rate, department) are all in one index led by its order (result): the count of a query reads only
 // this index, whose pages are a fraction of the table's, and the first screen's rows are found in
 // order without reading every row that matches. The seller page's criteria (seller, type, rate,
-// department) have a small index of their own in the same order.
+// department) have a small index of their own in the same order. The list index also holds amount
+// and tax, so the footer's sums of a query read it alone, never the table's long rows.
 const std::vector<Index> kIndexes = {
     {"IDX_RZ_FPDKL_MX_FPID", "RZ_FPDKL_MX", "FPID", false},
-    {"IDX_RZ_FPDKL_MX_QUERY", "RZ_FPDKL_MX", "RZJG, FPLX, TJCS, RZSJ, LRSJ, RZYF, FPSL, RZBM", false},
+    {"IDX_RZ_FPDKL_MX_LIST", "RZ_FPDKL_MX", "RZJG, FPLX, TJCS, RZSJ, LRSJ, RZYF, FPSL, RZBM, FPJE, FPSE", false},
     {"IDX_RZ_FPDKL_MX_SELLER", "RZ_FPDKL_MX", "RZJG, FPXF, FPLX, RZBM, FPSL", false},
     {"IDX_RZ_FPDKL_MX_FPMW", "RZ_FPDKL_MX", "FPMW", false},
     {"IDX_RZ_FPDKL_MX_FPDM", "RZ_FPDKL_MX", "FPDM, FPHM", false},
@@ -103,7 +104,15 @@ std::string CreateSql(const Table& table, const std::string& name) {
     return sql + ")";
 }
 
+// Indexes of earlier versions that a current one replaces.
+const std::vector<Index> kRetiredIndexes = {
+    {"IDX_RZ_FPDKL_MX_QUERY", "RZ_FPDKL_MX", "", false},
+};
+
 void EnsureIndexes(Database& db, const Table& table) {
+    for (const Index& index : kRetiredIndexes)
+        if (Database::UpperName(index.table) == Database::UpperName(table.name))
+            db.Execute(std::string("DROP INDEX IF EXISTS ") + index.name);
     for (const Index& index : kIndexes) {
         if (Database::UpperName(index.table) != Database::UpperName(table.name)) continue;
         db.Execute(std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX IF NOT EXISTS " + index.name +

@@ -23,7 +23,7 @@ using platform::db::Database;
 
 namespace enterprise_schema {
 
-inline constexpr int kEnterpriseSchemaVersion = 2;
+inline constexpr int kEnterpriseSchemaVersion = 3;
 
 struct Column {
     const char* name;

@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <random>
 
 #include "platform/db/Database.h"
@@ -25,27 +29,7 @@ std::tm LocalDate(std::time_t t) {
     return tm;
 }
 
-// A private folder for the snapshot, removed with everything in it when the backup ends.
-class PrivateTempFolder {
-public:
-    PrivateTempFolder() {
-        std::error_code ec;
-        fs::path base = fs::temp_directory_path(ec);
-        if (ec) return;
-        std::string pattern = (base / "velto-backup-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~PrivateTempFolder() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    PrivateTempFolder(const PrivateTempFolder&) = delete;
-    PrivateTempFolder& operator=(const PrivateTempFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
+constexpr int kIntegrityCacheKiB = 256 * 1024;
 
 std::string UniqueSuffix() {
     std::random_device random;
@@ -55,6 +39,27 @@ std::string UniqueSuffix() {
 }
 
 }  // namespace
+
+void RemoveStaleSnapshotFolders(const std::string& tempFolder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(tempFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kSnapshotFolderPrefix, 0) != 0) continue;
+        struct stat info {};
+        if (lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) continue;
+        // "<pid>-XXXXXX": a folder whose program still runs is in use (or another user's program's).
+        const std::string rest = name.substr(sizeof kSnapshotFolderPrefix - 1);
+        const std::size_t dash = rest.find('-');
+        if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) {
+            // A folder of an older version, without the process id: left only by an interrupted backup.
+        } else {
+            const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
+            if (pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+        }
+        std::error_code ignored;
+        fs::remove_all(it->path(), ignored);
+    }
+}
 
 bool SnapshotIsSound(const std::string& snapshotPath, const std::string& key) {
     try {
@@ -83,29 +88,9 @@ BackupKind BackupKindFor(std::time_t changed, std::time_t now) {
     return BackupKind::Run;
 }
 
-bool WriteDatabaseSnapshot(const OpenDatabase& database, const std::string& targetPath) {
-    if (database.connection == nullptr) return false;
-    sqlite3* target = nullptr;
-    bool ok = sqlite3_open_v2(targetPath.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-              SQLITE_OK;
-    // The copy is kept under the same password as the database it copies.
-    if (ok && !database.key.empty())
-        ok = sqlite3_key(target, database.key.data(), static_cast<int>(database.key.size())) == SQLITE_OK;
-    if (ok) {
-        sqlite3_backup* backup = sqlite3_backup_init(target, "main", database.connection, "main");
-        ok = backup != nullptr;
-        if (ok) {
-            int step = sqlite3_backup_step(backup, -1);
-            ok = step == SQLITE_DONE;
-            ok = sqlite3_backup_finish(backup) == SQLITE_OK && ok;
-        }
-    }
-    sqlite3_close(target);
-    return ok;
-}
-
 int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder, const std::string& prefix,
-                        const std::string& subFolder, const std::function<std::time_t()>& now) {
+                        const std::string& subFolder, const std::function<std::time_t()>& now,
+                        const BackupProgress& progress) {
     std::time_t today = now();
     const char* file = database.connection ? sqlite3_db_filename(database.connection, "main") : nullptr;
     if (file == nullptr || *file == '\0') return 0;
@@ -115,29 +100,54 @@ int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder,
 
     BackupKind kind = BackupKindFor(info.st_mtime, today);
     std::string archive = folder + subFolder + prefix + BackupKindText(kind) + ".ZIP";
-
-    PrivateTempFolder temp;
-    if (temp.Path().empty()) return 1;
-    // The entry in the archive carries the database's own file name.
-    std::string snapshot = temp.Path() + "/" + fs::path(source).filename().string();
-    if (!WriteDatabaseSnapshot(database, snapshot)) return 1;
-    // A snapshot of a damaged database would replace the last good archive of its kind.
-    if (!SnapshotIsSound(snapshot, database.key)) return 1;
-    std::string partial = archive + UniqueSuffix();
-    if (platform::zip::ZipOneFile(snapshot, partial) == platform::zip::ZipResult::Ok) {
-        std::error_code ec;
-        fs::rename(partial, archive, ec);
-    }
+    // Snapshot folders of earlier versions' interrupted backups; this one makes none.
     std::error_code ec;
+    if (fs::path temp = fs::temp_directory_path(ec); !ec) RemoveStaleSnapshotFolders(temp.string());
+    if (progress) progress(0);
+
+    // The snapshot is the file itself, read under a read lock: with the rollback journal the file is
+    // the whole database while no transaction is open, and no other connection can commit while the
+    // lock is held. So nothing is copied before it is zipped, and nothing is decrypted again.
+    // A file another program holds locked gives no snapshot now: the previous archive stays.
+    // Inside a transaction of the program's own the file may hold half of it: no backup then.
+    if (sqlite3_get_autocommit(database.connection) == 0) return 1;
+    if (sqlite3_exec(database.connection, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_exec(database.connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        return 1;
+    }
+    // A damaged database would replace the last good archive of its kind: the engine's integrity
+    // check runs on a connection of its own, beside the zipping, over the same locked state.
+    std::future<bool> sound = std::async(std::launch::async, [source, key = database.key] {
+        try {
+            auto reader = platform::db::Database::OpenReader(source, key);
+            // The check looks every index entry up in its table: a cache that holds them spares the
+            // decryption of the same pages again and again.
+            reader->Execute("PRAGMA cache_size = -" + std::to_string(kIntegrityCacheKiB));
+            return reader->IntegrityProblems().empty();
+        } catch (const platform::db::DbError&) {
+            return false;
+        }
+    });
+    std::string partial = archive + UniqueSuffix();
+    platform::zip::ZipOptions options;
+    options.stored = true;  // an encrypted database does not compress
+    options.ownerOnly = true;
+    if (progress) options.progress = [&progress](double done) { progress(static_cast<int>(done * 99)); };
+    const bool zipped = platform::zip::ZipOneFile(source, partial, options) == platform::zip::ZipResult::Ok;
+    const bool checked = sound.get();
+    sqlite3_exec(database.connection, "COMMIT", nullptr, nullptr, nullptr);
+    if (zipped && checked) fs::rename(partial, archive, ec);
     fs::remove(partial, ec);
+    if (progress) progress(100);
     return 1;
 }
 
 int BackupDatabaseOnExit(const OpenDatabase& database, const std::string& appFolder,
-                         const std::function<std::time_t()>& now) {
+                         const std::function<std::time_t()>& now, const BackupProgress& progress) {
     std::error_code ec;
     fs::create_directories(appFolder + "BKUP", ec);
-    ZipDatabaseSnapshot(database, appFolder, "NBAK", "BKUP/", now);
+    ZipDatabaseSnapshot(database, appFolder, "NBAK", "BKUP/", now, progress);
     return 1;
 }
 

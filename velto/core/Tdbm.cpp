@@ -23,6 +23,9 @@ Tdbm* dbm = nullptr;
 namespace {
 
 const char kCorrectionRefused[] = "通过发票数据修正只能修正发票金额税额的角、分。";
+// What fpTab holds until a store or a login step sets its own statement: the invoice table's columns and
+// no row, so that opening the database costs the same for 5 invoices and for 300,000.
+const char kNoInvoiceSql[] = "select * from RZ_FPDKL_MX where 0";
 
 DbReporter DefaultReporter() {
     return {[](const std::string& text, const std::string& caption, MessageIcon) {
@@ -44,7 +47,7 @@ std::string AmountIntegerPart(const std::string& text) {
 }
 
 Tdbm::Tdbm() : reporter_(DefaultReporter()) {
-    fpTab.SetSql("select * from RZ_FPDKL_MX");
+    fpTab.SetSql(kNoInvoiceSql);
     fpQuery.SetSql("select * from RZ_FPDKL_MX");
     fpmxQuery.SetSql("select * from RZ_FPDKL_MX_QD");
     qyTab.SetTableName("RZ_QYINFO");
@@ -102,7 +105,10 @@ bool Tdbm::OpenDatabaseFile(const std::string& folder) {
             dbMWUpdate(path);
             ConnectDatabase(path);
         }
-        if (!fpTab.Active()) fpTab.Open();
+        if (!fpTab.Active()) {
+            fpTab.SetSql(kNoInvoiceSql);
+            fpTab.Open();
+        }
     } catch (const DbError& error) {
         ShowMessage(error.what(), path, MessageIcon::None);
         return false;

@@ -69,7 +69,8 @@ public:
     const std::string& DatabasePassword() const { return password_; }
     void SetReporter(DbReporter reporter);
 
-    // Upgrades and opens folder + "RuRid9a.mdb" unless a database is connected already, and opens fpTab.
+    // Upgrades and opens folder + "RuRid9a.mdb" unless a database is connected already, and opens fpTab
+    // on the invoice table's columns without reading a row (its users set their own statement).
     // A database error shows its text in a message box captioned with the file path and gives false.
     bool OpenDatabaseFile(const std::string& folder);
     // Closes every dataset and lets the connection go (the login does this when the enterprise changes).
@@ -112,7 +113,7 @@ public:
 
     // Shared datasets; users replace the SQL of fpQuery, fpTab and YSTab before opening them, so none
     // may rely on a dataset still holding the SQL it set earlier. Grids show them through DataSetModel.
-    DataSet fpTab;      // inserts and updates of invoices; ad-hoc SQL of the login and accounts
+    DataSet fpTab;      // inserts and updates of invoices; ad-hoc SQL of the login and accounts (opens empty)
     DataSet fpQuery;    // invoice lists of the submission, result, batch, export and query windows
     DataSet fpmxQuery;  // goods lines of one invoice
     DataSet qyTab;      // RZ_QYINFO

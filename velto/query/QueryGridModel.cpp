@@ -92,6 +92,7 @@ void QueryGridModel::setAmountGuard(std::function<bool(const std::string& field,
 void QueryGridModel::setFooterSums(double amount, double tax) {
     amountSum_ = amount;
     taxSum_ = tax;
+    sumsKnown_ = true;
 }
 
 void QueryGridModel::setEditing(query::GridEditing editing) {
@@ -105,6 +106,7 @@ QString QueryGridModel::footerText(int column) const {
     if (field == "RZJG") return QStringLiteral("合计：");
     if (!dataset_.Active()) return {};
     if (field == "FPHM") return QString::number(dataset_.RecordCount());
+    if ((field == "FPJE" || field == "FPSE") && !sumsKnown_) return {};
     if (field == "FPJE") return QString::asprintf("%.2f", platform::db::DbRoundAmount(amountSum_));
     if (field == "FPSE") return QString::asprintf("%.2f", platform::db::DbRoundAmount(taxSum_));
     return {};

@@ -24,9 +24,11 @@ public:
     static int GridColumn(const std::string& field);
     static std::string GridField(int column);
     // The footer row's text of a grid column. The sums are those handed over by setFooterSums (the
-    // window sums in the database, so that the rows need not all be read).
+    // window sums in the database, off its thread, so that the rows need not all be read); until they
+    // arrive (clearFooterSums) their cells are empty.
     QString footerText(int column) const;
     void setFooterSums(double amount, double tax);
+    void clearFooterSums() { sumsKnown_ = false; }
 
     // Rows handed to the view at once.
     static constexpr int kScreenRows = 256;
@@ -37,6 +39,7 @@ protected:
 private:
     query::GridEditing editing_ = query::GridEditing::FixedAssetOnly;
     double amountSum_ = 0, taxSum_ = 0;
+    bool sumsKnown_ = true;
 };
 
 }  // namespace velto

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <cstdio>
 
 #include "platform/db/Transaction.h"
@@ -60,12 +61,20 @@ TfrmQuery::TfrmQuery(platform::ui::DocumentHost& host, Tdbm& module, SysParams& 
     btnRmoQuery->setVisible(false);
 
     BuildCriteria();
+    // Registered before the grid's model, so the sums are known stale when the model shows a change.
+    rowsListener_ = module.fpQuery.AddListener([this](const platform::db::DataSet::Change& change) {
+        using Kind = platform::db::DataSet::Change::Kind;
+        if (change.kind == Kind::RowChanged || change.kind == Kind::RowInserted || change.kind == Kind::RowRemoved)
+            sumsStale_ = true;
+    });
     BuildGrid();
     StartWithToday();
     frmQuery = this;
 }
 
 TfrmQuery::~TfrmQuery() {
+    module_.fpQuery.RemoveListener(rowsListener_);
+    sumsWorker_.reset();  // joins the worker before the window goes
     if (frmQuery == this) frmQuery = nullptr;
     if (amountCorrection_) FpAmountCorrectionMode = 0;
 }
@@ -130,23 +139,56 @@ void TfrmQuery::BuildGrid() {
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
 }
 
+// Follows every change of the grid's rows. The count is the dataset's; the sums are read by one
+// aggregate statement on a worker, after the first screen is shown, and only when the statement's
+// rows changed: a title sort shows the same rows in another order.
 void TfrmQuery::UpdateFooter() {
-    // The sums come from the database, so that a large result need not be read whole for them.
-    double amount = 0, tax = 0;
-    if (module_.fpQuery.Active() && !queryStatement_.empty() && module_.DAODatabase1() != nullptr) {
-        try {
-            auto sums = module_.DAODatabase1()->Prepare("select sum(FPJE), sum(FPSE) from (" + queryStatement_.sql + ")");
-            sums.BindAll(queryStatement_.params);
-            if (sums.Step()) {
-                amount = platform::db::DbValueNumber(sums.Column(0));
-                tax = platform::db::DbValueNumber(sums.Column(1));
-            }
-        } catch (const std::exception&) {
-            // The footer keeps zero sums; the query itself has reported its own errors.
-        }
+    const query::LocalQuery sums =
+        module_.DAODatabase1() != nullptr ? query::FooterSumsQuery(queryStatement_) : query::LocalQuery{};
+    if (sums.empty()) {
+        sumsFor_.clear();
+        sumsTicket_ = 0;  // an answer on its way belongs to rows no longer shown (tickets start at 1)
+        gridModel->setFooterSums(0, 0);
+    } else if (module_.fpQuery.Active() && (sumsStale_ || sumsFor_ != sums.sql)) {
+        // A closed dataset (reopened in another order, or before a mode) keeps its sums.
+        RequestSums();
     }
-    gridModel->setFooterSums(amount, tax);
+    ShowFooter();
+}
+
+void TfrmQuery::ShowFooter() {
     for (int c = 0; c < gridModel->columnCount(); ++c) grid_->SetFooterCell(c, gridModel->footerText(c), Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void TfrmQuery::RequestSums() {
+    const query::LocalQuery sums = query::FooterSumsQuery(queryStatement_);
+    const std::string file = module_.DAODatabase1()->Path();
+    if (!sumsWorker_ || sumsWorkerFile_ != file) {
+        sumsWorker_.reset();
+        sumsWorkerFile_ = file;
+        QPointer<TfrmQuery> window(this);
+        sumsWorker_ = std::make_unique<platform::db::BackgroundQuery>(
+            file, module_.DatabasePassword(),
+            [window](std::uint64_t ticket, const std::optional<std::vector<platform::db::DbValue>>& row) {
+                // Handed to the window's thread; a window closed meanwhile has joined this worker.
+                QMetaObject::invokeMethod(window, [window, ticket, row] {
+                    if (window) window->SumsArrived(ticket, row);
+                }, Qt::QueuedConnection);
+            });
+    }
+    sumsFor_ = sums.sql;
+    sumsStale_ = false;
+    gridModel->clearFooterSums();
+    sumsTicket_ = sumsWorker_->Request(sums.sql, sums.params);
+}
+
+void TfrmQuery::SumsArrived(std::uint64_t ticket, const std::optional<std::vector<platform::db::DbValue>>& row) {
+    if (ticket != sumsTicket_) return;
+    // A failed sum shows zero sums; the query itself has reported its own errors.
+    const bool read = row && row->size() >= 2;
+    gridModel->setFooterSums(read ? platform::db::DbValueNumber((*row)[0]) : 0, read ? platform::db::DbValueNumber((*row)[1]) : 0);
+    ShowFooter();
+    emit footerSumsShown();
 }
 
 bool TfrmQuery::event(QEvent* e) {
@@ -248,6 +290,7 @@ void TfrmQuery::RunLocalQuery() {
                                              deletionMode_, DateOf(today));
     if (queryStatement_.deletion) deletion_ = *queryStatement_.deletion;
     sortColumn_ = -1;
+    sumsStale_ = true;  // the same criteria may find other rows now (an import, another window's store)
     const int n = std::max(0, OpenStatement(queryStatement_));
     if (n > 0 && deletionMode_) DelBtn->setEnabled(true);
     localQueryCount_ = n;

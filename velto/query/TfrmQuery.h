@@ -9,7 +9,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstdint>
+#include <memory>
 #include <string>
+
+#include "platform/db/BackgroundQuery.h"
 
 #include "platform/ui/QueryWindowCore.h"
 #include "velto/query/QueryGridModel.h"
@@ -74,6 +78,10 @@ public:
     QLineEdit* edtXfNsrsbh;
     QueryGridModel* gridModel;
 
+signals:
+    // The footer shows the sums of the rows the grid holds now.
+    void footerSumsShown();
+
 protected:
     void DocumentLeaving() override;
     bool event(QEvent* e) override;
@@ -82,6 +90,11 @@ private:
     void BuildCriteria();
     void BuildGrid();
     void UpdateFooter();
+    // Shows the footer: the count at once, the sums as last computed.
+    void ShowFooter();
+    // Starts the sums of the current statement off the window's thread.
+    void RequestSums();
+    void SumsArrived(std::uint64_t ticket, const std::optional<std::vector<platform::db::DbValue>>& row);
     void cboFpdmChange(QLineEdit* edit);
     bool AmountEditAllowed(const std::string& field, const QString& before, const QString& after);
     // Opens the query dataset on a statement with the grid detached; the record count, -1 after an
@@ -102,6 +115,14 @@ private:
     query::DeletionKey deletion_;
     int sortColumn_ = -1;
     bool sortAscending_ = false;
+    // The footer's sums: computed on a worker for the statement they belong to (a title sort reuses
+    // them), again after a query or when a row is changed or removed.
+    std::unique_ptr<platform::db::BackgroundQuery> sumsWorker_;
+    std::string sumsWorkerFile_;
+    std::string sumsFor_;  // the statement the shown sums (or the running request) belong to
+    bool sumsStale_ = true;
+    std::uint64_t sumsTicket_ = 0;
+    int rowsListener_ = 0;
 };
 
 // The one query window while it is open.

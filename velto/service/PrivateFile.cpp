@@ -1,7 +1,9 @@
 // The private folder of reply and temporary files and the files in it.
 #include "velto/service/PrivateFile.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +60,13 @@ PrivateFile::PrivateFile(const std::string& prefix) {
 PrivateFile::~PrivateFile() {
     std::error_code ec;
     std::filesystem::remove(path_, ec);
+}
+
+bool CreateOwnerOnlyFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool ok = ::fchmod(fd, 0600) == 0;
+    return ::close(fd) == 0 && ok;
 }
 
 }  // namespace velto

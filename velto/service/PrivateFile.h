@@ -24,4 +24,9 @@ private:
     std::string path_;
 };
 
+// Creates `path` empty (or empties it) readable and writable by its owner only, for a file that will
+// hold invoices in clear where others may look (the enterprise folder); a writer that truncates it
+// afterwards keeps that mode. False when it cannot be created.
+bool CreateOwnerOnlyFile(const std::string& path);
+
 }  // namespace velto

@@ -1,9 +1,15 @@
 // Opening encrypted database files, statements and transactions, checked against the sqlite3 program.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
 
+#include "platform/db/BackgroundQuery.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/Oracle.h"
@@ -129,4 +135,72 @@ TEST(Database, SchemaQueries) {
     EXPECT_EQ(db->UserVersion(), 0);
     db->SetUserVersion(3);
     EXPECT_EQ(db->UserVersion(), 3);
+}
+
+// A reader is a connection of its own: it sees what is committed, never what the shared connection
+// holds in an open transaction, and it cannot write.
+TEST(Database, AReaderSeesCommittedRowsOnlyAndCannotWrite) {
+    testsupport::TempDir dir;
+    const std::string path = dir.Path() + "/RuRid9a.mdb";
+    auto db = MakeDatabase(path, "s3cret");
+    db->Execute("CREATE TABLE u (v INTEGER)");
+    db->Execute("INSERT INTO u VALUES (1), (2)");
+    auto reader = Database::OpenReader(path, "s3cret");
+    ASSERT_NE(reader.get(), db.get());
+    {
+        Transaction pending(*db);
+        db->Execute("INSERT INTO u VALUES (40)");
+        EXPECT_EQ(DbValueInteger(reader->QueryValue("SELECT sum(v) FROM u")), 3);
+    }
+    EXPECT_THROW(reader->Execute("INSERT INTO u VALUES (5)"), DbError);
+    EXPECT_THROW(Database::OpenReader(path, "wrong"), DbError);
+    EXPECT_THROW(Database::OpenReader(dir.Path() + "/missing.mdb", "s3cret"), DbError);
+}
+
+// The background query answers on its worker; of several requests in a row only the newest is
+// answered, and a failed statement is answered with no row.
+TEST(Database, ABackgroundQueryAnswersTheNewestRequest) {
+    testsupport::TempDir dir;
+    const std::string path = dir.Path() + "/RuRid9a.mdb";
+    auto db = MakeDatabase(path, "s3cret");
+    db->Execute("CREATE TABLE u (v INTEGER)");
+    db->Execute("INSERT INTO u VALUES (1), (2), (3)");
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::pair<std::uint64_t, std::optional<std::vector<DbValue>>>> answers;
+    auto wait = [&](std::size_t count) {
+        std::unique_lock lock(mutex);
+        return arrived.wait_for(lock, std::chrono::seconds(20), [&] { return answers.size() >= count; });
+    };
+    BackgroundQuery worker(path, "s3cret", [&](std::uint64_t ticket, const std::optional<std::vector<DbValue>>& row) {
+        std::lock_guard lock(mutex);
+        answers.emplace_back(ticket, row);
+        arrived.notify_all();
+    });
+    const std::uint64_t first = worker.Request("SELECT sum(v), count(*) FROM u WHERE v > ?", {std::int64_t{1}});
+    ASSERT_TRUE(wait(1));
+    EXPECT_EQ(answers[0].first, first);
+    ASSERT_TRUE(answers[0].second);
+    EXPECT_EQ(*answers[0].second, (std::vector<DbValue>{std::int64_t{5}, std::int64_t{2}}));
+
+    // Many requests at once: the last one's answer comes, none after it.
+    std::uint64_t last = 0;
+    for (int i = 0; i < 20; ++i) last = worker.Request("SELECT count(*) FROM u WHERE v > ?", {std::int64_t{i % 3}});
+    ASSERT_TRUE(wait(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(answers.back().first, last);
+        ASSERT_TRUE(answers.back().second);
+        EXPECT_EQ(*answers.back().second, std::vector<DbValue>{std::int64_t{1}});  // 19 % 3 == 1: v > 1
+    }
+    std::size_t before = 0;
+    {
+        std::lock_guard lock(mutex);
+        before = answers.size();
+    }
+    const std::uint64_t broken = worker.Request("SELECT nothing FROM nowhere", {});
+    ASSERT_TRUE(wait(before + 1));
+    EXPECT_EQ(answers.back().first, broken);
+    EXPECT_FALSE(answers.back().second);
 }

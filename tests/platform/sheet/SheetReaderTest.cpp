@@ -101,3 +101,58 @@ TEST(SheetReader, ASheetIsSizedByItsValuesNotItsDeclaredDimensions) {
     EXPECT_EQ(sheet.columns, plain.columns);
     EXPECT_EQ(sheet.cells, plain.cells);
 }
+
+// A workbook's rows are handed over one at a time as they are read, in order, rows without a value
+// left out; the reader stops when asked; the whole-sheet read gives the same cells. The workbook is
+// made by Python's zipfile from parts written here (shared, inline and number cells).
+TEST(SheetReader, RowsAreWalkedAsTheyAreRead) {
+    testsupport::TempDir dir;
+    const std::string sheet =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" t=\"s\"><v>2</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>是</t></is></c><c r=\"B2\" t=\"s\"><v>3</v></c><c r=\"C2\"><v>10000001</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\"/></row>"
+        "<row r=\"4\"><c r=\"C4\"><v>2.5</v></c></row></sheetData></worksheet>";
+    const std::string strings =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<si><t>是否勾选</t></si><si><t>发票代码</t></si><si><t>发票号码</t></si><si><t>044001900111</t></si></sst>";
+    const std::string workbook =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+        "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+    const std::string relations =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    const std::string book = dir.Path() + "/list.xlsx";
+    auto made = testsupport::RunCommand(
+        "python3 -c " +
+        testsupport::ShellQuote("import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+                                "for name,path in zip(['xl/worksheets/sheet1.xml','xl/sharedStrings.xml','xl/workbook.xml',"
+                                "'xl/_rels/workbook.xml.rels'],sys.argv[2:]): z.write(path,name)\nz.close()") +
+        " " + book + " " + dir.Write("s.xml", sheet) + " " + dir.Write("t.xml", strings) + " " + dir.Write("w.xml", workbook) +
+        " " + dir.Write("r.xml", relations));
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+
+    std::vector<std::pair<std::size_t, std::vector<std::string>>> visited;
+    std::string error;
+    ASSERT_EQ(WalkActiveSheet(book, [&](std::size_t row, const std::vector<std::string>& cells) {
+                  visited.emplace_back(row, cells);
+                  return true;
+              }, error), ReadStatus::Ok) << error;
+    const std::vector<std::pair<std::size_t, std::vector<std::string>>> expected = {
+        {1, {"是否勾选", "发票代码", "发票号码"}}, {2, {"是", "044001900111", "10000001"}}, {4, {"", "", "2.5"}}};
+    EXPECT_EQ(visited, expected);
+
+    std::size_t seen = 0;
+    EXPECT_EQ(WalkActiveSheet(book, [&](std::size_t, const std::vector<std::string>&) { return ++seen < 2; }, error), ReadStatus::Ok);
+    EXPECT_EQ(seen, 2u) << "the reading stops when asked";
+
+    SheetCells whole;
+    ASSERT_EQ(ReadActiveSheet(book, whole, error), ReadStatus::Ok) << error;
+    EXPECT_EQ(whole.rows, 4u);
+    EXPECT_EQ(whole.columns, 3u);
+    for (const auto& [row, cells] : expected)
+        for (std::size_t c = 0; c < cells.size(); ++c) EXPECT_EQ(whole.At(row, c + 1), cells[c]) << row << "," << c + 1;
+    EXPECT_EQ(whole.At(3, 1), "");
+}

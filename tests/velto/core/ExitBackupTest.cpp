@@ -4,6 +4,8 @@
 #define SQLITE_HAS_CODEC 1
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <filesystem>
@@ -173,4 +175,60 @@ TEST(ExitBackup, AnUnreadableDatabaseFileGivesNoBackup) {
     EXPECT_EQ(ZipDatabaseSnapshot({db.Connection(), kKey}, app, "NBAK", "BKUP/", [] { return std::time(nullptr); }), 0);
     EXPECT_EQ(ZipDatabaseSnapshot({nullptr, kKey}, app, "NBAK", "BKUP/", [] { return std::time(nullptr); }), 0);
     EXPECT_FALSE(std::filesystem::exists(app + "BKUP"));
+}
+
+// The archive holds the enterprise's data: only its owner may read it. The clerk's bar moves forward
+// from 0 to 100 over the whole backup.
+TEST(ExitBackup, TheArchiveIsPrivateAndTheProgressRunsToTheEnd) {
+    testsupport::TempDir folder;
+    std::string app = folder.Path() + "/";
+    EnterpriseDatabase db(app + "RuRid9a.mdb", kKey);
+    std::vector<int> shown;
+    const std::time_t now = std::time(nullptr);
+    EXPECT_EQ(BackupDatabaseOnExit({db.Connection(), kKey}, app, [now] { return now; },
+                                   [&shown](int percent) { shown.push_back(percent); }),
+              1);
+    const std::string archive = app + "BKUP/NBAKRUN.ZIP";
+    ASSERT_TRUE(std::filesystem::exists(archive));
+    EXPECT_EQ(std::filesystem::status(archive).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 0);
+    EXPECT_EQ(shown.back(), 100);
+    for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_LE(shown[i - 1], shown[i]) << "step " << i;
+}
+
+// A backup interrupted by the end of its program leaves its snapshot folder in the temporary folder:
+// the next backup removes it, and leaves the folders of programs still running.
+TEST(ExitBackup, TheNextBackupRemovesSnapshotFoldersLeftBehind) {
+    testsupport::TempDir temp;
+    testsupport::TempDir folder;
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedTmp = saved ? saved : "";
+    setenv("TMPDIR", temp.Path().c_str(), 1);
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    struct Left { std::string name; bool stays; } left[] = {
+        {std::string(kSnapshotFolderPrefix) + std::to_string(gone) + "-Ab12Cd", false},
+        {std::string(kSnapshotFolderPrefix) + "Xy34Zw", false},  // an older version's name
+        {std::string(kSnapshotFolderPrefix) + std::to_string(getppid()) + "-Ef56Gh", true},
+        {"other-program-XXXX", true},
+    };
+    for (const Left& l : left) {
+        std::filesystem::create_directories(temp.Path() + "/" + l.name);
+        std::ofstream(temp.Path() + "/" + l.name + "/RuRid9a.mdb") << "an old snapshot";
+    }
+    std::string app = folder.Path() + "/";
+    EnterpriseDatabase db(app + "RuRid9a.mdb", kKey);
+    const std::time_t now = std::time(nullptr);
+    EXPECT_EQ(BackupDatabaseOnExit({db.Connection(), kKey}, app, [now] { return now; }), 1);
+    if (saved) setenv("TMPDIR", savedTmp.c_str(), 1); else unsetenv("TMPDIR");
+    EXPECT_TRUE(std::filesystem::exists(app + "BKUP/NBAKRUN.ZIP"));
+    for (const Left& l : left) EXPECT_EQ(std::filesystem::exists(temp.Path() + "/" + l.name), l.stays) << l.name;
+    // The backup's own folder is gone with it.
+    int folders = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.Path())) ++folders, (void)entry;
+    EXPECT_EQ(folders, 2);
 }

@@ -110,7 +110,7 @@ TEST_F(LocalQueryTest, EachCriteriaCombinationSelectsItsInvoices) {
 // pages are many times the index's and must all be decrypted): the count of the rows, and, for the
 // result and time criteria, the first screen's rows in their order without sorting every match.
 TEST_F(LocalQueryTest, TheWindowsCriteriaAreServedByAnIndex) {
-    const char* const kQueryIndex = "IDX_RZ_FPDKL_MX_QUERY";
+    const char* const kQueryIndex = "IDX_RZ_FPDKL_MX_LIST";
     auto with = [](auto change) {
         QueryCriteria c;
         c.from = {2019, 1, 1}, c.to = {2019, 12, 31};
@@ -161,7 +161,67 @@ TEST_F(LocalQueryTest, TheWindowsCriteriaAreServedByAnIndex) {
             EXPECT_NE(screen.find(c.inOrder), std::string::npos) << c.name << ": " << screen;
             EXPECT_EQ(screen.find("TEMP B-TREE"), std::string::npos) << c.name << ": " << screen;
         }
+        // The footer's sums read one index that holds every column they need, never the table's rows.
+        if (c.inOrder == kQueryIndex) {
+            const LocalQuery sums = FooterSumsQuery(q);
+            const std::string summed = plan(sums.sql, sums.params);
+            EXPECT_NE(summed.find(std::string("COVERING INDEX ") + kQueryIndex), std::string::npos) << c.name << ": " << summed;
+        }
     }
+}
+
+// The footer's aggregate statement sums exactly the rows the grid's statement lists, in any order.
+TEST_F(LocalQueryTest, FooterSumsAreThoseOfTheListedRows) {
+    Db().Execute("UPDATE RZ_FPDKL_MX SET FPJE = rowid * 1000.25, FPSE = rowid * 13.03");
+    struct Case {
+        const char* name;
+        QueryCriteria criteria;
+        OperatorScope scope;
+        const char* sortField;  // a title sort's second key, or null
+    };
+    QueryCriteria year;
+    year.from = {2019, 1, 1}, year.to = {2019, 12, 31};
+    QueryCriteria everything = year;
+    everything.passed = everything.failed = everything.pending = true, everything.fromTicked = everything.toTicked = false;
+    QueryCriteria seller = year;
+    seller.page = CriteriaPage::Seller, seller.seller = "9111";
+    QueryCriteria none = year;
+    none.page = CriteriaPage::CodeNumber, none.code = "0000000000";
+    const Case cases[] = {
+        {"every result", everything, kAllData, nullptr},
+        {"every result sorted by number", everything, kAllData, "FPHM"},
+        {"passed in a year for department 0101", year, OperatorScope{false, "0101"}, "FPJE"},
+        {"a seller prefix", seller, kAllData, nullptr},
+        {"nothing found", none, kAllData, nullptr},
+    };
+    for (const Case& c : cases) {
+        QueryCriteria criteria = c.criteria;
+        ClearUnselectedPages(criteria);
+        LocalQuery q = BuildLocalQuery(criteria, c.scope, false, {2019, 8, 20});
+        if (c.sortField) q = SortedQuery(q, c.sortField, true);
+        double amount = 0, tax = 0;
+        platform::db::Statement rows = Db().Prepare(q.sql);
+        rows.BindAll(q.params);
+        int listed = 0;
+        while (rows.Step()) {
+            for (int column = 0; column < rows.ColumnCount(); ++column) {
+                if (rows.ColumnName(column) == "FPJE") amount += platform::db::DbValueNumber(rows.Column(column));
+                if (rows.ColumnName(column) == "FPSE") tax += platform::db::DbValueNumber(rows.Column(column));
+            }
+            ++listed;
+        }
+        const LocalQuery sums = FooterSumsQuery(q);
+        ASSERT_FALSE(sums.empty()) << c.name;
+        platform::db::Statement summed = Db().Prepare(sums.sql);
+        summed.BindAll(sums.params);
+        ASSERT_TRUE(summed.Step()) << c.name;
+        EXPECT_NEAR(platform::db::DbValueNumber(summed.Column(0)), amount, 0.001) << c.name << " (" << listed << " rows)";
+        EXPECT_NEAR(platform::db::DbValueNumber(summed.Column(1)), tax, 0.001) << c.name;
+        if (std::string(c.name) != "nothing found") {
+            EXPECT_GT(listed, 0) << c.name << ": the case lists rows";
+        }
+    }
+    EXPECT_TRUE(FooterSumsQuery(LocalQuery{}).empty());
 }
 
 TEST_F(LocalQueryTest, StatementsKeepTheirFormWhateverIsTyped) {

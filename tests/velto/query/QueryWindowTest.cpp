@@ -3,6 +3,8 @@
 // double click and the goods-list cell.
 #include "tests/velto/query/WindowFixture.h"
 
+#include <QSignalSpy>
+
 #include "velto/query/rules/QueryModes.h"
 
 namespace {
@@ -23,6 +25,15 @@ protected:
         Row other = Invoice("00000003");
         other["RZBM"] = std::string("0102"), other["FPJE"] = 1234.5;
         Insert(other);
+    }
+    QString FooterCell(const char* field) const {
+        return window->footer->item(0, velto::QueryGridModel::GridColumn(field))->text();
+    }
+    // The sums are read off the window's thread and shown when they arrive.
+    QString WaitForSum(const char* field) {
+        QSignalSpy shown(window.data(), &velto::TfrmQuery::footerSumsShown);
+        if (FooterCell(field).isEmpty()) shown.wait(10000);
+        return FooterCell(field);
     }
 };
 
@@ -68,7 +79,8 @@ TEST_F(QueryWindow, LocalQueryFillsTheGridTheFooterAndTheStatusLine) {
     EXPECT_EQ(Cell(1, "QD_BZ"), QString());
     const int hm = velto::QueryGridModel::GridColumn("FPHM");
     EXPECT_EQ(window->footer->item(0, hm)->text(), QStringLiteral("3"));
-    EXPECT_EQ(window->footer->item(0, velto::QueryGridModel::GridColumn("FPJE"))->text(), QStringLiteral("1535.00"));
+    EXPECT_EQ(WaitForSum("FPJE"), QStringLiteral("1535.00"));
+    EXPECT_EQ(FooterCell("FPSE"), QStringLiteral("52.07"));
     EXPECT_EQ(window->footer->item(0, velto::QueryGridModel::GridColumn("RZJG"))->text(), QStringLiteral("合计："));
 
     // Nothing found: only the status line says so; the commands stay as they were.
@@ -80,6 +92,38 @@ TEST_F(QueryWindow, LocalQueryFillsTheGridTheFooterAndTheStatusLine) {
     EXPECT_EQ(statuses.back(), "没有查询到符合查询条件的发票数据。");
     EXPECT_TRUE(window->dxBarSubItem1->isEnabled());
     EXPECT_EQ(window->LocalQueryCount(), 0);
+}
+
+// The sums follow the rows: a title sort keeps them (the same rows in another order), a removed row
+// and a new query give new ones.
+TEST_F(QueryWindow, FooterSumsFollowTheRowsNotTheirOrder) {
+    FillAugust();
+    window->ApplyMode(velto::query::kModeQuery);
+    window->dtfromTick->setChecked(false);
+    window->dtto2Tick->setChecked(false);
+    window->RunLocalQuery();
+    ASSERT_EQ(WaitForSum("FPJE"), QStringLiteral("1535.00"));
+
+    QSignalSpy recomputed(window.data(), &velto::TfrmQuery::footerSumsShown);
+    window->DBGrid1TitleBtnClick(velto::QueryGridModel::GridColumn("FPHM"));
+    EXPECT_EQ(Cell(1, "FPHM"), QStringLiteral("00000001")) << "the rows were sorted";
+    EXPECT_EQ(FooterCell("FPJE"), QStringLiteral("1535.00")) << "a sort shows the sums it had";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recomputed.count(), 0) << "a sort does not sum again";
+
+    platform::db::DataSet& rows = module.fpQuery;
+    for (int row = 0; row < rows.RecordCount(); ++row) {
+        rows.MoveTo(row);
+        if (rows.AsString("FPHM") == "00000003") break;
+    }
+    ASSERT_EQ(rows.AsString("FPHM"), "00000003");
+    rows.Delete();
+    EXPECT_EQ(WaitForSum("FPJE"), QStringLiteral("300.50"));
+    EXPECT_EQ(FooterCell("FPSE"), QStringLiteral("39.07"));
+
+    Db().Execute("UPDATE RZ_FPDKL_MX SET FPJE = 1.25 WHERE FPHM = '00000001'");
+    window->RunLocalQuery();
+    EXPECT_EQ(WaitForSum("FPJE"), QStringLiteral("201.75")) << "the same criteria are summed again";
 }
 
 TEST_F(QueryWindow, AnOperatorWithoutTheRightSeesOnlyTheDepartment) {

@@ -91,3 +91,31 @@ TEST(RzBackupFile, GoodsLinesFollowTheRowAndReadBack) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0], row);
 }
+
+// A backup of a busy month (9,000 invoices with their goods payload, about 11 MB) reads back whole,
+// like a small one: every row, the last one's payload intact. xmllint reads the same file.
+TEST(RzBackupFile, ALargeBackupReadsBackWhole) {
+    constexpr int kRows = 9000;
+    RzBackupWriter writer;
+    BackupHead head;
+    head.nsr = "91440300MA5ABCDE1X", head.file = "BAK201908.xml", head.rows = kRows;
+    std::string bytes = writer.Head(head);
+    for (int i = 0; i < kRows; ++i) {
+        BackupRow row;
+        for (const auto& [element, column] : BackupElements()) row.columns[column] = "1";
+        row.columns["FPID"] = "key" + std::to_string(i);
+        row.columns["HZMW"] = std::string(671, 'A') + std::to_string(i % 10);
+        row.columns["XF_QYMC"] = "深圳市某某电子科技有限公司";
+        bytes += writer.Row(i + 1, row);
+    }
+    bytes += writer.Tail();
+    ASSERT_GT(bytes.size(), 10'000'000u);
+    std::vector<BackupRow> rows;
+    std::string error;
+    ASSERT_TRUE(ReadRzBackup(bytes, rows, &error)) << error;
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRows));
+    EXPECT_EQ(rows.back().columns["FPID"], "key8999");
+    EXPECT_EQ(rows.back().columns["HZMW"], std::string(671, 'A') + "9");
+    testsupport::TempDir dir;
+    EXPECT_EQ(testsupport::RunCommand("xmllint --huge --noout " + dir.Write("BAK201908.xml", bytes)).exitCode, 0);
+}

@@ -128,6 +128,9 @@ TEST_F(DeclarationBackupTest, BackupDeleteAndRestoreRoundTrip) {
     BackupEnvironment env = Env();
     ASSERT_TRUE(RunBackup(august, range, archive, true, env));
     EXPECT_TRUE(fs::exists(Folder() + "BKUP/BAK201908-201908.xml"));
+    // Both hold the invoices in clear: their owner alone may read them.
+    for (const std::string& path : {Folder() + "BKUP/BAK201908-201908.xml", archive})
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << path;
     EXPECT_EQ(Int("SELECT count(*) FROM RZ_FPDKL_MX"), 2);
     auto zip = testsupport::RunCommand("python3 -c 'import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); print(z.testzip(), z.namelist())' " + archive);
     EXPECT_EQ(zip.out, "None ['BAK201908-201908.xml']\n");
@@ -171,6 +174,44 @@ TEST_F(DeclarationBackupTest, ABackupRestoredIntoAnEmptyEnterpriseGivesBackEvery
     ASSERT_EQ(LoadBackupArchive(archive, env, rows), 4);
     EXPECT_EQ(RestoreRows(rows, env, [] {}), 4);
     EXPECT_EQ(Dump(), before);
+}
+
+// A restore is one transaction over the whole archive; a row that cannot be stored (a key stored
+// already, a value that is no number, a goods line the table refuses after its invoice went in) is
+// skipped whole, and the rows around it are stored.
+TEST_F(DeclarationBackupTest, ARestoreSkipsEachBadRowWholeAndKeepsTheOthers) {
+    AddLine("k1", "00000001", 1, "螺丝", 3);
+    BackupRange range;
+    const std::string archive = Folder() + "BKUP/BAK20261214-all.zip";
+    BackupEnvironment env = Env();
+    ASSERT_TRUE(RunBackup(BuildBackupQuery(0, 0, 0, 0, range), range, archive, false, env));
+    std::vector<BackupRow> rows;
+    ASSERT_EQ(LoadBackupArchive(archive, env, rows), 4);
+    Db().Execute("DELETE FROM RZ_FPDKL_MX_QD");
+    Db().Execute("DELETE FROM RZ_FPDKL_MX WHERE FPID <> 'k4'");
+    struct Bad {
+        const char* key;
+        const char* why;
+    } bad[] = {{"k4", "stored already"}, {"k3", "a result that is no number"}, {"k1", "a goods line without its code"}};
+    for (BackupRow& row : rows) {
+        if (row.columns["FPID"] == "k3") row.columns["RZJG"] = "x1";
+        if (row.columns["FPID"] == "k1") {
+            ASSERT_EQ(row.goodsLines.size(), 1u);
+            row.goodsLines[0]["FPDM"] = "";
+        }
+    }
+    std::vector<int> progress;
+    env.progress = [&progress](int percent) { progress.push_back(percent); };
+    EXPECT_EQ(RestoreRows(rows, env, [] {}), 1);
+    EXPECT_EQ(shown.back().text, "已成功恢复了 1 条记录到认证数据库中。请重新登录本系统。");
+    for (const Bad& b : bad) {
+        if (std::string(b.key) == "k4") continue;
+        EXPECT_EQ(Int("SELECT count(*) FROM RZ_FPDKL_MX WHERE FPID = '" + std::string(b.key) + "'"), 0) << b.why;
+    }
+    EXPECT_EQ(Int("SELECT count(*) FROM RZ_FPDKL_MX_QD"), 0) << "no goods line of a skipped invoice";
+    EXPECT_EQ(Int("SELECT count(*) FROM RZ_FPDKL_MX"), 2);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 100);
 }
 
 TEST_F(DeclarationBackupTest, ABackupInThePlainRowLayoutStillRestores) {

@@ -73,6 +73,12 @@ protected:
         EXPECT_EQ(r.exitCode, 0);
         return path;
     }
+    // The working copy of a result holds invoices in clear: its owner alone may read it.
+    bool WorkingCopyIsPrivate() {
+        const fs::path working = Folder() + "DATA/RZ00101.XML";
+        return fs::exists(working) &&
+               (fs::status(working).permissions() & fs::perms::all) == (fs::perms::owner_read | fs::perms::owner_write);
+    }
     std::vector<int> positions;
 };
 
@@ -82,6 +88,7 @@ TEST_F(ResultReceiptTest, AnXmlResultIsStoredRowByRow) {
     const std::string path = home.Write("in/" + kName + ".xml", ResultDocument(StandardRows()));
     LoadedResultFile file;
     ASSERT_EQ(Load(path, 2, file), 1);
+    EXPECT_TRUE(WorkingCopyIsPrivate());
     ASSERT_EQ(file.rows.size(), 6u);
     ReceiptCounts counts = Receive(file);
     EXPECT_EQ(counts.total, 6);
@@ -131,6 +138,7 @@ TEST_F(ResultReceiptTest, AZipResultIsReadWhateverItsEntryIsCalled) {
     LoadedResultFile file;
     // A zip result passes in the download mode too: it has no transfer header to check.
     ASSERT_EQ(Load(path, 1, file), 1);
+    EXPECT_TRUE(WorkingCopyIsPrivate());
     EXPECT_EQ(file.rows.size(), 6u);
     EXPECT_FALSE(fs::exists(home.Folder() + "outside.xml"));
     EXPECT_FALSE(fs::exists(Folder() + "outside.xml"));
@@ -146,6 +154,7 @@ TEST_F(ResultReceiptTest, ADatResultFromTheServiceIsUnpackedWithTheKeyFile) {
     ASSERT_EQ(packed.exitCode, 0) << packed.out;
     LoadedResultFile file;
     ASSERT_EQ(Load(path, 1, file), 1);
+    EXPECT_TRUE(WorkingCopyIsPrivate());
     EXPECT_EQ(file.rows.size(), 6u);
 
     // The same file with another enterprise in its header is refused in the download mode.

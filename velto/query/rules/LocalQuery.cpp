@@ -165,6 +165,19 @@ bool IsSortableField(const std::string& field) {
     return false;
 }
 
+LocalQuery FooterSumsQuery(const LocalQuery& query) {
+    static const std::string kAllColumns = "select * from ";
+    if (query.empty() || query.sql.rfind(kAllColumns, 0) != 0) return {};
+    LocalQuery sums;
+    sums.params = query.params;
+    // The order (and a title sort's second key) changes no sum; the rows come from the list index,
+    // which holds both amounts, without reading the table.
+    const std::size_t order = query.sql.rfind(kOrder);
+    sums.sql = "select sum(FPJE), sum(FPSE) from " +
+               query.sql.substr(kAllColumns.size(), order == std::string::npos ? std::string::npos : order - kAllColumns.size());
+    return sums;
+}
+
 LocalQuery SortedQuery(const LocalQuery& query, const std::string& field, bool ascending) {
     if (query.empty() || !IsSortableField(field)) return {};
     LocalQuery sorted = query;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
@@ -223,7 +224,9 @@ bool RunBackup(const SqlQuery& query, const BackupRange& range, const std::strin
     head.rows = count;
     std::vector<std::string> keys;
     {
-        std::ofstream out(backupPath, std::ios::binary | std::ios::trunc);
+        // The file holds the invoices in clear: only its owner may read it.
+        std::ofstream out;
+        if (CreateOwnerOnlyFile(backupPath)) out.open(backupPath, std::ios::binary | std::ios::trunc);
         if (!out) {
             env.message("无法创建备份数据文件。", "", MessageIcon::Error);
             return false;
@@ -265,7 +268,9 @@ bool RunBackup(const SqlQuery& query, const BackupRange& range, const std::strin
     }
 
     // The archive must exist and read back whole before anything is deleted.
-    bool verified = platform::zip::ZipOneFile(backupPath, archivePath) == platform::zip::ZipResult::Ok;
+    platform::zip::ZipOptions privateArchive;
+    privateArchive.ownerOnly = true;
+    bool verified = platform::zip::ZipOneFile(backupPath, archivePath, privateArchive) == platform::zip::ZipResult::Ok;
     if (verified) {
         PrivateFile check("backup-check");
         verified = platform::zip::UnzipOneFile(archivePath, check.Path(), kMaxBackupBytes) == platform::zip::ZipResult::Ok &&
@@ -319,12 +324,24 @@ int RestoreRows(const std::vector<BackupRow>& rows, BackupEnvironment& env, cons
     static const char* const kTimes[] = {"LRSJ", "RZSJ"};
     platform::db::Database& db = *env.module.DAODatabase1();
     int stored = 0, handled = 0;
+    // The whole archive is one transaction (one write to the disk instead of one per row); each row
+    // and its goods lines are a savepoint inside it, so a row that cannot be stored leaves no part
+    // behind. Statements are prepared once: rows of one archive name the same columns.
+    try {
+    platform::db::Transaction all(db);
+    platform::db::Statement storedKey = db.Prepare("SELECT 1 FROM RZ_FPDKL_MX WHERE FPID = ?");
+    platform::db::Statement insertGoods =
+        db.Prepare("INSERT INTO RZ_FPDKL_MX_QD (FPDM, FPHM, ID, WP_MC, WP_DW, SL, FPID) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    std::map<std::string, platform::db::Statement> inserts;  // by column list
+    int lastShown = -1;
     for (const BackupRow& row : rows) {
         ++handled;
         try {
             const std::string key = row.columns.count("FPID") ? row.columns.at("FPID") : std::string();
-            if (key.empty() || !platform::db::DbIsNull(db.QueryValue("SELECT 1 FROM RZ_FPDKL_MX WHERE FPID = ?", {key})))
-                throw std::runtime_error("key stored");
+            if (key.empty()) throw std::runtime_error("no key");
+            storedKey.Reset();
+            storedKey.Bind(1, key);
+            if (storedKey.Step()) throw std::runtime_error("key stored");
             std::string columns, marks;
             std::vector<DbValue> values;
             for (const auto& [column, text] : row.columns) {
@@ -375,16 +392,32 @@ int RestoreRows(const std::vector<BackupRow>& rows, BackupEnvironment& env, cons
                 lines.push_back({text("FPDM"), text("FPHM"), number, text("WP_MC"), text("WP_DW"), quantity, key});
             }
             // The row and its goods lines go in together or not at all.
-            platform::db::Transaction transaction(db);
-            db.Execute("INSERT INTO RZ_FPDKL_MX (" + columns + ") VALUES (" + marks + ")", values);
-            for (const auto& line : lines)
-                db.Execute("INSERT INTO RZ_FPDKL_MX_QD (FPDM, FPHM, ID, WP_MC, WP_DW, SL, FPID) VALUES (?, ?, ?, ?, ?, ?, ?)", line);
-            transaction.Commit();
+            auto insert = inserts.find(columns);
+            if (insert == inserts.end())
+                insert = inserts.emplace(columns, db.Prepare("INSERT INTO RZ_FPDKL_MX (" + columns + ") VALUES (" + marks + ")")).first;
+            platform::db::Transaction one(db);
+            insert->second.Reset();
+            insert->second.BindAll(values);
+            insert->second.Run();
+            for (const auto& line : lines) {
+                insertGoods.Reset();
+                insertGoods.BindAll(line);
+                insertGoods.Run();
+            }
+            one.Commit();
             ++stored;
         } catch (const std::exception&) {
             // A row that cannot be stored is skipped; the counts tell.
         }
-        if (env.progress) env.progress(handled * 100 / static_cast<int>(rows.size()));
+        const int percent = handled * 100 / static_cast<int>(rows.size());
+        if (env.progress && percent != lastShown) env.progress(percent);
+        lastShown = percent;
+    }
+    all.Commit();
+    } catch (const platform::db::DbError& error) {
+        // The archive's rows went in together or not at all.
+        env.message(error.what(), "", MessageIcon::Error);
+        stored = 0;
     }
     if (stored == 0) {
         env.message("数据库恢复过程已完成，没有恢复任何数据到认证数据库中。", "恢复完成", MessageIcon::Information);

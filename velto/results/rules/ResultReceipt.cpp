@@ -15,6 +15,7 @@
 #include "velto/core/Tdbm.h"
 #include "velto/results/files/SendFileLog.h"
 #include "velto/records/ScanSession.h"
+#include "velto/service/PrivateFile.h"
 #include "velto/service/TransferFile.h"
 
 namespace velto::results {
@@ -178,6 +179,11 @@ int LoadResultFile(const std::string& path, int mode, ReceiptEnvironment& env, L
     std::error_code ignored;
     fs::create_directories(enterprise + "DATA", ignored);
     fs::remove(working, ignored);
+    // The working copy holds the results in clear: it is made owner-only before any writer fills it.
+    if (!CreateOwnerOnlyFile(working)) {
+        env.message("无法读取认证结果文件" + path + "。", "", MessageIcon::Warning);
+        return 0;
+    }
     bool converted = false;
     if (extension == "dat") {
         std::string keyFile = enterprise + "key.dat";
@@ -192,6 +198,8 @@ int LoadResultFile(const std::string& path, int mode, ReceiptEnvironment& env, L
     } else if (extension == "xml") {
         converted = CopyCapped(path, working);
     }
+    // A copy takes its source's mode; the working copy stays private whatever wrote it.
+    fs::permissions(working, fs::perms::owner_read | fs::perms::owner_write, ignored);
     std::string error;
     platform::xml::XmlDoc doc;
     if (converted && fs::exists(working)) doc = platform::xml::ParseXmlFile(working, &error, kMaxResultBytes);

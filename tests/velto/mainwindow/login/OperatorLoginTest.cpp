@@ -113,6 +113,41 @@ TEST_F(OperatorLoginTest, EnterpriseWorksInItsOwnFolder) {
     EXPECT_EQ(EnterpriseLabelText(params), std::string("企业名称：深圳甲公司 | 税号：") + kEnterprise);
 }
 
+// Logging in costs the same for an enterprise of a few invoices and one of hundreds of thousands: no
+// shared dataset reads the invoice table's rows, and the store's dataset is open on its columns.
+TEST_F(OperatorLoginTest, LoginReadsNoInvoiceRows) {
+    constexpr int kInvoices = 3000;
+    {
+        const std::string enterpriseFolder = EnterpriseFolderPath(folder, kEnterprise);
+        std::filesystem::create_directories(enterpriseFolder);
+        Tdbm filler;
+        filler.SetDatabasePassword(kDatabasePassword);
+        const std::string path = enterpriseFolder + "/" + kEnterpriseDatabaseName;
+        filler.CreateDatabaseFile(path);
+        filler.ConnectDatabase(path);
+        platform::db::Database& db = *filler.DAODatabase1();
+        db.Execute("BEGIN");
+        for (int i = 0; i < kInvoices; ++i)
+            db.Execute("INSERT INTO RZ_FPDKL_MX (FPID, FPDM, FPHM, FPMW, RZJG, FPLX) VALUES (?, '4400191130', ?, ?, 0, 'Z')",
+                       {"key" + std::to_string(i), std::to_string(10000000 + i), "cipher" + std::to_string(i)});
+        db.Execute("COMMIT");
+    }
+    auto context = Context();
+    PrepareLogin(context);
+    ASSERT_EQ(InteractiveLogin(context, kEnterprise, kEnterprisePassword).status, LoginStatus::LoggedIn);
+    ASSERT_EQ(platform::db::DbValueInteger(Db().QueryValue("SELECT count(*) FROM RZ_FPDKL_MX")), kInvoices)
+        << "the login opened the enterprise's own database";
+    struct Shared {
+        const char* name;
+        platform::db::DataSet& rows;
+    } shared[] = {{"fpTab", module.fpTab}, {"fpQuery", module.fpQuery}, {"fpmxQuery", module.fpmxQuery},
+                  {"YSTab", module.YSTab}, {"YSTable", module.YSTable}, {"wtTab", module.wtTab}};
+    for (const Shared& s : shared) EXPECT_EQ(s.rows.RecordCount(), 0) << s.name;
+    EXPECT_TRUE(module.fpTab.Active());
+    EXPECT_GE(module.fpTab.FieldIndex("HZMW"), 0) << "fpTab shows the invoice table's columns";
+    EXPECT_TRUE(module.fpTab.CanModify());
+}
+
 TEST_F(OperatorLoginTest, LegacyDigestIsReplacedAfterOneLogin) {
     const std::string code = "110101199001011234", password = "Bj-老密码1";
     AddOperator({code, "北京乙公司", "", "", Md5Of(platform::text::Utf8ToGbk(code + password)), "YYYYYYYY", " "});

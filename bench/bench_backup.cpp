@@ -1,0 +1,108 @@
+// What the clerk waits for when the database is copied out and back in:
+// - the exit backup of an enterprise of 10,000, 100,000 and 300,000 invoices (goods payload filled):
+//   snapshot, check and archive, goal within 5 s at 300,000; checked by reading the archive back
+//   and counting the invoices of the database it holds;
+// - the restore of the two backup archives (half a year each) of 20,000 invoices into the enterprise
+//   they were taken from (deleted after the backup), goal within 10 s; checked by the number stored
+//   and counted.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench/BenchCheck.h"
+#include "bench/InvoiceStores.h"
+#include "platform/db/Database.h"
+#include "platform/zip/ZipFile.h"
+#include "velto/core/ExitBackup.h"
+#include "velto/core/SysParams.h"
+#include "velto/core/Tdbm.h"
+#include "velto/results/rules/DeclarationBackup.h"
+
+using namespace velto;
+namespace fs = std::filesystem;
+
+namespace {
+
+void BM_ExitBackup(benchmark::State& state) {
+    const int invoices = static_cast<int>(state.range(0));
+    const bench::Store& store = bench::FilledStore(invoices);
+    Tdbm module;
+    module.SetDatabasePassword(bench::kStorePassword);
+    module.ConnectDatabase(store.path);
+    const std::string archive = store.folder + "BKUP/NBAKRUN.ZIP";
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(store.folder + "BKUP");
+        state.ResumeTiming();
+        // The file was changed today (it was just filled): the archive of the running day.
+        BackupDatabaseOnExit({module.DAODatabase1()->Handle(), module.DatabasePassword()}, store.folder);
+    }
+    // The archive holds the whole database.
+    const std::string copy = store.folder + "restored.mdb";
+    bench::Require(platform::zip::UnzipOneFile(archive, copy, 4ULL << 30) == platform::zip::ZipResult::Ok,
+                   "the archive does not unpack");
+    {
+        auto restored = platform::db::Database::OpenReader(copy, bench::kStorePassword);
+        bench::Require(platform::db::DbValueInteger(restored->QueryValue("SELECT count(*) FROM RZ_FPDKL_MX")) == invoices,
+                       "the archive's database does not hold every invoice");
+    }
+    state.counters["database_MB"] = static_cast<double>(fs::file_size(store.path)) / 1e6;
+    state.counters["archive_MB"] = static_cast<double>(fs::file_size(archive)) / 1e6;
+    fs::remove(copy);
+}
+
+void BM_Restore(benchmark::State& state) {
+    const int invoices = static_cast<int>(state.range(0));
+    const bench::Store& store = bench::FilledStore(invoices);
+    const std::string folder = store.folder + "restore/";
+    int stored = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::copy_file(store.path, folder + kEnterpriseDatabaseName);
+        Tdbm module;
+        module.SetDatabasePassword(bench::kStorePassword);
+        module.ConnectDatabase(folder + kEnterpriseDatabaseName);
+        SysParams sys;
+        sys.AppFolder = folder;
+        sys.NSRSBH = "91440300MA5ABCDE1X";
+        std::string said;
+        results::BackupEnvironment env{module, sys, [&said](const std::string& text, const std::string&, MessageIcon) { said = text; },
+                                       {}, platform::db::DbDateTime{2026, 12, 14}};
+        // Backed up in two archives, the first and the second half of the year (the pending invoices,
+        // entered in July, with the second), as a clerk backs up a range of months.
+        std::vector<results::BackupRow> rows;
+        const int ranges[][4] = {{2019, 1, 2019, 6}, {2019, 7, 2019, 12}};
+        int archives = 0;
+        for (const auto& r : ranges) {
+            results::BackupRange range;
+            const std::string archive = folder + "BKUP/BAK" + std::to_string(++archives) + ".zip";
+            const bool written = results::RunBackup(results::BuildBackupQuery(r[0], r[1], r[2], r[3], range), range, archive, true, env);
+            bench::Require(written, "the backup was not written: " + said);
+            std::vector<results::BackupRow> part;
+            bench::Require(results::LoadBackupArchive(archive, env, part) > 0, "an archive holds no row");
+            rows.insert(rows.end(), part.begin(), part.end());
+        }
+        bench::Require(static_cast<int>(rows.size()) == invoices, "the archives do not hold every row");
+        bench::Require(platform::db::DbValueInteger(module.DAODatabase1()->QueryValue("SELECT count(*) FROM RZ_FPDKL_MX")) == 0,
+                       "the backed-up rows were not deleted");
+        state.ResumeTiming();
+
+        stored = results::RestoreRows(rows, env, [] {});
+
+        state.PauseTiming();
+        bench::Require(stored == invoices, "the restore stored " + std::to_string(stored) + " rows");
+        bench::Require(platform::db::DbValueInteger(module.DAODatabase1()->QueryValue("SELECT count(*) FROM RZ_FPDKL_MX")) == invoices,
+                       "the table does not hold every restored row");
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = stored;
+    fs::remove_all(folder);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ExitBackup)->Arg(10000)->Arg(100000)->Arg(300000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Restore)->Arg(20000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
