@@ -884,7 +884,19 @@ void TfrmMain::lbl_GXClick() {
     OpenFpQuery({});
 }
 
-void TfrmMain::lbl_YJCXClick() { RunCommand(commands::kWarnings); }
+void TfrmMain::lbl_YJCXClick() {
+    // Unsaved clicks are saved or declined first: a decline puts their rows back as they were, and
+    // must not undo what the warning window decides about watching them.
+    OfferPendingSave();
+    repaint();
+    if (!warnings_.Any()) {
+        ShowMyMsgbox(QStringLiteral("请先选中一种发票预警状态再查询"));
+        OpenFpQuery({});
+        return;
+    }
+    RunCommand(commands::kWarnings);
+    OpenFpQuery({});
+}
 void TfrmMain::lbl_pldcClick() { RunCommand(commands::kBatchExport); }
 void TfrmMain::lbl_pldrClick() { RunCommand(commands::kBatchImport); }
 

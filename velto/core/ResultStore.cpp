@@ -62,6 +62,15 @@ int Tdbm::SaveCertificationResult(ScanInvoiceRecord* R, std::string_view replyTi
         std::string key = Utf8(FieldText(R->fpid));
         // An empty key selects nothing by key: NULL equals no stored key.
         OpenInvoices("FPID = ? OR FPMW = ?", {key.empty() ? DbValue{} : DbValue{key}, cipher});
+        // An invoice is one invoice by its code and number: a result that carries neither the stored
+        // key nor the stored cipher text (the server sends its own cipher form, or none) updates the
+        // stored row of that code and number instead of adding a second one.
+        const std::string code = Utf8(RR.Code()), number = Utf8(RR.Number());
+        bool byCodeAndNumber = false;
+        if (fpTab.IsEmpty() && !code.empty() && !number.empty()) {
+            OpenInvoices("FPDM = ? AND FPHM = ?", {code, number});
+            byCodeAndNumber = !fpTab.IsEmpty();
+        }
         const bool append = fpTab.IsEmpty();
         if (append) {
             R->tjcs = 1;
@@ -98,8 +107,8 @@ int Tdbm::SaveCertificationResult(ScanInvoiceRecord* R, std::string_view replyTi
         }
         fpTab.SetValue("RZBM", Sys().BMDM.str());
         fpTab.SetValue("RGJZ", std::int64_t{R->rgjz});
-        fpTab.SetValue("FPDM", Utf8(RR.Code()));
-        fpTab.SetValue("FPHM", Utf8(RR.Number()));
+        fpTab.SetValue("FPDM", code);
+        fpTab.SetValue("FPHM", number);
         fpTab.SetValue("FPRQ", invoiceDate.ToText());
         fpTab.SetValue("FPGF", Utf8(RR.BuyerId()));
         fpTab.SetValue("FPXF", Utf8(RR.SellerId()));
@@ -114,14 +123,16 @@ int Tdbm::SaveCertificationResult(ScanInvoiceRecord* R, std::string_view replyTi
             if (!seller.empty()) fpTab.SetValue("XF_QYMC", seller);
             const std::vector<GoodsLine> lines = FirstSevenLines(*R->detail);
             if (R->rzjg == 0 && !lines.empty())
-                ReplaceGoodsLines(key, Utf8(RR.Code()), Utf8(RR.Number()), lines, true);
+                ReplaceGoodsLines(key, code, number, lines, true);
         }
         const std::string amount = RR.Amount();
         const std::string tax = RR.Tax();
         fpTab.SetValue("FPJE", amount.empty() ? DbValue{} : DbValue{Utf8(amount)});
         fpTab.SetValue("FPSE", tax.empty() ? DbValue{} : DbValue{Utf8(tax)});
         fpTab.SetValue("FPSL", std::int64_t{TaxRatePercent(amount.c_str(), tax.c_str())});
-        fpTab.SetValue("FPMW", cipher);
+        // The cipher text read from the sheet stays with a row found by code and number: the scan
+        // store recognises a rescanned sheet by it.
+        if (!byCodeAndNumber || fpTab.AsString("FPMW").empty()) fpTab.SetValue("FPMW", cipher);
         fpTab.SetValue("JMBB", std::string("01"));
         fpTab.SetValue("BDJG", Utf8(FieldText(R->bdjg)));
         WriteKindMarks();

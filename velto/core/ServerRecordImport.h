@@ -68,7 +68,7 @@ ServerDetails ReadServerDetails(std::string_view bytes, bool byMonth);
 std::string DateToYymmdd(std::string_view date);
 
 // Stores each record through Tdbm::SaveCertificationResult with the logged-in operator's code and no
-// key (the store finds the invoice by its cipher text or gives it one). `progress` is told (i, n)
+// key (the store finds the invoice by its cipher text, else by its code and number, or gives it one). `progress` is told (i, n)
 // before invoice i. Returns the number of invoices passed to the store. The invoice kind and
 // fixed-asset switches of the settings record are restored afterwards, so that a later scan run
 // stores its invoices with its own kind. All records go in one transaction (a failed invoice is

@@ -152,7 +152,8 @@ public:
     int SelectInvoicesToSubmit(int mode);
 
     // Writes an imported certification result into RZ_FPDKL_MX, inserting the invoice when it is not
-    // stored yet: 1 stored, 0 after a reported error. May set R's TJCS and FPID. `replyTimeText` is
+    // stored yet (found by key or cipher text, else by code and number, whose row then keeps its cipher
+    // text): 1 stored, 0 after a reported error. May set R's TJCS and FPID. `replyTimeText` is
     // the result's certification time, `replyRzyfText` its certification month code as read (stored
     // as it is in real-time mode).
     int SaveCertificationResult(velto::scan::ScanInvoiceRecord* R, std::string_view replyTimeText,

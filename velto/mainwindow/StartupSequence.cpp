@@ -58,10 +58,14 @@ StartupOutcome RunStartupSequence(SysParams& sys, const std::string& programFold
     Call(calls.showStatusLine);
     Call(calls.createWorkingFolders);
 
-    // The registry's address only decides SecureServer; the address in use stays the launcher's.
+    // The registry's address only decides SecureServer; the address in use stays the launcher's. A
+    // launcher that names no address leaves the settings file's in use, for the requests and for the
+    // network check alike.
+    const std::string fromSettings = sys.RzServerUrl;
     std::string registered = calls.readRegistry ? calls.readRegistry("RZSubServer") : std::string();
     if (!registered.empty()) sys.RzServerUrl = registered;
     ApplySecureServerRule(sys, sys.RzServerUrl);
+    if (sys.ServerBaseUrl.empty()) sys.ServerBaseUrl = fromSettings;
     sys.RzServerUrl = sys.ServerBaseUrl;
     Call(calls.writeRegistry, "init", "0");
 

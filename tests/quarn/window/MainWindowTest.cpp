@@ -18,6 +18,9 @@
 #include "platform/win/IniFile.h"
 #include "platform/win/PrivateProfile.h"
 #include "quarn/app/PendingSelection.h"
+#include "quarn/stats/StatisticsRules.h"
+#include "quarn/stats/WarningList.h"
+#include "quarn/window/Skin.h"
 #include "quarn/window/KeyFilterEdit.h"
 #include "quarn/window/TfrmMain.h"
 #include "quarn/window/TfrmTkts.h"
@@ -262,6 +265,63 @@ TEST_F(MainWindow, DownloadRollsBackDeclinedClicksFirst) {
     w.lbl_SJXZClick();
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(mode, -1);
+}
+
+// "预警查询" offers the save of unsaved clicks first and needs a ticked warning state; the warning
+// window's "不再监控" then holds whatever the clerk answered to the save.
+TEST_F(MainWindow, WarningQuerySavesFirstAndNeedsAState) {
+    InvoiceRow overdue;
+    overdue.fpzt = "09";
+    overdue.fphm = "00000009";
+    const std::int64_t late = Add(overdue);
+    TfrmMain& w = Open();
+    int warningRuns = 0;
+    bool pendingSeen = false;
+    // The warning window's "不再监控" on every row it lists.
+    w.Commands().Register(commands::kWarnings, [&](int) {
+        ++warningRuns;
+        pendingSeen = HasPendingChanges(*db);
+        WarningList list(BuildWarningSql(0, w.Warnings()));
+        list.Show();
+        for (int row = 0; row < static_cast<int>(list.Rows().size()); ++row) list.ClickCell(row);
+        list.StopMonitoring();
+    });
+    auto tick = [&w](const char* box) {
+        auto* picture = w.findChild<SkinPicture*>(box);
+        ASSERT_NE(picture, nullptr) << box;
+        emit picture->pressed(Qt::LeftButton);
+    };
+    for (const char* box : {"imgbtn_hc", "imgbtn_zf", "imgbtn_yq"}) tick(box);
+    ASSERT_FALSE(w.Warnings().Any());
+
+    // No state ticked: the save prompt (declined), then the notice; nothing is listed.
+    w.dbgrdh_fpCellClick(RowOf(plain));
+    NoticeScript script;
+    script.Queue(false);
+    w.lbl_YJCXClick();
+    ASSERT_EQ(script.Notices().size(), 2u);
+    EXPECT_EQ(script.Notices()[0].texts.front(), "未勾选保存");
+    EXPECT_EQ(script.Notices()[1].texts.front(), "请先选中一种发票预警状态再查询");
+    EXPECT_EQ(warningRuns, 0);
+    EXPECT_EQ(Column(plain, "QuarnBZ"), "0");
+    EXPECT_EQ(Column(plain, "TPBZ"), "0");
+
+    // 逾期 ticked: the clicks are declined before the window opens, so its "不再监控" stays.
+    tick("imgbtn_yq");
+    w.dbgrdh_fpCellClick(RowOf(plain));
+    script.Clear();
+    script.Queue(false);
+    w.lbl_YJCXClick();
+    EXPECT_EQ(warningRuns, 1);
+    EXPECT_FALSE(pendingSeen);
+    ASSERT_EQ(script.Notices().size(), 1u);
+    EXPECT_EQ(script.Notices()[0].texts.front(), "未勾选保存");
+    EXPECT_EQ(Column(late, "TPBZ"), "-1");
+    script.Clear();
+    w.lbl_GBClick();
+    EXPECT_TRUE(script.Notices().empty()) << "nothing left to save";
+    EXPECT_EQ(Column(late, "TPBZ"), "-1");
+    EXPECT_EQ(Column(plain, "TPBZ"), "0");
 }
 
 TEST_F(MainWindow, CommandsNobodyProvidedSaySo) {

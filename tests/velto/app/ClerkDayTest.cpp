@@ -5,7 +5,9 @@
 // again, the "自动扫描认证" tile opens the real-time scan window whose run reads, stores and certifies
 // the day's invoice pages, "查询" lists them as passed, "清单打印" prints the result list to a PDF file
 // (read back with pdftotext), "申报进项数据导出" writes the declaration file (checked with xmllint),
-// "数据库维护" backs the month up (the archive read with Python's zipfile), another program's message
+// "数据库维护" backs the month up (the archive read with Python's zipfile), the result list is queried
+// again with the comparison against the service (which also holds an invoice certified at its desk:
+// one row per invoice afterwards), another program's message
 // 1324 opens the automatic scan, the exit command logs "退出系统" and makes the backup. Then the same
 // start with the service down: the check fails with its message, the real-time commands are off, and
 // nothing of the first day is lost. Nothing is set by hand: the program folder holds only what an
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -34,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <functional>
 #include <string>
 #include <vector>
@@ -315,6 +319,43 @@ protected:
         for (const auto& page : pages) EXPECT_NE(read.out.find(page.number), std::string::npos) << page.number << "\n" << read.out;
     }
 
+    // "清单打印" with "打印前进行比对": the service also holds an invoice certified at the tax office's
+    // desk; the clerk ticks the comparison and queries. The local table is brought up to the server's:
+    // the day's invoices are updated where they stand and the desk's invoice is added, one row each.
+    void PrintWithTheComparison(TfrmQoTessimor& window, const std::vector<invoicepages::InvoicePage>& pages) {
+        testpeers::CertificationPeer::Invoice desk;
+        desk.taxpayer = kTaxpayer, desk.fpdm = pages[0].code, desk.fphm = "00000099", desk.date = "2019-08-15";
+        desk.buyerId = kTaxpayer, desk.sellerId = "91310115MA1H7XYZ2Q", desk.amount = "1000.00", desk.tax = "130.00";
+        desk.cipher = "1";
+        desk.time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toStdString();
+        peer.AddCertified(desk);
+        window.Item("dxBarButton33")->trigger();
+        QApplication::processEvents();
+        TfrmPrintzs* list = PrintListForm();
+        ASSERT_NE(list, nullptr);
+        if (!list->CheckBox1->isChecked()) QTest::mouseClick(list->CheckBox1, Qt::LeftButton);
+        ASSERT_TRUE(list->CheckBox1->isChecked());
+        boxes.Clear();
+        QTest::mouseClick(list->btnQuery, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_FALSE(boxes.Boxes().empty());
+        EXPECT_TRUE(boxes.Boxes()[0].text.startsWith(QStringLiteral("本地有认证记录2条,"))) << boxes.Boxes()[0].text.toStdString();
+        const std::size_t invoices = pages.size() + 1;
+        EXPECT_EQ(list->RowCount(), static_cast<int>(invoices));
+        EXPECT_DOUBLE_EQ(list->AmountSum(), 1000.0 * static_cast<double>(invoices));
+        EXPECT_DOUBLE_EQ(list->TaxSum(), 130.0 * static_cast<double>(invoices));
+        const auto stored = StoredInvoices();
+        ASSERT_EQ(stored.size(), invoices);
+        std::set<std::pair<std::string, std::string>> pairs;
+        for (const auto& row : stored) {
+            pairs.insert({row[0], row[1]});
+            EXPECT_EQ(row[2], "0") << row[1];
+        }
+        EXPECT_EQ(pairs.size(), invoices) << "an invoice stored twice";
+        list->CloseDocument();
+        QApplication::processEvents();
+    }
+
     std::vector<std::vector<std::string>> StoredInvoices() {
         std::vector<std::vector<std::string>> rows;
         auto db = platform::db::Database::Open(EnterpriseFolder() + kEnterpriseDatabaseName, LoadDatabasePassword(false),
@@ -394,6 +435,7 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         PrintResultList(window, pages);
         ExportForDeclaration(window, pages);
         BackUpTheMonth(window, pages);
+        PrintWithTheComparison(window, pages);
 
         // Another program asks for the automatic scan (message 1324): the scan window opens.
         ASSERT_EQ(ScanForm(), nullptr);
@@ -440,6 +482,6 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
         std::vector<std::string> dayTwo = dayOne;
     dayTwo.insert(dayTwo.end(), {"登录成功", "退出系统"});
     EXPECT_EQ(Actions(), dayTwo);
-    EXPECT_EQ(StoredInvoices().size(), 2u);
+    EXPECT_EQ(StoredInvoices().size(), 3u) << "the day's two and the desk's one";
     EXPECT_TRUE(std::filesystem::exists(EnterpriseFolder() + "BKUP/NBAKRUN.ZIP"));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,7 @@ protected:
             sys().AppFolder = dataFolder;
             return true;
         };
+        calls.loadSettings = loadSettings;
         window->SetProgramCalls(std::move(calls));
         window->FormCreate();
         window->FormActivate();
@@ -79,6 +81,8 @@ protected:
     // When set, the network check goes over the program's own transports instead of answering as
     // NetworkReachable says.
     bool realNetwork = false;
+    // The start-up's settings load (none unless a test gives the program's).
+    std::function<void()> loadSettings;
     MainWindowParams params;
     platform::ui::MessageBoxScript boxes;
     std::unique_ptr<TfrmQoTessimor> window;

@@ -6,9 +6,11 @@
 
 #include <QAction>
 
+#include "platform/win/PrivateProfile.h"
 #include "tests/peers/CertificationPeer.h"
 #include "tests/velto/mainwindow/MainWindowFixture.h"
 #include "velto/core/AcceptTransportWiring.h"
+#include "velto/core/SettingsFile.h"
 #include "velto/mainwindow/StartPage.h"
 #include "velto/service/AcceptFramework.h"
 
@@ -111,6 +113,22 @@ TEST_F(NetworkCasesTest, ThreeNetworksAndTheMenusThatFollow) {
             ASSERT_TRUE(peer.Start());
         }
     }
+}
+
+// A start whose launcher names no certification address (none was handed over at all) keeps the
+// address of the settings file: the network check and the requests go there.
+TEST_F(NetworkCasesTest, WithoutALauncherAddressTheSettingsFilesAddressIsUsed) {
+    platform::win::WriteProfileString(kSetupSection, "CARZServer", peer.Url(), SettingsFilePath());
+    sys().AcceptAddress = "";
+    loadSettings = [] { LoadSettings(); };
+    Open();
+    EXPECT_TRUE(NetworkReachable);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.toStdString();
+    auto requests = peer.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].path, "/wlrz/fpwlrz.do");
+    EXPECT_EQ(sys().RzServerUrl, peer.Url());
+    EXPECT_EQ(sys().ServerBaseUrl, peer.Url());
 }
 
 }  // namespace

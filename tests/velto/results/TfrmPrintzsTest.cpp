@@ -273,6 +273,74 @@ TEST_F(PrintListTest, ComparisonWithTheServicesRecords) {
     }
 }
 
+// The server's records of invoices that are stored here update those rows in place, whatever cipher
+// form and names the server sends: one row per code and number, and the list's and the table's
+// counts and sums are those of the invoices.
+TEST_F(PrintListTest, TheServersRecordsOfStoredInvoicesAddNoSecondRow) {
+    const int kInvoices = 13;
+    auto number = [](int n) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08d", 7000 + n);
+        return std::string(text);
+    };
+    struct Case {
+        const char* name;
+        int local;   // invoices 1..local stored here
+        int server;  // invoices 1..server held by the service
+        std::vector<int> answers;
+    } cases[] = {
+        {"the server has more", 10, kInvoices, {}},
+        {"the server has fewer, updated on the second question", kInvoices, 12, {platform::ui::IdNo, platform::ui::IdYes}},
+    };
+    reachable = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Db().Execute("DELETE FROM RZ_FPDKL_MX");
+        StartPeer();
+        for (int n = 1; n <= c.local; ++n) {
+            Row row = Invoice(number(n));
+            row["RZSJ"] = std::string("2019-09-05 09:00:00");
+            row["RZYF"] = std::int64_t{1913};
+            row["FPJE"] = 1000.0;
+            row["FPSE"] = 130.0;
+            row["GF_QYMC"] = std::string("本地购方");
+            Insert(row);
+        }
+        for (int n = 1; n <= c.server; ++n) {
+            auto invoice = ServerInvoice(number(n), "2019-09-05 10:00:00");
+            invoice.amount = "1000.00", invoice.tax = "130.00";
+            // Eight of them in the service's own cipher form and with its names; one without a cipher.
+            if (n <= 8) invoice.cipher = "0" + std::to_string(n) + "<>*/+-" + number(n), invoice.buyerName = "服务端购方";
+            if (n == 9) invoice.cipher = "1";
+            peer->AddCertified(invoice);
+        }
+        script.Clear();
+        Open();
+        for (int answer : c.answers) script.Queue(answer);
+        ByRange(QDate(2019, 9, 5), QDate(2019, 9, 5));
+        window->btnDoReportClick();
+        ASSERT_EQ(RequestsWith("getInvoiceDetails"), 1);
+
+        EXPECT_EQ(Count("SELECT count(*) FROM RZ_FPDKL_MX"), kInvoices);
+        EXPECT_EQ(Count("SELECT count(*) FROM (SELECT DISTINCT FPDM, FPHM FROM RZ_FPDKL_MX)"), kInvoices);
+        EXPECT_EQ(Count("SELECT count(*) FROM (SELECT FPDM, FPHM FROM RZ_FPDKL_MX GROUP BY FPDM, FPHM HAVING count(*) > 1)"), 0);
+        EXPECT_EQ(Count("SELECT CAST(round(sum(FPJE) * 100) AS INTEGER) FROM RZ_FPDKL_MX"), kInvoices * 100000);
+        EXPECT_EQ(Count("SELECT CAST(round(sum(FPSE) * 100) AS INTEGER) FROM RZ_FPDKL_MX"), kInvoices * 13000);
+        // The stored rows keep their keys and the cipher text read from the sheet.
+        for (int n = 1; n <= c.local; ++n)
+            EXPECT_EQ(Count("SELECT count(*) FROM RZ_FPDKL_MX WHERE FPHM = ? AND FPID = ? AND FPMW = ?",
+                            {number(n), "fpid" + number(n) + "00000000", "cipher" + number(n)}),
+                      1)
+                << number(n);
+        EXPECT_EQ(Count("SELECT count(*) FROM RZ_FPDKL_MX WHERE RZSJ = '2019-09-05 10:00:00'"), c.server);
+
+        EXPECT_EQ(window->RowCount(), kInvoices);
+        EXPECT_DOUBLE_EQ(window->AmountSum(), kInvoices * 1000.0);
+        EXPECT_DOUBLE_EQ(window->TaxSum(), kInvoices * 130.0);
+        EXPECT_TRUE(window->Html().contains(QStringLiteral("13000.00"))) << window->Html().toStdString();
+    }
+}
+
 TEST_F(PrintListTest, TheLimitOfFiveThousandRecords) {
     const std::string rangeRefusal = "当前认证区间内查询到的认证记录大于5000条，请缩短查询认证时间区间。";
     const std::string monthRefusal = "当前认证月份的认证记录大于5000条，请使用【按认证时间】方式，调整查询认证起、止时间范围后重试。";

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "velto/core/CertificationWiring.h"
+#include "velto/core/ShowFunctions.h"
 #include "velto/core/SysParams.h"
 #include "velto/mainwindow/reportrules/StatisticsReport.h"
 #include "velto/mainwindow/reports/ServerLoginCheck.h"
@@ -94,6 +95,8 @@ void TfrmPdfReport::SetService(ReportQuery query, Download download) {
 }
 
 void TfrmPdfReport::BitBtn1Click() {
+    // The list needs the certification server's session: without one, its login runs first.
+    if (Sys().ServerLoggedIn != 1) Host().Commands().Run(show::kServerLoginDialog);
     if (CheckServerLogin(this) == 0) return;
     Document->close();
     const int year = edtYear->value();

@@ -29,7 +29,8 @@ public:
 
     void SetService(ReportQuery query, Download download);
 
-    // "确定": asks for the chosen month's list, stores it and shows it.
+    // "确定": asks for the chosen month's list, stores it and shows it; without the certification
+    // server's session the server login runs first.
     void BitBtn1Click();
     // Shows a PDF file; false when it cannot be read as one.
     bool OpenPdf(const QString& path);

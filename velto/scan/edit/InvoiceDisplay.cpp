@@ -24,10 +24,17 @@ std::string FixedFieldText(const RecognitionRecord& record, std::size_t offset, 
     return std::string(reinterpret_cast<const char*>(p), n);
 }
 
+std::string SheetImagePath(const RecognitionRecord& record) {
+    std::string path = record.SourceImagePath();
+    return path.empty() ? record.TempImagePath() : path;
+}
+
+bool ReadByEngine(const RecognitionRecord& record) { return !record.TempImagePath().empty(); }
+
 InvoiceDisplayPlan PlanInvoiceDisplay(const RecognitionRecord& record, const InvoiceDetailRecord& detail,
                                       const std::string& fieldFlags, const std::string& bdjg) {
     InvoiceDisplayPlan plan;
-    plan.hasImagePath = !record.SourceImagePath().empty();
+    plan.hasImagePath = !SheetImagePath(record).empty();
 
     const std::string code = record.Code();
     plan.title = GbkToUtf8(RegionNameOfInvoiceCode(code)) + "增值税专用发票";

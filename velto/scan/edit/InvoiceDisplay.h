@@ -46,6 +46,16 @@ struct InvoiceDisplayPlan {
 // The text of a fixed field: bytes from `offset` up to the first zero, at most `width`.
 std::string FixedFieldText(const RecognitionRecord& record, std::size_t offset, std::size_t width);
 
+// The image of the sheet shown (GBK path): the file it was read from, else the page the engine left
+// at the record's temporary path (a sheet from the scanner has no file of its own). Empty for an
+// invoice typed in.
+std::string SheetImagePath(const RecognitionRecord& record);
+
+// Whether the engine's reading of the cipher cells (glyphs and confidences) is that of the sheet
+// shown: only a sheet the engine has just read carries the engine's page path; a stored invoice
+// brought back for verification or correction, and one typed in, carry none.
+bool ReadByEngine(const RecognitionRecord& record);
+
 InvoiceDisplayPlan PlanInvoiceDisplay(const RecognitionRecord& record, const InvoiceDetailRecord& detail,
                                       const std::string& fieldFlags, const std::string& bdjg);
 

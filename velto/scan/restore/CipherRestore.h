@@ -14,7 +14,9 @@
 
 namespace velto::scan {
 
-// The restoration reads with the decoder's budget (hanxin::kCipherAttemptBudget says why).
+// The budget the recognition engine reads a page's codes with (hanxin::kCipherAttemptBudget says
+// why). The restoration decodes the page only when that reading failed, so it does not repeat it: it
+// searches with every attempt.
 inline constexpr int kCipherAttemptBudget = hanxin::kCipherAttemptBudget;
 
 // Sheet results of a restoration besides 0 and the engine's own result for the names and goods lines.
@@ -40,7 +42,7 @@ struct CipherRestoreInputs {
     // Threads the decoder's attempts share; 0 takes the CPUs the process may use (at most 8).
     int decodeThreads = 0;
     // Attempts after which the decoder gives up when not one code has been read (0: all 46).
-    int attemptBudget = kCipherAttemptBudget;
+    int attemptBudget = 0;
 };
 
 struct CipherRestoreOutcome {

@@ -139,7 +139,8 @@ void ScanRun::run() {
     R.hzmw.fill('\0');
     SetFieldText(R.bdjg, "000000000");
     try {
-        tempImage_ = PrivateFile("HanXinImage").Path();
+        // A TIFF name, as the page a scan leaves is one: the scan window shows it by its name.
+        tempImage_ = PrivateFile("HanXinImage").Path() + ".tif";
     } catch (const std::exception&) {
         tempImage_.clear();
     }

@@ -114,7 +114,7 @@ void CipherEditor::ApplyStyle(int style) {
     mwImage_->setPixmap(QPixmap::fromImage(picture_));
 }
 
-void CipherEditor::Draw(const std::array<QString, 4>& rows, int rowLength, int currentCell) {
+void CipherEditor::Draw(const std::array<QString, 4>& rows, int rowLength, int currentCell, bool engineCells) {
     if (!glyphLayerDrawn_) picture_.fill(kWhite);
     const edit::CellSize cell = edit::CellSizeOfStyle(style_);
     platform::recognition::RecognitionEngine& engine = platform::recognition::CurrentRecognitionEngine();
@@ -129,7 +129,9 @@ void CipherEditor::Draw(const std::array<QString, 4>& rows, int rowLength, int c
                 const QChar ch = c < row.size() ? row.at(c) : QChar(' ');
                 scan::GlyphRecord glyph;
                 glyph.Prepare(r * rowLength + c);
-                const bool known = engine.Glyph(glyph.Data()) != 0;
+                // Cells of an invoice the engine has not just read are drawn as unknown: its memory
+                // holds another sheet.
+                const bool known = engineCells && engine.Glyph(glyph.Data()) != 0;
                 const int confidence = known ? glyph.Confidence() : 0;
                 const int accept = known ? glyph.Flag() : 0;
                 const edit::Rect box = edit::CharacterBox(r, c, cell);

@@ -29,7 +29,9 @@ public:
     bool FitRowLength(int rowLength);
 
     // DrawCipherEditor: every cell of the four rows, confidences (and glyphs) from the engine.
-    void Draw(const std::array<QString, 4>& rows, int rowLength, int currentCell);
+    // `engineCells`: the recognition engine's glyphs and confidences belong to these rows (the sheet
+    // it has just read); otherwise every cell is drawn as unknown.
+    void Draw(const std::array<QString, 4>& rows, int rowLength, int currentCell, bool engineCells);
     // The red frame moved from `previous` (erased when >= 0) to `current`.
     void DrawFrame(int previous, int current, int rowLength);
     // Marks the glyph layer not drawn (a new image or style).

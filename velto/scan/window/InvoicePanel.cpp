@@ -421,7 +421,7 @@ void InvoicePanel::ShowInvoiceRecord() {
     }
     SetMax(21);
     LoadRecordImage();
-    if (rec.SourceImagePath().empty()) {
+    if (edit::SheetImagePath(rec).empty()) {
         ocr_.ReleaseImage();
         lastImagePath_.clear();
         imageLoaded_ = false;
@@ -500,7 +500,7 @@ void InvoicePanel::ShowPriorResultMark(int mark) {
 }
 
 void InvoicePanel::LoadRecordImage() {
-    const std::string path = records_.recognition.SourceImagePath();
+    const std::string path = edit::SheetImagePath(records_.recognition);
     if (path.empty()) return;
     if (QFileInfo::exists(Q(platform::text::GbkToUtf8(path)))) LoadInvoiceImage(path);
 }
@@ -901,7 +901,7 @@ void InvoicePanel::PutCipherChar(QLineEdit* row, char ch, int column) {
 void InvoicePanel::DrawCipherEditor() {
     std::array<QString, 4> rows;
     for (std::size_t r = 0; r < 4; ++r) rows[r] = fpmw[r]->text();
-    mwEditor->Draw(rows, layout_.rowLength, currentCipherCell_);
+    mwEditor->Draw(rows, layout_.rowLength, currentCipherCell_, edit::ReadByEngine(records_.recognition));
 }
 
 void InvoicePanel::SetEditorStyle(int style) {

@@ -3,6 +3,7 @@
 // and a loopback http page, the seller grid's rows and footer, the about box, and the outside
 // transport scanning program started with its arguments and ended alone (a script stands in for it).
 #include <QComboBox>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -10,10 +11,12 @@
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +38,7 @@
 #include "velto/mainwindow/reports/TfrmXfnsr.h"
 #include "velto/mainwindow/reports/TfrmYctjcx.h"
 #include "velto/mainwindow/reports/VehicleScanHost.h"
+#include "velto/mainwindow/setup/TfrmDial.h"
 #include "velto/service/CertificationSession.h"
 #include "velto/service/RequestEncoding.h"
 #include "velto/service/ServiceHooks.h"
@@ -149,13 +153,67 @@ TEST_F(ReportWindowsTest, PdfResultListOpensTheMonthsFile) {
     EXPECT_EQ(asked, std::vector<std::string>({"report 1916", "download rzqd_201912.pdf " + enterprise + "REPT/201912.pdf"}));
     EXPECT_EQ(form->Document->pageCount(), 1);
 
-    // Without the server login nothing is asked.
+    // Without the server's session "确定" runs the server login (the program's dialog in the
+    // command table, against the loopback service). Cancelled: nothing is asked.
+    testpeers::CertificationPeer peer;
+    ASSERT_TRUE(peer.Start());
+    peer.AddAccount(kTaxpayer, "czy01", "Secret-77");
+    sys().OperatorCode = "czy01";
+    sys().ServerPassword = "Secret-77";
+    sys().RzServerUrl = peer.Url();
+    window->Commands().Register(show::kServerLoginDialog, [this](int) { ShowServerLoginDialog(window.get()); });
+    // The clerk's answer to each dialog that comes up: the login dialog, then the welcome box.
+    std::vector<std::string> dialogs;
+    auto answer = [&dialogs](bool logIn) {
+        auto next = std::make_shared<std::function<void()>>();
+        *next = [&dialogs, logIn, weak = std::weak_ptr<std::function<void()>>(next)] {
+            auto again = [weak] {
+                if (auto self = weak.lock()) QTimer::singleShot(10, *self);
+            };
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dial = qobject_cast<TfrmDial*>(modal)) {
+                dialogs.push_back("login");
+                if (logIn) again();
+                (logIn ? dial->btnConnect : dial->Button2)->click();
+            } else if (auto* welcome = qobject_cast<TfrmWelcome*>(modal)) {
+                dialogs.push_back("welcome");
+                welcome->accept();
+            } else {
+                again();
+            }
+        };
+        QTimer::singleShot(0, *next);
+        return next;
+    };
+    testpeers::PeerKey key;
+    ServiceKey serviceKey;
+    ASSERT_TRUE(ServiceKeyFromHex(key.modulusHex, key.publicExponentHex, serviceKey));
+    SetServiceKey(serviceKey);
     asked.clear();
+    boxes.Clear();
     sys().ServerLoggedIn = 0;
-    form->BitBtn1Click();
+    {
+        auto pending = answer(false);
+        form->BitBtn1Click();
+    }
+    EXPECT_EQ(dialogs, std::vector<std::string>({"login"}));
     EXPECT_TRUE(asked.empty());
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "请先建立网络连接并登录到税局网络认证服务器。");
+
+    // Logged in there: the list is asked for and shown.
+    dialogs.clear();
+    boxes.Clear();
+    {
+        auto pending = answer(true);
+        form->BitBtn1Click();
+    }
+    EXPECT_EQ(dialogs, std::vector<std::string>({"login", "welcome"}));
+    EXPECT_EQ(sys().ServerLoggedIn, 1);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.toStdString();
+    EXPECT_EQ(asked, std::vector<std::string>({"report 1916", "download rzqd_201912.pdf " + enterprise + "REPT/201912.pdf"}));
+    EXPECT_EQ(form->Document->pageCount(), 1);
+    ClearServiceKey();
 }
 
 TEST_F(ReportWindowsTest, StatisticsWindowShowsTheServicesFiguresAndClearsOnFailure) {

@@ -237,6 +237,33 @@ TEST_F(CipherRestore, FailuresKeepTheRecognisedCipherAndLogOneLine) {
     }
 }
 
+// The engine reads a page's codes with a budget of attempts and leaves the page to the restoration
+// when that reading fails; the restoration then searches every threshold. A page whose data modules
+// (98 on 101) read only at the scanner table's threshold 100, with a grey ramp in the cipher area
+// that makes every threshold binarise it differently: the budget's spread of thresholds misses it.
+TEST_F(CipherRestore, APageTheBudgetedReadingMissesIsRestored) {
+    PageLayout layout;
+    layout.inks.fill(hanxin_test::Ink{98, 101});
+    Picture picture = ComposePage(Symbols(fixture), layout);
+    const int rampLeft = layout.symbolLeft, rampTop = 570;
+    for (int y = rampTop; y < rampTop + 30; ++y)
+        for (int x = rampLeft; x < rampLeft + 3 * 256; ++x)
+            picture.pixels[static_cast<std::size_t>(y) * picture.width + x] = static_cast<std::uint8_t>((x - rampLeft) / 3);
+    auto read = [&picture](int budget) {
+        std::vector<std::uint8_t> payloads(2000, 0);
+        std::int32_t lengths[4] = {};
+        hanxin::Point corners[4] = {};
+        return hanxin::DecodeCipherAreaCodesOnThreads(picture.pixels.data(), picture.width, picture.height, picture.width,
+                                                      payloads.data(), lengths, corners, 1, 3, 0, budget);
+    };
+    ASSERT_NE(read(kCipherAttemptBudget), hanxin::kAllCodesRead) << "the engine's budgeted reading fails on it";
+    ASSERT_EQ(read(0), hanxin::kAllCodesRead) << "every threshold read";
+    const std::string page = PageFile(home, "late", picture);
+    ASSERT_FALSE(page.empty()) << "ImageMagick could not write the page";
+    ExpectRestored(RestoreCipherArea(session, Inputs(page)), 0);
+    EXPECT_EQ(ErrorLog(), "");
+}
+
 // The restoration gives up early on a page whose codes are found but read at no threshold; it must
 // still read every page that the reading through all attempts in order reads, and the same bytes.
 // Scanned pages (blur and noise, so that every threshold binarises differently) with the codes'

@@ -1,7 +1,7 @@
 // A recognition engine for the scan-run tests: it hands out scripted sheets, records the image path
 // of each request, checks the seal, and can block in a scan until it is cancelled. An anti-counterfeit
 // sheet leaves a copy of its page at the request's temporary image path (the engine decoded no codes
-// itself) and answers its names and first goods line.
+// itself) and answers its names and first goods line; a sheet given a page leaves it there too.
 #pragma once
 
 #include <atomic>
@@ -30,7 +30,8 @@ struct FakeSheet {
     std::string buyer = storetest::kTaxpayer;
     std::string date = "190815";
     unsigned doubt = 0;  // the fields the engine is not sure of, by flag position
-    // Anti-counterfeit sheet: byte 848 set, the page image to leave for the caller (none: no file).
+    // Anti-counterfeit sheet: byte 848 set. `page`: the page image the engine leaves at the request's
+    // temporary path, as a scan does (none: no file).
     bool antiCounterfeit = false;
     std::string page;
     std::u16string buyerName = u"北京演示科技有限公司", sellerName = u"上海样例贸易有限公司", goodsName = u"办公用品";
@@ -63,8 +64,8 @@ public:
         rec::PutText(record, rr::kSellerId, "91310115MA1H7XYZ2Q");
         rec::PutText(record, rr::kAmount, "100.00");
         rec::PutText(record, rr::kTax, "13.00");
-        if (s.antiCounterfeit) {
-            record[rr::kFlags] = 1;
+        if (s.antiCounterfeit) record[rr::kFlags] = 1;
+        if (s.antiCounterfeit || !s.page.empty()) {
             const std::string temp = rec::GetText(record, rr::kTempPath);
             std::error_code ignored;
             std::filesystem::remove(temp, ignored);

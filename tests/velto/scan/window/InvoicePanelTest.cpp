@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTest>
+#include <filesystem>
 #include <map>
 
 #include "platform/recognition/RecognitionEngine.h"
@@ -107,10 +108,13 @@ protected:
         Sys().CipherLength = 84;
         Sys().CipherShortForm = 1;
     }
-    // A recognised invoice handed over for correction.
-    void HandOver(const std::string& cipher, std::int32_t codes = 0, const std::string& flags = "YYYYYYYY") {
+    // A recognised invoice handed over for correction. `enginePage`: the page the engine left for the
+    // sheet it has just read (a stored or typed invoice has none).
+    void HandOver(const std::string& cipher, std::int32_t codes = 0, const std::string& flags = "YYYYYYYY",
+                  const std::string& enginePage = {}) {
         scan::RecognitionRecord& r = session.recognition;
         r.Clear();
+        r.SetTempImagePath(enginePage);
         r.SetCipher(cipher);
         r.SetCode("1100192130");
         r.SetNumber("00001234");
@@ -457,7 +461,7 @@ bool HasColour(const QImage& img, const QRect& r, const QColor& c) {
 
 TEST_F(Panel, CharactersAreColouredByConfidenceAndGlyphsDrawnInTheGlyphStyle) {
     engine.cells = {{0, {1, 1}}, {1, {3, 1}}, {2, {6, 0}}, {3, {6, 1}}, {4, {-1, 0}}};
-    HandOver(std::string(84, '8'));
+    HandOver(std::string(84, '8'), 0, "YYYYYYYY", "/tmp/HanXinImage-read");
     panel->SelectCipherCell(30, true, true);  // shows and draws the editor
     const QImage pic = panel->mwEditor->Picture();
     auto cell = [](int c) { return QRect(c * 14 + 6, 3, 14, 30); };
@@ -489,6 +493,58 @@ TEST_F(Panel, CharactersAreColouredByConfidenceAndGlyphsDrawnInTheGlyphStyle) {
     panel->ClearCipherEditor();
     const QImage cleared = panel->mwEditor->Picture();
     EXPECT_FALSE(HasColour(cleared, cleared.rect(), kRed));
+}
+
+// An invoice the engine has not just read (a stored one brought back for correction after a scan)
+// is drawn without the engine's cells: those are the last scanned sheet's.
+TEST_F(Panel, AStoredInvoiceIsNotDrawnWithTheLastSheetsCells) {
+    const QColor text = QApplication::palette().color(QPalette::WindowText);
+    auto cell = [](int c) { return QRect(c * 14 + 6, 3, 14, 30); };
+    HandOver(std::string(84, '8'), 0, "YYYYYYYY", "/tmp/HanXinImage-read");
+    panel->SelectCipherCell(30, true, true);
+    EXPECT_GT(engine.calls, 0);
+    EXPECT_TRUE(HasColour(panel->mwEditor->Picture(), cell(0), text)) << "the scanned sheet's sure cell";
+
+    engine.calls = 0;
+    HandOver(std::string(84, '3'));
+    session.recognition.SetSourceImagePath("C:\\VUDIZI\\FPIMG\\0123456789abcdef.tif");
+    panel->ShowInvoiceRecord();
+    panel->SelectCipherCell(30, true, true);
+    EXPECT_EQ(engine.calls, 0) << "the engine was asked about another sheet";
+    const QImage pic = panel->mwEditor->Picture();
+    EXPECT_TRUE(HasColour(pic, cell(0), kRed));
+    EXPECT_FALSE(HasColour(pic, cell(0), text));
+}
+
+// A sheet from the scanner has no file of its own: the window shows the page the engine left, and
+// the next sheet's page at the same place replaces it.
+TEST_F(Panel, ASheetFromTheScannerShowsThePageTheEngineLeft) {
+    testsupport::TempDir dir;
+    const std::string page = dir.Path() + "/HanXinImage.bmp";
+    std::filesystem::copy_file(WriteSheet(dir, "first.bmp", 2480, 1700), page);
+    HandOver(Good84(), 0, "YYYYYYYY", page);
+    ASSERT_TRUE(panel->ImageLoaded());
+    EXPECT_TRUE(panel->fpShadow->isVisibleTo(panel.get()));
+    panel->fpje->setFocus();
+    panel->fpdm->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(QColor(panel->fpImage->pixmap().toImage().pixel(10, 5)), QColor(Qt::black)) << "the code's block";
+
+    // The next sheet: the run shows the cleared record, then the new page at the same path.
+    session.recognition.Clear();
+    panel->ShowInvoiceRecord();
+    EXPECT_FALSE(panel->fpShadow->isVisibleTo(panel.get()));
+    QImage blank(2480, 1700, QImage::Format_Mono);
+    blank.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    blank.fill(1);
+    ASSERT_TRUE(blank.save(QString::fromStdString(page), "BMP"));
+    const int loads = panel->ImageLoadCount();
+    HandOver(Good84(2), 0, "YYYYYYYY", page);
+    EXPECT_EQ(panel->ImageLoadCount(), loads + 1);
+    panel->fpje->setFocus();
+    panel->fpdm->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(QColor(panel->fpImage->pixmap().toImage().pixel(10, 5)), QColor(Qt::white)) << "the second sheet's page";
 }
 
 TEST_F(Panel, ConfirmationBoxesAndFocus) {

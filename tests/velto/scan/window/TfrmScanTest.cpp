@@ -207,6 +207,26 @@ TEST_F(ScanWindow, ReturnAfterACorrectionRunAsksForTheQueryRowsAgain) {
     SetCorrectionClosedHook({});
 }
 
+// A sheet from the scanner, handed over: the image window shows the page the scan left.
+TEST_F(ScanWindow, AScannedSheetShowsItsPage) {
+    Sys().FromFile = 0;
+    Sys().ScannerUnavailable = 0;
+    // The page as a scan leaves it: a TIFF file.
+    const std::string page = Folder() + "scanned.tif";
+    std::string error;
+    ASSERT_TRUE(invoicepages::WriteInvoicePage(invoicepages::InvoicePage{}, page, error)) << error;
+    FakeSheet scanned = Good(7, false);
+    scanned.page = page;
+    engine.sheets = {scanned};
+    ShowScanForm(host, 0);
+    ASSERT_TRUE(PumpUntil([] { return ScanForm()->InputMode() == 2; }));
+    EXPECT_EQ(engine.sources[0], "") << "from the scanner";
+    EXPECT_TRUE(ScanForm()->invoicePanel->ImageLoaded());
+    EXPECT_TRUE(ScanForm()->invoicePanel->fpShadow->isVisibleTo(ScanForm()));
+    ScanForm()->btnCloseClick();
+    ASSERT_TRUE(WaitForWorker());
+}
+
 TEST_F(ScanWindow, ConfirmStoresTheInvoiceOnlyOnceTheOperatorHasCorrectedIt) {
     engine.sheets = {Good(6, false)};
     ShowScanForm(host, 0);
