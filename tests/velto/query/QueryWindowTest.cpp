@@ -53,6 +53,9 @@ TEST_F(QueryWindow, ModesApplyTheirWholeSetting) {
 TEST_F(QueryWindow, LocalQueryFillsTheGridTheFooterAndTheStatusLine) {
     FillAugust();
     window->ApplyMode(velto::query::kModeQuery);
+    // The window opens asking for passed invoices; no result box ticked asks for every invoice.
+    EXPECT_TRUE(window->ckbRzxf->isChecked());
+    window->ckbRzxf->setChecked(false);
     window->dtfromTick->setChecked(false);
     window->dtto2Tick->setChecked(false);
     window->RunLocalQuery();
@@ -262,6 +265,9 @@ TEST_F(QueryWindow, CorrectionAcceptsOnlyJiaoAndFen) {
 TEST_F(QueryWindow, DoubleClickCorrectsOnlyInvoicesThatHaveNotPassed) {
     FillAugust();
     window->ApplyMode(velto::query::kModeQuery);
+    // The window opens asking for passed invoices; no result box ticked asks for every invoice.
+    EXPECT_TRUE(window->ckbRzxf->isChecked());
+    window->ckbRzxf->setChecked(false);
     window->dtfromTick->setChecked(false);
     window->dtto2Tick->setChecked(false);
     window->RunLocalQuery();
@@ -296,6 +302,9 @@ TEST_F(QueryWindow, GoodsCellOfAnInvoiceWithoutKeyIsRefused) {
 TEST_F(QueryWindow, TitleClicksSortByTheColumnAfterTheResult) {
     FillAugust();
     window->ApplyMode(velto::query::kModeQuery);
+    // The window opens asking for passed invoices; no result box ticked asks for every invoice.
+    EXPECT_TRUE(window->ckbRzxf->isChecked());
+    window->ckbRzxf->setChecked(false);
     window->dtfromTick->setChecked(false);
     window->dtto2Tick->setChecked(false);
     window->RunLocalQuery();
