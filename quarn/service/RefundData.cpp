@@ -316,8 +316,14 @@ int YTSZipData(const std::string& month) {
     Log("YTSZipData:", "下载已认证数据结束:" + std::to_string(result));
     if (result != 1) {
         Log("YTSZipData:", "下载已退税的数据失败，请一会后重试！");
-        // The service's own words say why (for example that the month has no refund data).
-        Failed("远程查询失败，请稍后再试！", CurrentFpdkHelper ? CurrentFpdkHelper->RetMess() : std::string());
+        const std::string said = CurrentFpdkHelper ? CurrentFpdkHelper->RetMess() : std::string();
+        // The service answered and said why (for example that the month has no refund data): that is
+        // its answer to the question, not a failure to be tried again.
+        if (result == 0 && !said.empty()) {
+            Failed("远程查询：" + said);
+            return kRefundFailed;
+        }
+        Failed("远程查询失败，请稍后再试！", said);
         return kRefundFailed;
     }
     ProgressPos(20);

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStackedWidget>
@@ -262,6 +263,20 @@ int TfrmTkts::Run() {
         return script->Answer({NoticePage, PageCaption(), PageTexts(), size()}) ? QDialog::Accepted : QDialog::Rejected;
     if (QWidget* main = MainWindowOf()) move(main->geometry().center() - rect().center());
     return exec();
+}
+
+void TfrmTkts::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        // The first button of a page is its OK button when it has one (AddButton's order).
+        QWidget* page = nb_ts->currentWidget();
+        for (SkinButton* button : page ? page->findChildren<SkinButton*>() : QList<SkinButton*>{}) {
+            if (!button->isVisibleTo(page)) continue;
+            button->Click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TfrmTkts::mousePressEvent(QMouseEvent* event) {

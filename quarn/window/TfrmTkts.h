@@ -46,6 +46,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Enter presses the page's first button (its OK where it has one), as in any message box.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QWidget* AddPage(const QString& caption);

@@ -89,7 +89,13 @@ void Program::CreateMainWindow() {
     TfrmQoTessimor::ProgramCalls calls;
     calls.login = [this] { return module_ && LoginAtStartup(); };
     calls.loadSettings = [] { LoadSettings(); };
-    calls.openDatabase = [this] { return module_ && module_->OpenDatabaseFile(Sys().AppFolder.str()); };
+    // The enterprise's own rows (among them its certification mode, which the settings file never
+    // holds) are read as soon as its database is open, so that the menus are laid out for its mode.
+    calls.openDatabase = [this] {
+        if (!module_ || !module_->OpenDatabaseFile(Sys().AppFolder.str())) return false;
+        ReloadEnterpriseSettings(*module_);
+        return true;
+    };
     calls.reloadEnterpriseSettings = [this] { return module_ && ReloadEnterpriseSettings(*module_); };
     calls.engine = ProgramEngineCall();
     calls.saveSettings = [] { SaveSettings(); };

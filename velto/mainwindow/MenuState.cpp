@@ -196,8 +196,9 @@ void ApplyActivationItems(MenuStates& s, const MenuStateRecord& r) {
         HideOperatorItems(s);
         return;
     }
-    // The activation always asks for the real-time, disk-transfer, real-time-transport layout.
-    if (!r.activationKeepsModeMenus) EnableMenusByMode(s, r, r.online, r.reachable, true, false, true);
+    // The activation lays the mode menus out again for the office's own mode: an office in batch mode
+    // keeps its batch entry and transfer commands whenever the window comes to the front.
+    if (!r.activationKeepsModeMenus) EnableMenusByMode(s, r, r.online, r.reachable, r.realTime, false, r.transportRealTime);
 }
 
 MenuStates ComputeMenuStates(const MenuStateRecord& r) {

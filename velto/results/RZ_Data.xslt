@@ -8,6 +8,9 @@
       <head>
         <meta http-equiv="Content-Type" content="text/html; charset=UTF-8"/>
         <title><xsl:value-of select="head/title"/></title>
+        <!-- A code, number, taxpayer number or amount is never broken across lines: the columns take
+             the width of their values, and the printing turns a list too wide for the page on its side. -->
+        <style type="text/css">th, td { white-space: nowrap; }</style>
       </head>
       <body>
         <h2 align="center"><xsl:value-of select="head/title"/></h2>

@@ -137,14 +137,20 @@ TEST_F(ResultPrintTest, RemoteQueryOfALaterMonthIsRefusedWithoutALogin) {
     EXPECT_EQ(Notices(), std::vector<std::string>{"选择的退税月份大于当前月份！||"});
     EXPECT_TRUE(peer_.Calls().empty());
 
-    // The current month with no data at the service: the failure notice with the service's words.
+    // The current month with no data at the service: the service's words, not headed as a failure.
     shown_.clear();
     form.remoteQueryWaitMs = 0;
     form.SetMonth("202403");
     peer_.InjectReply("DownloadTs", 1, "无数据");
     form.OnRemoteQuery();
-    EXPECT_EQ(Notices(), std::vector<std::string>{"远程查询失败，请稍后再试！|无数据|"});
+    EXPECT_EQ(Notices(), std::vector<std::string>{"远程查询：无数据||"});
     EXPECT_EQ(peer_.CallNames(), (std::vector<std::string>{"login", "DownloadTs"}));
+
+    // A service that fails otherwise: the failure notice, its words on the second line.
+    shown_.clear();
+    peer_.InjectReply("DownloadTs", 5, "系统繁忙");
+    form.OnRemoteQuery();
+    EXPECT_EQ(Notices(), std::vector<std::string>{"远程查询失败，请稍后再试！|系统繁忙|"});
 }
 
 }  // namespace

@@ -149,12 +149,12 @@ TEST_F(RefundDataTest, AFileWithoutInvoicesIsNoDataAndBrokenFilesAreFailures) {
         if (c.notice) EXPECT_EQ(Notices()[0], c.notice) << c.name;
         else EXPECT_EQ(Notices()[0].rfind("退税数据文件无法读取：", 0), 0u) << Notices()[0];
     }
-    // Refused by the service: its own words on the second line, and the progress box gone before the
-    // notice shows.
+    // The service answers that the month has no refund data: its own words, not headed as a failure,
+    // and the progress box gone before the notice shows.
     shown_.clear();
     Hooks().closeProgress = [this] { shown_.push_back({"close", ""}); };
     EXPECT_EQ(YTSZipData("202402"), kRefundFailed);
-    EXPECT_EQ(Notices(), std::vector<std::string>{"远程查询失败，请稍后再试！|该月份没有退税数据|"});
+    EXPECT_EQ(Notices(), std::vector<std::string>{"远程查询：该月份没有退税数据||"});
     ASSERT_EQ(shown_.size(), 2u);
     EXPECT_EQ(shown_[0].kind, "close");
     EXPECT_EQ(Rows(), 0);

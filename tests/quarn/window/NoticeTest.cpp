@@ -1,7 +1,9 @@
 // The notice window's pages, the general notice functions, the skin functions and the progress box.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTimer>
@@ -163,6 +165,36 @@ TEST_F(Notices, ProgressBoxOpensOnDemandAndRunsByItself) {
     EXPECT_EQ(platform::ui::CurrentProgress(), nullptr);
     EXPECT_TRUE(main.isEnabled());
     platform::ui::CloseProgress();  // none open: nothing happens
+}
+
+}  // namespace
+
+namespace {
+
+// Enter answers a notice with its first button: OK on a one-button notice and on a question; Escape
+// is the question's cancel.
+TEST_F(Notices, EnterPressesTheFirstButton) {
+    struct Case {
+        const char* name;
+        int page;
+        int key;
+        int result;
+    } cases[] = {
+        {"notice, Enter", TfrmTkts::PageNotice, Qt::Key_Return, QDialog::Accepted},
+        {"notice, keypad Enter", TfrmTkts::PageNotice, Qt::Key_Enter, QDialog::Accepted},
+        {"question, Enter", TfrmTkts::PageQuestion, Qt::Key_Return, QDialog::Accepted},
+        {"question, Escape", TfrmTkts::PageQuestion, Qt::Key_Escape, QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        TfrmTkts box;
+        box.NoticePage = c.page;
+        box.FormShow();
+        box.show();
+        box.setResult(-1);
+        QKeyEvent press(QEvent::KeyPress, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QApplication::sendEvent(&box, &press);
+        EXPECT_EQ(box.result(), c.result) << c.name;
+    }
 }
 
 }  // namespace

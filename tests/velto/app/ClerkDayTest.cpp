@@ -26,6 +26,9 @@
 #include <QTimer>
 #include <QTableView>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QProcess>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -66,6 +69,12 @@
 #include "velto/results/TfrmPrintzs.h"
 #include "velto/results/TfrmSbexpo.h"
 #include "velto/scan/window/TfrmScan.h"
+#include "velto/mainwindow/accounts/TfrmUser.h"
+#include "velto/mainwindow/accounts/TfrmYhadd.h"
+#include "velto/mainwindow/login/TfrmLogin.h"
+#include "velto/mainwindow/setup/TfrmSetup.h"
+#include "velto/results/TfrmBatchReceive.h"
+#include "velto/results/TfrmPilax.h"
 
 using namespace velto;
 
@@ -115,13 +124,19 @@ protected:
     // Starts the program as the launcher does, lets the clerk act on its main window, and ends it as
     // the end of the message loop ends it.
     void Day(const std::function<void(TfrmQoTessimor&)>& clerk) {
+        DayAs({kTaxpayer, "演示科技有限公司", "", "", url, "", "demo", "", "", "", "", "", ""}, clerk);
+    }
+    // The same with other launcher fields (another enterprise, or none: the login dialog).
+    // `atStart` runs once the application exists, before the main window is made (to answer the login
+    // dialog).
+    void DayAs(const std::vector<std::string>& launcherFields, const std::function<void(TfrmQoTessimor&)>& clerk,
+               const std::function<void()>& atStart = {}) {
         // A fresh process's state.
         ResetSysParams();
         NetworkReachable = false;
         OnlineFlag = false;
         MainWindowReady = false;
-        std::string param = EncodeLauncherParam(
-            {kTaxpayer, "演示科技有限公司", "", "", url, "", "demo", "", "", "", "", "", ""});
+        std::string param = EncodeLauncherParam(launcherFields);
         std::vector<char> arg(param.begin(), param.end());
         arg.push_back('\0');
         char name[] = "Velto";
@@ -134,7 +149,10 @@ protected:
             acted = true;
             clerk(*program.MainWindow());
         });
-        SetStartupStep(StartupObject::DataModule, [&program] { program.CreateDataModule(); });
+        SetStartupStep(StartupObject::DataModule, [&program, &atStart] {
+            if (atStart) atStart();
+            program.CreateDataModule();
+        });
         SetStartupStep(StartupObject::MainWindow, [&program] { program.CreateMainWindow(); });
         WinMain(2, argv, host);
         program.Close();
@@ -143,7 +161,19 @@ protected:
         EXPECT_TRUE(acted);
     }
 
-    std::string EnterpriseFolder() const { return home.Path() + "/" + kTaxpayer + "/"; }
+    std::string EnterpriseFolder(const std::string& taxpayer = kTaxpayer) const { return home.Path() + "/" + taxpayer + "/"; }
+
+    // Acts on the next modal window of type T once it is up (a dialog the program opens and runs).
+    template <class T>
+    static void WhenModal(std::function<void(T*)> act, int tries = 2000) {
+        QTimer::singleShot(5, [act, tries] {
+            if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                act(window);
+                return;
+            }
+            if (tries > 0) WhenModal<T>(act, tries - 1);
+        });
+    }
 
     std::vector<std::string> Actions() {
         std::vector<std::string> actions;
@@ -173,7 +203,10 @@ protected:
 
     // "自动扫描认证" from the start page: the scan window opens in real-time mode and its run takes
     // the pages in; an invoice the run hands over is confirmed as the clerk sees it.
-    static void ScanFromTheTile(TfrmQoTessimor& window, int pages) {
+    // In batch mode the tile runs "自动扫描录入": the invoices are stored for the batch file
+    // (`passed` false: their result is not checked here).
+    void ScanFromTheTile(TfrmQoTessimor& window, int pages, const QString& title = QStringLiteral("实时认证数据扫描"),
+                         bool passed = true) {
         StartPageButton* tile = window.StartPageWidget()->Button("lbl_SaoMiao");
         ASSERT_NE(tile, nullptr);
         ASSERT_TRUE(tile->isVisibleTo(window.StartPageWidget()));
@@ -181,18 +214,23 @@ protected:
         QApplication::processEvents();
         TfrmScan* scan = ScanForm();
         ASSERT_NE(scan, nullptr);
-        EXPECT_EQ(scan->windowTitle(), QStringLiteral("实时认证数据扫描"));
+        EXPECT_EQ(scan->windowTitle(), title);
         QElapsedTimer waited;
         waited.start();
         // The run ends after the last page: " 停止 " goes off and " 返回 " comes on.
         while (!(scan->btnRetn->isEnabled() && !scan->btnStop->isEnabled() && scan->lsvLogs->topLevelItemCount() >= pages) &&
                waited.elapsed() < 300000) {
-            if (scan->InputMode() == 2 && scan->btnOK->isEnabled()) QTest::mouseClick(scan->btnOK, Qt::LeftButton);
+            if (scan->InputMode() == 2 && scan->btnOK->isEnabled()) {
+                const std::size_t before = boxes.Boxes().size();
+                QTest::mouseClick(scan->btnOK, Qt::LeftButton);
+                // A confirmation the window refuses would be refused again: the test stops and says why.
+                ASSERT_EQ(boxes.Boxes().size(), before) << boxes.Boxes().back().text.toStdString();
+            }
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         ASSERT_TRUE(scan->btnRetn->isEnabled()) << "the run did not end";
         ASSERT_EQ(scan->lsvLogs->topLevelItemCount(), pages);
-        for (int i = 0; i < pages; ++i) EXPECT_EQ(scan->lsvLogs->topLevelItem(i)->text(2), QStringLiteral("通过")) << i;
+        for (int i = 0; passed && i < pages; ++i) EXPECT_EQ(scan->lsvLogs->topLevelItem(i)->text(2), QStringLiteral("通过")) << i;
         QTest::mouseClick(scan->btnRetn, Qt::LeftButton);
         QApplication::processEvents();
     }
@@ -356,9 +394,9 @@ protected:
         QApplication::processEvents();
     }
 
-    std::vector<std::vector<std::string>> StoredInvoices() {
+    std::vector<std::vector<std::string>> StoredInvoices(const std::string& taxpayer = kTaxpayer) {
         std::vector<std::vector<std::string>> rows;
-        auto db = platform::db::Database::Open(EnterpriseFolder() + kEnterpriseDatabaseName, LoadDatabasePassword(false),
+        auto db = platform::db::Database::Open(EnterpriseFolder(taxpayer) + kEnterpriseDatabaseName, LoadDatabasePassword(false),
                                                platform::db::Database::OpenMode::Existing);
         auto s = db->Prepare("SELECT FPDM, FPHM, RZJG FROM RZ_FPDKL_MX ORDER BY FPHM");
         while (s.Step()) rows.push_back({platform::db::DbValueText(s.Column(0)), platform::db::DbValueText(s.Column(1)),
@@ -484,4 +522,165 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
     EXPECT_EQ(Actions(), dayTwo);
     EXPECT_EQ(StoredInvoices().size(), 3u) << "the day's two and the desk's one";
     EXPECT_TRUE(std::filesystem::exists(EnterpriseFolder() + "BKUP/NBAKRUN.ZIP"));
+}
+
+// A new office: the installer gives the administrator "sys" its password and the initial password of
+// new enterprises (velto-tool, from standard input, as the README says). The administrator logs in
+// through the login dialog, chooses batch certification with disk transfer in "网络传输参数设置"
+// (its page "认证参数设置") and adds the office's enterprise in "代理企业信息设置". The enterprise's
+// day then runs in batch mode: the tile scans the invoices in without certifying them, "传出" writes
+// the batch file into the transfer folder, the tax office (Python, from that file alone) answers
+// with a result file, and "读入" stores the results: the invoices end certified.
+TEST_F(ClerkDayTest, AnAdministratorSetsUpABatchOfficeAndItsDay) {
+    url = peer.Url();
+    // The buyer the day's invoices name: the office's own taxpayer number.
+    const std::string batchTaxpayer = invoicepages::InvoicePage{}.buyerId;
+    const std::string adminPassword = "Adm-4711-x";
+    for (const auto& [command, input] : std::vector<std::pair<std::string, std::string>>{
+             {"admin-password", adminPassword + "\n"}, {"protect-setting RzSetup DefaultEnterprisePassword", "503172\n"}}) {
+        const auto run = testsupport::RunCommand(std::string(VELTO_TOOL_PATH) + " " + command, input);
+        ASSERT_EQ(run.exitCode, 0) << command << "\n" << run.out;
+    }
+    // The password is kept as a digest only.
+    for (const char* file : {"Tessimor.ini", "RuRid9a.mdb"}) {
+        std::ifstream in(home.Path() + "/" + file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes.find(adminPassword), std::string::npos) << file;
+    }
+
+    // The administrator's day: a start without a taxpayer number shows the login dialog.
+    bool loginShown = false;
+    auto answerTheLogin = [&] {
+        WhenModal<TfrmLogin>([&](TfrmLogin* login) {
+            loginShown = true;
+            login->edUser->setText("sys");
+            login->edPwdr->setText(QString::fromStdString(adminPassword));
+            QTest::mouseClick(login->btnLogin, Qt::LeftButton);
+        });
+    };
+    DayAs({"", "", "", "", "", "", "", "", "", "", "", "", ""}, [&](TfrmQoTessimor& window) {
+        ASSERT_TRUE(loginShown);
+        EXPECT_EQ(Sys().OperatorCode.str(), "sys");
+        for (const char* item : {"dxBarButton14", "dxBarButton15"}) EXPECT_TRUE(TileShown(window, item)) << item;
+
+        // F9: the installation's server address and certificate password, and batch certification
+        // with disk transfer as the default of new enterprises.
+        bool confirmed = false;
+        WhenModal<TfrmSetup>([&](TfrmSetup* setup) {
+            setup->edtCARZserver->setText("https://rz.example.invalid");
+            setup->btnChangePWD_1Click();
+            setup->edtHTPWD_1->setText("Cert-1234");
+            setup->btnPWDConfirm_1Click();
+            setup->PageControl1->setCurrentIndex(2);
+            EXPECT_TRUE(setup->PageControl1->isTabVisible(2));
+            QTest::mouseClick(setup->rbtRzBatch, Qt::LeftButton);
+            QTest::mouseClick(setup->rbtFloppySubmit, Qt::LeftButton);
+            QTest::mouseClick(setup->btnOK, Qt::LeftButton);
+            confirmed = !setup->isVisible();
+            if (setup->isVisible()) setup->reject();
+        });
+        boxes.Clear();
+        window.Item("dxBarButton15")->trigger();
+        ASSERT_TRUE(confirmed) << (boxes.Boxes().empty() ? std::string() : boxes.Boxes().back().text.toStdString());
+
+        // "代理企业信息设置": the office's enterprise.
+        window.Item("dxBarButton14")->trigger();
+        QApplication::processEvents();
+        TfrmUser* users = UserForm();
+        ASSERT_NE(users, nullptr);
+        ASSERT_TRUE(users->btnAddnew->isEnabled());
+        WhenModal<TfrmYhadd>([&](TfrmYhadd* add) {
+            add->edYhdm->setText(QString::fromStdString(batchTaxpayer));
+            add->edYhxm->setText("批量科技有限公司");
+            QTest::mouseClick(add->btnOK, Qt::LeftButton);
+            if (add->isVisible()) add->reject();
+        });
+        QTest::mouseClick(users->btnAddnew, Qt::LeftButton);
+        ASSERT_FALSE(boxes.Boxes().empty());
+        EXPECT_EQ(boxes.Boxes().back().text, QStringLiteral("成功添加企业"));
+        boxes.Queue(platform::ui::IdYes);
+        window.Item("dxBarButton5")->trigger();
+    }, answerTheLogin);
+
+    // The enterprise's day, started by the launcher: batch mode with disk transfer.
+    auto pages = LeavePages(2);
+    peer.ClearRequests();
+    boxes.Clear();
+    DayAs({batchTaxpayer, "批量科技有限公司", "", "", url, "", "demo", "", "", "", "", "", ""}, [&](TfrmQoTessimor& window) {
+        EXPECT_EQ(Sys().IntimeMode, 0);
+        EXPECT_EQ(Sys().NetSubmit, 0);
+        EXPECT_TRUE(NetworkReachable);
+        EXPECT_FALSE(Enabled(window, "mSubAutoRenz"));
+        for (const char* item : {"btnScanReco", "btnFloppyExpo", "btnFloppyRecv"}) EXPECT_TRUE(TileShown(window, item)) << item;
+
+        ScanFromTheTile(window, 2, QStringLiteral("批量认证数据扫描"), false);
+        auto stored = StoredInvoices(batchTaxpayer);
+        ASSERT_EQ(stored.size(), pages.size());
+        for (const auto& row : stored) EXPECT_NE(row[2], "0") << row[1];
+        for (const auto& request : peer.Requests()) EXPECT_EQ(request.path, "/acceptframework/check");
+
+        // "传出": the batch file goes to the office's transfer folder (its removable disk).
+        const std::string outbox = home.Path() + "/传出/";
+        std::filesystem::create_directories(outbox);
+        bool written = false;
+        WhenModal<TfrmPilax>([&](TfrmPilax* batch) {
+            QTest::mouseClick(batch->dxBarButton1, Qt::LeftButton);
+            EXPECT_TRUE(batch->btnCommit->isEnabled());
+            batch->cmbDir->setEditText(QString::fromStdString(outbox));
+            QTest::mouseClick(batch->btnCommit, Qt::LeftButton);
+            written = !batch->isVisible();
+            if (batch->isVisible()) batch->reject();
+        });
+        window.Item("btnFloppyExpo")->trigger();
+        ASSERT_TRUE(written) << (boxes.Boxes().empty() ? std::string() : boxes.Boxes().back().text.toStdString());
+        std::vector<std::filesystem::path> sent;
+        for (const auto& entry : std::filesystem::directory_iterator(outbox))
+            if (entry.path().extension() == ".zip") sent.push_back(entry.path());
+        ASSERT_EQ(sent.size(), 1u);
+
+        // The tax office reads the batch and answers every invoice as passed.
+        std::string resultName = sent[0].stem().string();
+        ASSERT_EQ(resultName.rfind("RZ00100", 0), 0u) << resultName;
+        resultName[6] = '1';
+        const std::string result = outbox + resultName + ".xml";
+        const auto office = testsupport::RunCommand(
+            "python3 -c '" R"(import re, sys, time, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+text = b"".join(z.read(n) for n in z.namelist()).decode("gbk")
+rows = re.findall(r"<row id=\"\d+\">(.*?)</row>", text, re.S)
+def field(row, name):
+    m = re.search("<%s>(.*?)</%s>" % (name, name), row, re.S)
+    return m.group(1) if m else ""
+now = time.strftime("%Y-%m-%d %H:%M:%S")
+out = "".join("<row><jg>0</jg>" + "".join("<%s>%s</%s>" % (n, field(r, n), n) for n in ("sy", "dm", "hm", "kr", "gf", "xf", "je", "se", "mw")) + "<rq>" + now + "</rq></row>" for r in rows)
+doc = "<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<body><head><code>RZ00101</code></head><data>" + out + "</data></body>"
+open(sys.argv[2], "wb").write(doc.encode("gbk"))
+print(len(rows)))" "' " +
+            testsupport::ShellQuote(sent[0].string()) + " " + testsupport::ShellQuote(result));
+        ASSERT_EQ(office.exitCode, 0) << office.out;
+        EXPECT_EQ(office.out, "2\n");
+
+        // "读入": the clerk picks the result file and receives it.
+        bool received = false;
+        WhenModal<TfrmBatchReceive>([&](TfrmBatchReceive* receive) {
+            WhenModal<QFileDialog>([&](QFileDialog* files) {
+                files->selectFile(QString::fromStdString(result));
+                QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+            });
+            QTest::mouseClick(receive->btnInfile, Qt::LeftButton);
+            EXPECT_TRUE(receive->btnReceipt->isEnabled());
+            QTest::mouseClick(receive->btnReceipt, Qt::LeftButton);
+            received = true;
+            if (receive->isVisible()) receive->reject();
+        });
+        window.Item("btnFloppyRecv")->trigger();
+        ASSERT_TRUE(received);
+        stored = StoredInvoices(batchTaxpayer);
+        ASSERT_EQ(stored.size(), pages.size());
+        for (std::size_t i = 0; i < pages.size(); ++i)
+            EXPECT_EQ(stored[i], (std::vector<std::string>{pages[i].code, pages[i].number, "0"})) << i;
+
+        boxes.Queue(platform::ui::IdYes);
+        window.Item("dxBarButton5")->trigger();
+    });
 }

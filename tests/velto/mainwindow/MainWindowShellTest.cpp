@@ -199,3 +199,17 @@ TEST_F(MainWindowTest, RestartScanWaitsForStartUpAndFollowsTheMode) {
     window->RestartScan();
     EXPECT_EQ(ran, QStringList({"btnScanRenz", "btnScanReco"}));
 }
+
+// The first window fits a 1366 x 768 laptop screen with a task bar (about 40 pixels) and the window's
+// own title bar (about 30): nothing of it lies outside, at its first size and at the least size its
+// layout takes.
+TEST_F(MainWindowTest, TheFirstWindowFitsALaptopScreen) {
+    TfrmQoTessimor& frame = Open();
+    frame.show();
+    QCoreApplication::processEvents();
+    const QSize room(1366, 768 - 40 - 30);
+    for (const QSize& size : {frame.size(), frame.minimumSizeHint().expandedTo(frame.minimumSize())}) {
+        EXPECT_LE(size.width(), room.width()) << size.width() << " x " << size.height();
+        EXPECT_LE(size.height(), room.height()) << size.width() << " x " << size.height();
+    }
+}

@@ -5,6 +5,10 @@
 #include <QAction>
 #include <QMenu>
 
+#include <regex>
+
+#include "tests/support/Oracle.h"
+#include "tests/support/TempDir.h"
 #include "tests/velto/mainwindow/MainWindowFixture.h"
 #include "velto/mainwindow/MenuItems.h"
 #include "velto/mainwindow/MenuState.h"
@@ -160,6 +164,17 @@ TEST(MenuState, AfterStartUpAndActivation) {
         EXPECT_FALSE(s["lbl_ChaXun"].visible);
     }
     {
+        // Batch certification with disk transfer: the activation keeps the office's own mode.
+        SCOPED_TRACE("signed in, reachable, batch, disk transfer");
+        MenuStateRecord r = base;
+        r.realTime = false;
+        r.netSubmit = false;
+        MenuStates s = ComputeMenuStates(r);
+        for (const std::string& n : kBatchEntry) EXPECT_TRUE(s[n].enabled) << n;
+        for (const char* n : {"mSubAutoRenz", "btnScanRenz", "btnKeyiRenz"}) EXPECT_FALSE(s[n].enabled) << n;
+        for (const char* n : {"btnFloppyExpo", "btnFloppyRecv"}) EXPECT_TRUE(s[n].visible && s[n].enabled) << n;
+    }
+    {
         SCOPED_TRACE("signed in, reachable, real time");
         MenuStates s = ComputeMenuStates(base);
         for (const std::string& n : kRealTimeEntry) EXPECT_TRUE(s[n].enabled) << n;
@@ -260,4 +275,69 @@ TEST_F(MainWindowTest, ActionsFollowTheComputedState) {
         }
         EXPECT_EQ(frame.Item("dxbrbtnScan")->text(), QString::fromStdString(expected["dxbrbtnScan"].caption));
     }
+}
+
+// Every menu path the shipped help names ("设置维护 → 数据库维护") can be followed by someone: each
+// step is a visible item in the menus of one of the people who use the program (an enterprise started
+// by the launcher in real time or in batch, an enterprise logged in through the dialog, the
+// administrator), after start-up and activation with the service reachable.
+TEST(MenuState, TheHelpNamesOnlyMenuPathsSomeoneCanFollow) {
+    struct Person {
+        const char* name;
+        MenuStateRecord record;
+    };
+    std::vector<Person> people;
+    MenuStateRecord clerk;
+    clerk.online = clerk.reachable = true;
+    clerk.nsrsbh = "110101199001011234";
+    clerk.operatorCode = "demo";
+    clerk.launcherServer = true;
+    people.push_back({"launcher, real time", clerk});
+    clerk.realTime = false;
+    people.push_back({"launcher, batch", clerk});
+    clerk.realTime = true;
+    clerk.launcherServer = false;
+    people.push_back({"login dialog", clerk});
+    clerk.operatorCode = "sys";
+    clerk.nsrsbh = "";
+    people.push_back({"administrator", clerk});
+
+    // Caption without its accelerator or trailing dots -> item names.
+    std::map<std::string, std::vector<std::string>> items;
+    for (const MenuItemDef& item : MenuItemTable()) {
+        std::string caption = std::regex_replace(item.caption, std::regex(R"(\(&.\)|\(&\d+\)|\.\.\.$)"), "");
+        caption = std::regex_replace(caption, std::regex(R"(^\(&.\))"), "");
+        items[caption].push_back(item.name);
+    }
+
+    const std::string help = testsupport::ReadFileBytes(testsupport::SourceDir() + "/velto/app/help/Tessimor.html");
+    const std::string open = "\u201c", close = "\u201d";
+    int paths = 0;
+    for (std::size_t at = help.find(open); at != std::string::npos; at = help.find(open, at + 1)) {
+        const std::size_t end = help.find(close, at);
+        if (end == std::string::npos) break;
+        const std::string path = help.substr(at + open.size(), end - at - open.size());
+        if (path.find("\u2192") == std::string::npos) continue;
+        ++paths;
+        std::vector<std::string> steps;
+        std::size_t from = 0;
+        for (std::size_t at; (at = path.find(" \u2192 ", from)) != std::string::npos; from = at + std::string(" \u2192 ").size())
+            steps.push_back(path.substr(from, at - from));
+        steps.push_back(path.substr(from));
+        bool followed = false;
+        for (const Person& person : people) {
+            MenuStates s = ComputeMenuStates(person.record);
+            bool all = true;
+            for (const std::string& step : steps) {
+                auto found = items.find(step);
+                bool visible = false;
+                if (found != items.end())
+                    for (const std::string& name : found->second) visible = visible || s[name].visible;
+                all = all && visible;
+            }
+            followed = followed || all;
+        }
+        EXPECT_TRUE(followed) << path;
+    }
+    EXPECT_GT(paths, 5);
 }

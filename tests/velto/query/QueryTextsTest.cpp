@@ -86,7 +86,7 @@ TEST(QueryModes, EachModeAppliesItsWholeSetting) {
     EXPECT_EQ(m0->title, "认证结果查询统计");
     EXPECT_TRUE(m0->localQueryShown && !m0->remoteQueryShown);
     EXPECT_TRUE(m0->resultTimePage && m0->codeNumberPage && m0->sellerPage && m0->numberToShown);
-    EXPECT_TRUE(m0->passed.enabled && !m0->passed.ticked && m0->pending.enabled);
+    EXPECT_TRUE(m0->passed.enabled && m0->passed.ticked && !m0->failed.ticked && m0->pending.enabled);
     EXPECT_EQ(m0->grid, GridEditing::FixedAssetOnly);
     EXPECT_FALSE(ComputeQueryMode(kModeQuery, true)->pending.enabled);
 

@@ -64,6 +64,9 @@ TEST_F(QueryWindow, ModesApplyTheirWholeSetting) {
 TEST_F(QueryWindow, LocalQueryFillsTheGridTheFooterAndTheStatusLine) {
     FillAugust();
     window->ApplyMode(velto::query::kModeQuery);
+    // The window opens asking for passed invoices; no result box ticked asks for every invoice.
+    EXPECT_TRUE(window->ckbRzxf->isChecked());
+    window->ckbRzxf->setChecked(false);
     window->dtfromTick->setChecked(false);
     window->dtto2Tick->setChecked(false);
     window->RunLocalQuery();
@@ -306,6 +309,9 @@ TEST_F(QueryWindow, CorrectionAcceptsOnlyJiaoAndFen) {
 TEST_F(QueryWindow, DoubleClickCorrectsOnlyInvoicesThatHaveNotPassed) {
     FillAugust();
     window->ApplyMode(velto::query::kModeQuery);
+    // The window opens asking for passed invoices; no result box ticked asks for every invoice.
+    EXPECT_TRUE(window->ckbRzxf->isChecked());
+    window->ckbRzxf->setChecked(false);
     window->dtfromTick->setChecked(false);
     window->dtto2Tick->setChecked(false);
     window->RunLocalQuery();
@@ -340,6 +346,9 @@ TEST_F(QueryWindow, GoodsCellOfAnInvoiceWithoutKeyIsRefused) {
 TEST_F(QueryWindow, TitleClicksSortByTheColumnAfterTheResult) {
     FillAugust();
     window->ApplyMode(velto::query::kModeQuery);
+    // The window opens asking for passed invoices; no result box ticked asks for every invoice.
+    EXPECT_TRUE(window->ckbRzxf->isChecked());
+    window->ckbRzxf->setChecked(false);
     window->dtfromTick->setChecked(false);
     window->dtto2Tick->setChecked(false);
     window->RunLocalQuery();

@@ -209,6 +209,7 @@ protected:
         pending["RZJG"] = std::int64_t{255}, pending["RZSJ"] = DbValue{}, pending["XF_QYMC"] = std::string("甲&乙<公司>");
         Insert(pending);
         window->ApplyMode(velto::query::kModeQuery);
+        window->ckbRzxf->setChecked(false);  // every result, the pending invoice too
         window->dtfromTick->setChecked(false);
         window->dtto2Tick->setChecked(false);
         window->RunLocalQuery();

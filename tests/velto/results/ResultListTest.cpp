@@ -86,3 +86,34 @@ TEST_F(ResultListTest, DocumentStyleSheetAndPdf) {
     EXPECT_NE(text.out.find("00000002"), std::string::npos);
     EXPECT_NE(text.out.find("1334.50"), std::string::npos);
 }
+
+// Long values of real invoices (twenty-character taxpayer numbers, twelve-digit codes, large amounts)
+// are printed whole: pdftotext's layout shows every value on one line of its own row, whatever the
+// page's orientation.
+TEST_F(ResultListTest, LongValuesArePrintedWhole) {
+    ASSERT_TRUE(testsupport::HaveProgram("pdftotext"));
+    std::vector<ResultListRow> rows;
+    for (int i = 1; i <= 3; ++i)
+        rows.push_back({"044001900111", "1234567" + std::to_string(i), "91440300MA5ABCDE1X12", "91110108MA0000000K3" + std::to_string(i),
+                        "2019-08-27", 98765432.1 + i, 12839506.17, 123});
+    ResultListHead head = GoldenHead();
+    const std::string xml = home.Write("long/RZ_Data.XML", WriteRzData(head, rows));
+    std::string error;
+    auto html = platform::xml::ApplyXsltFile(xml, testsupport::SourceDir() + "/velto/results/RZ_Data.xslt", &error);
+    ASSERT_TRUE(html) << error;
+    const std::string pdf = home.Folder() + "long/result.pdf";
+    ASSERT_TRUE(platform::ui::PrintResultListToPdf(QString::fromStdString(*html), QString::fromStdString(pdf)));
+    const auto text = RunCommand("pdftotext -layout " + testsupport::ShellQuote(pdf) + " -");
+    ASSERT_EQ(text.exitCode, 0);
+    for (int i = 1; i <= 3; ++i) {
+        const std::string number = "1234567" + std::to_string(i);
+        const std::size_t at = text.out.find(number);
+        ASSERT_NE(at, std::string::npos) << number << "\n" << text.out;
+        const std::size_t begin = text.out.rfind('\n', at) + 1;
+        const std::string line = text.out.substr(begin, text.out.find('\n', at) - begin);
+        for (const std::string& value : {std::string("044001900111"), std::string("91440300MA5ABCDE1X12"),
+                                         "91110108MA0000000K3" + std::to_string(i), std::string("2019-08-27"),
+                                         std::string("12839506.17")})
+            EXPECT_NE(line.find(value), std::string::npos) << value << " in\n" << line << "\n" << text.out;
+    }
+}

@@ -80,4 +80,26 @@ ImportOutcome ImportEnterprises(platform::db::Database& program, const std::stri
     return outcome;
 }
 
+bool SetAdministratorPassword(platform::db::Database& program, const std::string& password) {
+    // The login dialog takes at most 127 characters.
+    constexpr std::size_t kLongest = 127;
+    if (password.empty() || password.size() > kLongest) return false;
+    const std::string digest = MakePasswordDigest(kAdministratorCode, password);
+    if (digest.empty()) return false;
+    platform::db::Transaction transaction(program);
+    std::optional<OperatorRow> row = FindOperator(program, std::string(kAdministratorCode));
+    if (row && IsAdministratorCode(row->YHDM)) {
+        UpdateOperatorDigest(program, row->YHDM, digest);
+    } else {
+        OperatorRow administrator;
+        administrator.YHDM = std::string(kAdministratorCode);
+        administrator.YHXM = kAdministratorName;
+        administrator.DLMM = digest;
+        administrator.CZQX = kAdministratorRights;
+        InsertOperator(program, administrator);
+    }
+    transaction.Commit();
+    return true;
+}
+
 }  // namespace velto

@@ -65,4 +65,14 @@ struct ImportOutcome {
 ImportOutcome ImportEnterprises(platform::db::Database& program, const std::string& sourcePath,
                                 const AccountPlaces& places, const std::function<void(int, int)>& progress = {});
 
+// The name and rights of the administrator's row.
+inline constexpr char kAdministratorName[] = "系统管理员";
+inline constexpr char kAdministratorRights[] = "YNNNNNNN";
+
+// Gives the administrator "sys" the password: a new installation's program database holds no row for
+// it, so the row is made (with the right to manage accounts); an existing row only gets the new digest.
+// The password is kept as its digest alone. Empty passwords and passwords longer than the login takes
+// are refused (false, nothing written). Throws DbError.
+bool SetAdministratorPassword(platform::db::Database& program, const std::string& password);
+
 }  // namespace velto

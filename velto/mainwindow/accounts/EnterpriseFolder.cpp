@@ -44,6 +44,27 @@ void MakeEnterpriseSubFolders(const std::string& enterpriseFolder) {
     for (const std::string& name : EnterpriseSubFolders()) fs::create_directories(enterpriseFolder + name, ignored);
 }
 
+namespace {
+
+const char kNetworkColumns[] = "SERVER, DIALUP, PORT, PROXY, XPORT, ONLINE, HANGUP, INTIME, RZAUTO, AUTOF1, SJHOME, SJGGDZ";
+
+// The network and certification settings row of the program database (the administrator's settings,
+// among them the certification mode) is where a new enterprise starts from, as it would be in a copy
+// of the program database. Nothing is copied when the program database is missing or has no row.
+void CopyInstallationSettings(platform::db::Database& target, const std::string& programDatabase,
+                              const std::string& password) {
+    if (!fs::exists(programDatabase)) return;
+    auto program = platform::db::Database::Open(programDatabase, password);
+    auto row = program->Prepare(std::string("SELECT ") + kNetworkColumns + " FROM RZ_NET_PARA ORDER BY rowid LIMIT 1");
+    if (!row.Step()) return;
+    std::vector<platform::db::DbValue> values;
+    for (int i = 0; i < row.ColumnCount(); ++i) values.push_back(row.Column(i));
+    target.Execute(std::string("INSERT INTO RZ_NET_PARA (") + kNetworkColumns + ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                   values);
+}
+
+}  // namespace
+
 void PrepareEnterpriseFolder(const std::string& parentFolder, const std::string& templateFolder,
                              const EnterpriseInfo& info, const std::string& databasePassword, bool makeSubFolders) {
     if (!IsEnterpriseFolderName(info.nsrsbh)) throw std::invalid_argument("taxpayer number is no folder name");
@@ -63,6 +84,9 @@ void PrepareEnterpriseFolder(const std::string& parentFolder, const std::string&
             db->Execute("INSERT INTO RZ_QYINFO (NSRSBH, FCHAO, NSRMC, SWJGDM, ADDR, BANK, YHZH, TELNO, SWJGMC, BZ) "
                         "VALUES (?, '0', ?, ' ', ?, ' ', ' ', ?, ' ', ' ')",
                         {info.nsrsbh, info.name, info.address, info.telephone});
+            std::string parent = parentFolder;
+            if (!parent.empty() && parent.back() != '/') parent += '/';
+            CopyInstallationSettings(*db, parent + kEnterpriseDatabaseName, databasePassword);
             transaction.Commit();
         } catch (...) {
             fs::remove(path, ignored);

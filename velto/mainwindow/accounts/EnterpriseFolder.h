@@ -30,7 +30,8 @@ bool IsLauncherTaxpayerNumber(const std::string& nsrsbh);
 std::string EnterpriseFolderPath(const std::string& parentFolder, const std::string& nsrsbh);
 
 // Makes the folder and, when the folder has no database yet, its database under `databasePassword`
-// with its RZ_QYINFO row; copies the template files from `templateFolder` when they exist there (none for an empty
+// with its RZ_QYINFO row and the network and certification settings row of the program database in
+// `parentFolder` (when there is one); copies the template files from `templateFolder` when they exist there (none for an empty
 // `templateFolder`); makes
 // the sub-folders when `makeSubFolders`. A folder or file that cannot be made or copied is passed
 // over (the database opened later is the one that exists). Throws DbError for the database, and

@@ -91,7 +91,11 @@ std::string JoinServerPort(std::string_view host, int port) {
 std::optional<SetupMessage> ConfirmSetup(const SetupForm& f, SysParams& p) {
     const std::string nsrsbh = TrimBlanks(f.nsrsbh);
     p.NSRSBH = nsrsbh;
-    if (!scan::CheckTaxpayerIdLength(platform::text::Utf8ToGbk(nsrsbh).c_str()) || TrimBlanks(f.nsrmc).empty())
+    // The administrator has no enterprise of its own: its settings are the ones new enterprises start
+    // from, so no taxpayer number or name is asked of it.
+    const bool administrator = p.OperatorCode.str() == "sys";
+    if (!administrator &&
+        (!scan::CheckTaxpayerIdLength(platform::text::Utf8ToGbk(nsrsbh).c_str()) || TrimBlanks(f.nsrmc).empty()))
         return SetupMessage{"企业税务登记号或企业名称设置错误，\n请正确完成各项初始参数的设置。", "", MessageIcon::Error};
     const std::string carz = TrimBlanks(f.carzServer);
     if (carz.empty()) return SetupMessage{"网络认证服务器地址设置错误，\n请正确完成各项初始参数的设置。", "", MessageIcon::Error};

@@ -153,7 +153,8 @@ TfrmSetup::TfrmSetup(SysParams& params, Tdbm* module, int page, QWidget* parent)
     layout1->addWidget(way);
     PageControl1->addTab(page1, "网络参数设置");
 
-    // Page 2: a read-only view of the certification settings.
+    // Page 2: the certification settings. The office chooses its certification mode and the way its
+    // batch files travel here; the transport invoices stay real time in this edition.
     auto* page2 = new QWidget;
     auto* layout2 = new QVBoxLayout(page2);
     auto* mode = new QGroupBox(" 默认认证方式 ", page2);
@@ -196,8 +197,7 @@ TfrmSetup::TfrmSetup(SysParams& params, Tdbm* module, int page, QWidget* parent)
     sitesForm->addRow("税局公告网址：", edtSjGgdz);
     layout2->addWidget(sites);
     PageControl1->addTab(page2, "认证参数设置");
-    page2->setEnabled(false);
-    PageControl1->tabBar()->setTabVisible(2, false);
+    transport->setEnabled(false);
 
     btnOK = new QPushButton("确定", this);
     btnOK->setDefault(true);
@@ -364,7 +364,12 @@ void TfrmSetup::btnOKClick() {
 }
 
 void ShowSetupForm(QWidget* owner, int page) {
+    // The settings file never holds the certification mode (it reads as real time); the open
+    // database's row does, and the dialog must show and keep that one.
+    const int intimeMode = Sys().IntimeMode, autoCommit = Sys().AutoCommit;
     LoadSettings();
+    Sys().IntimeMode = intimeMode;
+    Sys().AutoCommit = autoCommit;
     TfrmSetup dialog(Sys(), dbm, page, owner);
     dialog.exec();
 }

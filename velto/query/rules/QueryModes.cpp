@@ -8,6 +8,8 @@ std::optional<QueryModeState> ComputeQueryMode(int mode, bool byMonth) {
     switch (mode) {
     case kModeQuery:
         s.title = "认证结果查询统计";
+        // The clerk's usual question is "which invoices passed": the window opens with it asked.
+        s.passed.ticked = true;
         s.pending.enabled = !byMonth;
         break;
     case kModeCorrection:

@@ -242,3 +242,50 @@ TEST_F(AddEnterpriseTest, ImportOfAFileUnderAnotherPasswordFailsCleanly) {
     EXPECT_THROW(ImportEnterprises(Db(), other + kEnterpriseDatabaseName, places), platform::db::DbError);
     EXPECT_EQ(Column(Db(), "SELECT COUNT(*) FROM RZ_CZY_XX"), std::vector<std::string>{"2"});
 }
+
+// The administrator's password on a program database: made when the row is missing, replaced when it
+// is there, kept as a digest only; passwords the login cannot take are refused without a change.
+TEST_F(AddEnterpriseTest, TheAdministratorsPasswordIsSetAndReplaced) {
+    Db().Execute("DELETE FROM RZ_CZY_XX WHERE YHDM = 'sys'");
+    struct Case {
+        const char* name;
+        std::string password;
+        bool accepted;
+        const char* works;  // the password that logs "sys" in afterwards
+    } cases[] = {
+        {"first password", "Adm-4711-x", true, "Adm-4711-x"},
+        {"empty", "", false, "Adm-4711-x"},
+        {"longer than the login takes", std::string(128, 'a'), false, "Adm-4711-x"},
+        {"replaced", "管理员-2", true, "管理员-2"},
+        {"longest the login takes", std::string(127, 'b'), true, nullptr},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SetAdministratorPassword(Db(), c.password), c.accepted) << c.name;
+        const auto rows = Column(Db(), "SELECT DLMM FROM RZ_CZY_XX WHERE YHDM = 'sys'");
+        ASSERT_EQ(rows.size(), 1u) << c.name;
+        const std::string works = c.works ? c.works : c.password;
+        EXPECT_EQ(CheckPasswordDigest(rows[0], "sys", works), DigestMatch::Yes) << c.name;
+        EXPECT_EQ(rows[0].find(works), std::string::npos) << c.name;
+    }
+    auto row = FindOperator(Db(), "sys");
+    ASSERT_TRUE(row);
+    SysParams params;
+    params.OperatorRights = row->CZQX;
+    EXPECT_TRUE(MayManageAccounts(params));
+}
+
+// A new enterprise starts from the installation's network and certification settings (the
+// administrator's row of the program database), its certification mode among them.
+TEST_F(AddEnterpriseTest, ANewEnterpriseStartsFromTheInstallationsSettings) {
+    Db().Execute("INSERT INTO RZ_NET_PARA (SERVER, PORT, INTIME, RZAUTO, SJHOME) VALUES ('rzhost', 8080, 0, 1, 'http://sj')");
+    AddEnterprise(Db(), places, {"440300123456789", "深圳甲公司", "0755", "深圳"}, "503172");
+    auto own = platform::db::Database::Open(folder + "440300123456789/" + kEnterpriseDatabaseName, kDatabasePassword);
+    EXPECT_EQ(Column(*own, "SELECT SERVER || '|' || PORT || '|' || INTIME || '|' || RZAUTO || '|' || SJHOME FROM RZ_NET_PARA"),
+              std::vector<std::string>{"rzhost|8080|0|1|http://sj"});
+
+    // Without such a row the new database has none either.
+    Db().Execute("DELETE FROM RZ_NET_PARA");
+    AddEnterprise(Db(), places, {"440300123456780", "深圳丙公司", "0755", "深圳"}, "503172");
+    auto other = platform::db::Database::Open(folder + "440300123456780/" + kEnterpriseDatabaseName, kDatabasePassword);
+    EXPECT_TRUE(Column(*other, "SELECT INTIME FROM RZ_NET_PARA").empty());
+}

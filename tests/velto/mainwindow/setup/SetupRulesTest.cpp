@@ -68,6 +68,7 @@ TEST_F(SetupRulesTest, ConfirmationRefusalsInOrder) {
         SetupForm form = GoodForm();
         c.change(form);
         SysParams fresh;
+        fresh.OperatorCode = "440300123456789";
         auto refusal = ConfirmSetup(form, fresh);
         if (!c.refusal) {
             EXPECT_FALSE(refusal) << c.name << ": " << (refusal ? refusal->text : "");
@@ -75,6 +76,38 @@ TEST_F(SetupRulesTest, ConfirmationRefusalsInOrder) {
             ASSERT_TRUE(refusal) << c.name;
             EXPECT_EQ(refusal->text, c.refusal) << c.name;
             EXPECT_EQ(refusal->icon, MessageIcon::Error) << c.name;
+        }
+    }
+}
+
+// The administrator "sys" has no enterprise: its settings (the ones new enterprises start from) are
+// confirmed without a taxpayer number or name; every other check still holds for it.
+TEST_F(SetupRulesTest, TheAdministratorConfirmsWithoutAnEnterprise) {
+    struct Case {
+        const char* name;
+        const char* operatorCode;
+        void (*change)(SetupForm&);
+        const char* refusal;
+    } cases[] = {
+        {"administrator, no enterprise", "sys", [](SetupForm& f) { f.nsrsbh = ""; f.nsrmc = ""; }, nullptr},
+        {"administrator, http address", "sys", [](SetupForm& f) { f.nsrsbh = ""; f.carzServer = "http://rz.example.invalid"; }, "CA认证服务器地址设置有误,请加入https://"},
+        {"code SYS is no administrator", "SYS", [](SetupForm& f) { f.nsrsbh = ""; f.nsrmc = ""; }, "企业税务登记号或企业名称设置错误，\n请正确完成各项初始参数的设置。"},
+        {"enterprise without number", "440300123456789", [](SetupForm& f) { f.nsrsbh = ""; }, "企业税务登记号或企业名称设置错误，\n请正确完成各项初始参数的设置。"},
+    };
+    for (const auto& c : cases) {
+        SetupForm form = GoodForm();
+        form.realTime = false;
+        c.change(form);
+        SysParams fresh;
+        fresh.OperatorCode = c.operatorCode;
+        fresh.IntimeMode = 1;
+        auto refusal = ConfirmSetup(form, fresh);
+        if (!c.refusal) {
+            EXPECT_FALSE(refusal) << c.name << ": " << (refusal ? refusal->text : "");
+            EXPECT_EQ(fresh.IntimeMode, 0) << c.name;
+        } else {
+            ASSERT_TRUE(refusal) << c.name;
+            EXPECT_EQ(refusal->text, c.refusal) << c.name;
         }
     }
 }

@@ -64,9 +64,20 @@ TEST_F(SetupWindowsTest, ControlsFollowTheirSwitches) {
     EXPECT_TRUE(dialog.ckbAutoHangup->isEnabled());
     dialog.rbtLanGo->setChecked(true);
     EXPECT_FALSE(dialog.ComboDials->isEnabled());
-    // The certification page is a read-only view.
-    EXPECT_FALSE(dialog.rbtRzBatch->isEnabled());
-    EXPECT_FALSE(dialog.PageControl1->widget(2)->isEnabled());
+    // The certification page is where the office chooses its mode: batch shows the ways a batch
+    // travels, real time its delay and error handling. The transport invoices stay real time.
+    EXPECT_TRUE(dialog.PageControl1->isTabVisible(2));
+    EXPECT_TRUE(dialog.rbtRzBatch->isEnabled());
+    EXPECT_FALSE(dialog.rbYsfpBatchRz->isEnabled());
+    dialog.show();
+    dialog.PageControl1->setCurrentIndex(2);
+    dialog.rbtRzBatch->click();
+    EXPECT_EQ(params.IntimeMode, 0);
+    EXPECT_TRUE(dialog.rbtFloppySubmit->isVisible());
+    EXPECT_TRUE(dialog.ckbAutoCommit->isEnabled());
+    dialog.rbtRzIntime->click();
+    EXPECT_EQ(params.IntimeMode, 1);
+    EXPECT_FALSE(dialog.rbtFloppySubmit->isVisible());
 }
 
 TEST_F(SetupWindowsTest, CertificatePasswordEditingWritesAtOnce) {
