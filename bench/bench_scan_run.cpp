@@ -4,10 +4,13 @@
 // surely. Two page sets: clean pages, anti-counterfeit (four Han Xin codes) and ordinary (printed
 // cipher) in turn; and degraded anti-counterfeit pages (noise, skew, print offset, 200 dpi, blur).
 // Each on one engine (the sheets read one after the other) and with the next pages read ahead on the
-// CPUs the process may use. Reported in pages certified a minute (goals on four cores: 300 for the
-// clean set, 60 for the degraded one) beside pages stored a minute; every stored value is checked
-// against the page it came from, and a wrong one stops the benchmark.
+// CPUs the process may use. Reported in pages certified a minute (goals on four quiet cores: 300 for
+// the clean set, 60 for the degraded one) beside pages stored a minute, the CPU time a page costs and
+// the cores the run kept busy; every stored value is checked against the page it came from, and a
+// wrong one stops the benchmark.
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDate>
@@ -31,6 +34,14 @@
 #include "velto/service/RequestEncoding.h"
 
 namespace {
+
+// CPU seconds of the whole process (every thread) so far.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 constexpr char kTaxpayer[] = "91110108MA01DE7N8X";
 enum PageSet { kCleanMixed = 0, kDegradedAntiCounterfeit = 1 };
@@ -121,7 +132,7 @@ void BM_FileScanRunCertified(benchmark::State& state) {
     auto readers = [options] { return std::make_unique<platform::recognition::DefaultRecognitionEngine>(options); };
 
     int total = 0, certified = 0;
-    double seconds = 0;
+    double seconds = 0, cpuSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         testsupport::TempDir home;
@@ -142,11 +153,13 @@ void BM_FileScanRunCertified(benchmark::State& state) {
         params.certifyAfterScan = true;
         state.ResumeTiming();
         const auto started = std::chrono::steady_clock::now();
+        const double cpuStarted = ProcessCpuSeconds();
         auto outcome = velto::RunHeadless(params, std::make_unique<velto::CertificationSession>(velto::CertificationSettingsNow()),
                                           [](const std::string&) {}, velto::kCorrectionCancelled,
                                           slotCount > 1 ? velto::RecognitionEngineFactory(readers) : velto::RecognitionEngineFactory(),
                                           slotCount);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        cpuSeconds += ProcessCpuSeconds() - cpuStarted;
         state.PauseTiming();
         bench::Require(!outcome.storeFailed && !outcome.certifyingOff, "the run stopped on a store or service failure");
         total += outcome.stored;
@@ -172,6 +185,10 @@ void BM_FileScanRunCertified(benchmark::State& state) {
     state.counters["certified_share"] =
         static_cast<double>(certified) / (static_cast<double>(kPagesOf[set]) * static_cast<double>(state.iterations()));
     state.counters["reading_slots"] = slotCount;
+    // What a page costs whatever else the machine runs: with the cores the run keeps busy (busy_cores),
+    // a quiet machine of n cores certifies at most n * 60 / cpu_s_per_page pages a minute.
+    state.counters["cpu_s_per_page"] = total > 0 ? cpuSeconds / total : 0.0;
+    state.counters["busy_cores"] = seconds > 0 ? cpuSeconds / seconds : 0.0;
     platform::recognition::SetRecognitionEngine(nullptr);
     velto::InstallCertificationHooks({});
 }

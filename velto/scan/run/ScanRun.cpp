@@ -168,13 +168,14 @@ void ScanRun::run() {
         rescan = next == Sheet::Again;
         if (next == Sheet::End) break;
     }
+    EndSteps();
     {
-        // The sheets read ahead of a stop are never taken: nothing of them was shown or stored.
+        // The sheets read ahead of the end are never taken: nothing of them was shown or stored. The
+        // readings still going are waited for after the window has heard of the end.
         std::unique_ptr<SheetReadAhead> readAhead;
         std::lock_guard lock(mutex_);
         readAhead = std::move(readAhead_);
     }
-    EndSteps();
     if (!tempImage_.empty()) std::remove(tempImage_.c_str());
 }
 
