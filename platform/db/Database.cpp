@@ -38,6 +38,16 @@ std::string RegistryKey(const std::string& path) {
 
 const char kWrongPasswordText[] = "数据库密码错误或不是有效的数据库文件";
 
+// The header fields live on the first page; reading one decrypts that page alone.
+bool FirstPageReads(Database& db) {
+    try {
+        db.QueryValue("PRAGMA user_version");
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<Database> Database::Open(const std::string& path, const std::string& password, OpenMode mode) {
@@ -94,9 +104,10 @@ std::shared_ptr<Database> Database::Connect(const std::string& path, const std::
     try {
         db->QueryValue("SELECT count(*) FROM sqlite_master");
     } catch (const DbError& e) {
-        if (e.code() == SQLITE_NOTADB || e.code() == SQLITE_CORRUPT)
-            throw DbError(DbError::Kind::WrongPassword, std::string(kWrongPasswordText) + ": " + path, e.code());
-        throw;
+        if ((e.code() & 0xff) != SQLITE_NOTADB && (e.code() & 0xff) != SQLITE_CORRUPT) throw;
+        // The first page decrypts under this password: the file is the enterprise's, damaged further in.
+        if (FirstPageReads(*db)) throw;
+        throw DbError(DbError::Kind::WrongPassword, std::string(kWrongPasswordText) + ": " + path, e.code());
     }
     if ((flags & SQLITE_OPEN_READWRITE) != 0 && db->QueryValue("PRAGMA page_count") == DbValue(std::int64_t{0})) {
         // A new file: write its first page now, so that it is encrypted from the start and a later

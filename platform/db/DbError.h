@@ -7,6 +7,9 @@
 
 namespace platform::db {
 
+// What an engine error says when a page of a database whose password is right does not read back.
+inline constexpr char kDamagedDatabaseText[] = "数据库文件已损坏";
+
 class DbError : public std::runtime_error {
 public:
     enum class Kind {

@@ -9,6 +9,21 @@
 #include "platform/db/DbError.h"
 
 namespace platform::db {
+namespace {
+
+// An engine error; a page that does not read back (the key decrypted the first page, so the password
+// is right) says the file is damaged and names it.
+DbError EngineError(sqlite3* db, const std::string& message, int code) {
+    const int primary = code & 0xff;
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) {
+        const char* file = db != nullptr ? sqlite3_db_filename(db, "main") : nullptr;
+        return DbError(DbError::Kind::Engine,
+                       std::string(kDamagedDatabaseText) + ": " + (file != nullptr ? file : "") + " (" + message + ")", code);
+    }
+    return DbError(DbError::Kind::Engine, message, code);
+}
+
+}  // namespace
 
 Statement::Statement(sqlite3* db, const std::string& sql) : db_(db) {
     int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt_, nullptr);
@@ -16,7 +31,7 @@ Statement::Statement(sqlite3* db, const std::string& sql) : db_(db) {
         std::string message = sqlite3_errmsg(db);
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw DbError(DbError::Kind::Engine, message, rc);
+        throw EngineError(db, message, rc);
     }
     if (!stmt_) throw DbError(DbError::Kind::Engine, "empty SQL statement", SQLITE_MISUSE);
 }
@@ -72,7 +87,7 @@ bool Statement::Step() {
     std::string message = sqlite3_errmsg(db_);
     int code = sqlite3_errcode(db_);
     sqlite3_reset(stmt_);
-    throw DbError(DbError::Kind::Engine, message, code);
+    throw EngineError(db_, message, code);
 }
 
 void Statement::Run() {

@@ -4,7 +4,9 @@
 #include "platform/ui/MainThread.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace platform::ui {
 namespace {
@@ -65,7 +67,22 @@ QString ApplicationTitle() {
     return title.isEmpty() ? QApplication::applicationName() : title;
 }
 
+// Room beside the title for the window icon and the close, minimise and maximise buttons.
+constexpr int kTitleBarChrome = 160;
+
 }  // namespace
+
+int TitleBarWidth(const QMessageBox& box) {
+    return box.fontMetrics().horizontalAdvance(box.windowTitle()) + kTitleBarChrome;
+}
+
+void WidenForTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) return;
+    // QMessageBox sizes itself from its text; a spacer row across the grid holds the width.
+    grid->addItem(new QSpacerItem(TitleBarWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
 
 MessageBoxScript::MessageBoxScript() : previous_(activeScript) { activeScript = this; }
 
@@ -83,6 +100,7 @@ int MessageBox(QWidget* parent, const QString& text, const QString& caption, But
     QString title = caption.isEmpty() ? ApplicationTitle() : caption;
     if (activeScript != nullptr) return activeScript->Answer({text, title, buttons, icon, OnMainThread()});
     QMessageBox box(QtIcon(icon), title, text, QtButtons(buttons), parent);
+    WidenForTitle(box);
     return FromQt(box.exec());
 }
 

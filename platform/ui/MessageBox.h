@@ -9,6 +9,7 @@
 
 #include "platform/ui/MessageIcon.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace platform::ui {
@@ -22,6 +23,12 @@ enum Answer : int { IdOk = 1, IdCancel = 2, IdAbort = 3, IdRetry = 4, IdIgnore =
 // the box then carries the application's title, as every untitled box of the system does.
 int MessageBox(QWidget* parent, const QString& text, const QString& caption = {},
                Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+
+// The width a box's title bar needs to show the whole title: the title's text and room for the
+// window's icon and buttons.
+int TitleBarWidth(const QMessageBox& box);
+// Widens a box whose text is shorter than its title, which a window manager would otherwise cut.
+void WidenForTitle(QMessageBox& box);
 
 // While one of these exists every MessageBox call is answered from its queue (or, when the queue is
 // empty, with the first button of the box) and recorded instead of shown.

@@ -24,4 +24,19 @@ grep -qxF "database $work/pages/db/RuRid9a.mdb (new)" <<< "$first" || fail "firs
 second=$(run)
 grep -qxF "database $work/pages/db/RuRid9a.mdb (kept from an earlier run, 0 invoices stored before this run)" <<< "$second" \
     || fail "second run: $second"
-echo "scan-files says which database it uses"
+
+# A folder that is not there yet is made, with its database.
+missing=$(VELTO_HOME="$work/home" "$tool" scan-files "$work/new/pages" --server "$url" --n "$n" --e "$e" --password pw 2>/dev/null || true)
+grep -qxF "database $work/new/pages/db/RuRid9a.mdb (new)" <<< "$missing" || fail "missing folder: $missing"
+
+# Two first runs at once end up with one complete database that both used: one made it, the other kept it.
+race() { VELTO_HOME="$work/home" "$tool" scan-files "$work/race" --server "$url" --n "$n" --e "$e" --password pw 2>/dev/null || true; }
+race > "$work/race1" & first_pid=$!
+race > "$work/race2" & second_pid=$!
+wait "$first_pid" "$second_pid"
+[ "$(ls -A "$work/race/db")" = "RuRid9a.mdb" ] || fail "files beside the raced database: $(ls -A "$work/race/db")"
+made=$(cat "$work/race1" "$work/race2" | grep -cxF "database $work/race/db/RuRid9a.mdb (new)" || true)
+kept=$(cat "$work/race1" "$work/race2" | grep -cF "database $work/race/db/RuRid9a.mdb (kept from an earlier run" || true)
+[ "$made" = 1 ] && [ "$kept" = 1 ] || fail "raced runs: $(cat "$work/race1" "$work/race2")"
+"$tool" db-schema "$work/race/db/RuRid9a.mdb" --password pw > /dev/null || fail "the raced database does not open"
+echo "scan-files says which database it uses, makes a missing folder, and two first runs share one database"

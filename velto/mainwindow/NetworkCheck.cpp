@@ -17,6 +17,13 @@ namespace {
 const QString kPrompt = QStringLiteral("系统提示");
 // The code of the framework of a machine where none is installed.
 const std::string kFrameworkAbsentCode = std::to_string(kFrameworkUnavailable);
+// The start-up goes on without the network: the operator learns there which commands it has turned off.
+const QString kOffAtStartUp = QStringLiteral(
+    "\n以下功能需要网络，现已关闭（只能查询本地数据）：\n"
+    "实时认证处理、机动车实时认证处理、增值税发票远程查询、机动车发票远程查询、服务器数据远程查询。\n"
+    "网络恢复后请点击“网络检测”。");
+
+bool NoNetworkCode(const std::string& code) { return code == "-960011121" || code == "-960011120"; }
 
 }  // namespace
 
@@ -34,7 +41,7 @@ NetworkFailureBox NetworkFailureFor(const std::string& code) {
     }
     if (code == "-960032032")
         return {QStringLiteral("Harnix证书密码输入错误超限，已被锁死，请税局大厅解锁。"), Buttons::Ok, Icon::Error, false};
-    if (code == "-960011121" || code == "-960011120") return {QStringLiteral("网络不通。"), Buttons::Ok, Icon::Error, false};
+    if (NoNetworkCode(code)) return {QStringLiteral("网络不通。"), Buttons::Ok, Icon::Error, false};
     return {QStringLiteral("网络连接失败，错误码：") + QString::fromStdString(code), Buttons::Ok, Icon::Error, false};
 }
 
@@ -69,6 +76,7 @@ bool CheckNet(SysParams& sys, bool silent, const NetworkCheckCalls& calls) {
         // all; the silent check at start-up does not tell that at every start.
         if (silent && code == kFrameworkAbsentCode) return false;
         NetworkFailureBox failure = NetworkFailureFor(code);
+        if (silent && NoNetworkCode(code)) failure.text += kOffAtStartUp;
         int answer = calls.box(failure.text, kPrompt, failure.buttons, failure.icon);
         if (!(failure.mayRetry && answer == platform::ui::IdRetry)) return false;
     }

@@ -75,6 +75,64 @@ TEST(Database, MissingEmptyAndForeignFilesAreErrorsNotEmptyDatabases) {
     }
 }
 
+// A file whose first page decrypts under the password is the enterprise's own: damage further in is
+// reported as damage of that file, at the open or at the statement that meets it, never as a wrong
+// password; a wrong password stays a wrong password.
+TEST(Database, DamageBehindTheFirstPageIsNotAWrongPassword) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        const char* file;
+        bool schema;  // a large schema, and every page but the first damaged: the open itself meets it
+    } cases[] = {{"table page", "table.mdb", false}, {"every page but the first", "schema.mdb", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.Path() + "/" + c.file;
+        std::size_t pageSize = 0;
+        {
+            auto db = Database::Open(path, "s3cret", Database::OpenMode::Create);
+            if (c.schema)  // enough tables for the schema to need a second page
+                for (int i = 0; i < 60; ++i)
+                    db->Execute("CREATE TABLE wide_table_with_a_long_name_" + std::to_string(i) +
+                                " (a TEXT, b TEXT, c TEXT, d TEXT, e TEXT, f TEXT, g TEXT)");
+            db->Execute("CREATE TABLE t(id INTEGER, name TEXT)");
+            for (int i = 0; i < 400; ++i)
+                db->Execute("INSERT INTO t VALUES (?, ?)", {std::int64_t{i}, std::string(40, 'x')});
+            pageSize = static_cast<std::size_t>(DbValueInteger(db->QueryValue("PRAGMA page_size")));
+        }
+        const std::size_t pages = std::filesystem::file_size(path) / pageSize;
+        ASSERT_GT(pages, 8u);
+        {
+            std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+            const std::string junk(64, '\x5a');
+            for (std::size_t page = c.schema ? 1 : pages - 2; page < (c.schema ? pages : pages - 1); ++page) {
+                file.seekp(static_cast<std::streamoff>(page * pageSize + 200));
+                file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+            }
+        }
+        std::string message;
+        try {
+            auto db = Database::Open(path, "s3cret");
+            Statement rows = db->Prepare("SELECT sum(length(name)) FROM t");
+            while (rows.Step()) {
+            }
+            ADD_FAILURE() << "the damage went unnoticed";
+        } catch (const DbError& e) {
+            EXPECT_NE(e.kind(), DbError::Kind::WrongPassword) << e.what();
+            message = e.what();
+        }
+        EXPECT_NE(message.find("数据库文件已损坏"), std::string::npos) << message;
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_EQ(message.find("密码"), std::string::npos) << message;
+        try {
+            Database::Open(path, "s3cres");
+            ADD_FAILURE() << "a wrong password opened";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.kind(), DbError::Kind::WrongPassword) << e.what();
+        }
+    }
+}
+
 TEST(Database, FileIsUnreadableToPlainSqlite) {
     if (!testsupport::HaveProgram("sqlite3")) GTEST_SKIP() << "sqlite3 not installed";
     TempDir dir;

@@ -2,6 +2,9 @@
 // box's first button, and an untitled box carries the application's title.
 #include <gtest/gtest.h>
 
+#include <QLayout>
+#include <QMessageBox>
+
 #include "platform/ui/MessageBox.h"
 #include "tests/platform/ui/QtTestApp.h"
 
@@ -40,4 +43,27 @@ TEST(MessageBox, NestedScriptsRestoreTheOuterOne) {
     MessageBox(nullptr, "outer");
     ASSERT_EQ(outer.Boxes().size(), 1u);
     EXPECT_EQ(outer.Boxes()[0].text, "outer");
+}
+
+// A box whose text is shorter than its title is as wide as the title bar needs (a window manager cuts
+// the title of a narrower one); a long text keeps its own width.
+TEST(MessageBox, IsWideEnoughForItsWholeTitle) {
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {{"short text", "网络不通。"}, {"long text", "识别系统返回无法识别的错误，可能原因如下：没有正确连接扫描仪或扫描仪没有开机。"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMessageBox plain(QMessageBox::Critical, "系统提示：网络检测", c.text, QMessageBox::Ok);
+        QMessageBox widened(QMessageBox::Critical, "系统提示：网络检测", c.text, QMessageBox::Ok);
+        WidenForTitle(widened);
+        plain.layout()->activate();
+        widened.layout()->activate();
+        const int needed = TitleBarWidth(widened);
+        EXPECT_GE(widened.sizeHint().width(), needed);
+        EXPECT_GE(widened.sizeHint().width(), plain.sizeHint().width());
+        if (plain.sizeHint().width() >= needed) {
+            EXPECT_EQ(widened.sizeHint().width(), plain.sizeHint().width());
+        }
+    }
 }

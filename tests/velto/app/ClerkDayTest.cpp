@@ -507,7 +507,11 @@ TEST_F(ClerkDayTest, ADayOnLineThenADayWithTheServiceDown) {
     boxes.Clear();
     Day([&](TfrmQoTessimor& window) {
         ASSERT_FALSE(boxes.Boxes().empty());
-        EXPECT_EQ(boxes.Boxes()[0].text, QStringLiteral("网络不通。"));
+        // The start-up's box tells the failure and the commands it turned off.
+        EXPECT_EQ(boxes.Boxes()[0].text.section('\n', 0, 0), QStringLiteral("网络不通。"));
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(QStringLiteral("现已关闭"))) << boxes.Boxes()[0].text.toStdString();
+        EXPECT_TRUE(boxes.Boxes()[0].text.contains(QStringLiteral("实时认证处理"))) << boxes.Boxes()[0].text.toStdString();
+        EXPECT_EQ(boxes.Boxes()[0].caption, QStringLiteral("系统提示"));
         EXPECT_FALSE(NetworkReachable);
         for (const char* item : {"btnScanRenz", "btnKeyiRenz", "mRmoQuery", "dxBarButton30", "dxBarButton3"})
             EXPECT_FALSE(Enabled(window, item)) << item;

@@ -81,7 +81,9 @@ TEST_F(NetworkCasesTest, ThreeNetworksAndTheMenusThatFollow) {
             EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes()[0].text.toStdString();
         } else {
             ASSERT_EQ(boxes.Boxes().size(), 1u);
-            EXPECT_EQ(boxes.Boxes()[0].text, QString::fromUtf8(c.box));
+            // The start-up's box goes on to say which commands it turned off.
+            EXPECT_EQ(boxes.Boxes()[0].text.section('\n', 0, 0), QString::fromUtf8(c.box));
+            EXPECT_TRUE(boxes.Boxes()[0].text.contains(QStringLiteral("现已关闭"))) << boxes.Boxes()[0].text.toStdString();
         }
         auto requests = peer.Requests();
         if (*c.peerPath == '\0') {

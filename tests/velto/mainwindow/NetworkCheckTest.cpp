@@ -123,11 +123,14 @@ TEST_F(NetworkCheckTest, SuccessSwitchesBothAddressesAndASilentCheckShowsNothing
     EXPECT_EQ(Sys().ZzsIsAcceptVersion, 1);
     EXPECT_EQ(Sys().YsIsAcceptVersion, 1);
 
-    // A silent check that fails still tells the failure; on a machine without the framework it is quiet.
+    // A silent check (the start-up's) that fails still tells the failure, and which commands it turns
+    // off; on a machine without the framework it is quiet.
     Fake failing;
     failing.codes = {"-960011121"};
     EXPECT_FALSE(CheckNet(Sys(), true, failing.Calls()));
-    EXPECT_EQ(failing.shown, std::vector<QString>({"网络不通。"}));
+    EXPECT_EQ(failing.shown, std::vector<QString>({"网络不通。\n以下功能需要网络，现已关闭（只能查询本地数据）：\n"
+                                                   "实时认证处理、机动车实时认证处理、增值税发票远程查询、"
+                                                   "机动车发票远程查询、服务器数据远程查询。\n网络恢复后请点击“网络检测”。"}));
     Fake absent;
     absent.codes = {"-1"};
     EXPECT_FALSE(CheckNet(Sys(), true, absent.Calls()));

@@ -1,6 +1,5 @@
 // Enterprise database commands: db-init (folder tree and database of an enterprise), db-schema (tables
 // and columns of a database file) and fpid (the invoice key of a cipher text and taxpayer number).
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "tools/velto-tool/ToolCommand.h"
 #include "velto/core/InvoiceRoutines.h"
+#include "velto/core/NewDatabaseFile.h"
 #include "velto/core/SettingsFile.h"
 #include "velto/core/Tdbm.h"
 #include "velto/records/ScanRecords.h"
@@ -75,23 +75,14 @@ int DbInitCommand(const Args& given) {
             return 1;
         }
     } else {
-        // A new one is made under a name of its own and renamed when complete, so that nobody (a
-        // parallel run, the program) ever opens a half-made database.
-        std::string partial = path + ".XXXXXX";
-        const int fd = ::mkstemp(partial.data());
-        if (fd < 0) return Fail("cannot create a file in " + folder.string());
-        ::close(fd);
-        std::filesystem::remove(partial);
+        // A new one appears only complete, so that nobody (a parallel run, the program) ever opens a
+        // half-made database.
         try {
-            module.CreateDatabaseFile(partial);
-        } catch (...) {
-            std::filesystem::remove(partial, ec);
+            velto::MakeDatabaseFile(module, path);
+        } catch (const DbError&) {
             throw;
-        }
-        std::filesystem::rename(partial, path, ec);
-        if (ec) {
-            std::filesystem::remove(partial, ec);
-            return Fail("cannot rename the new database to " + path);
+        } catch (const std::runtime_error& error) {
+            return Fail(error.what());
         }
     }
     std::cout << path << '\n';

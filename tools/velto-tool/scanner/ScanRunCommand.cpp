@@ -1,4 +1,4 @@
-// scan-files FOLDER --server URL --n HEX --e HEX [--password P] [--enterprise NSRSBH NAME]: a real-time
+// scan-files FOLDER --server URL --n HEX --e HEX [--password P] [--enterprise NSRSBH NAME] [--threads N]: a real-time
 // scan run over the numbered invoice images of FOLDER from A0001.tif on, as "自动扫描认证" from image
 // files does it: each page recognised (its codes decoded), stored and certified by the service at URL;
 // prints which database it used (new, or kept from an earlier run with the invoices it held: those are
@@ -20,6 +20,7 @@
 #include "velto/core/SettingsFile.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
+#include "velto/core/NewDatabaseFile.h"
 #include "velto/mainwindow/accounts/EnterpriseFolder.h"
 #include "velto/scan/run/HeadlessScanRun.h"
 #include "velto/service/CertificationSession.h"
@@ -37,6 +38,7 @@ using velto::Tdbm;
 int ScanFilesCommand(const Args& args) {
     std::string folder, server, n, e, password, taxpayer = "91110108MA01DEMO8X", enterpriseName;
     bool intoProgram = false;
+    int threads = 0;  // 0: the CPUs the process may use
     if (const char* p = std::getenv("VELTO_DB_PASSWORD")) password = p;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const bool value = i + 1 < args.size();
@@ -44,6 +46,11 @@ int ScanFilesCommand(const Args& args) {
         else if (args[i] == "--n" && value) n = args[++i];
         else if (args[i] == "--e" && value) e = args[++i];
         else if (args[i] == "--password" && value) password = args[++i];
+        else if (args[i] == "--threads" && value) {
+            char* end = nullptr;
+            threads = static_cast<int>(std::strtol(args[++i].c_str(), &end, 10));
+            if (end == nullptr || *end != '\0' || threads < 1 || threads > 64) return Usage("scan-files");
+        }
         else if (args[i] == "--enterprise" && i + 2 < args.size()) {
             intoProgram = true;
             taxpayer = args[++i];
@@ -77,7 +84,7 @@ int ScanFilesCommand(const Args& args) {
     const std::string program = platform::win::ProgramFolder();
     if (intoProgram) dbFolder = velto::EnterpriseFolderPath(program, taxpayer);
     const std::string dbPath = dbFolder + kEnterpriseDatabaseName;
-    const bool existed = std::filesystem::exists(dbPath);
+    bool existed = std::filesystem::exists(dbPath);
     if (intoProgram) {
         // The enterprise as the launcher's login makes it (address and telephone of a launcher-made one).
         try {
@@ -86,8 +93,16 @@ int ScanFilesCommand(const Args& args) {
             return Fail(std::string("cannot make the enterprise folder: ") + error.what());
         }
     } else {
-        std::filesystem::create_directories(dbFolder);
-        module.CreateDatabaseFile(dbPath);
+        // The folder is made when missing; two first runs at once end up with one database.
+        std::error_code made;
+        std::filesystem::create_directories(dbFolder, made);
+        if (made) return Fail("cannot create " + dbFolder + ": " + made.message());
+        try {
+            // Another first run may have placed it since: then it is that run's, kept.
+            existed = !velto::MakeDatabaseFile(module, dbPath);
+        } catch (const std::exception& error) {
+            return Fail(std::string("cannot make the database: ") + error.what());
+        }
     }
     if (!module.OpenDatabaseFile(dbFolder)) return Fail("cannot open the database");
     if (existed)
@@ -120,8 +135,11 @@ int ScanFilesCommand(const Args& args) {
     params.source = velto::kFromFile;
     params.intime = true;
     params.certifyAfterScan = true;
+    // The next pages are read on engines of their own while one is stored and certified.
+    auto readers = [options] { return std::make_unique<platform::recognition::DefaultRecognitionEngine>(options); };
     auto outcome = velto::RunHeadless(params, std::make_unique<velto::CertificationSession>(velto::CertificationSettingsNow()),
-                                      [](const std::string& line) { std::cout << line << '\n'; });
+                                      [](const std::string& line) { std::cout << line << '\n'; }, velto::kCorrectionCancelled,
+                                      readers, threads == 0 ? velto::SheetReadAhead::DefaultSlots() : threads == 1 ? 1 : threads + 1);
     for (const auto& box : boxes.Boxes()) std::cout << "box: " << box.text.toStdString() << '\n';
     std::cout << "stored " << outcome.stored << " invoices\n";
     // A sheet with a doubtful field waits for the operator in the scan window; here nobody confirms it.
@@ -141,15 +159,24 @@ int ScanFilesCommand(const Args& args) {
     velto::InstallCertificationHooks({});
     platform::recognition::SetRecognitionEngine(nullptr);
     dbm = saved;
+    if (outcome.certifyingOff)
+        std::cout << "the certification service was not reached: the invoices after the first failure were stored "
+                  << "as pending, not certified\n";
+    if (outcome.storeFailed) {
+        std::cerr << "velto-tool: scan-files stopped: an invoice could not be stored (see the box above)\n";
+        return 1;
+    }
     return outcome.stored > 0 ? 0 : 1;
 }
 
 }  // namespace
 
-VELTO_TOOL_COMMAND("scan-files", "FOLDER --server URL --n HEX --e HEX [--password P] [--enterprise NSRSBH NAME]  "
+VELTO_TOOL_COMMAND("scan-files", "FOLDER --server URL --n HEX --e HEX [--password P] [--enterprise NSRSBH NAME] "
+                                 "[--threads N]  "
                                  "(real-time scan run over FOLDER/A0001.tif, A0002.tif, ... into FOLDER/db, kept "
                                  "between runs: the run log and the stored invoices; --enterprise stores into that "
-                                 "enterprise of the program folder)",
+                                 "enterprise of the program folder; pages are read ahead on N threads, by default the "
+                                 "CPUs it may use; 1 reads one page at a time)",
                    ScanFilesCommand);
 
 }  // namespace velto_tool

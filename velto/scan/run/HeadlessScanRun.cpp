@@ -36,16 +36,18 @@ private:
 }  // namespace
 
 HeadlessOutcome RunHeadless(const ScanRunParams& params, std::unique_ptr<CertificationSession> session,
-                            const std::function<void(const std::string&)>& line, int answer) {
+                            const std::function<void(const std::string&)>& line, int answer,
+                            RecognitionEngineFactory readers, int slotCount) {
     LineView view(line, answer);
     ScanRun run(params, ProgramScanRecords(), &view, platform::recognition::CurrentRecognitionEngine(), std::move(session));
+    if (readers) run.SetReadAhead(std::move(readers), slotCount);
     view.run = &run;
     QEventLoop loop;
     QObject::connect(&run, &QThread::finished, &loop, &QEventLoop::quit);
     run.start();
     if (!run.isFinished()) loop.exec();
     run.wait();
-    return {run.StoredCount(), view.handOvers};
+    return {run.StoredCount(), view.handOvers, run.StoreFailed(), run.CertifyingOff()};
 }
 
 }  // namespace velto

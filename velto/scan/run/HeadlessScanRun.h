@@ -14,10 +14,14 @@ namespace velto {
 struct HeadlessOutcome {
     int stored = 0;
     int handOvers = 0;
+    bool storeFailed = false;    // stopped at an invoice the database did not take
+    bool certifyingOff = false;  // the service was not reached: later invoices were stored uncertified
 };
 
-// Runs to the end; every hand-over is answered with `answer`.
+// Runs to the end; every hand-over is answered with `answer`. With `readers`, a run over image files
+// reads ahead on `slotCount` engines from it (see ScanRun::SetReadAhead).
 HeadlessOutcome RunHeadless(const ScanRunParams& params, std::unique_ptr<CertificationSession> session,
-                            const std::function<void(const std::string&)>& line, int answer = kCorrectionCancelled);
+                            const std::function<void(const std::string&)>& line, int answer = kCorrectionCancelled,
+                            RecognitionEngineFactory readers = {}, int slotCount = SheetReadAhead::DefaultSlots());
 
 }  // namespace velto

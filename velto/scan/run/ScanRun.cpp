@@ -79,6 +79,10 @@ void ScanRun::DetachView() {
 void ScanRun::Shutdown() {
     DetachView();
     engine_.Cancel();
+    {
+        std::lock_guard lock(mutex_);
+        if (readAhead_) readAhead_->Cancel();
+    }
     // The invoice in hand is finished: its store calls are still served (from here, not through the
     // event loop), its window calls are dropped; nothing else runs while the program waits.
     while (!wait(20)) calls_.RunPending();
@@ -90,11 +94,13 @@ bool ScanRun::OnWindow(std::function<void()> call) {
     });
 }
 
-void ScanRun::Box(const std::string& text, const std::string& caption, int icon) {
+int ScanRun::Box(const std::string& text, const std::string& caption, int icon, int buttons) {
+    int answer = 0;
     OnWindow([&] {
-        platform::ui::MessageBox(nullptr, QString::fromStdString(text), QString::fromStdString(caption),
-                                 platform::ui::Buttons::Ok, static_cast<platform::ui::Icon>(icon));
+        answer = platform::ui::MessageBox(nullptr, QString::fromStdString(text), QString::fromStdString(caption),
+                                          static_cast<platform::ui::Buttons>(buttons), static_cast<platform::ui::Icon>(icon));
     });
+    return answer;
 }
 
 void ScanRun::Log(const std::string& result) {
@@ -150,6 +156,11 @@ void ScanRun::run() {
         if (count > 0) ok = ok && OnMain([] { DbFirstInvoice(); });
         if (count <= 0) ok = false;
     }
+    if (ok && params_.kind == kScanNew && params_.source == kFromFile && readers_ && readerSlots_ > 1 && !tempImage_.empty()) {
+        auto readAhead = std::make_unique<SheetReadAhead>(readers_, readerSlots_, tempImage_);
+        std::lock_guard lock(mutex_);
+        if (readAhead->Usable()) readAhead_ = std::move(readAhead);
+    }
     storedCount_ = 0;
     running_ = ok;
     bool rescan = false;
@@ -159,48 +170,71 @@ void ScanRun::run() {
         if (next == Sheet::End) break;
     }
     EndSteps();
+    {
+        // The sheets read ahead of the end are never taken: nothing of them was shown or stored. The
+        // readings still going are waited for after the window has heard of the end.
+        std::unique_ptr<SheetReadAhead> readAhead;
+        std::lock_guard lock(mutex_);
+        readAhead = std::move(readAhead_);
+    }
     if (!tempImage_.empty()) std::remove(tempImage_.c_str());
 }
 
 int ScanRun::RecogniseSheet(bool& restored) {
     restored = false;
     scan::RecognitionRecord& rr = records_.recognition;
+    std::string image;
     if (params_.source == kFromFile) {
-        std::string image;
         OnMain([&] {
             image = Sys().FpImage.str();
             std::string next = image;
             scan::NextImageFileName(next);
             Sys().FpImage = next;
         });
-        rr.SetSourceImagePath(platform::text::Utf8ToGbk(image));
     }
-    rr.SetTempImagePath(platform::text::Utf8ToGbk(tempImage_));
-    rr.SetFlags(static_cast<std::int32_t>(rec::SealWord(rr.Data())));
-    const int result = engine_.Recognise(rr.Data());
+    rec::RecognitionEngine* engine = &engine_;
+    std::string pageImage = tempImage_;
+    int result = 0;
+    unsigned doubtful = 0;
+    if (readAhead_ && params_.source == kFromFile) {
+        // The same request, answered by the engine that read this file ahead; that engine keeps the
+        // sheet (names, goods lines, page image) until the next one is taken.
+        const SheetReadAhead::Sheet& sheet = readAhead_->Take(image);
+        rr = sheet.record;
+        result = sheet.result;
+        doubtful = sheet.doubtful;
+        engine = sheet.engine;
+        pageImage = platform::text::GbkToUtf8(sheet.record.TempImagePath());
+    } else {
+        if (params_.source == kFromFile) rr.SetSourceImagePath(platform::text::Utf8ToGbk(image));
+        rr.SetTempImagePath(platform::text::Utf8ToGbk(tempImage_));
+        rr.SetFlags(static_cast<std::int32_t>(rec::SealWord(rr.Data())));
+        result = engine_.Recognise(rr.Data());
+        if (result == 0) doubtful = engine_.DoubtfulFields();
+    }
     Sys().ScanIdle = 1;
     if (result != 0) return result;
-    doubtful_ = engine_.DoubtfulFields();
+    doubtful_ = doubtful;
     Sys().MYTX = rr.Cipher().size() == scan::kCipher112 ? "02" : "01";
-    return rr.IsAntiCounterfeit() ? RestoreCipherArea(restored) : 0;
+    return rr.IsAntiCounterfeit() ? RestoreCipherArea(*engine, pageImage, restored) : 0;
 }
 
 // The cipher area of an anti-counterfeit sheet, from the engine when it decoded it, else from the
 // page image it left: the cipher, HZMW, names and goods lines are restored from it.
-int ScanRun::RestoreCipherArea(bool& restored) {
+int ScanRun::RestoreCipherArea(rec::RecognitionEngine& engine, const std::string& pageImage, bool& restored) {
     scan::CipherArea engineArea;
     const bool fromEngine =
-        records_.recognition.EngineDecodedArea() && engine_.DecodedCipherArea(engineArea.bytes.data());
+        records_.recognition.EngineDecodedArea() && engine.DecodedCipherArea(engineArea.bytes.data());
     scan::CipherRestoreInputs inputs;
     inputs.engineArea = fromEngine ? &engineArea : nullptr;
-    inputs.pageImagePath = tempImage_;
+    inputs.pageImagePath = pageImage;
     OnMain([&] {
         inputs.scannerClass = Sys().ScannerClass;
         inputs.enterpriseFolder = Sys().AppFolder.str();
     });
-    inputs.details = [this](const scan::RecognitionRecord& record, scan::InvoiceDetailRecord& out,
-                            const std::uint8_t* block, int kind) {
-        return engine_.Details(record.Data(), out.Data(), block, kind);
+    inputs.details = [&engine](const scan::RecognitionRecord& record, scan::InvoiceDetailRecord& out,
+                               const std::uint8_t* block, int kind) {
+        return engine.Details(record.Data(), out.Data(), block, kind);
     };
     inputs.showTip = [this](const std::string& text) { Tip(text); };
     const scan::CipherRestoreOutcome outcome = scan::RestoreCipherArea(records_, inputs);
@@ -244,6 +278,9 @@ ScanRun::Sheet ScanRun::OneInvoice(bool rescan) {
             if (sheet == rec::kNotDeductionCopy && !params_.veriDiko) sheet = 0;
             if (sheet == rec::kEndOfRun) {
                 if (rescan) return Sheet::Next;
+                // The file that was not there is the next one to read: a page added later is not
+                // skipped by the next run.
+                if (params_.source == kFromFile) StepImageBack();
                 rr.Clear();
                 return Sheet::End;
             }
@@ -276,7 +313,10 @@ ScanRun::Sheet ScanRun::OneInvoice(bool rescan) {
 
         // Repairs and checks (all kinds).
         const std::string readBuyer(rr.BuyerId());
+        const std::string readDate(rr.Date());
         scan::RepairRecognisedFields(rr, FieldText(R.taxpayerNumber));
+        // A year the repair changed is a guess: the operator confirms it.
+        if (rr.Date() != readDate) doubtful_ |= 1u << scan::kDateFlag;
         // A buyer number close enough to be taken as the enterprise's own is no longer in doubt.
         if (rr.BuyerId() != readBuyer && rr.BuyerId() == FieldText(R.taxpayerNumber)) doubtful_ &= ~(1u << 4);
         bool fieldsOk = false, namesOk = true;
@@ -299,19 +339,14 @@ ScanRun::Sheet ScanRun::OneInvoice(bool rescan) {
             if (answer == kCorrectionCancelled) return params_.kind == kCorrectOne ? Sheet::End : Sheet::Next;
             if (answer == kRescan) {
                 if (params_.kind == kCorrectOne) return Sheet::End;
-                if (params_.source == kFromFile)
-                    OnMain([] {
-                        std::string previous = Sys().FpImage.str();
-                        scan::PrevImageFileName(previous);
-                        Sys().FpImage = previous;
-                    });
+                if (params_.source == kFromFile) StepImageBack();
                 Box("请将与当前数据对应的发票抵扣联原件放置在扫描仪中，\n然后点确定键对该发票重新进行扫描识别...", "操作提示",
                     static_cast<int>(platform::ui::Icon::Information));
                 rescan = true;
                 continue;
             }
         }
-        StoreAndSubmit();
+        if (!StoreAndSubmit()) return Sheet::End;
         return params_.kind == kCorrectOne ? Sheet::End : Sheet::Next;
     }
 }
@@ -356,18 +391,26 @@ int ScanRun::WaitForUser(int mode) {
     return *answer_;
 }
 
-void ScanRun::StoreAndSubmit() {
+bool ScanRun::StoreAndSubmit() {
     scan::ScanInvoiceRecord& R = records_.record;
     records_.replyTimeText.clear();
     int mark = 0;
+    // Whether the data module took the invoice: 2 is its own refusal of an invoice already stored
+    // with a result (it has said so), anything else but 0 a write that failed.
+    auto stored = [this] {
+        int result = 4;
+        OnMain([&] { result = DbSaveScannedRecord(records_); });
+        return result == 0 || result == 2;
+    };
     if (params_.intime) {
-        OnMain([&] { DbSaveScannedRecord(records_); });
+        // Only a stored invoice is sent: one the database did not take is neither stored nor certified.
+        if (!stored()) return StoreFailure(false);
+        mark = Sys().DuplicateState;
         // An anti-counterfeit invoice's request carries its goods lines.
         if (records_.recognition.Flags() >= 1) scan::SetGoodsListText(R);
-        mark = Sys().DuplicateState;
         if (mark == 0) {
             const int loadedTjcs = R.tjcs;
-            SubmitCurrentInvoice();
+            if (!certifyingOff_) SubmitCurrentInvoice();
             if (R.rzjg == scan::kNoResult) {
                 // A submission that never reached the service keeps the invoice's earlier count.
                 R.tjcs = loadedTjcs;
@@ -377,10 +420,27 @@ void ScanRun::StoreAndSubmit() {
             R.rzjg = mark == 1 ? 1 : 0;
         }
     }
+    // An invoice already stored with a result is never stored again over it.
+    if (mark == 0 && !stored()) return StoreFailure(params_.intime && R.rzjg != scan::kNoResult);
     Log(R.rzjg == 0 ? "通过" : R.rzjg == scan::kNoResult ? "待认证" : "未通过");
     ++storedCount_;
-    // An invoice already stored with a result is never stored again over it.
-    if (mark == 0) OnMain([&] { DbSaveScannedRecord(records_); });
+    return true;
+}
+
+// The run stops at an invoice the database did not take, and the operator hears what became of it.
+bool ScanRun::StoreFailure(bool certifiedBefore) {
+    const scan::RecognitionRecord& rr = records_.recognition;
+    const std::string invoice = "发票（代码 " + Utf8(rr.Code()) + "，号码 " + Utf8(rr.Number()) + "）";
+    const std::string text =
+        certifiedBefore
+            ? invoice + "已提交认证（" + (records_.record.rzjg == 0 ? "认证通过" : "认证未通过") +
+                  "），但认证结果未能保存到数据库。\n扫描已停止，请排除故障后查询该发票的认证结果。"
+            : invoice + "未能保存到数据库，既未保存也未认证。\n扫描已停止，请排除故障后重新扫描该发票。";
+    Box(text, "保存失败", static_cast<int>(platform::ui::Icon::Error));
+    Log(certifiedBefore ? "已认证未保存" : "未保存");
+    storeFailed_ = true;
+    running_ = false;
+    return false;
 }
 
 void ScanRun::SubmitCurrentInvoice() {
@@ -405,7 +465,32 @@ void ScanRun::SubmitCurrentInvoice() {
         // No answer from the service: nothing was certified, whatever the stored row said before
         // (a failed invoice of a correction run becomes pending again, not failed once more).
         R.rzjg = scan::kNoResult;
+        if (!session_->LastSubmitFailure().empty()) ServiceUnreachable();
     }
+}
+
+// The first exchange that got no usable answer (no connection, no reply within the time-out, a reply
+// that is not the service's): the operator decides whether the run goes on storing without
+// certifying, so a hung service costs one time-out, not one per sheet.
+void ScanRun::ServiceUnreachable() {
+    const std::string number = Utf8(records_.recognition.Number());
+    const int answer =
+        Box("无法连接服务器，发票（号码 " + number + "）未认证，保存为待认证。\n"
+            "是否继续扫描，只保存发票而不认证？\n"
+            "（选“是”：以后的发票只保存为待认证，可稍后认证；选“否”：本张发票保存后停止扫描。）",
+            "无法连接服务器", static_cast<int>(platform::ui::Icon::Question), static_cast<int>(platform::ui::Buttons::YesNo));
+    if (answer == platform::ui::IdNo)
+        running_ = false;
+    else
+        certifyingOff_ = true;
+}
+
+void ScanRun::StepImageBack() {
+    OnMain([] {
+        std::string previous = Sys().FpImage.str();
+        scan::PrevImageFileName(previous);
+        Sys().FpImage = previous;
+    });
 }
 
 void ScanRun::EndSteps() {

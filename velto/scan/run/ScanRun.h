@@ -17,6 +17,7 @@
 #include "velto/records/ScanSession.h"
 #include "velto/scan/run/MainThreadCalls.h"
 #include "velto/scan/run/ScanView.h"
+#include "velto/scan/run/SheetReadAhead.h"
 
 namespace platform::recognition {
 class RecognitionEngine;
@@ -59,6 +60,14 @@ public:
             platform::recognition::RecognitionEngine& engine, std::unique_ptr<CertificationSession> session);
     ~ScanRun() override;
 
+    // Before start: a run over image files reads the next files ahead on `slotCount` engines made by
+    // `readers` (each sheet still checked, stored and certified in order, as one engine would). Runs
+    // whose window shows an engine's glyphs keep to the one engine they were given.
+    void SetReadAhead(RecognitionEngineFactory readers, int slotCount = SheetReadAhead::DefaultSlots()) {
+        readers_ = std::move(readers);
+        readerSlots_ = slotCount;
+    }
+
     // Main thread. " 停止 ": the run ends before its next invoice.
     void Stop() { running_ = false; }
     // Main thread. The operator's answer to the hand-over that is waiting.
@@ -73,6 +82,10 @@ public:
     bool Running() const { return running_; }
     int InputMode() const { return inputMode_; }
     int StoredCount() const { return storedCount_; }
+    // The run stopped because an invoice could not be stored (the operator has been told which).
+    bool StoreFailed() const { return storeFailed_; }
+    // The service could not be reached and the operator chose to go on storing without certifying.
+    bool CertifyingOff() const { return certifyingOff_; }
     const ScanRunParams& Params() const { return params_; }
     ScanFlags Flags() const;
     // Main thread: the log lines of the run ("number result").
@@ -89,13 +102,16 @@ private:
     enum class Sheet { Next, Again, End };
     Sheet OneInvoice(bool rescan);
     int RecogniseSheet(bool& restored);
-    int RestoreCipherArea(bool& restored);
+    int RestoreCipherArea(platform::recognition::RecognitionEngine& engine, const std::string& pageImage, bool& restored);
     bool CheckFields(bool restored, bool& fieldsOk, bool& namesOk);
     int WaitForUser(int mode);
-    void StoreAndSubmit();
+    bool StoreAndSubmit();
+    bool StoreFailure(bool certifiedBefore);
     void SubmitCurrentInvoice();
+    void ServiceUnreachable();
+    void StepImageBack();
     void EndSteps();
-    void Box(const std::string& text, const std::string& caption, int icon);
+    int Box(const std::string& text, const std::string& caption, int icon, int buttons = 0);
     void Log(const std::string& result);
     void Tip(const std::string& text);
     void Refresh();
@@ -109,10 +125,15 @@ private:
     std::unique_ptr<CertificationSession> session_;
     MainThreadCalls calls_;
     std::string tempImage_;
+    RecognitionEngineFactory readers_;
+    int readerSlots_ = 0;
+    std::unique_ptr<SheetReadAhead> readAhead_;  // guarded by mutex_ for Shutdown
 
     std::atomic<bool> running_{false};
     std::atomic<int> inputMode_{0};
     int storedCount_ = 0;
+    std::atomic<bool> storeFailed_{false};
+    std::atomic<bool> certifyingOff_{false};
     unsigned doubtful_ = 0;  // the engine's doubtful fields of the current sheet, by flag position
     mutable std::mutex mutex_;
     std::condition_variable answered_;

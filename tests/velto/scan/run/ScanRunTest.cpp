@@ -16,6 +16,13 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <optional>
+
+#include <linux/capability.h>
+#define SQLITE_HAS_CODEC 1
+#include <sqlite3.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/recognition/EngineRecords.h"
@@ -56,13 +63,17 @@ public:
         });
     }
     void RefreshRecord() override { ++refreshes; }
-    void AddScanLogLine(const std::string& number, const std::string& result) override { lines.push_back(number + " " + result); }
+    void AddScanLogLine(const std::string& number, const std::string& result) override {
+        lines.push_back(number + " " + result);
+        if (onLine) onLine();
+    }
     void ShowScanTip(const std::string& text) override { tips.push_back(text); }
     void EndScanRun() override { ended = true; }
 
     ScanRun* run = nullptr;
     std::deque<int> answers;
     std::function<void(int)> onHandOver;
+    std::function<void()> onLine;
     std::vector<int> modes;
     std::vector<std::string> lines, tips;
     int refreshes = 0;
@@ -106,6 +117,8 @@ protected:
         loop.exec();
         EXPECT_TRUE(run->isFinished()) << "the run did not end";
         stored = run->StoredCount();
+        storeFailed = run->StoreFailed();
+        certifyingOff = run->CertifyingOff();
         view.run = nullptr;
         return view.lines;
     }
@@ -116,6 +129,7 @@ protected:
     ScriptedView view;
     platform::ui::MessageBoxScript boxes;
     int stored = 0;
+    bool storeFailed = false, certifyingOff = false;
 };
 
 ScanRunParams Batch(int source = kFromScanner) {
@@ -612,6 +626,382 @@ TEST_F(RealTimeRun, ACorrectionRunKeepsTheStoredSubmissionCountWhenTheServiceIsN
     EXPECT_EQ(Text("SELECT group_concat(FPHM || ':' || RZJG || '/' || TJCS, ',') FROM (SELECT * FROM RZ_FPDKL_MX ORDER BY FPHM)"),
               "00000031:255/3,00000032:2/10");
 }
+
+// What keeps the database from taking a write, as a clerk's office meets it.
+enum class Obstacle { ReadOnlyFolder, LockHeldPastTimeout, FailsAfterCertification };
+
+// Root writes into a read-only folder anyway: this thread gives up that override for a while.
+class WithoutFileOverride {
+public:
+    WithoutFileOverride() {
+        header_.version = _LINUX_CAPABILITY_VERSION_3;
+        header_.pid = 0;
+        if (syscall(SYS_capget, &header_, saved_) != 0) return;
+        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        dropped_ = syscall(SYS_capset, &header_, reduced) == 0;
+    }
+    ~WithoutFileOverride() {
+        if (dropped_) syscall(SYS_capset, &header_, saved_);
+    }
+    WithoutFileOverride(const WithoutFileOverride&) = delete;
+    WithoutFileOverride& operator=(const WithoutFileOverride&) = delete;
+
+private:
+    __user_cap_header_struct header_{};
+    __user_cap_data_struct saved_[2] = {};
+    bool dropped_ = false;
+};
+
+// Another writer (a second connection, as another program would hold it) keeps the file locked.
+class LockHolder {
+public:
+    LockHolder(const std::string& path, const std::string& password) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return;
+        sqlite3_key(db_, password.data(), static_cast<int>(password.size()));
+        held_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE; SELECT count(*) FROM RZ_FPDKL_MX;", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~LockHolder() {
+        if (held_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+    }
+    LockHolder(const LockHolder&) = delete;
+    LockHolder& operator=(const LockHolder&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    sqlite3* db_ = nullptr;
+    bool held_ = false;
+};
+
+struct StoreFailureCase {
+    const char* name;
+    Obstacle obstacle;
+    bool certified;    // the service certified the invoice before the store failed
+    const char* line;  // the log line of the invoice
+    const char* says;  // what the box says of it
+};
+
+class StoreFailures : public RealTimeRun, public ::testing::WithParamInterface<StoreFailureCase> {};
+
+TEST_P(StoreFailures, StopTheRunAndSayWhatBecameOfTheInvoice) {
+    const StoreFailureCase& c = GetParam();
+    engine.sheets = {Good(51), Good(52)};
+    ScanRunParams p = Batch();
+    p.intime = true;
+    p.certifyAfterScan = true;
+    const std::string folder = Folder();
+    std::optional<WithoutFileOverride> noOverride;
+    std::optional<LockHolder> lock;
+    int posts = 0;
+    switch (c.obstacle) {
+        case Obstacle::ReadOnlyFolder:
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                                     std::filesystem::perms::others_write,
+                                         std::filesystem::perm_options::remove);
+            noOverride.emplace();
+            break;
+        case Obstacle::LockHeldPastTimeout:
+            lock.emplace(folder + kEnterpriseDatabaseName, "pw-123456");
+            ASSERT_TRUE(lock->Held());
+            break;
+        case Obstacle::FailsAfterCertification:
+            module.fpTab.BeforePost = [&posts](DataSet&) {
+                if (++posts == 2) throw DbError(DbError::Kind::Engine, "disk I/O error: disk full");
+            };
+            break;
+    }
+    auto lines = Run(p, std::make_unique<CertificationSession>(CertificationSettingsNow()));
+    noOverride.reset();
+    lock.reset();
+    module.fpTab.BeforePost = nullptr;
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+
+    EXPECT_EQ(lines, (std::vector<std::string>{std::string("00000051 ") + c.line}));
+    EXPECT_EQ(peer.Certified().size(), c.certified ? 1u : 0u) << "only a stored invoice is sent";
+    EXPECT_EQ(engine.sheets.size(), 1u) << "the run stopped at the invoice";
+    EXPECT_TRUE(storeFailed);
+    EXPECT_EQ(stored, 0);
+    const platform::ui::MessageBoxScript::Shown* box = nullptr;
+    for (const auto& shown : boxes.Boxes())
+        if (shown.caption == QStringLiteral("保存失败")) box = &shown;
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->text.toStdString().find("号码 00000051"), std::string::npos) << box->text.toStdString();
+    EXPECT_NE(box->text.toStdString().find(c.says), std::string::npos) << box->text.toStdString();
+    EXPECT_EQ(box->icon, platform::ui::Icon::Error);
+    // Whatever the database holds of the invoice, it never holds it as certified.
+    EXPECT_EQ(Text("SELECT count(*) FROM RZ_FPDKL_MX WHERE RZJG <> 255"), "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, StoreFailures,
+    ::testing::Values(StoreFailureCase{"ReadOnlyFolder", Obstacle::ReadOnlyFolder, false, "未保存", "既未保存也未认证"},
+                      StoreFailureCase{"LockHeldPastTimeout", Obstacle::LockHeldPastTimeout, false, "未保存", "既未保存也未认证"},
+                      StoreFailureCase{"FailsAfterCertification", Obstacle::FailsAfterCertification, true, "已认证未保存",
+                                       "已提交认证（认证通过），但认证结果未能保存到数据库"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// How the service fails to answer; a run asks once, then stores without certifying or stops.
+enum class Silence { Unreachable, Hung, Broken };
+
+struct SilenceCase {
+    const char* name;
+    Silence silence;
+    int answer;
+};
+
+class ServiceSilence : public RealTimeRun, public ::testing::WithParamInterface<SilenceCase> {};
+
+TEST_P(ServiceSilence, CostsOneExchangeAndAsksWhetherToGoOnStoring) {
+    const SilenceCase& c = GetParam();
+    CertificationSettings settings = CertificationSettingsNow();
+    settings.totalTimeoutMs = 1500;
+    switch (c.silence) {
+        case Silence::Unreachable: {
+            testpeers::CertificationPeer closed;
+            ASSERT_TRUE(closed.Start());
+            settings.serverUrl = closed.Url();
+            closed.Stop();
+            break;
+        }
+        case Silence::Hung:
+            for (int i = 0; i < 3; ++i) peer.InjectFault(testpeers::PeerFault::Delayed(5000));
+            break;
+        case Silence::Broken:
+            for (int i = 0; i < 3; ++i) peer.InjectFault(testpeers::PeerFault::Raw("<html>proxy error</html>"));
+            break;
+    }
+    engine.sheets = {Good(71), Good(72), Good(73)};
+    boxes.Queue(c.answer);
+    ScanRunParams p = Batch();
+    p.intime = true;
+    p.certifyAfterScan = true;
+    auto lines = Run(p, std::make_unique<CertificationSession>(settings));
+
+    int asked = 0;
+    for (const auto& box : boxes.Boxes())
+        if (box.caption == QStringLiteral("无法连接服务器")) {
+            ++asked;
+            EXPECT_EQ(box.buttons, platform::ui::Buttons::YesNo);
+            EXPECT_NE(box.text.toStdString().find("无法连接服务器"), std::string::npos);
+        }
+    EXPECT_EQ(asked, 1);
+    if (c.silence != Silence::Unreachable) {
+        EXPECT_EQ(peer.Requests().size(), 1u) << "one exchange, not one a sheet";
+    }
+    if (c.answer == platform::ui::IdYes) {
+        EXPECT_EQ(lines, (std::vector<std::string>{"00000071 待认证", "00000072 待认证", "00000073 待认证"}));
+        EXPECT_TRUE(certifyingOff);
+    } else {
+        EXPECT_EQ(lines, (std::vector<std::string>{"00000071 待认证"}));
+        EXPECT_EQ(engine.sheets.size(), 2u) << "the run stopped after the invoice in hand";
+    }
+    EXPECT_EQ(Text("SELECT group_concat(RZJG || '/' || TJCS, ',') FROM RZ_FPDKL_MX"),
+              c.answer == platform::ui::IdYes ? "255/0,255/0,255/0" : "255/0");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ServiceSilence,
+    ::testing::Values(SilenceCase{"UnreachableGoOn", Silence::Unreachable, platform::ui::IdYes},
+                      SilenceCase{"UnreachableStop", Silence::Unreachable, platform::ui::IdNo},
+                      SilenceCase{"HungGoOn", Silence::Hung, platform::ui::IdYes},
+                      SilenceCase{"HungStop", Silence::Hung, platform::ui::IdNo},
+                      SilenceCase{"BrokenGoOn", Silence::Broken, platform::ui::IdYes}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScanRunTest, AnImageRunEndingOnAMissingFileReadsThatFileNext) {
+    engine.sheets = {Good(61)};  // A0001 is there, A0002 not yet
+    Run(Batch(kFromFile));
+    EXPECT_EQ(Sys().FpImage.str(), "/pages/A0002.tif");
+    view = ScriptedView{};
+    engine.sheets = {Good(62)};  // the page arrives
+    Run(Batch(kFromFile));
+    EXPECT_EQ(engine.sources, (std::vector<std::string>{"/pages/A0001.tif", "/pages/A0002.tif", "/pages/A0002.tif",
+                                                        "/pages/A0003.tif"}));
+    EXPECT_EQ(Rows(), 2);
+}
+
+struct YearCase {
+    const char* name;
+    int yearsBack;
+    bool direct;
+};
+
+class RepairedYears : public ScanRunTest, public ::testing::WithParamInterface<YearCase> {};
+
+TEST_P(RepairedYears, AreDoubtfulAndShownToTheOperator) {
+    FakeSheet s = Good(81);
+    s.date = QDate::currentDate().addMonths(-1).addYears(-GetParam().yearsBack).toString("yyMMdd").toStdString();
+    engine.sheets = {s};
+    std::string flagsAtHandOver;
+    view.onHandOver = [&](int) { flagsAtHandOver = view.run->Flags().fieldFlags; };
+    view.answers = {kCorrectionCancelled};
+    ScanRunParams p = Batch();
+    p.certifyAfterScan = true;
+    Run(p);
+    EXPECT_EQ(view.modes.empty(), GetParam().direct);
+    if (GetParam().direct) {
+        EXPECT_EQ(Text("SELECT substr(FPRQ, 1, 10) FROM RZ_FPDKL_MX"),
+                  QDate::currentDate().addMonths(-1).toString("yyyy-MM-dd").toStdString());
+    } else {
+        ASSERT_EQ(flagsAtHandOver.size(), 8u);
+        EXPECT_EQ(flagsAtHandOver[scan::kDateFlag], 'N') << flagsAtHandOver;
+        EXPECT_EQ(Rows(), 0) << "a guessed year is never stored unseen";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Years, RepairedYears,
+                         ::testing::Values(YearCase{"ThisYear", 0, true}, YearCase{"SevenYearsBack", 7, false},
+                                           YearCase{"TwoYearsBack", 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a run leaves that anyone can see: the run log, tips, hand-overs, boxes, the stored rows in the
+// order they were written, what the service certified in order, and the next image file.
+struct Transcript {
+    std::vector<std::string> lines, tips, boxes, rows, certified;
+    std::vector<int> modes;
+    std::string nextImage;
+    int stored = 0;
+    bool operator==(const Transcript&) const = default;
+};
+
+void PrintTo(const Transcript& t, std::ostream* out) {
+    auto list = [out](const char* name, const std::vector<std::string>& items) {
+        *out << "\n  " << name << ":";
+        for (const auto& item : items) *out << " [" << item << "]";
+    };
+    list("lines", t.lines);
+    list("tips", t.tips);
+    list("boxes", t.boxes);
+    list("rows", t.rows);
+    list("certified", t.certified);
+    *out << "\n  modes:";
+    for (int m : t.modes) *out << ' ' << m;
+    *out << "\n  next image: " << t.nextImage << ", stored " << t.stored;
+}
+
+// The ways a run over image files stops or waits.
+enum class Stop { Jam, EmptyFeeder, Cancel, HandOver };
+
+struct ReadAheadCase {
+    const char* name;
+    Stop stop;
+};
+
+class ReadAheadRuns : public RealTimeRun, public ::testing::WithParamInterface<ReadAheadCase> {
+protected:
+    static std::string Page(int n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/pages/A%04d.tif", n);
+        return name;
+    }
+    // Eight files, one of them an anti-counterfeit sheet restored from its page, with the case's
+    // stop among them.
+    void Script(Stop stop) {
+        for (int n = 1; n <= 8; ++n) book.Put(Page(n), Good(90 + n));
+        if (testsupport::HaveProgram("zint")) {
+            invoicepages::InvoicePage page;
+            page.cipherArea = invoicepages::MakeCipherArea(95);
+            page.resultFile = false;
+            const std::string path = Folder() + "/page95.tif";
+            std::string error;
+            ASSERT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
+            FakeSheet s = Good(95);
+            s.cipher.clear();
+            s.antiCounterfeit = true;
+            s.page = path;
+            book.Put(Page(5), s);
+        }
+        FakeSheet foreign = Good(93);
+        foreign.buyer = "91440300MA5ZZZZZ9Y";
+        switch (stop) {
+            case Stop::Jam: {
+                FakeSheet jam = Good(93);
+                jam.result = rec::kPaperJam;
+                book.Put(Page(3), jam);
+                break;
+            }
+            case Stop::EmptyFeeder:
+                book = scanruntest::SheetBook{};
+                for (int n : {1, 2, 3, 5, 6}) book.Put(Page(n), Good(90 + n));  // A0004 is not there yet
+                break;
+            case Stop::Cancel:
+                break;
+            case Stop::HandOver: {
+                book.Put(Page(3), foreign);
+                FakeSheet doubtful = Good(96);
+                doubtful.doubt = 1u << scan::kAmountFlag;
+                book.Put(Page(6), doubtful);
+                FakeSheet refused = Good(97);
+                refused.buyer = "91440300MA5ZZZZZ9Y";
+                book.Put(Page(7), refused);
+                break;
+            }
+        }
+    }
+    Transcript RunOnce(Stop stop, int slotCount) {
+        testpeers::CertificationPeer fresh;
+        EXPECT_TRUE(fresh.Start());
+        fresh.SetCertificationTime("2019-08-27 09:05:00");
+        Sys().RzServerUrl = fresh.Url();
+        Sys().FpImage = Page(1);
+        Db().Execute("DELETE FROM RZ_FPDKL_MX");
+        view = ScriptedView{};
+        boxes.Clear();
+        if (stop == Stop::HandOver) view.answers = {kConfirmed, kRescan, kConfirmed, kCorrectionCancelled};
+        ScanRunParams p = Batch(kFromFile);
+        p.intime = true;
+        p.certifyAfterScan = true;
+        scanruntest::BookEngine serial(book);
+        auto run = std::make_unique<ScanRun>(p, records, &view, serial,
+                                             std::make_unique<CertificationSession>(CertificationSettingsNow()));
+        if (slotCount > 1)
+            run->SetReadAhead([this] { return std::make_unique<scanruntest::BookEngine>(book, &readAheadReads); }, slotCount);
+        view.run = run.get();
+        QEventLoop loop;
+        QObject::connect(run.get(), &QThread::finished, &loop, &QEventLoop::quit);
+        // " 停止 " pressed as the third invoice is listed.
+        if (stop == Stop::Cancel)
+            view.onLine = [&] {
+                if (view.lines.size() == 3) run->Stop();
+            };
+        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        run->start();
+        loop.exec();
+        EXPECT_TRUE(run->isFinished());
+        view.run = nullptr;
+        view.onLine = nullptr;
+        Transcript t;
+        t.lines = view.lines;
+        t.tips = view.tips;
+        t.modes = view.modes;
+        for (const auto& box : boxes.Boxes()) t.boxes.push_back((box.caption + "|" + box.text).toStdString());
+        auto rows = Db().Prepare("SELECT FPHM || ':' || RZJG || '/' || TJCS || '/' || FPMW FROM RZ_FPDKL_MX ORDER BY rowid");
+        while (rows.Step()) t.rows.push_back(platform::db::DbValueText(rows.Column(0)));
+        t.certified = fresh.Certified();
+        t.nextImage = Sys().FpImage.str();
+        t.stored = run->StoredCount();
+        return t;
+    }
+
+    scanruntest::SheetBook book;
+    std::atomic<int> readAheadReads{0};
+};
+
+TEST_P(ReadAheadRuns, StoreAndCertifyWhatAOneEngineRunDoesInTheSameOrder) {
+    Script(GetParam().stop);
+    const Transcript serial = RunOnce(GetParam().stop, 1);
+    ASSERT_EQ(readAheadReads.load(), 0);
+    ASSERT_FALSE(serial.rows.empty());
+    const Transcript ahead = RunOnce(GetParam().stop, 4);
+    EXPECT_GT(readAheadReads.load(), 0) << "the sheets were read by the other engines";
+    EXPECT_EQ(ahead, serial);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, ReadAheadRuns,
+                         ::testing::Values(ReadAheadCase{"Jam", Stop::Jam}, ReadAheadCase{"EmptyFeeder", Stop::EmptyFeeder},
+                                           ReadAheadCase{"Cancel", Stop::Cancel}, ReadAheadCase{"HandOver", Stop::HandOver}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct StepCase {
     const char* from;

@@ -4,11 +4,13 @@
 // itself) and answers its names and first goods line; a sheet given a page leaves it there too.
 #pragma once
 
+#include <QDate>
 #include <atomic>
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,13 +24,16 @@ namespace scanruntest {
 namespace rec = platform::recognition;
 namespace rr = platform::recognition::recognition_record;
 
+// A date a month before today as a sheet gives it (yymmdd).
+inline std::string RecentDate() { return QDate::currentDate().addMonths(-1).toString("yyMMdd").toStdString(); }
+
 // One sheet the scripted engine hands out.
 struct FakeSheet {
     int result = 0;
     std::string cipher;
     std::string number = "00000001";
     std::string buyer = storetest::kTaxpayer;
-    std::string date = "190815";
+    std::string date = RecentDate();  // yymmdd, a month back: no year to repair
     unsigned doubt = 0;  // the fields the engine is not sure of, by flag position
     // Anti-counterfeit sheet: byte 848 set. `page`: the page image the engine leaves at the request's
     // temporary path, as a scan does (none: no file).
@@ -36,6 +41,38 @@ struct FakeSheet {
     std::string page;
     std::u16string buyerName = u"北京演示科技有限公司", sellerName = u"上海样例贸易有限公司", goodsName = u"办公用品";
 };
+
+// Writes a scripted sheet's answer into the request record; an anti-counterfeit sheet leaves its page
+// at the request's temporary image path.
+inline void AnswerSheet(std::uint8_t* record, const FakeSheet& s) {
+    rec::PutInt32(record, rr::kFlags, 0);
+    rec::PutText(record, rr::kCipher, s.cipher);
+    rec::PutText(record, rr::kCode, "1100192130");
+    rec::PutText(record, rr::kNumber, s.number);
+    rec::PutText(record, rr::kDate, s.date);
+    rec::PutText(record, rr::kBuyerId, s.buyer);
+    rec::PutText(record, rr::kSellerId, "91310115MA1H7XYZ2Q");
+    rec::PutText(record, rr::kAmount, "100.00");
+    rec::PutText(record, rr::kTax, "13.00");
+    if (s.antiCounterfeit) record[rr::kFlags] = 1;
+    if (s.antiCounterfeit || !s.page.empty()) {
+        const std::string temp = rec::GetText(record, rr::kTempPath);
+        std::error_code ignored;
+        std::filesystem::remove(temp, ignored);
+        if (!s.page.empty()) std::filesystem::copy_file(s.page, temp, ignored);
+    }
+}
+
+// The names and first goods line of a scripted sheet.
+inline void AnswerDetails(std::uint8_t* detail, const FakeSheet& s) {
+    namespace dr = platform::recognition::detail_record;
+    std::fill(detail, detail + rec::kDetailRecordSize, std::uint8_t{0});
+    rec::PutWide(detail, dr::kBuyerName, s.buyerName);
+    rec::PutWide(detail, dr::kSellerName, s.sellerName);
+    rec::PutWide(detail + dr::kLines, dr::kLineName, s.goodsName);
+    rec::PutWide(detail + dr::kLines, dr::kLineUnit, u"批");
+    rec::PutText(detail + dr::kLines, dr::kLineQuantity, "2");
+}
 
 class ScriptedEngine : public rec::RecognitionEngine {
 public:
@@ -55,35 +92,14 @@ public:
         if (sheets.empty()) return rec::kEndOfRun;
         FakeSheet s = sheets.front();
         sheets.pop_front();
-        rec::PutInt32(record, rr::kFlags, 0);
-        rec::PutText(record, rr::kCipher, s.cipher);
-        rec::PutText(record, rr::kCode, "1100192130");
-        rec::PutText(record, rr::kNumber, s.number);
-        rec::PutText(record, rr::kDate, s.date);
-        rec::PutText(record, rr::kBuyerId, s.buyer);
-        rec::PutText(record, rr::kSellerId, "91310115MA1H7XYZ2Q");
-        rec::PutText(record, rr::kAmount, "100.00");
-        rec::PutText(record, rr::kTax, "13.00");
-        if (s.antiCounterfeit) record[rr::kFlags] = 1;
-        if (s.antiCounterfeit || !s.page.empty()) {
-            const std::string temp = rec::GetText(record, rr::kTempPath);
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            if (!s.page.empty()) std::filesystem::copy_file(s.page, temp, ignored);
-        }
+        AnswerSheet(record, s);
         last_ = s;
         return s.result;
     }
     bool DecodedCipherArea(std::uint8_t*) override { return false; }
     int Details(const std::uint8_t*, std::uint8_t* detail, const std::uint8_t*, int) override {
-        namespace dr = platform::recognition::detail_record;
         std::lock_guard lock(mutex_);
-        std::fill(detail, detail + rec::kDetailRecordSize, std::uint8_t{0});
-        rec::PutWide(detail, dr::kBuyerName, last_.buyerName);
-        rec::PutWide(detail, dr::kSellerName, last_.sellerName);
-        rec::PutWide(detail + dr::kLines, dr::kLineName, last_.goodsName);
-        rec::PutWide(detail + dr::kLines, dr::kLineUnit, u"批");
-        rec::PutText(detail + dr::kLines, dr::kLineQuantity, "2");
+        AnswerDetails(detail, last_);
         ++detailCalls;
         return 0;
     }
@@ -109,6 +125,57 @@ private:
     FakeSheet last_;
     std::mutex mutex_;
     std::condition_variable wake_;
+};
+
+}  // namespace scanruntest
+
+namespace scanruntest {
+
+// Image files of a series as a folder holds them: the sheet each file carries, by path; a path
+// without one is a file that is not there. One book serves any number of engines at once.
+class SheetBook {
+public:
+    void Put(const std::string& path, FakeSheet sheet) { sheets_[path] = std::move(sheet); }
+    const FakeSheet* Find(const std::string& path) const {
+        auto found = sheets_.find(path);
+        return found == sheets_.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::map<std::string, FakeSheet> sheets_;
+};
+
+// An engine over a book: each request reads the file its record names.
+class BookEngine : public rec::RecognitionEngine {
+public:
+    explicit BookEngine(const SheetBook& book, std::atomic<int>* reads = nullptr) : book_(book), reads_(reads) {}
+    int Prepare(std::uint32_t, int) override { return 0; }
+    int Start() override { return 0; }
+    void SetMode(int) override {}
+    void Release(int) override {}
+    int Recognise(std::uint8_t* record) override {
+        if (static_cast<std::uint32_t>(rec::GetInt32(record, rr::kFlags)) != rec::SealWord(record)) return rec::kRefused;
+        last_ = FakeSheet{};
+        const FakeSheet* sheet = book_.Find(rec::GetText(record, rr::kSourcePath));
+        if (sheet == nullptr) return rec::kEndOfRun;
+        if (reads_ != nullptr) ++*reads_;
+        AnswerSheet(record, *sheet);
+        last_ = *sheet;
+        return sheet->result;
+    }
+    bool DecodedCipherArea(std::uint8_t*) override { return false; }
+    int Details(const std::uint8_t*, std::uint8_t* detail, const std::uint8_t*, int) override {
+        AnswerDetails(detail, last_);
+        return 0;
+    }
+    int Glyph(std::uint8_t*) override { return 0; }
+    unsigned DoubtfulFields() override { return last_.doubt; }
+    void Cancel() override {}
+
+private:
+    const SheetBook& book_;
+    std::atomic<int>* reads_;
+    FakeSheet last_;
 };
 
 }  // namespace scanruntest
