@@ -17,7 +17,7 @@ n=$(sed -n 's/^service key: --n \([0-9a-f]*\) --e .*/\1/p' "$work/peer.out")
 e=$(sed -n 's/^service key: --n [0-9a-f]* --e \([0-9a-f]*\).*/\1/p' "$work/peer.out")
 [ -n "$url" ] && [ -n "$n" ] && [ -n "$e" ] || fail "the loopback service did not start: $(cat "$work/peer.out")"
 
-mkdir -p "$work/pages" "$work/home"
+mkdir -p "$work/pages" "$work/home" "$work/race"
 run() { VELTO_HOME="$work/home" "$tool" scan-files "$work/pages" --server "$url" --n "$n" --e "$e" --password pw 2>/dev/null || true; }
 first=$(run)
 grep -qxF "database $work/pages/db/RuRid9a.mdb (new)" <<< "$first" || fail "first run: $first"
@@ -25,9 +25,12 @@ second=$(run)
 grep -qxF "database $work/pages/db/RuRid9a.mdb (kept from an earlier run, 0 invoices stored before this run)" <<< "$second" \
     || fail "second run: $second"
 
-# A folder that is not there yet is made, with its database.
-missing=$(VELTO_HOME="$work/home" "$tool" scan-files "$work/new/pages" --server "$url" --n "$n" --e "$e" --password pw 2>/dev/null || true)
-grep -qxF "database $work/new/pages/db/RuRid9a.mdb (new)" <<< "$missing" || fail "missing folder: $missing"
+# A folder that is not there is refused, and nothing is made in its place.
+status=0
+missing=$(VELTO_HOME="$work/home" "$tool" scan-files "$work/new/pages" --server "$url" --n "$n" --e "$e" --password pw 2>&1) || status=$?
+[ "$status" -ne 0 ] || fail "a missing folder was accepted: $missing"
+grep -qF "no such folder: $work/new/pages" <<< "$missing" || fail "missing folder: $missing"
+[ ! -e "$work/new" ] || fail "the missing folder was made"
 
 # Two first runs at once end up with one complete database that both used: one made it, the other kept it.
 race() { VELTO_HOME="$work/home" "$tool" scan-files "$work/race" --server "$url" --n "$n" --e "$e" --password pw 2>/dev/null || true; }

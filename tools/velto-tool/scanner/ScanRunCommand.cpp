@@ -76,6 +76,9 @@ int ScanFilesCommand(const Args& args) {
     QApplication app(argc, argv);
     platform::ui::MessageBoxScript boxes;  // boxes are printed, never shown
 
+    // A mistyped folder is refused rather than made: the run would read no page and leave an empty
+    // database where the clerk did not mean one.
+    if (!std::filesystem::is_directory(folder)) return Fail("no such folder: " + folder);
     std::string dbFolder = std::filesystem::absolute(folder).string() + "/db/";
     Tdbm module;
     module.SetDatabasePassword(password);
@@ -93,7 +96,7 @@ int ScanFilesCommand(const Args& args) {
             return Fail(std::string("cannot make the enterprise folder: ") + error.what());
         }
     } else {
-        // The folder is made when missing; two first runs at once end up with one database.
+        // Two first runs at once end up with one database.
         std::error_code made;
         std::filesystem::create_directories(dbFolder, made);
         if (made) return Fail("cannot create " + dbFolder + ": " + made.message());
