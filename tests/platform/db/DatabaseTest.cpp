@@ -250,7 +250,7 @@ TEST(Database, ABackgroundQueryAnswersTheNewestRequest) {
         std::lock_guard lock(mutex);
         EXPECT_EQ(answers.back().first, last);
         ASSERT_TRUE(answers.back().second);
-        EXPECT_EQ(*answers.back().second, std::vector<DbValue>{std::int64_t{1}});  // 19 % 3 == 1: v > 1
+        EXPECT_EQ(*answers.back().second, std::vector<DbValue>{std::int64_t{2}});  // 19 % 3 == 1: v > 1 holds 2 and 3
     }
     std::size_t before = 0;
     {

@@ -92,10 +92,10 @@ TEST(RzBackupFile, GoodsLinesFollowTheRowAndReadBack) {
     EXPECT_EQ(rows[0], row);
 }
 
-// A backup of a busy month (9,000 invoices with their goods payload, about 11 MB) reads back whole,
+// A backup of a busy month (10,000 invoices with their goods payload, above 10 MB) reads back whole,
 // like a small one: every row, the last one's payload intact. xmllint reads the same file.
 TEST(RzBackupFile, ALargeBackupReadsBackWhole) {
-    constexpr int kRows = 9000;
+    constexpr int kRows = 10000;
     RzBackupWriter writer;
     BackupHead head;
     head.nsr = "91440300MA5ABCDE1X", head.file = "BAK201908.xml", head.rows = kRows;
@@ -114,7 +114,7 @@ TEST(RzBackupFile, ALargeBackupReadsBackWhole) {
     std::string error;
     ASSERT_TRUE(ReadRzBackup(bytes, rows, &error)) << error;
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(kRows));
-    EXPECT_EQ(rows.back().columns["FPID"], "key8999");
+    EXPECT_EQ(rows.back().columns["FPID"], "key9999");
     EXPECT_EQ(rows.back().columns["HZMW"], std::string(671, 'A') + "9");
     testsupport::TempDir dir;
     EXPECT_EQ(testsupport::RunCommand("xmllint --huge --noout " + dir.Write("BAK201908.xml", bytes)).exitCode, 0);
