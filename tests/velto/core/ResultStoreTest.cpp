@@ -44,11 +44,13 @@ TEST_F(ResultStoreTest, InsertsOrUpdatesAndTakesOverTheSubmissionCount) {
         std::string cipher;
         std::int64_t tjcs;
         std::string key;  // the row's key afterwards
+        bool cipherKept = false;  // the row keeps the cipher text it was stored with
     } cases[] = {
         {"not stored", false, "", Cipher(1), 1, MakeInvoiceId(kTaxpayer, Cipher(1))},
         {"stored, found by key", true, storedKey, Cipher(2), 3, storedKey},
         {"stored, found by cipher, key unknown", true, "", Cipher(1), 3, storedKey},
         {"stored, found by cipher, short key", true, "abc", Cipher(1), 3, storedKey},
+        {"stored, found by code and number (another cipher form)", true, "", Cipher(3), 3, storedKey, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,7 +68,8 @@ TEST_F(ResultStoreTest, InsertsOrUpdatesAndTakesOverTheSubmissionCount) {
         EXPECT_EQ(DbValueInteger(Query("SELECT TJCS FROM RZ_FPDKL_MX")), c.tjcs);
         EXPECT_EQ(Text("SELECT RZJG || '|' || RZSJ || '|' || RGJZ || '|' || WXYY || '|' || RZBM || '|' || FPMW || '|' || "
                        "FPRQ || '|' || JMBB || '|' || BDJG || '|' || QD_BZ || '|' || FPLX FROM RZ_FPDKL_MX"),
-                  "0|2019-08-27 10:11:12|1|2|0101|" + c.cipher + "|2019-08-27 00:00:00|01|000000000|N|Z");
+                  "0|2019-08-27 10:11:12|1|2|0101|" + (c.cipherKept ? Cipher(1) : c.cipher) +
+                      "|2019-08-27 00:00:00|01|000000000|N|Z");
         EXPECT_EQ(Text("SELECT printf('%.2f|%.2f|%d', FPJE, FPSE, FPSL) FROM RZ_FPDKL_MX"), "100.00|13.00|13");
         // Who entered the invoice and when stays with the row once stored.
         EXPECT_EQ(Text("SELECT YHID FROM RZ_FPDKL_MX"), c.stored ? "old" : "czy01");
@@ -142,9 +145,12 @@ TEST_F(ResultStoreTest, PassedResultReplacesGoodsLinesAndDeletesTheImage) {
 
 TEST_F(ResultStoreTest, TextsThatLookLikeSqlSelectNothingElse) {
     InsertInvoice("0123456789abcdef", Cipher(5), 2);
+    int invoice = 0;
     for (const std::string& text : {std::string("' OR '1'='1"), std::string("x' OR FPID LIKE '%")}) {
         SCOPED_TRACE(text);
         NewResult(text, 4, false);
+        // Another invoice (code and number name one), so that only the texts could select the stored row.
+        session.recognition.SetNumber("9999999" + std::to_string(++invoice));
         SetFieldText(session.record.fpid, text);
         ASSERT_EQ(Save(), 1);
         EXPECT_EQ(session.record.tjcs, 1) << "a new invoice, not the stored one";
