@@ -160,8 +160,8 @@ constexpr double kCipherLeft = 1330, kCipherRight = 2032, kCipherInkTop = 349, k
 constexpr InkBox kCodesInk{1314, 316, 2286, 524};
 // Paper in the print layer whatever the sheet: above the date and below the code and number line.
 constexpr InkBox kBlankInk[] = {{304, 124, 574, 150}, {1834, 124, 2048, 150}};
-// The paper just left of a value's first character (a value is left-aligned in its box): it keeps a
-// fit from sliding right along a line of text.
+// The paper just left of a value's first character and the first character itself (a value is
+// left-aligned in its box): they keep a fit from sliding along a line of text.
 constexpr double kLeadWidth = 32, kLeadGap = 6;
 
 // Ink a printed line of text fills at least in its box; the most a blank may hold before the place
@@ -187,6 +187,7 @@ double FitScore(const InkSums& sums, double x, double y, double s, int& lines) {
         lines += v >= kTextInk;
         score += std::min(v, kFullText);
         score -= 2 * share({b.x0 - kLeadGap - kLeadWidth, b.y0, b.x0 - kLeadGap, b.y1});
+        score += std::min(share({b.x0, b.y0, b.x0 + kLeadWidth, b.y1}), kFullText);
     }
     for (const InkBox& b : {kBuyerNameInk, kSellerNameInk}) score += 0.5 * std::min(share(b), kFullText);
     double rows = 0, between = 0;
@@ -227,13 +228,16 @@ TextFit FitText(const InkSums& sums, double x0, double x1, double y0, double y1,
                     }
                 }
     };
-    const double coarse = std::max(1.0, 3 * pixel), scaleStep = std::max(0.002, (s1 - s0) / 8);
+    const double coarse = std::max(1.0, 4 * pixel), scaleStep = std::max(0.002, (s1 - s0) / 6);
     search(x0, x1, y0, y1, s0, s1, coarse, scaleStep);
     const TextFit rough = best;
     search(rough.x - coarse, rough.x + coarse, rough.y - coarse, rough.y + coarse, std::max(s0, rough.scale - scaleStep / 2),
            std::min(s1, rough.scale + scaleStep / 2), pixel, std::max(0.001, scaleStep / 4));
     return best;
 }
+
+// A print offset the text fit cannot tell from none, in sheet pixels.
+constexpr double kOffsetUnseen = 12;
 
 // How far the print layer may lie from its place on the form, in sheet pixels (the printer's offset
 // with room for the reading of it).
@@ -331,6 +335,8 @@ FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
         if (place.text.found) {
             form.printOffsetX = (place.text.x - (place.frame.left - sh::kFrame.x * place.frame.scaleX)) / place.frame.scaleX;
             form.printOffsetY = (place.text.y - (place.frame.top - sh::kFrame.y * place.frame.scaleY)) / place.frame.scaleY;
+            // The text tells the offset to a few pixels of the reduced page; less than that is none.
+            if (std::hypot(form.printOffsetX, form.printOffsetY) < kOffsetUnseen) form.printOffsetX = form.printOffsetY = 0;
         }
     } else {
         form.byText = true;

@@ -58,8 +58,11 @@ double FindSkew(const GreyImage& page, const std::vector<std::uint8_t>& ink) {
         for (long long v : rows) sum += v * v;
         return sum;
     };
+    // A page of text alone has a flat profile near its skew; an angle is taken only when it sharpens
+    // the profile clearly, so an upright page of text is not turned by the noise of its letters.
     double best = 0;
-    long long bestScore = score(0);
+    const long long level = score(0);
+    long long bestScore = level + level / 50;
     for (double d = -2.6; d <= 2.6 + 1e-9; d += 0.2) {
         const long long s = score(d);
         if (s > bestScore) bestScore = s, best = d;

@@ -50,6 +50,11 @@ invoicepages::Degradation LightForm() {
     return d;
 }
 
+invoicepages::Degradation Skewed(invoicepages::Degradation d, double degrees) {
+    d.skewDegrees = degrees;
+    return d;
+}
+
 invoicepages::Degradation Shifted(int dx, int dy, int font) {
     invoicepages::Degradation d;
     d.printOffsetX = dx, d.printOffsetY = dy, d.font = font;
@@ -71,6 +76,7 @@ std::vector<DamageCase> DamageCases() {
         {"OneBitAt64FormGone", 43, LightForm(), threshold(64)},
         {"OneBitAt128FormGone", 44, LightForm(), threshold(128)},
         {"OneBitAt200FormThin", 45, LightForm(), threshold(200)},
+        {"OneBitAt128FormGoneSkewed", 55, Skewed(LightForm(), -1.5), threshold(128)},
         {"Photocopy", 46, LightForm(), photocopy(46)},
         {"PhotocopyDarkForm", 47, invoicepages::Degradation{}, photocopy(47)},
         {"UpsideDown", 48, invoicepages::Degradation{}, invoicepages::UpsideDown, true},
