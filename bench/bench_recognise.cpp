@@ -13,6 +13,7 @@
 #include "bench/BenchCheck.h"
 #include "platform/image/PageImageWriter.h"
 #include "platform/recognition/DefaultRecognitionEngine.h"
+#include "platform/recognition/FormPlacement.h"
 #include "platform/text/TextCodec.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/pages/InvoicePageMaker.h"
@@ -81,6 +82,25 @@ void BM_RecognisePage(benchmark::State& state) {
     state.SetLabel(kind.name);
 }
 BENCHMARK(BM_RecognisePage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The page stage alone (cleaning, turning upright, placing the form) on the same pages.
+void BM_PlacePage(benchmark::State& state) {
+    static testsupport::TempDir dir;
+    const PageKind& kind = Kinds()[static_cast<std::size_t>(state.range(0))];
+    invoicepages::InvoicePage page;
+    page.antiCounterfeit = false;
+    page.cipher = invoicepages::Make84Cipher(7);
+    if (kind.look) kind.look(page.look);
+    const std::string path = dir.Path() + "/page" + std::to_string(state.range(0)) + ".tif";
+    std::string error;
+    bench::Require(invoicepages::WriteInvoicePage(page, path, error), error);
+    if (kind.damage) bench::Require(invoicepages::DamagePageFile(path, kind.damage, error), error);
+    GreyImage image, upright;
+    bench::Require(platform::image::LoadGreyImage(path, image, error), error);
+    for (auto _ : state) bench::Require(rec::FindForm(image, upright).found, kind.name);
+    state.SetLabel(kind.name);
+}
+BENCHMARK(BM_PlacePage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // Hostile pages: answered (read, given up or refused) within the budget, whatever they hold.
 void BM_HostilePage(benchmark::State& state) {
