@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "hanxin/Binarizer.h"
 
@@ -62,6 +63,8 @@ GreyImage Through(const GreyImage& page, Operation operation) {
 // Lone specks: a pixel far from all four neighbours the same way (dark on light, or light on dark).
 constexpr int kSpeckContrast = 96;
 constexpr double kSpeckledShare = 0.002;
+// Dust: dark dots (below kDustInk on a levelled page) no larger than kDustSize pixels either way.
+constexpr int kDustInk = 128, kDustSize = 3;
 // Paper lighter than this is white enough to read as it is.
 constexpr int kWhiteEnough = 225;
 
@@ -91,6 +94,24 @@ GreyImage DotsJoined(const GreyImage& window, int reach) {
     // Dark ink on light paper: growing the ink is the grey erosion (the darkest neighbour), shrinking
     // it back the grey dilation; Leptonica calls that pair an opening of the grey image.
     return Through(window, [size](PIX* pix) { return pixOpenGray(pix, size, size); });
+}
+
+GreyImage Dusted(GreyImage page) {
+    if (page.width < 3 || page.height < 3) return page;
+    PixPtr grey = ToPix(page);
+    if (!grey) return page;
+    PixPtr ink(pixThresholdToBinary(grey.get(), kDustInk));
+    if (!ink) return page;
+    PixPtr dust(pixSelectBySize(ink.get(), kDustSize, kDustSize, 8, L_SELECT_IF_BOTH, L_SELECT_IF_LTE, nullptr));
+    if (!dust) return page;
+    const int wpl = pixGetWpl(dust.get());
+    const l_uint32* data = pixGetData(dust.get());
+    for (int y = 0; y < page.height; ++y) {
+        const l_uint32* line = data + static_cast<std::size_t>(y) * wpl;
+        for (int x = 0; x < page.width; ++x)
+            if (GET_DATA_BIT(line, x)) page.pixels[static_cast<std::size_t>(y) * page.width + x] = 255;
+    }
+    return page;
 }
 
 bool PageCondition::Speckled() const { return speckShare > kSpeckledShare; }
@@ -135,6 +156,9 @@ PageCondition Examine(const GreyImage& page) {
 GreyImage Cleaned(GreyImage page, const PageCondition& condition) {
     if (condition.Speckled()) page = Despeckled(page);
     if (condition.GreyGround()) page = Levelled(page);
+    // A copier's toner dust and what the median left of clustered specks: dots too small to be
+    // any part of a character.
+    if (condition.Speckled() || condition.GreyGround()) page = Dusted(std::move(page));
     return page;
 }
 

@@ -21,6 +21,10 @@ platform::image::GreyImage Despeckled(const platform::image::GreyImage& page);
 // a photocopy's grey ground and its shading become white and its ink keeps its contrast.
 platform::image::GreyImage Levelled(const platform::image::GreyImage& page);
 
+// Dust removed: dark dots of at most 3 x 3 pixels on a white (levelled) page become paper; the dot of
+// an "i", a decimal point and the smallest stroke of a character at 254 dpi are larger.
+platform::image::GreyImage Dusted(platform::image::GreyImage page);
+
 // Needle print's dots joined: the ink grown by `reach` pixels and shrunk back (a closing of the dark
 // ink), so dots closer than 2 x reach + 1 pixels become one stroke. For a field's window; the ink's
 // outline and the gaps between characters stay.
@@ -35,8 +39,8 @@ struct PageCondition {
 };
 PageCondition Examine(const platform::image::GreyImage& page);
 
-// The page made ready for reading by the condition: despeckled and levelled where it needs it, else
-// the page itself (a clean page is not touched).
+// The page made ready for reading by the condition: despeckled, levelled and dusted where it needs
+// it, else the page itself (a clean page is not touched).
 platform::image::GreyImage Cleaned(platform::image::GreyImage page, const PageCondition& condition);
 
 // Black (0) and white (255) pixels by Otsu's threshold over the page.

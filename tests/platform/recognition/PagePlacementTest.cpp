@@ -210,7 +210,26 @@ TEST(PageCleaning, NeedlePrintDotsJoinIntoStrokesAndLettersStayApart) {
     EXPECT_GT(joined.pixels[5 * 40 + 10], 128) << "the stroke grows no taller";
 }
 
-TEST(PageCleaning, SpecksAndGreyGroundAreSeenOnlyWhereThey) {
+TEST(PageCleaning, TonerDustGoesAndDecimalPointsStay) {
+    GreyImage page;
+    page.width = 60, page.height = 30;
+    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 250);
+    auto dot = [&](int x0, int y0, int size) {
+        for (int y = y0; y < y0 + size; ++y)
+            for (int x = x0; x < x0 + size; ++x) page.pixels[static_cast<std::size_t>(y) * 60 + x] = 40;
+    };
+    dot(5, 5, 2);    // dust
+    dot(15, 5, 3);   // dust
+    dot(30, 20, 5);  // a decimal point
+    for (int x = 40; x < 56; ++x) page.pixels[10 * 60 + static_cast<std::size_t>(x)] = 0;  // a thin stroke
+    const GreyImage clean = Dusted(page);
+    EXPECT_EQ(clean.pixels[5 * 60 + 5], 255);
+    EXPECT_EQ(clean.pixels[6 * 60 + 16], 255);
+    EXPECT_EQ(clean.pixels[22 * 60 + 32], 40);
+    EXPECT_EQ(clean.pixels[10 * 60 + 48], 0);
+}
+
+TEST(PageCleaning, SpecksAndGreyGroundAreSeenOnlyWhereTheyAre) {
     GreyImage page;
     page.width = 300, page.height = 200;
     page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 255);
