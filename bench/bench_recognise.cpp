@@ -59,6 +59,21 @@ rec::DefaultRecognitionEngine& Engine() {
     return *engine;
 }
 
+// The page of a kind, drawn once and spoiled as the kind says.
+std::string PageFile(int index) {
+    static testsupport::TempDir dir;
+    const PageKind& kind = Kinds()[static_cast<std::size_t>(index)];
+    const std::string path = dir.Path() + "/page" + std::to_string(index) + ".tif";
+    invoicepages::InvoicePage page;
+    page.antiCounterfeit = false;
+    page.cipher = invoicepages::Make84Cipher(7);
+    if (kind.look) kind.look(page.look);
+    std::string error;
+    bench::Require(invoicepages::WriteInvoicePage(page, path, error), error);
+    if (kind.damage) bench::Require(invoicepages::DamagePageFile(path, kind.damage, error), error);
+    return path;
+}
+
 int Recognise(const std::string& path, std::vector<std::uint8_t>& record) {
     std::fill(record.begin(), record.end(), 0);
     rec::PutText(record.data(), rr::kSourcePath, platform::text::Utf8ToGbk(path));
@@ -67,16 +82,8 @@ int Recognise(const std::string& path, std::vector<std::uint8_t>& record) {
 }
 
 void BM_RecognisePage(benchmark::State& state) {
-    static testsupport::TempDir dir;
     const PageKind& kind = Kinds()[static_cast<std::size_t>(state.range(0))];
-    invoicepages::InvoicePage page;
-    page.antiCounterfeit = false;
-    page.cipher = invoicepages::Make84Cipher(7);
-    if (kind.look) kind.look(page.look);
-    const std::string path = dir.Path() + "/page" + std::to_string(state.range(0)) + ".tif";
-    std::string error;
-    bench::Require(invoicepages::WriteInvoicePage(page, path, error), error);
-    if (kind.damage) bench::Require(invoicepages::DamagePageFile(path, kind.damage, error), error);
+    const std::string path = PageFile(static_cast<int>(state.range(0)));
     std::vector<std::uint8_t> record(rec::kRecognitionRecordSize, 0);
     for (auto _ : state) bench::Require(Recognise(path, record) == rec::kRecognised, kind.name + (": " + Engine().LastError()));
     state.SetLabel(kind.name);
@@ -85,17 +92,10 @@ BENCHMARK(BM_RecognisePage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Re
 
 // The page stage alone (cleaning, turning upright, placing the form) on the same pages.
 void BM_PlacePage(benchmark::State& state) {
-    static testsupport::TempDir dir;
     const PageKind& kind = Kinds()[static_cast<std::size_t>(state.range(0))];
-    invoicepages::InvoicePage page;
-    page.antiCounterfeit = false;
-    page.cipher = invoicepages::Make84Cipher(7);
-    if (kind.look) kind.look(page.look);
-    const std::string path = dir.Path() + "/page" + std::to_string(state.range(0)) + ".tif";
-    std::string error;
-    bench::Require(invoicepages::WriteInvoicePage(page, path, error), error);
-    if (kind.damage) bench::Require(invoicepages::DamagePageFile(path, kind.damage, error), error);
+    const std::string path = PageFile(static_cast<int>(state.range(0)));
     GreyImage image, upright;
+    std::string error;
     bench::Require(platform::image::LoadGreyImage(path, image, error), error);
     for (auto _ : state) bench::Require(rec::FindForm(image, upright).found, kind.name);
     state.SetLabel(kind.name);

@@ -18,6 +18,7 @@
 #include "platform/recognition/PageCleaning.h"
 #include "platform/recognition/SheetLayout.h"
 #include "platform/text/TextCodec.h"
+#include "tests/platform/recognition/EngineTest.h"
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/pages/InvoicePageMaker.h"
@@ -89,19 +90,8 @@ std::vector<DamageCase> DamageCases() {
     };
 }
 
-class DamagedPages : public ::testing::TestWithParam<DamageCase> {
+class DamagedPages : public recognitiontest::EngineTest, public ::testing::WithParamInterface<DamageCase> {
 protected:
-    static void SetUpTestSuite() {
-        EngineOptions options;
-        options.mapPath = [](const std::string& p) { return p; };
-        options.cipherCheck = [](const std::string& c) { return velto::scan::CheckCipherText(c) == 1; };
-        engine = new DefaultRecognitionEngine(options);
-    }
-    static void TearDownTestSuite() {
-        delete engine;
-        engine = nullptr;
-    }
-
     invoicepages::InvoicePage Page() const {
         const DamageCase& c = GetParam();
         invoicepages::InvoicePage page;
@@ -129,12 +119,7 @@ protected:
     bool Ready() const {
         return !GetParam().antiCounterfeit || testsupport::HaveProgram("zint");
     }
-
-    static DefaultRecognitionEngine* engine;
-    testsupport::TempDir dir;
 };
-
-DefaultRecognitionEngine* DamagedPages::engine = nullptr;
 
 // Within this many sheet pixels of where it was drawn.
 constexpr double kPlacedWithin = 16;
@@ -164,10 +149,7 @@ TEST_P(DamagedPages, TheFormIsPlacedWhereItWasDrawnAndTurnedUpright) {
 TEST_P(DamagedPages, FieldsReadExactlyOrMarkedDoubtful) {
     if (!Ready()) GTEST_SKIP() << "zint is not installed";
     const auto page = Page();
-    std::vector<std::uint8_t> record(kRecognitionRecordSize, 0);
-    PutText(record.data(), rr::kSourcePath, Draw(page));
-    PutText(record.data(), rr::kTempPath, dir.Path() + "/page-temp.tif");
-    PutInt32(record.data(), rr::kFlags, static_cast<std::int32_t>(SealWord(record.data())));
+    auto record = Request(Draw(page));
     ASSERT_EQ(engine->Recognise(record.data()), kRecognised) << engine->LastError();
     const unsigned doubt = engine->DoubtfulFields();
     struct Truth {
@@ -251,24 +233,8 @@ TEST(PageCleaning, SpecksAndGreyGroundAreSeenOnlyWhereTheyAre) {
     EXPECT_LT(levelled.pixels[52 * 300 + 150], 100) << "the rule keeps its contrast";
 }
 
-class Budgets : public ::testing::Test {
+class Budgets : public recognitiontest::EngineTest {
 protected:
-    static void SetUpTestSuite() {
-        EngineOptions options;
-        options.mapPath = [](const std::string& p) { return p; };
-        engine = new DefaultRecognitionEngine(options);
-    }
-    static void TearDownTestSuite() {
-        delete engine;
-        engine = nullptr;
-    }
-    std::vector<std::uint8_t> Request(const std::string& path) {
-        std::vector<std::uint8_t> record(kRecognitionRecordSize, 0);
-        PutText(record.data(), rr::kSourcePath, path);
-        PutText(record.data(), rr::kTempPath, dir.Path() + "/page-temp.tif");
-        PutInt32(record.data(), rr::kFlags, static_cast<std::int32_t>(SealWord(record.data())));
-        return record;
-    }
     std::string CleanPage(const std::string& name) {
         invoicepages::InvoicePage page;
         page.antiCounterfeit = false;
@@ -284,12 +250,7 @@ protected:
         EXPECT_EQ(engine->Recognise(record.data()), kRecognised) << engine->LastError();
         EXPECT_EQ(GetText(record.data(), rr::kCode), "1100192130");
     }
-
-    static DefaultRecognitionEngine* engine;
-    testsupport::TempDir dir;
 };
-
-DefaultRecognitionEngine* Budgets::engine = nullptr;
 
 TEST_F(Budgets, APageLargerThanAScannerMakesOfTheSheetIsRefused) {
     // 9921 x 6400 with a form's frame on it: the sheet at over 1000 dpi.
