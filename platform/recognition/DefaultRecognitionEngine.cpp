@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/image/PageImageWriter.h"
+#include "platform/recognition/PageCleaning.h"
 #include "platform/scanner/SaneSession.h"
 #include "platform/text/TextCodec.h"
 #include "platform/win/WinPath.h"
@@ -66,6 +67,11 @@ void DefaultRecognitionEngine::Release(int) {
 }
 
 void DefaultRecognitionEngine::Cancel() { platform::scanner::CancelAcquisition(); }
+
+void DefaultRecognitionEngine::SetPageLimits(const PageLimits& limits) {
+    std::lock_guard lock(mutex_);
+    options_.limits = limits;
+}
 
 std::string DefaultRecognitionEngine::LastError() const {
     std::lock_guard lock(mutex_);
@@ -128,22 +134,45 @@ int DefaultRecognitionEngine::Recognise(std::uint8_t* record) {
 
 int DefaultRecognitionEngine::ReadPrinted(const platform::image::GreyImage& page, const std::string&, int& kind,
                                           SheetReading& reading, std::string& error) {
+    PageBudget& budget = Budget();
     if (!reader_) {
+        // Loading the text models is the engine's start, not the page's work.
+        const double before = budget.SecondsUsed();
         reader_ = std::make_unique<SheetReader>();
         reader_->SetCipherCheck(options_.cipherCheck);
+        budget.Exclude(budget.SecondsUsed() - before);
     }
-    return reader_->Read(page, kind == 0, kind != 0, reading, error) ? kRecognised : kNoForm;
+    reader_->SetBudget(&budget);
+    const bool read = reader_->Read(page, kind == 0, kind != 0, reading, error);
+    reader_->SetBudget(nullptr);
+    if (budget.Spent()) return kOverBudget;
+    return read ? kRecognised : kNoForm;
 }
 
 int DefaultRecognitionEngine::RecogniseImage(std::uint8_t* record, const std::string& imagePath,
                                              const std::string& tempPath, bool scanned) {
+    PageLimits limits;
+    {
+        std::lock_guard lock(mutex_);
+        limits = options_.limits;
+    }
+    PageBudget budget(limits);
     platform::image::GreyImage page;
     std::string error;
-    if (!platform::image::LoadGreyImage(imagePath, page, error)) {
+    auto fail = [&](int status, const std::string& why) {
         std::lock_guard lock(mutex_);
-        error_ = error;
-        return kUnreadable;
-    }
+        error_ = why;
+        return status;
+    };
+    if (!platform::image::LoadGreyImage(imagePath, page, error)) return fail(kUnreadable, error);
+    if (!PageFits(page.width, page.height, limits, error)) return fail(kUnreadable, error);
+    // A page finer than the reading resolution is brought down to it before anything else.
+    const double nominal = NominalScale(page.width, page.height);
+    const double reduction = nominal > kFinestReadingScale ? 1.0 / nominal : 1.0;
+    const long long loaded = static_cast<long long>(page.width) * page.height;
+    if (!budget.Affords(loaded, static_cast<long long>(loaded * reduction * reduction)))
+        return fail(kOverBudget, "the page needs more memory than a page may take");
+    if (reduction < 1.0) page = Scaled(page, reduction);
     // The cipher area: four Han Xin codes found there make the sheet an anti-counterfeit one.
     const int scannerClass = options_.scannerClass ? options_.scannerClass() : kDefaultScannerClass;
     auto decode = [&](int mode, std::optional<std::array<std::uint8_t, kCipherAreaSize>>& area) {
@@ -162,7 +191,10 @@ int DefaultRecognitionEngine::RecogniseImage(std::uint8_t* record, const std::st
     int kind = decode(0, area) ? 1 : 0;
     SheetReading reading;
     const int detected = kind;
-    const int status = ReadPrinted(page, imagePath, kind, reading, error);
+    budget_ = &budget;
+    const int status = budget.Spent() ? kOverBudget : ReadPrinted(page, imagePath, kind, reading, error);
+    budget_ = nullptr;
+    if (status == kOverBudget && error.empty()) error = "the page took more time than a page may";
     if (status != kRecognised && status != kPhotocopy && status != kNotDeductionCopy) {
         // Nothing is handed over for a sheet that was not read.
         std::lock_guard lock(mutex_);

@@ -20,6 +20,7 @@ enum SheetResult : int {
     kScannerFailed = 7,  // the scanner could not deliver a page
     kUnreadable = 8,     // the image cannot be read
     kNoForm = 9,         // no invoice form on the page, or nothing on it could be read
+    kOverBudget = 10,    // the page took more time or memory than a page may
 };
 
 class RecognitionEngine {

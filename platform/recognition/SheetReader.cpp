@@ -2,18 +2,21 @@
 
 #include <omp.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <tesseract/ltrresultiterator.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <numeric>
 #include <regex>
 
+#include "platform/recognition/PageBudget.h"
+#include "platform/recognition/PageCleaning.h"
 #include "platform/recognition/SheetLayout.h"
-#include "hanxin/Binarizer.h"
 
 namespace platform::recognition {
 namespace {
@@ -29,82 +32,6 @@ constexpr char kCipherSymbols[] = "0123456789+-*/<>";
 constexpr int kGlyphDoubt = 30;
 // Taxpayer numbers (unified social credit codes) leave out I, O, S, V and Z.
 constexpr char kTaxpayerIdCharacters[] = "0123456789ABCDEFGHJKLMNPQRTUWXY";
-
-// Turns `page` by `degrees` about its centre (nearest pixel, white outside).
-GreyImage Turn(const GreyImage& page, double degrees) {
-    GreyImage out;
-    out.width = page.width;
-    out.height = page.height;
-    out.pixels.assign(page.pixels.size(), 255);
-    const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
-    const double cx = page.width / 2.0, cy = page.height / 2.0;
-    for (int y = 0; y < out.height; ++y) {
-        const double dy = y - cy;
-        for (int x = 0; x < out.width; ++x) {
-            const double dx = x - cx;
-            // The source of the upright pixel (x, y): turned back by the page's skew.
-            const int sx = static_cast<int>(std::lround(cx + dx * c - dy * s));
-            const int sy = static_cast<int>(std::lround(cy + dx * s + dy * c));
-            if (sx >= 0 && sy >= 0 && sx < page.width && sy < page.height)
-                out.pixels[static_cast<std::size_t>(y) * out.width + x] =
-                    page.pixels[static_cast<std::size_t>(sy) * page.width + sx];
-        }
-    }
-    return out;
-}
-
-std::vector<std::uint8_t> Binarise(const GreyImage& page) {
-    std::vector<std::uint8_t> out(page.pixels.size());
-    if (!page.pixels.empty()) hanxin::BinarizeByOtsu(page.pixels.data(), page.width, page.height, page.width, out.data());
-    return out;
-}
-
-// The skew of the page's long rules in degrees, by the sharpest row profile of the ink sheared by
-// each candidate angle.
-double FindSkew(const GreyImage& page, const std::vector<std::uint8_t>& ink) {
-    std::vector<std::pair<int, int>> dots;
-    for (int y = 0; y < page.height; ++y)
-        for (int x = 0; x < page.width; x += 3)
-            if (ink[static_cast<std::size_t>(y) * page.width + x] == 0) dots.emplace_back(x, y);
-    if (dots.empty()) return 0;
-    const int margin = page.width / 20 + 2;
-    std::vector<long long> rows(static_cast<std::size_t>(page.height + 2 * margin));
-    auto score = [&](double degrees) {
-        std::fill(rows.begin(), rows.end(), 0);
-        const double t = std::tan(degrees * M_PI / 180.0);
-        for (const auto& [x, y] : dots) {
-            const int r = static_cast<int>(std::lround(y - (x - page.width / 2.0) * t)) + margin;
-            if (r >= 0 && r < static_cast<int>(rows.size())) ++rows[static_cast<std::size_t>(r)];
-        }
-        long long sum = 0;
-        for (long long v : rows) sum += v * v;
-        return sum;
-    };
-    double best = 0;
-    long long bestScore = score(0);
-    for (double d = -2.6; d <= 2.6 + 1e-9; d += 0.2) {
-        const long long s = score(d);
-        if (s > bestScore) bestScore = s, best = d;
-    }
-    const double coarse = best;
-    for (double d = coarse - 0.2; d <= coarse + 0.2 + 1e-9; d += 0.02) {
-        const long long s = score(d);
-        if (s > bestScore) bestScore = s, best = d;
-    }
-    return best;
-}
-
-// Runs of indices whose count passes `threshold`, as (first, last) pairs, runs closer than `join`
-// taken together.
-std::vector<std::pair<int, int>> Runs(const std::vector<int>& counts, int threshold, int join) {
-    std::vector<std::pair<int, int>> runs;
-    for (int i = 0; i < static_cast<int>(counts.size()); ++i) {
-        if (counts[static_cast<std::size_t>(i)] < threshold) continue;
-        if (!runs.empty() && i - runs.back().second <= join) runs.back().second = i;
-        else runs.emplace_back(i, i);
-    }
-    return runs;
-}
 
 struct Word {
     std::string text;
@@ -206,77 +133,14 @@ const FieldReading& FieldAt(const SheetReading& r, int index) {
     }
 }
 
-FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
-    FormPlacement form;
-    upright = page;
-    if (page.width < 200 || page.height < 120) return form;
-    std::vector<std::uint8_t> ink = Binarise(page);
-    form.skewDegrees = FindSkew(page, ink);
-    if (std::fabs(form.skewDegrees) >= 0.05) {
-        upright = Turn(page, form.skewDegrees);
-        ink = Binarise(upright);
-    }
-    const int w = upright.width, h = upright.height;
-    std::vector<int> rowInk(static_cast<std::size_t>(h), 0);
-    for (int y = 0; y < h; ++y) {
-        // The longest dark run of the row: a rule is one long run, text is many short ones.
-        int run = 0, longest = 0;
-        const std::uint8_t* row = ink.data() + static_cast<std::size_t>(y) * w;
-        for (int x = 0; x < w; ++x) {
-            run = row[x] == 0 ? run + 1 : 0;
-            longest = std::max(longest, run);
-        }
-        rowInk[static_cast<std::size_t>(y)] = longest;
-    }
-    const auto rules = Runs(rowInk, w * 2 / 5, 2);
-    if (rules.size() < 2) return form;
-    const int top = rules.front().first, bottom = rules.back().second;
-    if (bottom - top < h / 4) return form;
-    std::vector<int> columnInk(static_cast<std::size_t>(w), 0);
-    for (int x = 0; x < w; ++x) {
-        int run = 0, longest = 0;
-        for (int y = top; y <= bottom; ++y) {
-            run = ink[static_cast<std::size_t>(y) * w + x] == 0 ? run + 1 : 0;
-            longest = std::max(longest, run);
-        }
-        columnInk[static_cast<std::size_t>(x)] = longest;
-    }
-    const auto sides = Runs(columnInk, (bottom - top) * 4 / 5, 2);
-    form.scaleY = static_cast<double>(bottom - top) / sh::kFrame.height;
-    int left = 0;
-    if (sides.size() >= 2 && sides.back().second - sides.front().first > w / 2) {
-        left = sides.front().first;
-        form.scaleX = static_cast<double>(sides.back().second - left) / sh::kFrame.width;
-    } else {
-        // A form printed large runs off the page at the sides: its scale is the height's, and it
-        // lies where the side that is there says, or centred on its top rule.
-        form.scaleX = form.scaleY;
-        const double width = sh::kFrame.width * form.scaleX;
-        if (!sides.empty() && sides.front().first < w / 2) {
-            left = sides.front().first;
-        } else if (!sides.empty()) {
-            left = static_cast<int>(sides.back().second - width);
-        } else {
-            const std::uint8_t* row = ink.data() + static_cast<std::size_t>((rules.front().first + rules.front().second) / 2) * w;
-            int first = 0, last = w - 1;
-            while (first < w && row[first] != 0) ++first;
-            while (last > first && row[last] != 0) --last;
-            left = static_cast<int>((first + last) / 2.0 - width / 2);
-        }
-    }
-    if (form.scaleX < 0.55 || form.scaleX > 1.6 || std::fabs(form.scaleY / form.scaleX - 1.0) > 0.12) return form;
-    form.originX = left;
-    form.originY = top;
-    form.found = true;
-    return form;
-}
-
 struct SheetReader::Models {
     tesseract::TessBaseAPI latin;
     tesseract::TessBaseAPI chinese;
     bool latinReady = false, chineseReady = false;
     CipherCheck check;
     std::string error;
+    PageBudget* budget = nullptr;
+    tesseract::ETEXT_DESC monitor;
 };
 
 SheetReader::SheetReader() : models_(std::make_unique<Models>()) {
@@ -301,6 +165,12 @@ SheetReader::~SheetReader() {
 
 void SheetReader::SetCipherCheck(CipherCheck check) { models_->check = std::move(check); }
 
+void SheetReader::SetBudget(PageBudget* budget) {
+    models_->budget = budget;
+    models_->monitor.cancel = budget != nullptr ? &PageBudget::CancelWhenSpent : nullptr;
+    models_->monitor.cancel_this = budget;
+}
+
 bool SheetReader::Ready(std::string& error) const {
     error = models_->error;
     return error.empty();
@@ -315,10 +185,13 @@ struct Zone {
 
 class PageText {
 public:
-    PageText(const GreyImage& page, const FormPlacement& form) : page_(page), form_(form) {}
+    // `monitor` (may be null) cancels a reading once the page's budget is spent.
+    PageText(const GreyImage& page, const FormPlacement& form, tesseract::ETEXT_DESC* monitor = nullptr)
+        : page_(page), form_(form), monitor_(monitor) {}
 
-    double X(double sheetX) const { return form_.originX + (sheetX - sh::kFrame.x) * form_.scaleX; }
-    double Y(double sheetY) const { return form_.originY + (sheetY - sh::kFrame.y) * form_.scaleY; }
+    // Where a printed value of the sheet lies on the page (the print layer, off the form by its offset).
+    double X(double sheetX) const { return form_.originX + (sheetX + form_.printOffsetX - sh::kFrame.x) * form_.scaleX; }
+    double Y(double sheetY) const { return form_.originY + (sheetY + form_.printOffsetY - sh::kFrame.y) * form_.scaleY; }
 
     // The page area of a sheet box grown by the print layer's play.
     Zone ZoneOf(const sh::Box& box, int growX = 70, int growY = 52) const {
@@ -341,7 +214,7 @@ public:
         api.SetPageSegMode(mode);
         api.SetVariable("tessedit_char_whitelist", whitelist);
         api.SetRectangle(zone.left, zone.top, zone.width, zone.height);
-        if (api.Recognize(nullptr) != 0) return symbols;
+        if (api.Recognize(monitor_) != 0) return symbols;
         std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
         if (!it) return symbols;
         do {
@@ -393,6 +266,7 @@ public:
 
     const GreyImage& page_;
     const FormPlacement& form_;
+    tesseract::ETEXT_DESC* monitor_;
 };
 
 // The word nearest the zone's centre line whose text the pattern takes whole; its first group is
@@ -716,6 +590,14 @@ FieldReading ReadDate(tesseract::TessBaseAPI& api, const PageText& text, const Z
 
 }  // namespace
 
+bool SheetReader::OverBudget(std::string& error) const {
+    if (models_->budget == nullptr || !models_->budget->Spent()) return false;
+    char text[96];
+    std::snprintf(text, sizeof text, "the page took more than its %.1f s", models_->budget->Limits().seconds);
+    error = text;
+    return true;
+}
+
 bool SheetReader::Read(const GreyImage& source, bool printedCipher, bool names, SheetReading& reading, std::string& error) {
     if (!Ready(error)) return false;
     // One thread inside tesseract: its teams of threads spin while they wait for work, which on a
@@ -723,11 +605,12 @@ bool SheetReader::Read(const GreyImage& source, bool printedCipher, bool names, 
     // while no level may be active (the thread count of tesseract's regions is fixed in them).
     omp_set_max_active_levels(0);
     const FormPlacement form = FindForm(source, reading.page);
+    if (OverBudget(error)) return false;
     if (!form.found) {
         error = "no invoice form on the page";
         return false;
     }
-    PageText text(reading.page, form);
+    PageText text(reading.page, form, &models_->monitor);
     tesseract::TessBaseAPI& latin = models_->latin;
     text.SetPage(latin);
 
@@ -761,7 +644,7 @@ bool SheetReader::Read(const GreyImage& source, bool printedCipher, bool names, 
     GreyImage smooth;
     if (!pending.empty()) {
         smooth = Smoothed(reading.page);
-        PageText smoothText(smooth, form);
+        PageText smoothText(smooth, form, &models_->monitor);
         smoothText.SetPage(latin);
         for (const Pending& p : pending) {
             const Word& w = p.word;
@@ -786,7 +669,7 @@ bool SheetReader::Read(const GreyImage& source, bool printedCipher, bool names, 
     reading.date = ReadDate(chinese, text, dateZone);
     if (!reading.date.doubtful) {
         if (smooth.pixels.empty()) smooth = Smoothed(reading.page);
-        PageText smoothText(smooth, form);
+        PageText smoothText(smooth, form, &models_->monitor);
         smoothText.SetPage(chinese);
         const FieldReading again = ReadDate(chinese, smoothText, dateZone);
         if (again.value != reading.date.value) {
@@ -819,6 +702,7 @@ bool SheetReader::Read(const GreyImage& source, bool printedCipher, bool names, 
         }
     }
     if (printedCipher) ReadCipher(latin, text, models_->check, reading);
+    if (OverBudget(error)) return false;
     const bool anything = !reading.code.value.empty() || !reading.number.value.empty() || !reading.amount.value.empty() ||
                           !reading.cipher.value.empty();
     if (!anything) {

@@ -1,5 +1,5 @@
-// The printed-text reader of the recognition engine: finds the printed form on a scanned page (its
-// frame and long rules), turns the page upright, and reads each field near its place with tesseract
+// The printed-text reader of the recognition engine: places the form on a scanned page and turns
+// the page upright (FormPlacement.h), and reads each field near its place with tesseract
 // (a character whitelist per field), the printed cipher cell by cell on its grid, and the names and
 // goods lines with the Chinese model. One reader holds its tesseract instances for its whole life;
 // it is not to be used from two threads at once.
@@ -10,21 +10,11 @@
 #include <string>
 
 #include "platform/image/GreyImageFile.h"
+#include "platform/recognition/FormPlacement.h"
+#include "platform/recognition/PageBudget.h"
 #include "platform/recognition/SheetReading.h"
 
 namespace platform::recognition {
-
-// Where the form lies on a page: page = origin + (sheet - frame corner) x scale, after turning the
-// page by -skew degrees about its centre.
-struct FormPlacement {
-    bool found = false;
-    double skewDegrees = 0;
-    double originX = 0, originY = 0;  // the frame's top-left corner on the upright page
-    double scaleX = 1, scaleY = 1;    // page pixels per sheet pixel
-};
-
-// The form on a page; `upright` receives the page turned upright (the page itself when not skewed).
-FormPlacement FindForm(const platform::image::GreyImage& page, platform::image::GreyImage& upright);
 
 // True when a cipher text passes its check (84 and 108 characters carry one).
 using CipherCheck = std::function<bool(const std::string&)>;
@@ -40,6 +30,8 @@ public:
     bool Ready(std::string& error) const;
 
     void SetCipherCheck(CipherCheck check);
+    // The budget of the pages read next (null: none); a reading past it stops and Read says so.
+    void SetBudget(PageBudget* budget);
 
     // Reads the printed fields (and, when `printedCipher`, the cipher cells; when `names`, the names
     // and goods lines). False when no form was found or nothing could be read.
@@ -47,6 +39,7 @@ public:
               std::string& error);
 
 private:
+    bool OverBudget(std::string& error) const;
     struct Models;
     std::unique_ptr<Models> models_;
 };

@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FormPlacement form = FindForm(page, upright);
     if (upright.width != page.width || upright.height != page.height || upright.pixels.size() != page.pixels.size())
         std::abort();
-    if (form.found && (form.scaleX < 0.5 || form.scaleX > 1.7 || form.scaleY <= 0)) std::abort();
+    // A form it finds is about as large as the page's size says a sheet is.
+    const double nominal = NominalScale(page.width, page.height);
+    if (form.found && (form.scaleX < 0.5 * nominal || form.scaleX > 1.7 * nominal || form.scaleY <= 0)) std::abort();
 
     static SheetReader* reader = new SheetReader;
     SheetReading reading;

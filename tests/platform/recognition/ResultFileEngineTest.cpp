@@ -47,7 +47,7 @@ protected:
     }
 
     testsupport::TempDir dir;
-    invoicepages::ResultFileEngine engine{EngineOptions{{}, {}, [](const std::string& p) { return p; }, {}}};
+    invoicepages::ResultFileEngine engine{EngineOptions{{}, {}, [](const std::string& p) { return p; }, {}, {}}};
 };
 
 TEST_F(Engine, AnAntiCounterfeitPageGivesItsFieldsAndItsCipherArea) {

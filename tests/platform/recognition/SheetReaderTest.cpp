@@ -10,6 +10,7 @@
 
 #include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/text/TextCodec.h"
+#include "tests/platform/recognition/EngineTest.h"
 #include "tests/platform/recognition/GlyphCheck.h"
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
@@ -28,26 +29,8 @@ struct Truth {
     int flag;  // the field's flag position, or -1 (machine number)
 };
 
-class Reading : public ::testing::Test {
+class Reading : public recognitiontest::EngineTest {
 protected:
-    static void SetUpTestSuite() {
-        EngineOptions options;
-        options.mapPath = [](const std::string& p) { return p; };
-        options.cipherCheck = [](const std::string& c) { return velto::scan::CheckCipherText(c) == 1; };
-        engine = new DefaultRecognitionEngine(options);
-    }
-    static void TearDownTestSuite() {
-        delete engine;
-        engine = nullptr;
-    }
-
-    std::vector<std::uint8_t> Request(const std::string& image) {
-        std::vector<std::uint8_t> record(kRecognitionRecordSize, 0);
-        PutText(record.data(), rr::kSourcePath, platform::text::Utf8ToGbk(image));
-        PutText(record.data(), rr::kTempPath, dir.Path() + "/page-temp.tif");
-        PutInt32(record.data(), rr::kFlags, static_cast<std::int32_t>(SealWord(record.data())));
-        return record;
-    }
     static std::string Text(const std::vector<std::uint8_t>& record, Field f) {
         return platform::text::GbkToUtf8(GetText(record.data(), f));
     }
@@ -66,12 +49,7 @@ protected:
         if (!page.machine.empty()) fields.push_back({"machine", page.machine, rr::kMachine, -1});
         return fields;
     }
-
-    static DefaultRecognitionEngine* engine;
-    testsupport::TempDir dir;
 };
-
-DefaultRecognitionEngine* Reading::engine = nullptr;
 
 invoicepages::InvoicePage Ordinary(unsigned seed) {
     invoicepages::InvoicePage page;

@@ -206,15 +206,16 @@ bool WriteInvoicePage(const InvoicePage& page, const std::string& imagePath, std
         p.rotate(look.skewDegrees);
         p.scale(resolution * look.scale, resolution * look.scale);
         p.translate(-sh::kWidth / 2.0, -sh::kHeight / 2.0);
-        p.setPen(QPen(Qt::black, 4));
+        const QColor formInk(look.formInk, look.formInk, look.formInk);
+        p.setPen(QPen(formInk, 4));
         // The pre-printed form.
         p.drawRect(sh::kFrame.x, sh::kFrame.y, sh::kFrame.width, sh::kFrame.height);
         for (int y : {sh::kRuleBelowBuyer, sh::kRuleAboveTotals, sh::kRuleBelowTotals})
             p.drawLine(sh::kFrame.x, y, sh::kFrame.Right(), y);
-        p.setPen(QPen(Qt::black, 3));
+        p.setPen(QPen(formInk, 3));
         p.drawLine(sh::kCipherAreaRule, sh::kFrame.y, sh::kCipherAreaRule, sh::kRuleBelowBuyer);
         p.drawLine(sh::kCipherAreaRule, sh::kRuleBelowTotals, sh::kCipherAreaRule, sh::kFrame.Bottom());
-        p.setPen(QPen(Qt::black, 2));
+        p.setPen(QPen(formInk, 2));
         p.setFont(Font(QStringLiteral("WenQuanYi Zen Hei"), 60));
         p.drawText(QRect(950, 30, 560, 90), Qt::AlignCenter, QStringLiteral("增值税专用发票"));
         DrawCaption(p, 1690, 60, QStringLiteral("No"));
@@ -237,7 +238,9 @@ bool WriteInvoicePage(const InvoicePage& page, const std::string& imagePath, std
         DrawValue(p, sh::kNumber, QString::fromStdString(page.number), ValueFont(look, 46), dx, dy);
         DrawValue(p, sh::kDate, PrintedDate(page.date), ValueFont(look, 36), dx, dy);
         if (!page.machine.empty()) {
+            p.setPen(QPen(formInk, 2));
             DrawCaption(p, 130, 182, QStringLiteral("机器编号:"));
+            p.setPen(QPen(Qt::black, 2));
             DrawValue(p, sh::kMachine, QString::fromStdString(page.machine), ValueFont(look, 36), dx, dy);
         }
         DrawValue(p, sh::kBuyerName, QString::fromStdString(page.buyerName), ValueFont(look, 36), dx, dy);

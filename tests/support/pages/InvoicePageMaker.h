@@ -29,6 +29,7 @@ struct Degradation {
     double noise = 0;          // standard deviation of grey noise
     double specks = 0;         // share of pixels flipped
     bool oneBit = false;       // thresholded to black and white
+    int formInk = 0;           // grey of the pre-printed form (0 black; real forms print in a light ink)
     unsigned seed = 1;
 };
 

@@ -1,0 +1,360 @@
+#include "platform/recognition/FormPlacement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/recognition/PageBudget.h"
+#include "platform/recognition/PageCleaning.h"
+#include "platform/recognition/PageOrientation.h"
+#include "platform/recognition/SheetLayout.h"
+
+namespace platform::recognition {
+namespace {
+
+using platform::image::GreyImage;
+namespace sh = sheet;
+
+// The reduced copy the form is looked for on: the sheet about 1200 pixels wide (127 dpi).
+constexpr double kPlacementScale = 0.5;
+// A form is taken at this size against what the page's size says, no smaller and no larger.
+constexpr double kSmallestForm = 0.55, kLargestForm = 1.6;
+
+// The binarised reduced page: `ink` 0 where there is ink.
+struct InkPage {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> ink;
+    double scale = 1;  // pixels per sheet pixel at the size the page's size says
+    bool Ink(int x, int y) const { return ink[static_cast<std::size_t>(y) * width + x] == 0; }
+};
+
+// The longest run of ink along a line, gaps up to `bridge` pixels crossed (a broken or faded rule).
+template <typename InkAt>
+int LongestRun(int length, int bridge, InkAt inkAt) {
+    int run = 0, gap = 0, longest = 0;
+    for (int i = 0; i < length; ++i) {
+        if (inkAt(i)) {
+            run = run > 0 && gap <= bridge ? run + gap + 1 : 1;
+            gap = 0;
+            longest = std::max(longest, run);
+        } else if (++gap > bridge) {
+            run = 0;
+        }
+    }
+    return longest;
+}
+
+struct Frame {
+    bool found = false;
+    double left = 0, top = 0, scaleX = 1, scaleY = 1;
+    int upright = 0;  // votes of the inner rules for this way up (positive) or the other (negative)
+};
+
+// Where the inner rules lie between the frame's top and bottom, upright.
+constexpr double kInnerRules[] = {
+    static_cast<double>(sh::kRuleBelowBuyer - sh::kFrame.y) / sh::kFrame.height,
+    static_cast<double>(sh::kRuleAboveTotals - sh::kFrame.y) / sh::kFrame.height,
+    static_cast<double>(sh::kRuleBelowTotals - sh::kFrame.y) / sh::kFrame.height,
+};
+
+// The frame and long rules of the form.
+Frame FindFrame(const InkPage& p) {
+    Frame frame;
+    const int w = p.width, h = p.height;
+    const int bridge = std::max(1, static_cast<int>(std::lround(6 * p.scale)));
+    // A rule is a few pixels thick; a band of rows thicker than this is text or a picture.
+    const int thickest = std::max(3, static_cast<int>(std::lround(14 * p.scale)));
+    std::vector<int> rowInk(static_cast<std::size_t>(h), 0);
+    for (int y = 0; y < h; ++y) rowInk[static_cast<std::size_t>(y)] = LongestRun(w, bridge, [&](int x) { return p.Ink(x, y); });
+    std::vector<std::pair<int, int>> rules;
+    for (const auto& band : Runs(rowInk, w * 2 / 5, 1))
+        if (band.second - band.first < thickest) rules.push_back(band);
+    if (rules.size() < 2) return frame;
+    const int top = rules.front().first, bottom = rules.back().second;
+    if (bottom - top < h / 4) return frame;
+    for (std::size_t i = 1; i + 1 < rules.size(); ++i) {
+        const double at = ((rules[i].first + rules[i].second) / 2.0 - top) / (bottom - top);
+        for (double inner : kInnerRules) {
+            if (std::fabs(at - inner) < 0.02) ++frame.upright;
+            if (std::fabs(at - (1.0 - inner)) < 0.02) --frame.upright;
+        }
+    }
+    std::vector<int> columnInk(static_cast<std::size_t>(w), 0);
+    for (int x = 0; x < w; ++x)
+        columnInk[static_cast<std::size_t>(x)] =
+            LongestRun(bottom - top + 1, bridge, [&](int i) { return p.Ink(x, top + i); });
+    const auto sides = Runs(columnInk, (bottom - top) * 4 / 5, 2);
+    frame.scaleY = static_cast<double>(bottom - top) / sh::kFrame.height;
+    int left = 0;
+    if (sides.size() >= 2 && sides.back().second - sides.front().first > w / 2) {
+        left = sides.front().first;
+        frame.scaleX = static_cast<double>(sides.back().second - left) / sh::kFrame.width;
+    } else {
+        // A form printed large runs off the page at the sides: its scale is the height's, and it
+        // lies where the side that is there says, or centred on its top rule.
+        frame.scaleX = frame.scaleY;
+        const double width = sh::kFrame.width * frame.scaleX;
+        if (!sides.empty() && sides.front().first < w / 2) {
+            left = sides.front().first;
+        } else if (!sides.empty()) {
+            left = static_cast<int>(sides.back().second - width);
+        } else {
+            const int y = (rules.front().first + rules.front().second) / 2;
+            int first = 0, last = w - 1;
+            while (first < w && !p.Ink(first, y)) ++first;
+            while (last > first && !p.Ink(last, y)) --last;
+            left = static_cast<int>((first + last) / 2.0 - width / 2);
+        }
+    }
+    const double relative = frame.scaleX / p.scale;
+    if (relative < kSmallestForm || relative > kLargestForm || std::fabs(frame.scaleY / frame.scaleX - 1.0) > 0.12) return frame;
+    frame.left = left;
+    frame.top = top;
+    frame.found = true;
+    return frame;
+}
+
+// Counts of ink over rectangles in constant time.
+class InkSums {
+public:
+    explicit InkSums(const InkPage& p) : width_(p.width), height_(p.height) {
+        sums_.assign(static_cast<std::size_t>(width_ + 1) * (height_ + 1), 0);
+        for (int y = 0; y < height_; ++y) {
+            std::uint32_t row = 0;
+            for (int x = 0; x < width_; ++x) {
+                row += p.Ink(x, y) ? 1u : 0u;
+                At(x + 1, y + 1) = At(x + 1, y) + row;
+            }
+        }
+    }
+    // The share of ink in the rectangle (outside the page counts as paper).
+    double Share(double x0, double y0, double x1, double y1) const {
+        const double area = (x1 - x0) * (y1 - y0);
+        if (area <= 0) return 0;
+        const int a = Clip(x0, width_), b = Clip(y0, height_), c = Clip(x1, width_), d = Clip(y1, height_);
+        if (c <= a || d <= b) return 0;
+        const double ink = static_cast<double>(At(c, d)) - At(a, d) - At(c, b) + At(a, b);
+        return ink / std::max(1.0, (c - a) * static_cast<double>(d - b));
+    }
+
+private:
+    static int Clip(double v, int limit) { return std::clamp(static_cast<int>(std::lround(v)), 0, limit); }
+    std::uint32_t& At(int x, int y) { return sums_[static_cast<std::size_t>(y) * (width_ + 1) + x]; }
+    std::uint32_t At(int x, int y) const { return sums_[static_cast<std::size_t>(y) * (width_ + 1) + x]; }
+    int width_, height_;
+    std::vector<std::uint32_t> sums_;
+};
+
+// Where the printed values' ink lies on the sheet (the print layer in its place): the shortest text
+// each value prints, so a short code or amount still fills its box.
+struct InkBox {
+    double x0, y0, x1, y1;
+};
+constexpr InkBox kCodeInk{304, 74, 574, 106}, kNumberInk{1834, 74, 2048, 106}, kDateInk{1884, 195, 2110, 220},
+    kBuyerIdInk{464, 392, 800, 418}, kSellerIdInk{464, 1182, 800, 1208}, kAmountInk{1566, 1029, 1672, 1056},
+    kTaxInk{2026, 1029, 2132, 1056}, kBuyerNameInk{464, 320, 600, 350}, kSellerNameInk{464, 1110, 600, 1140};
+// The printed cipher's rows and the paper between them, and the four codes of an anti-counterfeit sheet.
+constexpr double kCipherLeft = 1330, kCipherRight = 2032, kCipherInkTop = 349, kCipherInkBottom = 377;
+constexpr InkBox kCodesInk{1314, 316, 2286, 524};
+// Paper in the print layer whatever the sheet: above the date and below the code and number line.
+constexpr InkBox kBlankInk[] = {{304, 124, 574, 150}, {1834, 124, 2048, 150}};
+// The paper just left of a value's first character and the first character itself (a value is
+// left-aligned in its box): they keep a fit from sliding along a line of text.
+constexpr double kLeadWidth = 32, kLeadGap = 6;
+
+// Ink a printed line of text fills at least in its box; the most a blank may hold before the place
+// is taken for dense text rather than an invoice.
+constexpr double kTextInk = 0.07, kFullText = 0.3, kBlankMost = 0.2;
+// Lines of text that must be found for a placement by text.
+constexpr int kLinesNeeded = 5;
+
+struct TextFit {
+    bool found = false;
+    double score = -1e9;
+    double x = 0, y = 0, scale = 1;  // the sheet's (0, 0) of the print layer, and its scale
+};
+
+// How well the print layer fits at (x, y, scale): the text lines' ink, less the ink on paper that is
+// blank in every invoice; `lines` receives how many text lines are there.
+double FitScore(const InkSums& sums, double x, double y, double s, int& lines) {
+    auto share = [&](const InkBox& b) { return sums.Share(x + b.x0 * s, y + b.y0 * s, x + b.x1 * s, y + b.y1 * s); };
+    lines = 0;
+    double score = 0;
+    for (const InkBox& b : {kCodeInk, kNumberInk, kDateInk, kBuyerIdInk, kSellerIdInk, kAmountInk, kTaxInk}) {
+        const double v = share(b);
+        lines += v >= kTextInk;
+        score += std::min(v, kFullText);
+        score -= 2 * share({b.x0 - kLeadGap - kLeadWidth, b.y0, b.x0 - kLeadGap, b.y1});
+        score += std::min(share({b.x0, b.y0, b.x0 + kLeadWidth, b.y1}), kFullText);
+    }
+    for (const InkBox& b : {kBuyerNameInk, kSellerNameInk}) score += 0.5 * std::min(share(b), kFullText);
+    double rows = 0, between = 0;
+    int rowsThere = 0;
+    for (int r = 0; r < 4; ++r) {
+        const double top = kCipherInkTop + r * sh::kCipherRowPitch;
+        const double v = share({kCipherLeft, top, kCipherRight, kCipherInkBottom + r * sh::kCipherRowPitch});
+        rows += std::min(v, kFullText);
+        rowsThere += v >= kTextInk;
+        if (r < 3) between += share({kCipherLeft, kCipherInkBottom + r * sh::kCipherRowPitch + 5, kCipherRight, top + sh::kCipherRowPitch - 5});
+    }
+    const double cipher = rows - 2 * between;
+    const double codes = 4 * std::min(share(kCodesInk), kFullText);
+    score += std::max(cipher, codes);
+    lines += (rowsThere == 4 && between < kBlankMost) || share(kCodesInk) >= 2 * kTextInk;
+    for (const InkBox& b : kBlankInk) {
+        const double v = share(b);
+        score -= 2 * v;
+        if (v > kBlankMost) lines -= 2;
+    }
+    return score;
+}
+
+// The best place of the print layer within the ranges (the sheet's (0, 0) at x in [x0, x1], y in
+// [y0, y1], scale in [s0, s1]): a coarse search and a fine one about its best.
+TextFit FitText(const InkSums& sums, double x0, double x1, double y0, double y1, double s0, double s1, double pixel) {
+    TextFit best;
+    auto search = [&](double xa, double xb, double ya, double yb, double sa, double sb, double step, double scaleStep) {
+        for (double s = sa; s <= sb + 1e-9; s += scaleStep)
+            for (double y = ya; y <= yb; y += step)
+                for (double x = xa; x <= xb; x += step) {
+                    int lines = 0;
+                    const double score = FitScore(sums, x, y, s, lines);
+                    if (score > best.score) {
+                        best.score = score;
+                        best.x = x, best.y = y, best.scale = s;
+                        best.found = lines >= kLinesNeeded;
+                    }
+                }
+    };
+    const double coarse = std::max(1.0, 4 * pixel), scaleStep = std::max(0.002, (s1 - s0) / 6);
+    search(x0, x1, y0, y1, s0, s1, coarse, scaleStep);
+    const TextFit rough = best;
+    search(rough.x - coarse, rough.x + coarse, rough.y - coarse, rough.y + coarse, std::max(s0, rough.scale - scaleStep / 2),
+           std::min(s1, rough.scale + scaleStep / 2), pixel, std::max(0.001, scaleStep / 4));
+    return best;
+}
+
+// A print offset the text fit cannot tell from none, in sheet pixels.
+constexpr double kOffsetUnseen = 12;
+
+// How far the print layer may lie from its place on the form, in sheet pixels (the printer's offset
+// with room for the reading of it).
+constexpr double kPrintPlay = 150;
+
+struct Placement {
+    Frame frame;
+    TextFit text;
+};
+
+// The form and the print layer on one way up of the page.
+Placement Place(const InkPage& p) {
+    Placement place;
+    place.frame = FindFrame(p);
+    const InkSums sums(p);
+    const double pixel = 1.0;
+    if (place.frame.found) {
+        const double s = place.frame.scaleY;
+        const double x = place.frame.left - sh::kFrame.x * place.frame.scaleX, y = place.frame.top - sh::kFrame.y * s;
+        place.text = FitText(sums, x - kPrintPlay * s, x + kPrintPlay * s, y - kPrintPlay * s, y + kPrintPlay * s, s, s, pixel);
+    } else {
+        // The sheet anywhere on the page within what a feeder lets it stray, at about the size the
+        // page's size says.
+        const double s = p.scale;
+        const double cx = (p.width - sh::kWidth * s) / 2, cy = (p.height - sh::kHeight * s) / 2;
+        const double rx = 0.12 * p.width, ry = 0.2 * p.height;
+        place.text = FitText(sums, cx - rx, cx + rx, cy - ry, cy + ry, 0.88 * s, 1.12 * s, pixel);
+    }
+    return place;
+}
+
+InkPage MakeInkPage(const GreyImage& work, double scale) {
+    InkPage p;
+    p.width = work.width;
+    p.height = work.height;
+    p.ink = Binarise(work);
+    p.scale = scale;
+    return p;
+}
+
+InkPage UpsideDown(InkPage p) {
+    p.ink = TurnedHalf(std::move(p.ink));
+    return p;
+}
+
+}  // namespace
+
+std::vector<std::pair<int, int>> Runs(const std::vector<int>& counts, int threshold, int join) {
+    std::vector<std::pair<int, int>> runs;
+    for (int i = 0; i < static_cast<int>(counts.size()); ++i) {
+        if (counts[static_cast<std::size_t>(i)] < threshold) continue;
+        if (!runs.empty() && i - runs.back().second <= join) runs.back().second = i;
+        else runs.emplace_back(i, i);
+    }
+    return runs;
+}
+
+FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
+    FormPlacement form;
+    upright = page;
+    const double nominal = NominalScale(page.width, page.height);
+    if (page.width < 60 || page.height < 35 || nominal <= 0) return form;
+    // The reduced copy, cleaned as the page needs it.
+    const double factor = std::min(1.0, kPlacementScale / nominal);
+    const PageCondition condition = Examine(page);
+    GreyImage work = Scaled(page, factor);
+    if (condition.Speckled()) work = Despeckled(work);
+    if (condition.GreyGround()) work = Levelled(work);
+    InkPage ink = MakeInkPage(work, nominal * factor);
+    form.skewDegrees = FindSkew(work, ink.ink);
+    if (std::fabs(form.skewDegrees) >= 0.05) ink = MakeInkPage(Turn(work, form.skewDegrees), nominal * factor);
+    else form.skewDegrees = 0;
+
+    // Both ways up: the printed text tells which is right; where it cannot, the inner rules do, and
+    // a form found only one way up is that way.
+    const Placement ways[2] = {Place(ink), Place(UpsideDown(ink))};
+    int way = -1;
+    if (ways[0].text.found || ways[1].text.found) {
+        way = !ways[1].text.found || (ways[0].text.found && ways[0].text.score >= ways[1].text.score) ? 0 : 1;
+    } else if (ways[0].frame.found && ways[0].frame.upright >= 0) {
+        way = 0;
+    } else if (ways[1].frame.found && ways[1].frame.upright > 0) {
+        way = 1;
+    } else if (ways[0].frame.found) {
+        way = 0;
+    }
+    if (way < 0) return form;
+    const Placement& place = ways[way];
+    form.turnedHalf = way == 1;
+    if (place.frame.found) {
+        form.originX = place.frame.left;
+        form.originY = place.frame.top;
+        form.scaleX = place.frame.scaleX;
+        form.scaleY = place.frame.scaleY;
+        if (place.text.found) {
+            form.printOffsetX = (place.text.x - (place.frame.left - sh::kFrame.x * place.frame.scaleX)) / place.frame.scaleX;
+            form.printOffsetY = (place.text.y - (place.frame.top - sh::kFrame.y * place.frame.scaleY)) / place.frame.scaleY;
+            // The text tells the offset to a few pixels of the reduced page; less than that is none.
+            if (std::hypot(form.printOffsetX, form.printOffsetY) < kOffsetUnseen) form.printOffsetX = form.printOffsetY = 0;
+        }
+    } else {
+        form.byText = true;
+        form.originX = place.text.x + sh::kFrame.x * place.text.scale;
+        form.originY = place.text.y + sh::kFrame.y * place.text.scale;
+        form.scaleX = form.scaleY = place.text.scale;
+    }
+    // Back to the page's own pixels.
+    form.originX /= factor;
+    form.originY /= factor;
+    form.scaleX /= factor;
+    form.scaleY /= factor;
+    form.found = true;
+
+    if (condition.Speckled() || condition.GreyGround()) upright = Cleaned(page, condition);
+    if (form.turnedHalf) upright = TurnedHalf(std::move(upright));
+    if (form.skewDegrees != 0) upright = Turn(upright, form.skewDegrees);
+    return form;
+}
+
+}  // namespace platform::recognition

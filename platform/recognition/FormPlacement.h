@@ -1,0 +1,38 @@
+// Placing the invoice on a scanned page: the page cleaned (specks, grey ground), turned upright (skew,
+// and a half turn for a sheet fed upside down), and the form found by its frame and long rules, broken
+// or faded as they may be, or, where the form has dropped out or is missing, by the printed text
+// itself (the cipher block's four rows or the four codes, the code and number line, the totals line).
+// The work is done on a reduced copy of the page; the placement is given on the page.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "platform/image/GreyImageFile.h"
+
+namespace platform::recognition {
+
+// Where the form lies on a page: page = origin + (sheet - frame corner) x scale, after turning the
+// page by -skew degrees about its centre (and half round first when `turnedHalf`).
+struct FormPlacement {
+    bool found = false;
+    double skewDegrees = 0;
+    bool turnedHalf = false;          // the sheet was fed upside down
+    bool byText = false;              // no frame: placed by the printed values' text
+    double originX = 0, originY = 0;  // the frame's top-left corner on the upright page
+    double scaleX = 1, scaleY = 1;    // page pixels per sheet pixel
+    // How far the printed values lie from their places on the form, in sheet pixels (the tax
+    // printer's offset), as their text shows it; 0 when the text does not tell. A value of the sheet
+    // at (x, y) is looked for at (x + printOffsetX, y + printOffsetY) placed as above.
+    double printOffsetX = 0, printOffsetY = 0;
+};
+
+// The form on a page; `upright` receives the page turned upright and cleaned, the size of `page`
+// (the page itself when it needs neither).
+FormPlacement FindForm(const platform::image::GreyImage& page, platform::image::GreyImage& upright);
+
+// Runs of indices whose count passes `threshold`, as (first, last) pairs, runs closer than `join`
+// taken together (the bands of a row or column profile of ink).
+std::vector<std::pair<int, int>> Runs(const std::vector<int>& counts, int threshold, int join);
+
+}  // namespace platform::recognition

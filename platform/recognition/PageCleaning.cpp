@@ -1,0 +1,171 @@
+#include "platform/recognition/PageCleaning.h"
+
+#include <leptonica/allheaders.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "hanxin/Binarizer.h"
+
+namespace platform::recognition {
+namespace {
+
+using platform::image::GreyImage;
+
+struct PixFree {
+    void operator()(PIX* pix) const { pixDestroy(&pix); }
+};
+using PixPtr = std::unique_ptr<PIX, PixFree>;
+
+// Leptonica keeps the bytes of an 8-bit row in 32-bit words of the machine's order; rows are copied
+// whole and the words turned once.
+PixPtr ToPix(const GreyImage& page) {
+    PixPtr pix(pixCreate(page.width, page.height, 8));
+    if (!pix) return pix;
+    const int wpl = pixGetWpl(pix.get());
+    l_uint32* data = pixGetData(pix.get());
+    for (int y = 0; y < page.height; ++y)
+        std::memcpy(data + static_cast<std::size_t>(y) * wpl, page.pixels.data() + static_cast<std::size_t>(y) * page.width,
+                    static_cast<std::size_t>(page.width));
+    pixEndianByteSwap(pix.get());
+    return pix;
+}
+
+GreyImage FromPix(PIX* pix) {
+    GreyImage out;
+    if (pix == nullptr || pixGetDepth(pix) != 8) return out;
+    pixEndianByteSwap(pix);
+    out.width = static_cast<int>(pixGetWidth(pix));
+    out.height = static_cast<int>(pixGetHeight(pix));
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+    const int wpl = pixGetWpl(pix);
+    const l_uint32* data = pixGetData(pix);
+    for (int y = 0; y < out.height; ++y)
+        std::memcpy(out.pixels.data() + static_cast<std::size_t>(y) * out.width, data + static_cast<std::size_t>(y) * wpl,
+                    static_cast<std::size_t>(out.width));
+    return out;
+}
+
+// Runs a Leptonica operation on the page; the page itself when it fails (too small for the filter).
+template <typename Operation>
+GreyImage Through(const GreyImage& page, Operation operation) {
+    if (page.width < 3 || page.height < 3) return page;
+    PixPtr in = ToPix(page);
+    if (!in) return page;
+    PixPtr out(operation(in.get()));
+    if (!out) return page;
+    return FromPix(out.get());
+}
+
+// Lone specks: a pixel far from all four neighbours the same way (dark on light, or light on dark).
+constexpr int kSpeckContrast = 96;
+constexpr double kSpeckledShare = 0.002;
+// Dust: dark dots (below kDustInk on a levelled page) no larger than kDustSize pixels either way.
+constexpr int kDustInk = 128, kDustSize = 3;
+// Paper lighter than this is white enough to read as it is.
+constexpr int kWhiteEnough = 225;
+
+}  // namespace
+
+GreyImage Scaled(const GreyImage& page, double factor) {
+    if (factor >= 1.0) return page;
+    const auto f = static_cast<l_float32>(factor);
+    return Through(page, [f](PIX* pix) { return pixScaleAreaMap(pix, f, f); });
+}
+
+GreyImage Despeckled(const GreyImage& page) {
+    return Through(page, [](PIX* pix) { return pixMedianFilter(pix, 3, 3); });
+}
+
+GreyImage Levelled(const GreyImage& page) {
+    // Tiles a little larger than a printed character, so most hold some paper.
+    const int tile = std::max(8, std::min(page.width, page.height) / 24);
+    const PageCondition condition = Examine(page);
+    const int foreground = std::max(40, condition.paper - 60);
+    return Through(page, [&](PIX* pix) { return pixBackgroundNorm(pix, nullptr, nullptr, tile, tile, foreground, tile, 250, 2, 1); });
+}
+
+GreyImage DotsJoined(const GreyImage& window, int reach) {
+    if (reach <= 0) return window;
+    const int size = 2 * reach + 1;
+    // Dark ink on light paper: growing the ink is the grey erosion (the darkest neighbour), shrinking
+    // it back the grey dilation; Leptonica calls that pair an opening of the grey image.
+    return Through(window, [size](PIX* pix) { return pixOpenGray(pix, size, size); });
+}
+
+GreyImage Dusted(GreyImage page) {
+    if (page.width < 3 || page.height < 3) return page;
+    PixPtr grey = ToPix(page);
+    if (!grey) return page;
+    PixPtr ink(pixThresholdToBinary(grey.get(), kDustInk));
+    if (!ink) return page;
+    PixPtr dust(pixSelectBySize(ink.get(), kDustSize, kDustSize, 8, L_SELECT_IF_BOTH, L_SELECT_IF_LTE, nullptr));
+    if (!dust) return page;
+    const int wpl = pixGetWpl(dust.get());
+    const l_uint32* data = pixGetData(dust.get());
+    for (int y = 0; y < page.height; ++y) {
+        const l_uint32* line = data + static_cast<std::size_t>(y) * wpl;
+        for (int x = 0; x < page.width; ++x)
+            if (GET_DATA_BIT(line, x)) page.pixels[static_cast<std::size_t>(y) * page.width + x] = 255;
+    }
+    return page;
+}
+
+bool PageCondition::Speckled() const { return speckShare > kSpeckledShare; }
+bool PageCondition::GreyGround() const { return paper < kWhiteEnough; }
+
+PageCondition Examine(const GreyImage& page) {
+    PageCondition c;
+    const int w = page.width, h = page.height;
+    if (w < 8 || h < 8) return c;
+    auto at = [&](int x, int y) { return static_cast<int>(page.pixels[static_cast<std::size_t>(y) * w + x]); };
+    long long specks = 0, seen = 0;
+    for (int y = 1; y + 1 < h; y += 3)
+        for (int x = 1; x + 1 < w; ++x) {
+            const int p = at(x, y);
+            const int lo = std::min({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
+            const int hi = std::max({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
+            specks += (p + kSpeckContrast < lo) || (p > hi + kSpeckContrast);
+            ++seen;
+        }
+    c.speckShare = seen > 0 ? static_cast<double>(specks) / static_cast<double>(seen) : 0;
+    // The paper's grey per tile: the light end of its histogram (most of a tile is paper).
+    constexpr int kTilesX = 6, kTilesY = 4;
+    for (int ty = 0; ty < kTilesY; ++ty)
+        for (int tx = 0; tx < kTilesX; ++tx) {
+            std::array<int, 256> histogram{};
+            int count = 0;
+            for (int y = ty * h / kTilesY; y < (ty + 1) * h / kTilesY; y += 2)
+                for (int x = tx * w / kTilesX; x < (tx + 1) * w / kTilesX; x += 2) ++histogram[static_cast<std::size_t>(at(x, y))], ++count;
+            int below = 0, level = 255;
+            for (int v = 0; v < 256; ++v) {
+                below += histogram[static_cast<std::size_t>(v)];
+                if (below * 10 >= count * 9) {
+                    level = v;
+                    break;
+                }
+            }
+            if (count > 0) c.paper = std::min(c.paper, level);
+        }
+    return c;
+}
+
+GreyImage Cleaned(GreyImage page, const PageCondition& condition) {
+    if (condition.Speckled()) page = Despeckled(page);
+    if (condition.GreyGround()) page = Levelled(page);
+    // A copier's toner dust and what the median left of clustered specks: dots too small to be
+    // any part of a character.
+    if (condition.Speckled() || condition.GreyGround()) page = Dusted(std::move(page));
+    return page;
+}
+
+std::vector<std::uint8_t> Binarise(const GreyImage& page) {
+    std::vector<std::uint8_t> out(page.pixels.size());
+    if (!page.pixels.empty()) hanxin::BinarizeByOtsu(page.pixels.data(), page.width, page.height, page.width, out.data());
+    return out;
+}
+
+}  // namespace platform::recognition

@@ -1,0 +1,49 @@
+// Cleaning a scanned page for the recognition engine: a reduced copy to place the form on, lone specks
+// (salt and pepper) removed, a grey or uneven background (a photocopy, a yellowed sheet) levelled to
+// white, and the dots of needle print joined into strokes for a field's window. Leptonica does the
+// image work; the page stays 8-bit grey throughout.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/image/GreyImageFile.h"
+
+namespace platform::recognition {
+
+// A copy scaled by `factor` by area averaging; a factor of 1 or more gives a copy of the page.
+platform::image::GreyImage Scaled(const platform::image::GreyImage& page, double factor);
+
+// The 3 x 3 median: lone specks of either colour go, strokes two pixels wide and more stay.
+platform::image::GreyImage Despeckled(const platform::image::GreyImage& page);
+
+// The background levelled to white: the paper's own grey, measured tile by tile, is divided out, so
+// a photocopy's grey ground and its shading become white and its ink keeps its contrast.
+platform::image::GreyImage Levelled(const platform::image::GreyImage& page);
+
+// Dust removed: dark dots of at most 3 x 3 pixels on a white (levelled) page become paper; the dot of
+// an "i", a decimal point and the smallest stroke of a character at 254 dpi are larger.
+platform::image::GreyImage Dusted(platform::image::GreyImage page);
+
+// Needle print's dots joined: the ink grown by `reach` pixels and shrunk back (a closing of the dark
+// ink), so dots closer than 2 x reach + 1 pixels become one stroke. For a field's window; the ink's
+// outline and the gaps between characters stay.
+platform::image::GreyImage DotsJoined(const platform::image::GreyImage& window, int reach = 1);
+
+// What the page needs before it is read.
+struct PageCondition {
+    double speckShare = 0;   // share of pixels that are lone specks
+    int paper = 255;         // the grey of the paper where it is darkest (a photocopy's ground)
+    bool Speckled() const;
+    bool GreyGround() const;
+};
+PageCondition Examine(const platform::image::GreyImage& page);
+
+// The page made ready for reading by the condition: despeckled, levelled and dusted where it needs
+// it, else the page itself (a clean page is not touched).
+platform::image::GreyImage Cleaned(platform::image::GreyImage page, const PageCondition& condition);
+
+// Black (0) and white (255) pixels by Otsu's threshold over the page.
+std::vector<std::uint8_t> Binarise(const platform::image::GreyImage& page);
+
+}  // namespace platform::recognition

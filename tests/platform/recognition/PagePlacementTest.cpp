@@ -1,0 +1,298 @@
+// Pages without a clean form: specks, 1-bit scans at dark to light thresholds of a form printed in a
+// light ink (the form thin or gone), photocopies, sheets fed upside down and print layers far off the
+// form. The form is placed where it was drawn (by its frame or by the printed text), turned upright,
+// and the fields read from it are exact or doubtful, never wrong and sure. Pages beyond what a scanner
+// delivers, or beyond a page's budget, are answered with a failure code and the engine reads the next
+// sheet as ever.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/image/PageImageWriter.h"
+#include "platform/recognition/DefaultRecognitionEngine.h"
+#include "platform/recognition/FormPlacement.h"
+#include "platform/recognition/PageCleaning.h"
+#include "platform/recognition/SheetLayout.h"
+#include "platform/text/TextCodec.h"
+#include "tests/platform/recognition/EngineTest.h"
+#include "tests/support/Oracle.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/pages/InvoicePageMaker.h"
+#include "tests/support/pages/PageDamage.h"
+#include "velto/records/CipherText.h"
+
+using namespace platform::recognition;
+namespace rr = platform::recognition::recognition_record;
+using platform::image::GreyImage;
+
+namespace {
+
+// A light form ink, as real invoice forms are printed (a 1-bit scan at 128 or darker drops it).
+constexpr int kLightForm = 165;
+
+struct DamageCase {
+    const char* name;
+    unsigned seed;
+    invoicepages::Degradation look;
+    std::function<void(GreyImage&)> damage;  // after drawing; may be empty
+    bool upsideDown = false;
+    bool antiCounterfeit = false;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+invoicepages::Degradation LightForm() {
+    invoicepages::Degradation d;
+    d.formInk = kLightForm;
+    return d;
+}
+
+invoicepages::Degradation Skewed(invoicepages::Degradation d, double degrees) {
+    d.skewDegrees = degrees;
+    return d;
+}
+
+invoicepages::Degradation Shifted(int dx, int dy, int font) {
+    invoicepages::Degradation d;
+    d.printOffsetX = dx, d.printOffsetY = dy, d.font = font;
+    return d;
+}
+
+invoicepages::Degradation Specks(double share) {
+    invoicepages::Degradation d;
+    d.specks = share;
+    return d;
+}
+
+std::vector<DamageCase> DamageCases() {
+    auto threshold = [](int level) { return [level](GreyImage& p) { invoicepages::Threshold(p, level); }; };
+    auto photocopy = [](unsigned seed) { return [seed](GreyImage& p) { invoicepages::Photocopy(p, seed); }; };
+    return {
+        {"Specks1Percent", 41, Specks(0.01), {}},
+        {"Specks2Percent", 42, Specks(0.02), {}},
+        {"OneBitAt64FormGone", 43, LightForm(), threshold(64)},
+        {"OneBitAt128FormGone", 44, LightForm(), threshold(128)},
+        {"OneBitAt200FormThin", 45, LightForm(), threshold(200)},
+        {"OneBitAt128FormGoneSkewed", 55, Skewed(LightForm(), -1.5), threshold(128)},
+        {"Photocopy", 46, LightForm(), photocopy(46)},
+        {"PhotocopyDarkForm", 47, invoicepages::Degradation{}, photocopy(47)},
+        {"UpsideDown", 48, invoicepages::Degradation{}, invoicepages::UpsideDown, true},
+        {"UpsideDownFormGone", 49, LightForm(), [](GreyImage& p) { invoicepages::Threshold(p, 128), invoicepages::UpsideDown(p); }, true},
+        {"PrintLayerRightDown100", 50, Shifted(100, 100, 0), {}},
+        {"PrintLayerLeftUp100", 51, Shifted(-100, -100, 1), {}},
+        {"PrintLayerLeftDown100", 52, Shifted(-100, 100, 2), {}},
+        {"AntiCounterfeitSpecks", 53, Specks(0.01), {}, false, true},
+        {"AntiCounterfeitUpsideDown", 54, invoicepages::Degradation{}, invoicepages::UpsideDown, true, true},
+    };
+}
+
+class DamagedPages : public recognitiontest::EngineTest, public ::testing::WithParamInterface<DamageCase> {
+protected:
+    invoicepages::InvoicePage Page() const {
+        const DamageCase& c = GetParam();
+        invoicepages::InvoicePage page;
+        page.look = c.look;
+        page.look.seed = c.seed;
+        page.number = "5" + std::to_string(10000000 + c.seed * 7919).substr(1);
+        page.antiCounterfeit = c.antiCounterfeit;
+        if (c.antiCounterfeit) {
+            page.cipherArea = invoicepages::MakeCipherArea(c.seed);
+        } else {
+            page.goods.clear();
+            page.cipher = c.seed % 2 == 0 ? invoicepages::Make84Cipher(c.seed) : invoicepages::CipherText108(invoicepages::MakeCipherArea(c.seed));
+        }
+        return page;
+    }
+    std::string Draw(const invoicepages::InvoicePage& page) {
+        std::string error;
+        const std::string path = dir.Path() + "/A0001.png";
+        EXPECT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
+        if (GetParam().damage) {
+            EXPECT_TRUE(invoicepages::DamagePageFile(path, GetParam().damage, error)) << error;
+        }
+        return path;
+    }
+    bool Ready() const {
+        return !GetParam().antiCounterfeit || testsupport::HaveProgram("zint");
+    }
+};
+
+// Within this many sheet pixels of where it was drawn.
+constexpr double kPlacedWithin = 16;
+
+TEST_P(DamagedPages, TheFormIsPlacedWhereItWasDrawnAndTurnedUpright) {
+    if (!Ready()) GTEST_SKIP() << "zint is not installed";
+    const auto page = Page();
+    GreyImage image;
+    std::string error;
+    ASSERT_TRUE(platform::image::LoadGreyImage(Draw(page), image, error)) << error;
+    GreyImage upright;
+    const FormPlacement form = FindForm(image, upright);
+    ASSERT_TRUE(form.found);
+    EXPECT_EQ(form.turnedHalf, GetParam().upsideDown);
+    EXPECT_EQ(upright.width, image.width);
+    EXPECT_NEAR(form.scaleX, 1.0, 0.04);
+    EXPECT_NEAR(form.scaleY, 1.0, 0.04);
+    // The printed values where they were printed: the form's corner plus the print layer's offset.
+    EXPECT_NEAR(form.originX + form.printOffsetX * form.scaleX, sheet::kFrame.x + page.look.printOffsetX, kPlacedWithin);
+    EXPECT_NEAR(form.originY + form.printOffsetY * form.scaleY, sheet::kFrame.y + page.look.printOffsetY, kPlacedWithin);
+    if (!form.byText) {
+        EXPECT_NEAR(form.originX, sheet::kFrame.x, kPlacedWithin);
+        EXPECT_NEAR(form.originY, sheet::kFrame.y, kPlacedWithin);
+    }
+}
+
+TEST_P(DamagedPages, FieldsReadExactlyOrMarkedDoubtful) {
+    if (!Ready()) GTEST_SKIP() << "zint is not installed";
+    const auto page = Page();
+    auto record = Request(Draw(page));
+    ASSERT_EQ(engine->Recognise(record.data()), kRecognised) << engine->LastError();
+    const unsigned doubt = engine->DoubtfulFields();
+    struct Truth {
+        const char* name;
+        std::string value;
+        Field field;
+        int flag;
+    };
+    std::vector<Truth> truths{{"code", page.code, rr::kCode, kFieldCode},
+                              {"number", page.number, rr::kNumber, kFieldNumber},
+                              {"date", page.date, rr::kDate, kFieldDate},
+                              {"buyer_id", page.buyerId, rr::kBuyerId, kFieldBuyerId},
+                              {"seller_id", page.sellerId, rr::kSellerId, kFieldSellerId},
+                              {"amount", page.amount, rr::kAmount, kFieldAmount},
+                              {"tax", page.tax, rr::kTax, kFieldTax}};
+    if (!page.antiCounterfeit) truths.push_back({"cipher", page.cipher, rr::kCipher, kFieldCipher});
+    int exact = 0;
+    for (const Truth& t : truths) {
+        const std::string read = platform::text::GbkToUtf8(GetText(record.data(), t.field));
+        const bool doubtful = (doubt >> t.flag & 1u) != 0;
+        exact += read == t.value;
+        EXPECT_TRUE(doubtful || read == t.value) << t.name << " read as \"" << read << "\" and taken as sure, printed \"" << t.value << "\"";
+    }
+    EXPECT_GT(exact, 0) << "nothing on the page was read right";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DamagedPages, ::testing::ValuesIn(DamageCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PageCleaning, NeedlePrintDotsJoinIntoStrokesAndLettersStayApart) {
+    // A dotted stroke (a dot every other pixel) and, 6 pixels to its right, a second solid stroke.
+    GreyImage window;
+    window.width = 40, window.height = 20;
+    window.pixels.assign(static_cast<std::size_t>(window.width) * window.height, 255);
+    for (int x = 4; x < 20; x += 2) window.pixels[10 * 40 + static_cast<std::size_t>(x)] = 0;
+    for (int x = 26; x < 34; ++x) window.pixels[10 * 40 + static_cast<std::size_t>(x)] = 0;
+    const GreyImage joined = DotsJoined(window, 1);
+    for (int x = 4; x < 19; ++x) EXPECT_LT(joined.pixels[10 * 40 + static_cast<std::size_t>(x)], 128) << x;
+    for (int x = 21; x < 25; ++x) EXPECT_GT(joined.pixels[10 * 40 + static_cast<std::size_t>(x)], 128) << "the gap at " << x;
+    EXPECT_GT(joined.pixels[5 * 40 + 10], 128) << "the stroke grows no taller";
+}
+
+TEST(PageCleaning, TonerDustGoesAndDecimalPointsStay) {
+    GreyImage page;
+    page.width = 60, page.height = 30;
+    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 250);
+    auto dot = [&](int x0, int y0, int size) {
+        for (int y = y0; y < y0 + size; ++y)
+            for (int x = x0; x < x0 + size; ++x) page.pixels[static_cast<std::size_t>(y) * 60 + x] = 40;
+    };
+    dot(5, 5, 2);    // dust
+    dot(15, 5, 3);   // dust
+    dot(30, 20, 5);  // a decimal point
+    for (int x = 40; x < 56; ++x) page.pixels[10 * 60 + static_cast<std::size_t>(x)] = 0;  // a thin stroke
+    const GreyImage clean = Dusted(page);
+    EXPECT_EQ(clean.pixels[5 * 60 + 5], 255);
+    EXPECT_EQ(clean.pixels[6 * 60 + 16], 255);
+    EXPECT_EQ(clean.pixels[22 * 60 + 32], 40);
+    EXPECT_EQ(clean.pixels[10 * 60 + 48], 0);
+}
+
+TEST(PageCleaning, SpecksAndGreyGroundAreSeenOnlyWhereTheyAre) {
+    GreyImage page;
+    page.width = 300, page.height = 200;
+    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 255);
+    for (int y = 50; y < 54; ++y)
+        for (int x = 20; x < 280; ++x) page.pixels[static_cast<std::size_t>(y) * 300 + x] = 0;
+    EXPECT_FALSE(Examine(page).Speckled());
+    EXPECT_FALSE(Examine(page).GreyGround());
+    GreyImage speckled = page;
+    invoicepages::SaltAndPepper(speckled, 0.01, 3);
+    EXPECT_TRUE(Examine(speckled).Speckled());
+    const GreyImage clean = Despeckled(speckled);
+    EXPECT_FALSE(Examine(clean).Speckled());
+    EXPECT_EQ(clean.pixels[52 * 300 + 150], 0) << "the rule stays";
+    GreyImage grey = page;
+    for (std::uint8_t& p : grey.pixels) p = static_cast<std::uint8_t>(p == 255 ? 190 : 40);
+    EXPECT_TRUE(Examine(grey).GreyGround());
+    const GreyImage levelled = Levelled(grey);
+    EXPECT_FALSE(Examine(levelled).GreyGround());
+    EXPECT_LT(levelled.pixels[52 * 300 + 150], 100) << "the rule keeps its contrast";
+}
+
+class Budgets : public recognitiontest::EngineTest {
+protected:
+    std::string CleanPage(const std::string& name) {
+        invoicepages::InvoicePage page;
+        page.antiCounterfeit = false;
+        page.cipher = invoicepages::Make84Cipher(77);
+        std::string error;
+        EXPECT_TRUE(invoicepages::WriteInvoicePage(page, dir.Path() + "/" + name, error)) << error;
+        return dir.Path() + "/" + name;
+    }
+    // The engine reads the next sheet as ever.
+    void NextSheetReads() {
+        engine->SetPageLimits(PageLimits{});
+        auto record = Request(CleanPage("next.tif"));
+        EXPECT_EQ(engine->Recognise(record.data()), kRecognised) << engine->LastError();
+        EXPECT_EQ(GetText(record.data(), rr::kCode), "1100192130");
+    }
+};
+
+TEST_F(Budgets, APageLargerThanAScannerMakesOfTheSheetIsRefused) {
+    // 9921 x 6400 with a form's frame on it: the sheet at over 1000 dpi.
+    GreyImage huge;
+    huge.width = 9921, huge.height = 6400;
+    huge.pixels.assign(static_cast<std::size_t>(huge.width) * huge.height, 255);
+    for (int y : {1100, 1116, 5500, 5516})
+        std::fill_n(huge.pixels.begin() + static_cast<long>(y) * huge.width + 400, 9100, 0);
+    const std::string path = dir.Path() + "/huge.bmp";
+    std::string error;
+    ASSERT_TRUE(platform::image::WriteBitBmp(path, platform::image::ToBitImage(huge), error)) << error;
+    auto record = Request(path);
+    EXPECT_EQ(engine->Recognise(record.data()), kUnreadable);
+    EXPECT_NE(engine->LastError().find("9921 x 6400"), std::string::npos) << engine->LastError();
+    EXPECT_NE(engine->LastError().find("600 dpi"), std::string::npos) << engine->LastError();
+    EXPECT_EQ(GetText(record.data(), rr::kCode), "");
+    NextSheetReads();
+}
+
+TEST_F(Budgets, APageOverItsTimeIsGivenUpWithItsCode) {
+    // A sheet with dense Latin and Chinese text over its form, and a budget it cannot keep.
+    const std::string path = CleanPage("dense.tif");
+    std::string error;
+    ASSERT_TRUE(invoicepages::DamagePageFile(path, [](GreyImage& p) { invoicepages::DenseText(p, 40, 5); }, error)) << error;
+    PageLimits tight;
+    tight.seconds = 0.05;
+    engine->SetPageLimits(tight);
+    auto record = Request(path);
+    EXPECT_EQ(engine->Recognise(record.data()), kOverBudget);
+    EXPECT_NE(engine->LastError().find("time"), std::string::npos) << engine->LastError();
+    EXPECT_EQ(GetText(record.data(), rr::kCode), "");
+    NextSheetReads();
+}
+
+TEST_F(Budgets, APageOverItsMemoryIsGivenUpBeforeItIsRead) {
+    PageLimits small;
+    small.bytes = std::size_t{100} << 20;
+    engine->SetPageLimits(small);
+    auto record = Request(CleanPage("page.tif"));
+    EXPECT_EQ(engine->Recognise(record.data()), kOverBudget);
+    EXPECT_NE(engine->LastError().find("memory"), std::string::npos) << engine->LastError();
+    NextSheetReads();
+}
+
+}  // namespace
