@@ -137,11 +137,16 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id).reading;
     for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId})
         if (!taxpayer->doubtful && !TaxpayerIdLengthHolds(taxpayer->value)) taxpayer->doubtful = true;
-    const Value amount = ReadValue(latin, text, words, FieldWindow(text, sh::kAmountSpot, sh::kAmount), kMoneyCharacters, money);
-    reading.amount = amount.reading;
+    // The amount and the tax share their window: each is looked for only on its own side of the
+    // middle between their usual places, so that one missing never takes the other's value.
+    const Zone amountWindow = FieldWindow(text, sh::kAmountSpot, sh::kAmount), taxWindow = FieldWindow(text, sh::kTaxSpot, sh::kTax);
+    const double between = (amountWindow.centreX + taxWindow.centreX) / 2;
+    std::vector<Word> taxSide, amountSide;
+    for (const Word& w : words.Of(amountWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
+    for (const Word& w : words.Of(taxWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
+    reading.amount = ReadValue(latin, text, words, amountWindow, kMoneyCharacters, money, taxSide).reading;
+    reading.tax = ReadValue(latin, text, words, taxWindow, kMoneyCharacters, money, amountSide).reading;
     std::vector<Word> taken;
-    if (amount.found) taken.push_back(amount.word);
-    reading.tax = ReadValue(latin, text, words, FieldWindow(text, sh::kTaxSpot, sh::kTax), kMoneyCharacters, money, taken).reading;
     // The machine number stands under the code, in the code's window.
     Zone machineWindow = codeWindow;
     machineWindow.centreX = text.X(sh::kMachine.x);
