@@ -1,9 +1,11 @@
 // The recognition engine on one core: one clean and one degraded (noise, skew, print offset) ordinary
 // invoice page read from print, fields and printed cipher; reported per page (goal: median at most
-// 400 ms a page).
+// 400 ms a page). Every value is checked against the page's truth: a wrong value taken as sure
+// fails the run, and the fields read exactly and surely are counted.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,21 @@ void BM_RecognisePage(benchmark::State& state) {
             return;
         }
     }
+    const std::pair<rec::Field, std::string> truth[] = {
+        {rr::kCipher, page.cipher}, {rr::kCode, page.code},       {rr::kNumber, page.number}, {rr::kDate, page.date},
+        {rr::kBuyerId, page.buyerId}, {rr::kSellerId, page.sellerId}, {rr::kAmount, page.amount}, {rr::kTax, page.tax}};
+    const unsigned doubt = engine->DoubtfulFields();
+    int sure = 0;
+    for (int i = 0; i < 8; ++i) {
+        const bool right = platform::text::GbkToUtf8(rec::GetText(record.data(), truth[i].first)) == truth[i].second;
+        if ((doubt >> i & 1u) != 0) continue;
+        if (!right) {
+            state.SkipWithError("a wrong value was taken as sure");
+            return;
+        }
+        ++sure;
+    }
+    state.counters["exact_and_sure"] = sure;
     state.SetLabel(state.range(0) == 1 ? "degraded" : "clean");
 }
 BENCHMARK(BM_RecognisePage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);

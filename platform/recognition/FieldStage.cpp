@@ -23,6 +23,9 @@ namespace sh = sheet;
 constexpr char kTaxpayerIdCharacters[] = "0123456789ABCDEFGHJKLMNPQRTUWXY";
 constexpr char kDigits[] = "0123456789";
 constexpr char kMoneyCharacters[] = "0123456789.-¥";
+// A glyph read alone, without its neighbours, is read less confidently than in its line; agreeing
+// with the line's reading it need only pass this lower bar.
+constexpr int kConfidentApart = 50;
 
 // The words read in each window, once per window and character set (the amount and the tax share
 // their window, so do the code and the machine number).
@@ -81,7 +84,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     std::smatch m;
     const bool fits = std::regex_match(again.text, m, pattern);
     const std::string value = fits ? (m.size() > 1 ? m[1].str() : m[0].str()) : std::string();
-    if (!again.complete || value != v.reading.value || again.lowest < kConfidentCharacter) {
+    if (!again.complete || value != v.reading.value || again.lowest < kConfidentApart) {
         v.reading.doubtful = true;
         v.reading.confidence = std::min(v.reading.confidence, again.lowest) / 2;
         v.why = "read apart as \"" + again.text + "\"";
@@ -137,16 +140,11 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id).reading;
     for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId})
         if (!taxpayer->doubtful && !TaxpayerIdLengthHolds(taxpayer->value)) taxpayer->doubtful = true;
-    // The amount and the tax share their window: each is looked for only on its own side of the
-    // middle between their usual places, so that one missing never takes the other's value.
-    const Zone amountWindow = FieldWindow(text, sh::kAmountSpot, sh::kAmount), taxWindow = FieldWindow(text, sh::kTaxSpot, sh::kTax);
-    const double between = (amountWindow.centreX + taxWindow.centreX) / 2;
-    std::vector<Word> taxSide, amountSide;
-    for (const Word& w : words.Of(amountWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
-    for (const Word& w : words.Of(taxWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
-    reading.amount = ReadValue(latin, text, words, amountWindow, kMoneyCharacters, money, taxSide).reading;
-    reading.tax = ReadValue(latin, text, words, taxWindow, kMoneyCharacters, money, amountSide).reading;
+    const Value amount = ReadValue(latin, text, words, FieldWindow(text, sh::kAmountSpot, sh::kAmount), kMoneyCharacters, money);
+    reading.amount = amount.reading;
     std::vector<Word> taken;
+    if (amount.found) taken.push_back(amount.word);
+    reading.tax = ReadValue(latin, text, words, FieldWindow(text, sh::kTaxSpot, sh::kTax), kMoneyCharacters, money, taken).reading;
     // The machine number stands under the code, in the code's window.
     Zone machineWindow = codeWindow;
     machineWindow.centreX = text.X(sh::kMachine.x);

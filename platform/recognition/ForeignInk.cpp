@@ -109,7 +109,8 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
     // The value's own blobs stand in the word's box; their usual height is the characters'.
     std::vector<double> heights, widths, greys;
     auto inWord = [&](const InkBlob& b) {
-        return b.bottom > word.top && b.top < word.bottom && b.right > word.left && b.left < word.right;
+        const int middle = (b.left + b.right) / 2;
+        return b.bottom > word.top && b.top < word.bottom && middle >= word.left && middle < word.right;
     };
     auto speck = [&](const InkBlob& b) { return std::max(b.Width(), b.Height()) < 0.12 * wordHeight; };
     for (const InkBlob& b : blobs)

@@ -1,7 +1,7 @@
 // The printed-text reader of the recognition engine: finds the printed form on a scanned page (its
-// frame and long rules), turns the page upright, and reads each field near its place with tesseract
-// (a character whitelist per field), the printed cipher cell by cell on its grid, and the names and
-// goods lines with the Chinese model. One reader holds its tesseract instances for its whole life;
+// frame and long rules), turns the page upright, and hands the page and the form's placement to the
+// field stage (FieldStage.h), which finds each value in its window, reads it and confirms it, reads
+// the printed cipher cell by cell on its grid, and the names and goods lines with the Chinese model. One reader holds its tesseract instances for its whole life;
 // it is not to be used from two threads at once.
 #pragma once
 

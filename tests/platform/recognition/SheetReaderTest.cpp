@@ -1,7 +1,9 @@
 // The default engine reading invoice pages drawn by the page maker, against the truth they were drawn
 // from: clean pages of every kind read exactly and confidently; degraded pages read every field
 // exactly or mark it doubtful, never wrong and confident; a blank page and a photo of nothing are not
-// recognised; every cipher cell answers a glyph and a confidence.
+// recognised; every cipher cell answers a glyph and a confidence; pages drawn from seeds (values,
+// fonts, print-layer shifts, CJK-font dates) and pages with a tick or a seal across a value have no
+// field wrong and sure, and the marked field is doubtful.
 #include <gtest/gtest.h>
 
 #include <filesystem>
