@@ -22,9 +22,10 @@ CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, c
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const InkBlob& c = cells[i];
         const int x0 = pad + static_cast<int>(i) * (widest + 2 * rim + gap) + (widest - c.Width()) / 2;
-        for (int y = c.top - rim; y < c.bottom + rim; ++y) {
+        // Only the cell's own box: a rim taken from the page would bring in the neighbours' edges.
+        for (int y = c.top; y < c.bottom; ++y) {
             if (y < 0 || y >= page.height) continue;
-            for (int x = c.left - rim; x < c.right + rim; ++x) {
+            for (int x = c.left; x < c.right; ++x) {
                 if (x < 0 || x >= page.width) continue;
                 const int sx = x0 + (x - c.left) + rim, sy = pad + rim + (y - top);
                 if (sx < 0 || sy < 0 || sx >= strip.width || sy >= strip.height) continue;
@@ -43,6 +44,7 @@ CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, c
     bool stray = false;
     api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
     for (const Symbol& s : stripText.Symbols(api, all, whitelist, tesseract::PSM_SINGLE_LINE)) {
+        if (s.text.empty()) continue;
         const int middle = (s.left + s.right) / 2;
         std::size_t k = 0;
         while (k < placed.size() && middle > placed[k].second + gap / 2) ++k;

@@ -5,11 +5,54 @@
 
 namespace platform::recognition {
 
+namespace {
+
+// The word and, where its characters stand apart at some point by much more than their usual gap
+// (a caption printed close to a value and read as part of it), its parts on either side.
+std::vector<Word> WithParts(const Word& word) {
+    std::vector<Word> out{word};
+    const std::vector<Symbol>& s = word.symbols;
+    if (s.size() < 3) return out;
+    std::vector<int> gaps;
+    for (std::size_t i = 1; i < s.size(); ++i) gaps.push_back(s[i].left - s[i - 1].right);
+    std::vector<int> sorted = gaps;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    const int usual = std::max(1, sorted[sorted.size() / 2]);
+    int height = 0;
+    for (const Symbol& c : s) height = std::max(height, c.bottom - c.top);
+    auto part = [&](std::size_t from, std::size_t to) {
+        Word w;
+        w.confidence = word.confidence;
+        for (std::size_t i = from; i < to; ++i) {
+            const Symbol& c = s[i];
+            if (w.symbols.empty()) w.left = c.left, w.top = c.top, w.right = c.right, w.bottom = c.bottom;
+            w.left = std::min(w.left, c.left), w.top = std::min(w.top, c.top);
+            w.right = std::max(w.right, c.right), w.bottom = std::max(w.bottom, c.bottom);
+            w.text += c.text;
+            w.characterConfidence.push_back(c.confidence);
+            w.lowest = std::min(w.lowest, c.confidence);
+            w.symbols.push_back(c);
+        }
+        return w;
+    };
+    for (std::size_t i = 0; i < gaps.size(); ++i)
+        if (gaps[i] > 3 * usual && gaps[i] > height / 3) {
+            out.push_back(part(0, i + 1));
+            out.push_back(part(i + 1, s.size()));
+        }
+    return out;
+}
+
+}  // namespace
+
 FieldReading NearestMatch(const std::vector<Word>& words, const Zone& zone, const std::regex& pattern, Word* chosen,
                           const std::vector<Word>& taken) {
     FieldReading best;
     double bestDistance = 1e18;
-    for (const Word& w : words) {
+    std::vector<Word> candidates;
+    for (const Word& w : words)
+        for (Word& p : WithParts(w)) candidates.push_back(std::move(p));
+    for (const Word& w : candidates) {
         std::smatch m;
         if (!std::regex_match(w.text, m, pattern)) continue;
         const bool used = std::any_of(taken.begin(), taken.end(), [&](const Word& t) {

@@ -131,7 +131,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
 
     static const std::regex code(R"((\d{10}|\d{12}))"), number(R"((\d{8}))"), id(R"(([0-9A-Z]{15,20}))"),
         money(R"(¥?(-?\d{1,9}\.\d\d))"), machine(R"((\d{12}))"), digitRun(R"(\d{8,})");
-    const Zone codeWindow = FieldWindow(text, sh::kCodeSpot, sh::kCode);
+    // The code and the machine number under it are looked for in one pass over both their lines.
+    Zone codeWindow = FieldWindow(text, sh::kCodeSpot, sh::kCode);
+    const Zone machineLine = FieldWindow(text, sh::kCodeSpot, sh::kMachine);
+    codeWindow.height = std::max(codeWindow.Bottom(), machineLine.Bottom()) - codeWindow.top;
     const Value codeValue = ReadValue(latin, text, words, codeWindow, kDigits, code);
     reading.code = codeValue.reading;
     reading.number = ReadValue(latin, text, words, FieldWindow(text, sh::kNumberSpot, sh::kNumber), kDigits, number).reading;
@@ -140,11 +143,16 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id).reading;
     for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId})
         if (!taxpayer->doubtful && !TaxpayerIdLengthHolds(taxpayer->value)) taxpayer->doubtful = true;
-    const Value amount = ReadValue(latin, text, words, FieldWindow(text, sh::kAmountSpot, sh::kAmount), kMoneyCharacters, money);
-    reading.amount = amount.reading;
+    // The amount and the tax share their window: each is looked for only on its own side of the
+    // middle between their usual places, so that one missing never takes the other's value.
+    const Zone amountWindow = FieldWindow(text, sh::kAmountSpot, sh::kAmount), taxWindow = FieldWindow(text, sh::kTaxSpot, sh::kTax);
+    const double between = (amountWindow.centreX + taxWindow.centreX) / 2;
+    std::vector<Word> taxSide, amountSide;
+    for (const Word& w : words.Of(amountWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
+    for (const Word& w : words.Of(taxWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
+    reading.amount = ReadValue(latin, text, words, amountWindow, kMoneyCharacters, money, taxSide).reading;
+    reading.tax = ReadValue(latin, text, words, taxWindow, kMoneyCharacters, money, amountSide).reading;
     std::vector<Word> taken;
-    if (amount.found) taken.push_back(amount.word);
-    reading.tax = ReadValue(latin, text, words, FieldWindow(text, sh::kTaxSpot, sh::kTax), kMoneyCharacters, money, taken).reading;
     // The machine number stands under the code, in the code's window.
     Zone machineWindow = codeWindow;
     machineWindow.centreX = text.X(sh::kMachine.x);
@@ -172,10 +180,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     tesseract::TessBaseAPI& chinese = models.chinese;
     text.SetPage(chinese);
     {
-        const Zone window = FieldWindow(text, sh::kDateSpot, sh::kDate);
-        const int top = static_cast<int>(text.Y(sh::kDate.y - sh::kPrintPlay));
-        const int bottom = static_cast<int>(text.Y(sh::kDate.Bottom() + sh::kPrintPlay));
-        const Zone zone = text.Clipped(window.left, top, window.width, bottom - top, window.centreX, window.centreY);
+        const Zone zone = FieldWindow(text, sh::kDateSpot, sh::kDate);
         std::string why;
         reading.date = ReadDate(chinese, latin, text, zone, why);
     }

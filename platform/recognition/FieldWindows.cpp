@@ -16,8 +16,11 @@ sheet::Box ViewOf(sheet::Spot spot) {
 Zone FieldWindow(const PageText& text, sheet::Spot spot, const sheet::Box& box) {
     const sheet::Box view = ViewOf(spot);
     const double play = sheet::kPrintPlay;
-    const int x0 = static_cast<int>(text.X(view.x - play)), y0 = static_cast<int>(text.Y(view.y - play / 2));
-    const int x1 = static_cast<int>(text.X(view.Right() + play)), y1 = static_cast<int>(text.Y(view.Bottom() + play / 2));
+    // Along the line the value may stand anywhere in the view; across it, no farther from its line
+    // than the print layer's play (the rest of the view holds other fields' lines).
+    const double top = std::max<double>(view.y, box.y) - play, bottom = std::min<double>(view.Bottom(), box.Bottom()) + play;
+    const int x0 = static_cast<int>(text.X(view.x - play)), y0 = static_cast<int>(text.Y(top));
+    const int x1 = static_cast<int>(text.X(view.Right() + play)), y1 = static_cast<int>(text.Y(bottom));
     return text.Clipped(x0, y0, x1 - x0, y1 - y0, text.X(box.x), text.Y(box.y + box.height / 2.0));
 }
 
