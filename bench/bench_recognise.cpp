@@ -3,11 +3,14 @@
 // dropped the light form; a photocopy; a sheet fed upside down), reported per page (goal: median at
 // most 400 ms for a clean page); and hostile pages, which must be answered within a page's budget
 // (5 s): dense Latin and Chinese text over a 600-dpi sheet, and a page far larger than a scanner makes.
+// Every value read is checked against the page's truth: a wrong value taken as sure fails the run,
+// and the fields read exactly and surely are counted.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchCheck.h"
@@ -59,15 +62,21 @@ rec::DefaultRecognitionEngine& Engine() {
     return *engine;
 }
 
+// The page of a kind as drawn (its truth).
+invoicepages::InvoicePage PageOf(const PageKind& kind) {
+    invoicepages::InvoicePage page;
+    page.antiCounterfeit = false;
+    page.cipher = invoicepages::Make84Cipher(7);
+    if (kind.look) kind.look(page.look);
+    return page;
+}
+
 // The page of a kind, drawn once and spoiled as the kind says.
 std::string PageFile(int index) {
     static testsupport::TempDir dir;
     const PageKind& kind = Kinds()[static_cast<std::size_t>(index)];
     const std::string path = dir.Path() + "/page" + std::to_string(index) + ".tif";
-    invoicepages::InvoicePage page;
-    page.antiCounterfeit = false;
-    page.cipher = invoicepages::Make84Cipher(7);
-    if (kind.look) kind.look(page.look);
+    const invoicepages::InvoicePage page = PageOf(kind);
     std::string error;
     bench::Require(invoicepages::WriteInvoicePage(page, path, error), error);
     if (kind.damage) bench::Require(invoicepages::DamagePageFile(path, kind.damage, error), error);
@@ -86,6 +95,19 @@ void BM_RecognisePage(benchmark::State& state) {
     const std::string path = PageFile(static_cast<int>(state.range(0)));
     std::vector<std::uint8_t> record(rec::kRecognitionRecordSize, 0);
     for (auto _ : state) bench::Require(Recognise(path, record) == rec::kRecognised, kind.name + (": " + Engine().LastError()));
+    const invoicepages::InvoicePage page = PageOf(kind);
+    const std::pair<rec::Field, std::string> truth[] = {
+        {rr::kCipher, page.cipher},   {rr::kCode, page.code},         {rr::kNumber, page.number}, {rr::kDate, page.date},
+        {rr::kBuyerId, page.buyerId}, {rr::kSellerId, page.sellerId}, {rr::kAmount, page.amount}, {rr::kTax, page.tax}};
+    const unsigned doubt = Engine().DoubtfulFields();
+    int sure = 0;
+    for (int i = 0; i < 8; ++i) {
+        if ((doubt >> i & 1u) != 0) continue;
+        const bool right = platform::text::GbkToUtf8(rec::GetText(record.data(), truth[i].first)) == truth[i].second;
+        bench::Require(right, kind.name + std::string(": a wrong value was taken as sure"));
+        ++sure;
+    }
+    state.counters["exact_and_sure"] = sure;
     state.SetLabel(kind.name);
 }
 BENCHMARK(BM_RecognisePage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -8,6 +8,7 @@
 
 #include "platform/recognition/PageBudget.h"
 #include "platform/recognition/PageCleaning.h"
+#include "platform/recognition/PageInk.h"
 #include "platform/recognition/PageOrientation.h"
 #include "platform/recognition/SheetLayout.h"
 
@@ -284,16 +285,6 @@ InkPage UpsideDown(InkPage p) {
 }
 
 }  // namespace
-
-std::vector<std::pair<int, int>> Runs(const std::vector<int>& counts, int threshold, int join) {
-    std::vector<std::pair<int, int>> runs;
-    for (int i = 0; i < static_cast<int>(counts.size()); ++i) {
-        if (counts[static_cast<std::size_t>(i)] < threshold) continue;
-        if (!runs.empty() && i - runs.back().second <= join) runs.back().second = i;
-        else runs.emplace_back(i, i);
-    }
-    return runs;
-}
 
 FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
     FormPlacement form;

@@ -31,8 +31,4 @@ struct FormPlacement {
 // (the page itself when it needs neither).
 FormPlacement FindForm(const platform::image::GreyImage& page, platform::image::GreyImage& upright);
 
-// Runs of indices whose count passes `threshold`, as (first, last) pairs, runs closer than `join`
-// taken together (the bands of a row or column profile of ink).
-std::vector<std::pair<int, int>> Runs(const std::vector<int>& counts, int threshold, int join);
-
 }  // namespace platform::recognition

@@ -162,10 +162,4 @@ GreyImage Cleaned(GreyImage page, const PageCondition& condition) {
     return page;
 }
 
-std::vector<std::uint8_t> Binarise(const GreyImage& page) {
-    std::vector<std::uint8_t> out(page.pixels.size());
-    if (!page.pixels.empty()) hanxin::BinarizeByOtsu(page.pixels.data(), page.width, page.height, page.width, out.data());
-    return out;
-}
-
 }  // namespace platform::recognition

@@ -43,7 +43,4 @@ PageCondition Examine(const platform::image::GreyImage& page);
 // it, else the page itself (a clean page is not touched).
 platform::image::GreyImage Cleaned(platform::image::GreyImage page, const PageCondition& condition);
 
-// Black (0) and white (255) pixels by Otsu's threshold over the page.
-std::vector<std::uint8_t> Binarise(const platform::image::GreyImage& page);
-
 }  // namespace platform::recognition

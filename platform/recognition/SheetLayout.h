@@ -42,4 +42,16 @@ inline constexpr Box kGoodsName{140, 0, 560, 44};
 inline constexpr Box kGoodsUnit{900, 0, 140, 44};
 inline constexpr Box kGoodsQuantity{1080, 0, 200, 44};
 
+// The part of the sheet the scan window shows for a field: a 900 x 360 view whose top-left corner is
+// the field's spot, held inside the sheet as the window holds it. A printed value stands somewhere in
+// its field's view, not always on its box.
+struct Spot {
+    int x = 0, y = 0;
+};
+inline constexpr int kViewWidth = 900, kViewHeight = 360;
+inline constexpr Spot kCipherSpot{1528, 330}, kCodeSpot{200, 50}, kDateSpot{1888, 168}, kNumberSpot{1650, 50},
+    kBuyerSpot{400, 300}, kAmountSpot{1500, 1000}, kTaxSpot{2200, 1000}, kSellerSpot{400, 1158};
+// How far the tax printer may place its print layer off the form, either way.
+inline constexpr int kPrintPlay = 100;
+
 }  // namespace platform::recognition::sheet

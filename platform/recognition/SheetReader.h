@@ -1,8 +1,8 @@
 // The printed-text reader of the recognition engine: places the form on a scanned page and turns
-// the page upright (FormPlacement.h), and reads each field near its place with tesseract
-// (a character whitelist per field), the printed cipher cell by cell on its grid, and the names and
-// goods lines with the Chinese model. One reader holds its tesseract instances for its whole life;
-// it is not to be used from two threads at once.
+// the page upright (FormPlacement.h), and hands the page and the form's placement to the field stage
+// (FieldStage.h), which finds each value in its window, reads it and confirms it, reads the printed
+// cipher cell by cell on its grid, and the names and goods lines with the Chinese model. One reader
+// holds its tesseract instances for its whole life; it is not to be used from two threads at once.
 #pragma once
 
 #include <functional>

@@ -27,6 +27,10 @@ enum FieldIndex : int {
     kFieldCount = 8,
 };
 
+// The bit of the doubt mask past the field flags: the machine number (printed with a 112-character
+// cipher) could not be read surely. It has no flag of its own; the sheet goes to the operator.
+inline constexpr int kMachineDoubt = 8;
+
 struct FieldReading {
     std::string value;   // as stored: date "yymmdd", amounts without the currency sign
     int confidence = 0;  // 0 to 100
@@ -44,15 +48,16 @@ struct CipherCell {
 
 struct SheetReading {
     int result = 0;  // the sheet result (0 read)
-    FieldReading cipher, code, number, date, buyerId, sellerId, amount, tax, machine;
+    FieldReading cipher, code, number, date, buyerId, sellerId, amount, tax;
+    FieldReading machine{"", 0, false};  // none printed is not in doubt
     std::vector<CipherCell> cells;  // one per cipher character, or empty
     std::string buyerName, sellerName;  // UTF-8
     std::vector<GoodsLine> goods;
     platform::image::GreyImage page;  // the page the cells lie on (turned upright)
 
-    // The doubtful fields as a mask of FieldIndex bits.
+    // The doubtful fields as a mask of FieldIndex bits, and kMachineDoubt.
     unsigned DoubtMask() const;
-    // Their names ("code", "amount", ...) in flag order, comma-separated.
+    // Their names ("code", "amount", ..., "machine") in flag order, comma-separated.
     std::string DoubtNames() const;
 };
 

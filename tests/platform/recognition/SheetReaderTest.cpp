@@ -1,7 +1,9 @@
 // The default engine reading invoice pages drawn by the page maker, against the truth they were drawn
 // from: clean pages of every kind read exactly and confidently; degraded pages read every field
 // exactly or mark it doubtful, never wrong and confident; a blank page and a photo of nothing are not
-// recognised; every cipher cell answers a glyph and a confidence.
+// recognised; every cipher cell answers a glyph and a confidence; pages drawn from seeds (values,
+// fonts, print-layer shifts, CJK-font dates) and pages with a tick or a seal across a value have no
+// field wrong and sure, and the marked field is doubtful.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +17,8 @@
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/pages/InvoicePageMaker.h"
+#include "tests/support/pages/PageMarks.h"
+#include "platform/recognition/SheetLayout.h"
 #include "velto/records/CipherText.h"
 
 using namespace platform::recognition;
@@ -200,6 +204,116 @@ INSTANTIATE_TEST_SUITE_P(
                       DegradedCase{"Everything", Look(200, 0.92, 1.5, 30, 25, 1, 1, 25, 0.005, true, 14), false},
                       DegradedCase{"AntiCounterfeitNoise", Look(254, 1, 0, 0, 0, 0, 0, 30, 0, false, 15), true, true},
                       DegradedCase{"AntiCounterfeitOffset", Look(254, 1, 0, -30, 30, 2, 1, 0, 0, false, 16), true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A unified social credit code: 17 characters of its alphabet and the check character that makes
+// the weighted sum a multiple of 31.
+std::string CreditCode(std::mt19937& random) {
+    static const std::string alphabet = "0123456789ABCDEFGHJKLMNPQRTUWXY";
+    static const int weights[17] = {1, 3, 9, 27, 19, 26, 16, 17, 20, 29, 25, 13, 8, 24, 10, 30, 28};
+    std::string id;
+    int sum = 0;
+    for (int i = 0; i < 17; ++i) {
+        const int v = static_cast<int>(random() % (i < 2 ? 10 : 31));
+        id += alphabet[static_cast<std::size_t>(v)];
+        sum += v * weights[i];
+    }
+    return id + alphabet[static_cast<std::size_t>((31 - sum % 31) % 31)];
+}
+
+std::string Digits(std::mt19937& random, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + random() % 10);
+    return s;
+}
+
+// Per field of a page: read exactly and sure, doubtful, or wrong and taken as sure.
+struct Score {
+    int exact = 0, doubtful = 0, wrongAndSure = 0;
+    std::string wrong;  // which, for the message
+};
+
+class Scored : public Reading {
+protected:
+    Score ScorePage(const invoicepages::InvoicePage& page, const std::string& path) {
+        Score score;
+        auto record = Request(path);
+        if (engine->Recognise(record.data()) != kRecognised) {
+            score.doubtful = static_cast<int>(Fields(page).size());
+            return score;
+        }
+        const unsigned doubt = engine->DoubtfulFields();
+        for (const Truth& t : Fields(page)) {
+            const int bit = t.flag >= 0 ? t.flag : kMachineDoubt;
+            if ((doubt >> bit & 1u) != 0) ++score.doubtful;
+            else if (Text(record, t.field) == t.value) ++score.exact;
+            else ++score.wrongAndSure, score.wrong += std::string(t.name) + " read \"" + Text(record, t.field) + "\" for \"" + t.value + "\"; ";
+        }
+        return score;
+    }
+};
+
+// Pages whose values, fonts and placement come from seeds the reader was not shaped on: values in
+// the left part of their windows or shifted by the print layer, other fonts, the date's digits in
+// a CJK font and its characters apart or close.
+TEST_F(Scored, SeededPagesHaveNoFieldWrongAndSure) {
+    for (unsigned seed : {101u, 303u, 505u, 606u}) {
+        std::mt19937 random(seed);
+        auto page = Ordinary(seed);
+        page.code = Digits(random, random() % 2 ? 10 : 12);
+        page.number = Digits(random, 8);
+        page.date = "2" + std::to_string(random() % 6) + "0" + std::to_string(1 + random() % 9) + std::to_string(10 + random() % 18);
+        page.buyerId = CreditCode(random);
+        page.sellerId = random() % 3 == 0 ? Digits(random, 15) : CreditCode(random);
+        page.amount = std::to_string(1 + random() % 99999) + "." + Digits(random, 2);
+        page.tax = std::to_string(random() % 9999) + "." + Digits(random, 2);
+        page.look.font = static_cast<int>(random() % 3);
+        page.look.printOffsetX = static_cast<int>(random() % 201) - 100;
+        page.look.printOffsetY = static_cast<int>(random() % 41) - 20;
+        page.look.cjkDate = random() % 2 == 0;
+        page.look.dateSpacing = static_cast<int>(random() % 9) - 2;
+        page.look.scale = 0.94 + (random() % 13) / 100.0;
+        page.look.seed = seed;
+        const Score score = ScorePage(page, Draw(page, "seed" + std::to_string(seed) + ".tif"));
+        std::printf("seed %u: %d exact and sure, %d doubtful, %d wrong and sure\n", seed, score.exact, score.doubtful,
+                    score.wrongAndSure);
+        EXPECT_EQ(score.wrongAndSure, 0) << "seed " << seed << ": " << score.wrong;
+    }
+}
+
+struct MarkCase {
+    const char* name;
+    invoicepages::PageMark mark;
+    int flag;  // the field the mark crosses
+};
+
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+
+class MarkedPages : public Scored, public ::testing::WithParamInterface<MarkCase> {};
+
+// A tick or a seal across a value leaves it doubtful, and no field is wrong and sure.
+TEST_P(MarkedPages, MakeTheMarkedFieldDoubtful) {
+    auto page = Ordinary(GetParam().flag + 40);
+    const std::string path = Draw(page, std::string(GetParam().name) + ".tif");
+    std::string error;
+    ASSERT_TRUE(invoicepages::AddPageMarks(path, {GetParam().mark}, error)) << error;
+    const Score score = ScorePage(page, path);
+    EXPECT_EQ(score.wrongAndSure, 0) << score.wrong;
+    EXPECT_NE(engine->DoubtfulFields() >> GetParam().flag & 1u, 0u) << "the marked field is doubtful";
+}
+
+namespace sh = platform::recognition::sheet;
+invoicepages::PageMark Mark(invoicepages::PageMark::Kind kind, const sh::Box& box, int shrink, int grey, int thickness) {
+    return invoicepages::PageMark{kind, box.x + shrink, box.y, box.width / 2 - shrink, box.height, grey, thickness};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, MarkedPages,
+    ::testing::Values(MarkCase{"BallPenTickOnNumber", Mark(invoicepages::PageMark::Tick, sh::kNumber, 20, 40, 3), kFieldNumber},
+                      MarkCase{"GreyTickOnCode", Mark(invoicepages::PageMark::Tick, sh::kCode, 60, 90, 4), kFieldCode},
+                      MarkCase{"FaintTickOnBuyerId", Mark(invoicepages::PageMark::Tick, sh::kBuyerId, 120, 120, 3), kFieldBuyerId},
+                      MarkCase{"SealOnAmount", invoicepages::PageMark{invoicepages::PageMark::Seal, 1560, 940, 260, 180, 100, 6}, kFieldAmount},
+                      MarkCase{"SealOnSellerId", invoicepages::PageMark{invoicepages::PageMark::Seal, 560, 1100, 300, 200, 110, 6}, kFieldSellerId}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Reading, EachCipherCellAnswersAGlyphAndAConfidence) {

@@ -236,7 +236,9 @@ bool WriteInvoicePage(const InvoicePage& page, const std::string& imagePath, std
         p.setPen(QPen(Qt::black, 2));
         DrawValue(p, sh::kCode, QString::fromStdString(page.code), ValueFont(look, 46), dx, dy);
         DrawValue(p, sh::kNumber, QString::fromStdString(page.number), ValueFont(look, 46), dx, dy);
-        DrawValue(p, sh::kDate, PrintedDate(page.date), ValueFont(look, 36), dx, dy);
+        QFont dateFont = look.cjkDate ? Font(QStringLiteral("WenQuanYi Zen Hei"), 36) : ValueFont(look, 36);
+        dateFont.setLetterSpacing(QFont::AbsoluteSpacing, look.dateSpacing);
+        DrawValue(p, sh::kDate, PrintedDate(page.date), dateFont, dx, dy);
         if (!page.machine.empty()) {
             p.setPen(QPen(formInk, 2));
             DrawCaption(p, 130, 182, QStringLiteral("机器编号:"));

@@ -25,6 +25,8 @@ struct Degradation {
     double skewDegrees = 0;    // of the sheet in the scanner
     int printOffsetX = 0, printOffsetY = 0;  // of the printed values against the form, sheet pixels
     int font = 0;              // 0 DejaVu Sans Mono, 1 the same bold, 2 WenQuanYi Micro Hei Mono
+    bool cjkDate = false;      // the date's digits too in the CJK font (年月日 always are)
+    int dateSpacing = 0;       // extra pixels between the date's characters (negative: closer)
     double blur = 0;           // box blur passes
     double noise = 0;          // standard deviation of grey noise
     double specks = 0;         // share of pixels flipped

@@ -260,6 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
     Fields, DoubtfulFields,
     ::testing::Values(DoubtCase{"NoneDoubtful", 0, "", true}, DoubtCase{"Amount", 1u << 6, "", false},
                       DoubtCase{"Cipher", 1u << 0, "", false}, DoubtCase{"BuyerExactlyOurs", 1u << 4, "", false},
+                      DoubtCase{"MachineNumber", 1u << 8, "", false},
                       // 14 of the first 15 characters are the enterprise's: the number is taken as its own.
                       DoubtCase{"BuyerTakenAsOurs", 1u << 4, std::string(storetest::kTaxpayer).substr(0, 14) + "ZZZZ", true},
                       DoubtCase{"BuyerTakenAsOursButTaxDoubtful", (1u << 4) | (1u << 7),

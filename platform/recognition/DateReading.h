@@ -1,0 +1,17 @@
+// The issue date as invoices print it, "yyyy年mm月dd日" (年月日 in a CJK font, the digits in a CJK or
+// a monospaced font, the characters a little apart or close), kept as "yymmdd". Read whole as a line
+// by the Chinese model, and again as its digit groups: the cells between 年, 月 and 日 cut out by our
+// own components and read apart by the Latin model. Sure only when both agree.
+#pragma once
+
+#include <tesseract/baseapi.h>
+
+#include "platform/recognition/PageText.h"
+#include "platform/recognition/SheetReading.h"
+
+namespace platform::recognition {
+
+FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& text, const Zone& zone,
+                      std::string& why);
+
+}  // namespace platform::recognition

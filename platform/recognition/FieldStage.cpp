@@ -1,0 +1,218 @@
+#include "platform/recognition/FieldStage.h"
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <tuple>
+
+#include "platform/recognition/CipherCells.h"
+#include "platform/recognition/DateReading.h"
+#include "platform/recognition/FieldConfirmation.h"
+#include "platform/recognition/FieldSearch.h"
+#include "platform/recognition/FieldWindows.h"
+#include "platform/recognition/ForeignInk.h"
+#include "platform/recognition/PageText.h"
+#include "platform/recognition/SheetLayout.h"
+
+namespace platform::recognition {
+namespace {
+
+namespace sh = sheet;
+
+// Taxpayer numbers (unified social credit codes) leave out I, O, S, V and Z.
+constexpr char kTaxpayerIdCharacters[] = "0123456789ABCDEFGHJKLMNPQRTUWXY";
+constexpr char kDigits[] = "0123456789";
+constexpr char kMoneyCharacters[] = "0123456789.-¥";
+// A glyph read alone, without its neighbours, is read less confidently than in its line; agreeing
+// with the line's reading it need only pass this lower bar.
+constexpr int kConfidentApart = 50;
+
+// The words read in each window, once per window and character set (the amount and the tax share
+// their window, so do the code and the machine number).
+class WindowWords {
+public:
+    WindowWords(tesseract::TessBaseAPI& api, const PageText& text) : api_(api), text_(text) {}
+    const std::vector<Word>& Of(const Zone& zone, const char* whitelist) {
+        const auto key = std::make_tuple(zone.left, zone.top, zone.width, zone.height, std::string(whitelist));
+        auto it = cache_.find(key);
+        if (it == cache_.end()) it = cache_.emplace(key, text_.Words(api_, zone, whitelist, tesseract::PSM_SINGLE_BLOCK)).first;
+        return it->second;
+    }
+
+private:
+    tesseract::TessBaseAPI& api_;
+    const PageText& text_;
+    std::map<std::tuple<int, int, int, int, std::string>, std::vector<Word>> cache_;
+};
+
+struct Value {
+    FieldReading reading;
+    Word word;
+    bool found = false;
+    std::string why;  // why it is doubtful
+};
+
+// The value of a field: found by its content in its window, then read a second time from cells of
+// our own; sure only when both readings agree and nothing foreign crosses it.
+Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords& words, const Zone& window,
+                const char* whitelist, const std::regex& pattern, const std::vector<Word>& taken = {}) {
+    Value v;
+    v.reading = NearestMatch(words.Of(window, whitelist), window, pattern, &v.word, taken);
+    v.found = !v.reading.value.empty();
+    if (!v.found) {
+        v.why = "not found in its window";
+        return v;
+    }
+    if (v.reading.doubtful) {
+        // Read in its block, the value may have leant on ink beside it: its own line is read again.
+        const int h = std::max(1, v.word.bottom - v.word.top);
+        const Zone line = text.Clipped(v.word.left - h / 3, v.word.top - h / 2, v.word.right - v.word.left + 2 * (h / 3), 2 * h,
+                                       window.centreX, window.centreY);
+        Word again;
+        const FieldReading retry = NearestMatch(text.Words(latin, line, whitelist, tesseract::PSM_SINGLE_LINE), line, pattern, &again);
+        if (!retry.value.empty() && !retry.doubtful) v.reading = retry, v.word = again;
+    }
+    if (v.reading.doubtful) v.why = "a character below the bar";
+    const ValueInk ink = ValueCells(text.Page(), text, v.word);
+    if (ink.foreign) {
+        v.reading.doubtful = true;
+        v.why = ink.why;
+        return v;
+    }
+    if (v.reading.doubtful) return v;
+    const CellsReading again = ReadCellsApart(latin, text, ink.cells, whitelist);
+    std::smatch m;
+    const bool fits = std::regex_match(again.text, m, pattern);
+    const std::string value = fits ? (m.size() > 1 ? m[1].str() : m[0].str()) : std::string();
+    if (!again.complete || value != v.reading.value || again.lowest < kConfidentApart) {
+        v.reading.doubtful = true;
+        v.reading.confidence = std::min(v.reading.confidence, again.lowest) / 2;
+        v.why = "read apart as \"" + again.text + "\"";
+    }
+    return v;
+}
+
+// A taxpayer number is sure only at a length numbers are issued in: 15, 17, 18 (with its check
+// character) or 20.
+bool TaxpayerIdLengthHolds(const std::string& id) {
+    const std::size_t n = id.size();
+    return (n == 15 || n == 17 || n == 18 || n == 20) && TaxpayerIdHolds(id);
+}
+
+}  // namespace
+
+bool TaxpayerIdHolds(const std::string& id) {
+    if (id.size() != 18) return true;
+    static const std::string credit = kTaxpayerIdCharacters;
+    static const int creditWeights[17] = {1, 3, 9, 27, 19, 26, 16, 17, 20, 29, 25, 13, 8, 24, 10, 30, 28};
+    int sum = 0;
+    bool creditCode = true;
+    for (std::size_t i = 0; i < 17 && creditCode; ++i) {
+        const std::size_t v = credit.find(id[i]);
+        if (v == std::string::npos) creditCode = false;
+        else sum += static_cast<int>(v) * creditWeights[i];
+    }
+    if (creditCode && credit[static_cast<std::size_t>((31 - sum % 31) % 31)] == id[17]) return true;
+    static const int personWeights[17] = {7, 9, 10, 5, 8, 4, 2, 1, 6, 3, 7, 9, 10, 5, 8, 4, 2};
+    sum = 0;
+    for (std::size_t i = 0; i < 17; ++i) {
+        if (id[i] < '0' || id[i] > '9') return false;
+        sum += (id[i] - '0') * personWeights[i];
+    }
+    return "10X98765432"[sum % 11] == id[17];
+}
+
+void ReadFields(const TextModels& models, const FormPlacement& form, bool printedCipher, bool names, const CipherCheck& check,
+                SheetReading& reading) {
+    PageText text(reading.page, form, models.monitor);
+    tesseract::TessBaseAPI& latin = models.latin;
+    text.SetPage(latin);
+    WindowWords words(latin, text);
+
+    static const std::regex code(R"((\d{10}|\d{12}))"), number(R"((\d{8}))"), id(R"(([0-9A-Z]{15,20}))"),
+        money(R"(¥?(-?\d{1,9}\.\d\d))"), machine(R"((\d{12}))"), digitRun(R"(\d{8,})");
+    // The code and the machine number under it are looked for in one pass over both their lines.
+    Zone codeWindow = FieldWindow(text, sh::kCodeSpot, sh::kCode);
+    const Zone machineLine = FieldWindow(text, sh::kCodeSpot, sh::kMachine);
+    codeWindow.height = std::max(codeWindow.Bottom(), machineLine.Bottom()) - codeWindow.top;
+    const Value codeValue = ReadValue(latin, text, words, codeWindow, kDigits, code);
+    reading.code = codeValue.reading;
+    reading.number = ReadValue(latin, text, words, FieldWindow(text, sh::kNumberSpot, sh::kNumber), kDigits, number).reading;
+    reading.buyerId = ReadValue(latin, text, words, FieldWindow(text, sh::kBuyerSpot, sh::kBuyerId), kTaxpayerIdCharacters, id).reading;
+    reading.sellerId =
+        ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id).reading;
+    for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId})
+        if (!taxpayer->doubtful && !TaxpayerIdLengthHolds(taxpayer->value)) taxpayer->doubtful = true;
+    // The amount and the tax share their window: each is looked for only on its own side of the
+    // middle between their usual places, so that one missing never takes the other's value.
+    const Zone amountWindow = FieldWindow(text, sh::kAmountSpot, sh::kAmount), taxWindow = FieldWindow(text, sh::kTaxSpot, sh::kTax);
+    const double between = (amountWindow.centreX + taxWindow.centreX) / 2;
+    std::vector<Word> taxSide, amountSide;
+    for (const Word& w : words.Of(amountWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
+    for (const Word& w : words.Of(taxWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
+    reading.amount = ReadValue(latin, text, words, amountWindow, kMoneyCharacters, money, taxSide).reading;
+    reading.tax = ReadValue(latin, text, words, taxWindow, kMoneyCharacters, money, amountSide).reading;
+    std::vector<Word> taken;
+    // The machine number stands under the code, in the code's window.
+    Zone machineWindow = codeWindow;
+    machineWindow.centreX = text.X(sh::kMachine.x);
+    machineWindow.centreY = text.Y(sh::kMachine.y + sh::kMachine.height / 2.0);
+    taken.clear();
+    if (codeValue.found) taken.push_back(codeValue.word);
+    const int machineTop = static_cast<int>(text.Y(sh::kMachine.y - sh::kPrintPlay));
+    const int machineBottom = static_cast<int>(text.Y(sh::kMachine.Bottom() + sh::kPrintPlay));
+    for (const Word& w : words.Of(codeWindow, kDigits)) {
+        const int middle = (w.top + w.bottom) / 2;
+        if (middle < machineTop || middle > machineBottom) taken.push_back(w);
+    }
+    reading.machine = ReadValue(latin, text, words, machineWindow, kDigits, machine, taken).reading;
+    // A number printed on the machine number's line that could not be read is a doubtful machine
+    // number, not a missing one.
+    bool machinePrinted = !reading.machine.value.empty();
+    for (const Word& w : words.Of(codeWindow, kDigits)) {
+        const double middle = (w.top + w.bottom) / 2.0;
+        const bool nearerMachine = std::abs(middle - machineWindow.centreY) < std::abs(middle - codeWindow.centreY);
+        const bool isCode = codeValue.found && w.left == codeValue.word.left && w.top == codeValue.word.top;
+        const bool onLine = middle >= machineTop && middle <= machineBottom;
+        if (nearerMachine && onLine && !isCode && std::regex_search(w.text, digitRun)) machinePrinted = true;
+    }
+
+    tesseract::TessBaseAPI& chinese = models.chinese;
+    text.SetPage(chinese);
+    {
+        const Zone zone = FieldWindow(text, sh::kDateSpot, sh::kDate);
+        std::string why;
+        reading.date = ReadDate(chinese, latin, text, zone, why);
+    }
+    if (names) {
+        auto line = [&](const sh::Box& box, int growY) {
+            const Zone zone = text.ZoneOf(box, 24, growY);
+            int confidence = 0;
+            std::string found = NearestLine(text.Words(chinese, zone, "", tesseract::PSM_SINGLE_BLOCK), zone, confidence);
+            // The frame's rules next to a name are no part of it.
+            found.erase(std::remove(found.begin(), found.end(), '|'), found.end());
+            return found;
+        };
+        reading.buyerName = line(sh::kBuyerName, 20);
+        reading.sellerName = line(sh::kSellerName, 20);
+        reading.goods.clear();
+        for (int i = 0; i < sh::kGoodsLines; ++i) {
+            const int y = sh::kGoodsFirstLine + i * sh::kGoodsLinePitch;
+            const auto at = [&](sh::Box b) { return sh::Box{b.x, y, b.width, b.height}; };
+            GoodsLine g{line(at(sh::kGoodsName), 8), line(at(sh::kGoodsUnit), 8), {}};
+            const Zone quantity = text.ZoneOf(at(sh::kGoodsQuantity), 24, 8);
+            int confidence = 0;
+            g.quantity = NearestLine(text.Words(latin, quantity, "0123456789.-", tesseract::PSM_SINGLE_LINE), quantity, confidence);
+            if (g.name.empty() && g.unit.empty() && g.quantity.empty()) break;
+            reading.goods.push_back(std::move(g));
+        }
+    }
+    if (printedCipher) {
+        text.SetPage(latin);
+        ReadCipher(latin, text, check, reading);
+    }
+    if (reading.cipher.value.size() == 112) machinePrinted = true;
+    if (!machinePrinted) reading.machine = FieldReading{"", 0, false};
+}
+
+}  // namespace platform::recognition

@@ -1,0 +1,29 @@
+// The field stage of the reader: on the upright page placed by the form, each printed value found by
+// its content inside its window, read, and confirmed by a second, independent reading; a value is
+// sure only when both readings agree, every character passes the bar, its own checks hold and
+// nothing foreign crosses it.
+#pragma once
+
+#include <tesseract/baseapi.h>
+
+#include "platform/recognition/SheetReader.h"
+#include "platform/recognition/SheetReading.h"
+
+namespace platform::recognition {
+
+struct TextModels {
+    tesseract::TessBaseAPI& latin;
+    tesseract::TessBaseAPI& chinese;
+    tesseract::ETEXT_DESC* monitor = nullptr;  // cancels the readings once the page's budget is spent
+};
+
+// Fills the printed fields of `reading` (and, when `printedCipher`, the cipher cells; when `names`,
+// the names and goods lines) from `reading.page`, the upright page on which `form` lies.
+void ReadFields(const TextModels& models, const FormPlacement& form, bool printedCipher, bool names,
+                const CipherCheck& check, SheetReading& reading);
+
+// An 18-character taxpayer number whose check character holds (a unified social credit code or a
+// citizen's identity number); numbers of other lengths carry no check and hold.
+bool TaxpayerIdHolds(const std::string& id);
+
+}  // namespace platform::recognition

@@ -1,0 +1,166 @@
+#include "platform/recognition/ForeignInk.h"
+
+#include <leptonica/allheaders.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace platform::recognition {
+namespace {
+
+using platform::image::GreyImage;
+
+// The grey that parts ink from paper in the zone (Otsu's threshold of its histogram).
+int OtsuThreshold(const GreyImage& page, const Zone& zone) {
+    std::array<long long, 256> histogram{};
+    for (int y = zone.top; y < zone.Bottom(); ++y) {
+        const std::uint8_t* row = page.pixels.data() + static_cast<std::size_t>(y) * page.width;
+        for (int x = zone.left; x < zone.Right(); ++x) ++histogram[row[x]];
+    }
+    long long total = 0, sum = 0;
+    for (int g = 0; g < 256; ++g) total += histogram[static_cast<std::size_t>(g)], sum += g * histogram[static_cast<std::size_t>(g)];
+    long long below = 0, belowSum = 0;
+    double best = -1;
+    int threshold = 128;
+    for (int g = 0; g < 255; ++g) {
+        below += histogram[static_cast<std::size_t>(g)];
+        belowSum += g * histogram[static_cast<std::size_t>(g)];
+        if (below == 0 || below == total) continue;
+        const double m0 = static_cast<double>(belowSum) / below, m1 = static_cast<double>(sum - belowSum) / (total - below);
+        const double between = static_cast<double>(below) * (total - below) * (m0 - m1) * (m0 - m1);
+        if (between > best) best = between, threshold = g;
+    }
+    // A zone of paper alone has no ink: its threshold stays well below the paper.
+    return std::min(threshold, 200);
+}
+
+struct PixDeleter {
+    void operator()(PIX* p) const { pixDestroy(&p); }
+};
+using PixPtr = std::unique_ptr<PIX, PixDeleter>;
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+std::vector<InkBlob> InkBlobs(const GreyImage& page, const Zone& zone, int join) {
+    std::vector<InkBlob> blobs;
+    if (zone.width < 2 || zone.height < 2) return blobs;
+    const int threshold = OtsuThreshold(page, zone);
+    PixPtr ink(pixCreate(zone.width, zone.height, 1));
+    l_uint32* data = pixGetData(ink.get());
+    const int wpl = pixGetWpl(ink.get());
+    for (int y = 0; y < zone.height; ++y) {
+        const std::uint8_t* row = page.pixels.data() + static_cast<std::size_t>(zone.top + y) * page.width + zone.left;
+        l_uint32* line = data + static_cast<std::size_t>(y) * wpl;
+        for (int x = 0; x < zone.width; ++x)
+            if (row[x] <= threshold) SET_DATA_BIT(line, x);
+    }
+    PixPtr joined(join > 1 ? pixCloseSafeBrick(nullptr, ink.get(), join, join) : pixClone(ink.get()));
+    if (!joined) return blobs;
+    PIXA* parts = nullptr;
+    BOXA* boxes = pixConnComp(joined.get(), &parts, 8);
+    const int n = boxes != nullptr ? boxaGetCount(boxes) : 0;
+    for (int i = 0; i < n; ++i) {
+        l_int32 bx = 0, by = 0, bw = 0, bh = 0;
+        boxaGetBoxGeometry(boxes, i, &bx, &by, &bw, &bh);
+        PixPtr mask(pixaGetPix(parts, i, L_CLONE));
+        InkBlob b{zone.left + bx, zone.top + by, zone.left + bx + bw, zone.top + by + bh, 0, 0};
+        std::vector<std::uint8_t> greys;
+        const l_uint32* mdata = pixGetData(mask.get());
+        const int mwpl = pixGetWpl(mask.get());
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x)
+                if (GET_DATA_BIT(mdata + static_cast<std::size_t>(y) * mwpl, x))
+                    greys.push_back(page.pixels[static_cast<std::size_t>(b.top + y) * page.width + b.left + x]);
+        b.pixels = static_cast<int>(greys.size());
+        if (!greys.empty()) {
+            std::nth_element(greys.begin(), greys.begin() + static_cast<long>(greys.size() / 4), greys.end());
+            b.coreGrey = greys[greys.size() / 4];
+        }
+        blobs.push_back(b);
+    }
+    boxaDestroy(&boxes);
+    pixaDestroy(&parts);
+    std::sort(blobs.begin(), blobs.end(), [](const InkBlob& a, const InkBlob& b) { return a.left < b.left; });
+    return blobs;
+}
+
+ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& word, double widest) {
+    ValueInk out;
+    const int wordHeight = std::max(1, word.bottom - word.top);
+    // Around the word: half a line above and below, a little to the sides.
+    const Zone band = text.Clipped(word.left - wordHeight / 3, word.top - wordHeight / 2, word.right - word.left + 2 * (wordHeight / 3),
+                                   wordHeight * 2, 0, 0);
+    std::vector<InkBlob> blobs = InkBlobs(page, band, 0);
+    // Needle print leaves its characters as dots: many specks where a few strokes should be. Its
+    // dots are joined before the characters are taken; solid print is left alone (joining would
+    // join its characters too).
+    int specks = 0, solid = 0;
+    for (const InkBlob& b : blobs) (std::max(b.Width(), b.Height()) < 0.2 * wordHeight ? specks : solid) += 1;
+    if (specks > 2 * std::max(solid, 4))
+        blobs = InkBlobs(page, band, std::max(2, static_cast<int>(std::lround(text.Length(4)))));
+    // The value's own blobs stand in the word's box; their usual height is the characters'.
+    std::vector<double> heights, widths, greys;
+    auto inWord = [&](const InkBlob& b) {
+        const int middle = (b.left + b.right) / 2;
+        return b.bottom > word.top && b.top < word.bottom && middle >= word.left && middle < word.right;
+    };
+    auto speck = [&](const InkBlob& b) { return std::max(b.Width(), b.Height()) < 0.12 * wordHeight; };
+    for (const InkBlob& b : blobs)
+        if (!speck(b) && inWord(b) && b.Height() > 0.3 * wordHeight) heights.push_back(b.Height());
+    out.characterHeight = Median(heights);
+    const double h = out.characterHeight;
+    if (h <= 0) {
+        out.foreign = true;
+        out.why = "no characters";
+        return out;
+    }
+    for (const InkBlob& b : blobs)
+        if (!speck(b) && inWord(b) && b.Height() > 0.6 * h && b.Height() < 1.3 * h) widths.push_back(b.Width()), greys.push_back(b.coreGrey);
+    const double width = std::max(1.0, Median(widths)), grey = Median(greys);
+    auto isRule = [&](const InkBlob& b) {
+        // The form's rules run past the value on both sides; they are no part of it.
+        const bool across = b.Height() <= 0.25 * h && b.left < word.left - h / 4 && b.right > word.right + h / 4;
+        const bool upright = b.Width() <= 0.25 * h && (b.right <= word.left || b.left >= word.right);
+        return across || upright;
+    };
+    std::vector<const InkBlob*> own;
+    for (const InkBlob& b : blobs) {
+        if (speck(b) || isRule(b)) continue;
+        const bool core = inWord(b);
+        if (core) own.push_back(&b);
+        if (b.Height() > 1.45 * h) {
+            out.foreign = true, out.why = "a stroke taller than the characters";
+        } else if (b.Width() > widest * width && b.Height() > 0.5 * h) {
+            out.foreign = true, out.why = "ink spanning several characters";
+        } else if (!core && (b.Height() > 0.5 * h || b.Width() > 1.2 * width)) {
+            out.foreign = true, out.why = "ink beside the value";
+        } else if ((b.Height() > 0.5 * h || b.Width() > width) && b.coreGrey > std::max(grey + 60.0, 70.0)) {
+            out.foreign = true, out.why = "ink of another grey";
+        }
+    }
+    // The characters: blobs overlapping in x form one cell (the parts of a broken or dotted glyph).
+    for (const InkBlob* b : own) {
+        if (!out.cells.empty()) {
+            InkBlob& last = out.cells.back();
+            const int overlap = std::min(last.right, b->right) - std::max(last.left, b->left);
+            if (overlap > 0.5 * std::min(last.Width(), b->Width())) {
+                last.left = std::min(last.left, b->left), last.right = std::max(last.right, b->right);
+                last.top = std::min(last.top, b->top), last.bottom = std::max(last.bottom, b->bottom);
+                last.pixels += b->pixels;
+                continue;
+            }
+        }
+        out.cells.push_back(*b);
+    }
+    return out;
+}
+
+}  // namespace platform::recognition

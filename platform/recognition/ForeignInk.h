@@ -1,0 +1,39 @@
+// The ink of one printed value's line, taken apart by connected components (Leptonica): the blobs of
+// ink around the value, grouped into character cells, and whether anything foreign crosses it: a
+// stroke taller than the characters, one blob spanning several character cells, or ink of another
+// grey than the value's print (a pen, a seal, scanned to grey). The dots of needle print are joined
+// before the blobs are taken.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/image/GreyImageFile.h"
+#include "platform/recognition/PageText.h"
+
+namespace platform::recognition {
+
+struct InkBlob {
+    int left = 0, top = 0, right = 0, bottom = 0;  // page pixels, right and bottom exclusive
+    int pixels = 0;
+    int coreGrey = 0;  // the grey of its darkest quarter
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+};
+
+// The ink of a zone as blobs (8-connected), after joining dots closer than `join` pixels.
+std::vector<InkBlob> InkBlobs(const platform::image::GreyImage& page, const Zone& zone, int join);
+
+struct ValueInk {
+    std::vector<InkBlob> cells;  // one per character, left to right
+    double characterHeight = 0;  // the usual height of the value's characters
+    bool foreign = false;
+    std::string why;  // what was foreign, for the log
+};
+
+// The character cells of the value whose text line tesseract boxed as `word` (page pixels), and the
+// foreign ink around it. A blob wider than `widest` usual characters spans several of them (a line
+// that mixes full-width and half-width characters allows more).
+ValueInk ValueCells(const platform::image::GreyImage& page, const PageText& text, const Word& word, double widest = 1.9);
+
+}  // namespace platform::recognition

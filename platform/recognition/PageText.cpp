@@ -1,0 +1,113 @@
+#include "platform/recognition/PageText.h"
+
+#include <tesseract/resultiterator.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace platform::recognition {
+namespace {
+
+std::string Utf8Trimmed(char* text) {
+    std::string s = text != nullptr ? text : "";
+    delete[] text;
+    s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\n' || c == '\t'; }), s.end());
+    return s;
+}
+
+}  // namespace
+
+Zone PageText::Clipped(int left, int top, int width, int height, double centreX, double centreY) const {
+    Zone z;
+    const int x0 = std::clamp(left, 0, std::max(0, page_.width - 1));
+    const int y0 = std::clamp(top, 0, std::max(0, page_.height - 1));
+    const int x1 = std::clamp(left + width, 0, page_.width);
+    const int y1 = std::clamp(top + height, 0, page_.height);
+    z.left = x0, z.top = y0, z.width = std::max(0, x1 - x0), z.height = std::max(0, y1 - y0);
+    z.centreX = centreX, z.centreY = centreY;
+    return z;
+}
+
+Zone PageText::ZoneOf(const sheet::Box& box, int growX, int growY) const {
+    const int x0 = static_cast<int>(X(box.x - growX)), y0 = static_cast<int>(Y(box.y - growY));
+    const int x1 = static_cast<int>(X(box.Right() + growX)), y1 = static_cast<int>(Y(box.Bottom() + growY));
+    return Clipped(x0, y0, x1 - x0, y1 - y0, X(box.x + box.width / 2.0), Y(box.y + box.height / 2.0));
+}
+
+std::vector<Symbol> PageText::Symbols(tesseract::TessBaseAPI& api, const Zone& zone, const char* whitelist,
+                                      tesseract::PageSegMode mode, bool choices) const {
+    std::vector<Symbol> symbols;
+    if (zone.width < 4 || zone.height < 4) return symbols;
+    api.SetPageSegMode(mode);
+    api.SetVariable("tessedit_char_whitelist", whitelist);
+    api.SetRectangle(zone.left, zone.top, zone.width, zone.height);
+    if (api.Recognize(monitor_) != 0) return symbols;
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it) return symbols;
+    do {
+        if (it->Empty(tesseract::RIL_SYMBOL)) continue;
+        Symbol s;
+        s.wordStart = symbols.empty() || it->IsAtBeginningOf(tesseract::RIL_WORD);
+        if (s.wordStart) {
+            s.wordConfidence = static_cast<int>(it->Confidence(tesseract::RIL_WORD));
+            it->BoundingBox(tesseract::RIL_WORD, &s.wordLeft, &s.wordTop, &s.wordRight, &s.wordBottom);
+        }
+        s.text = Utf8Trimmed(it->GetUTF8Text(tesseract::RIL_SYMBOL));
+        s.confidence = static_cast<int>(it->Confidence(tesseract::RIL_SYMBOL));
+        it->BoundingBox(tesseract::RIL_SYMBOL, &s.left, &s.top, &s.right, &s.bottom);
+        if (choices) {
+            tesseract::ChoiceIterator choice(*it);
+            do {
+                const char* t = choice.GetUTF8Text();
+                if (t != nullptr && std::strlen(t) == 1 && t[0] != s.text[0]) s.alternatives.push_back(t[0]);
+            } while (choice.Next());
+        }
+        symbols.push_back(std::move(s));
+    } while (it->Next(tesseract::RIL_SYMBOL));
+    return symbols;
+}
+
+std::vector<Word> PageText::Words(tesseract::TessBaseAPI& api, const Zone& zone, const char* whitelist,
+                                  tesseract::PageSegMode mode) const {
+    std::vector<Word> words;
+    for (Symbol& s : Symbols(api, zone, whitelist, mode)) {
+        if (s.wordStart) {
+            Word w;
+            w.confidence = s.wordConfidence;
+            w.left = s.wordLeft, w.top = s.wordTop, w.right = s.wordRight, w.bottom = s.wordBottom;
+            words.push_back(w);
+        }
+        Word& w = words.back();
+        // The word's box is its characters' (tesseract's own may take in ink it read as nothing).
+        if (w.symbols.empty()) w.left = s.left, w.top = s.top, w.right = s.right, w.bottom = s.bottom;
+        w.left = std::min(w.left, s.left), w.top = std::min(w.top, s.top);
+        w.right = std::max(w.right, s.right), w.bottom = std::max(w.bottom, s.bottom);
+        w.text += s.text;
+        w.characterConfidence.push_back(s.confidence);
+        w.lowest = std::min(w.lowest, s.confidence);
+        w.symbols.push_back(std::move(s));
+    }
+    // A word's end symbol far wider than its others took in ink beside the word that it read as
+    // nothing (a caption printed close); the word's box keeps only the symbol's own width.
+    for (Word& w : words) {
+        if (w.symbols.size() < 4) continue;
+        std::vector<int> widths;
+        for (const Symbol& s : w.symbols) widths.push_back(s.right - s.left);
+        std::nth_element(widths.begin(), widths.begin() + static_cast<long>(widths.size() / 2), widths.end());
+        const int usual = widths[widths.size() / 2];
+        Symbol& first = w.symbols.front();
+        if (first.right - first.left > 2 * usual + 2) first.left = first.right - usual - 2, w.left = first.left;
+        Symbol& last = w.symbols.back();
+        if (last.right - last.left > 2 * usual + 2) last.right = last.left + usual + 2, w.right = last.right;
+    }
+    return words;
+}
+
+void PageText::SetPage(tesseract::TessBaseAPI& api) const {
+    api.SetImage(page_.pixels.data(), page_.width, page_.height, 1, page_.width);
+    api.SetSourceResolution(static_cast<int>(std::lround(sheet::kDotsPerInch * form_.scaleX)));
+}
+
+}  // namespace platform::recognition
