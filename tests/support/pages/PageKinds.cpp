@@ -120,7 +120,29 @@ sh::Box NominalBox(PlacedValue v) {
     }
 }
 
-// Every value placed: anywhere in its zone, or within `jitter` pixels of its box (kept in its zone).
+// The window the scan window shows for a value: 900 x 360 from the field's image spot, kept on the
+// sheet; the machine number and the cipher have none of their own here.
+Zone WindowOf(PlacedValue v, int width, int height) {
+    const auto window = [&](int x, int y) {
+        x = std::min(x, sh::kWidth - 900);
+        y = std::min(y, sh::kHeight - 360);
+        return Zone{x, x + 900 - width, y, y + 360 - height};
+    };
+    switch (v) {
+        case kPlaceCode: return window(200, 50);
+        case kPlaceNumber: return window(1650, 50);
+        case kPlaceDate: return window(1888, 168);
+        case kPlaceBuyerId: return window(400, 300);
+        case kPlaceSellerId: return window(400, 1158);
+        case kPlaceAmount: return window(1500, 1000);
+        case kPlaceTax: return window(2200, 1000);
+        default: return Zone{-10000, 10000, -10000, 10000};
+    }
+}
+
+// Every value placed, after the print layer's offset is chosen: anywhere in its zone, or within
+// `jitter` pixels of its box (kept in its zone) and then moved with the print layer; either way its
+// text stays inside its field's window.
 void Place(InvoicePage& page, Random& random, bool anywhere, int jitter) {
     const double s = page.look.fontScale;
     const auto width = [&](PlacedValue v) {
@@ -136,24 +158,29 @@ void Place(InvoicePage& page, Random& random, bool anywhere, int jitter) {
             default: return 0;
         }
     };
-    const int cipherWidth = page.antiCounterfeit ? 980 : static_cast<int>((page.cipher.size() + 3) / 4) * 34 + 14;
+    const int cipherWidth = static_cast<int>((page.cipher.size() + 3) / 4) * 34 + 14;
+    const int dx = page.look.printOffsetX, dy = page.look.printOffsetY;
     for (int i = 0; i < kPlacedValues; ++i) {
         const auto v = static_cast<PlacedValue>(i);
         const sh::Box box = NominalBox(v);
         Zone zone = ZoneOf(v, width(v), !page.machine.empty(), cipherWidth);
-        if (v == kPlaceCipher && page.antiCounterfeit) zone = {sh::kCipherArea.x - 8, sh::kCipherArea.x + 100, box.y - 10, box.y + 40};
+        if (v == kPlaceCipher && page.antiCounterfeit) {
+            // The codes are drawn where the reader looks for them; moved only with the print or on their own.
+            const Offset o = anywhere ? Offset{Uniform(random, -8, 100), Uniform(random, -10, 40)}
+                                      : Offset{dx, std::clamp(dy, -10, 45)};
+            page.look.placed[static_cast<std::size_t>(v)] = o;
+            continue;
+        }
         zone.x1 = std::max(zone.x1, zone.x0);
         zone.y1 = std::max(zone.y1, zone.y0);
-        int x, y;
-        if (anywhere) {
-            x = Uniform(random, zone.x0, zone.x1);
-            y = Uniform(random, zone.y0, zone.y1);
-        } else {
-            x = std::clamp(box.x + Uniform(random, -jitter, jitter), zone.x0, std::max(zone.x0, zone.x1));
-            y = std::clamp(box.y + Uniform(random, -jitter, jitter), zone.y0, std::max(zone.y0, zone.y1));
-            if (v == kPlaceCipher && page.antiCounterfeit) x = box.x, y = box.y;  // the codes stay in place
-        }
-        page.look.placed[static_cast<std::size_t>(v)] = Offset{x - box.x, y - box.y};
+        int x = anywhere ? Uniform(random, zone.x0, zone.x1) : std::clamp(box.x + Uniform(random, -jitter, jitter), zone.x0, zone.x1);
+        int y = anywhere ? Uniform(random, zone.y0, zone.y1) : std::clamp(box.y + Uniform(random, -jitter, jitter), zone.y0, zone.y1);
+        Zone window = WindowOf(v, width(v), box.height);
+        window.x1 = std::max(window.x1, window.x0);
+        window.y1 = std::max(window.y1, window.y0);
+        x = std::clamp(x + dx, window.x0, window.x1);
+        y = std::clamp(y + dy, window.y0, window.y1);
+        page.look.placed[static_cast<std::size_t>(v)] = Offset{x - dx - box.x, y - dy - box.y};
     }
 }
 
@@ -233,23 +260,17 @@ InvoicePage MakeKindPage(std::string_view kind, unsigned seed, const KindOptions
     look.printOffsetX = Uniform(random, -20, 20);
     look.printOffsetY = Uniform(random, -8, 20);
     look.noise = Real(random, 0, 6);
-    Place(page, random, kind == "placed", 12);
-    if (page.antiCounterfeit) {
-        // The tax printer prints the codes too: they move with the print layer.
-        look.placed[kPlaceCipher].x += look.printOffsetX;
-        look.placed[kPlaceCipher].y += look.printOffsetY;
-    }
-
     if (kind == "placed") {
         look.printOffsetX = look.printOffsetY = 0;
-        if (page.antiCounterfeit) look.placed[kPlaceCipher] = Offset{Uniform(random, -8, 100), Uniform(random, -10, 40)};
     } else if (kind == "print-shift") {
         // Up to 100 pixels either way across, and down (the first line has no room above it).
         look.printOffsetX = Uniform(random, -100, 100);
         look.printOffsetY = Uniform(random, -10, 100);
         if (std::abs(look.printOffsetX) < 40 && look.printOffsetY < 40) look.printOffsetY = Uniform(random, 40, 100);
-        if (page.antiCounterfeit) look.placed[kPlaceCipher] = Offset{look.printOffsetX, std::min(look.printOffsetY, 45)};
-    } else if (kind == "light-form") {
+    }
+    Place(page, random, kind == "placed", 12);
+
+    if (kind == "light-form") {
         look.formInk = Uniform(random, 175, 215);
         look.oneBit = true;
         look.threshold = Uniform(random, 120, 150);
@@ -346,7 +367,7 @@ bool ParseTruth(std::string_view text, PageTruth& truth, std::string& error) {
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line.front() == '#') continue;
         const std::size_t eq = line.find('=');
         if (eq == std::string_view::npos) {
