@@ -296,7 +296,7 @@ TEST(Score, SortsEachFieldByValueAndDoubt) {
 
 // --- the engine on the sample ------------------------------------------------------------------------
 
-class EngineOnKinds : public ::testing::TestWithParam<std::string> {
+class RealEngine : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         rec::EngineOptions options;
@@ -312,7 +312,9 @@ protected:
     testsupport::TempDir dir;
 };
 
-rec::DefaultRecognitionEngine* EngineOnKinds::engine = nullptr;
+rec::DefaultRecognitionEngine* RealEngine::engine = nullptr;
+
+class EngineOnKinds : public RealEngine, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(EngineOnKinds, PassesNoWrongValueAsSure) {
     const std::string& kind = GetParam();
@@ -336,5 +338,24 @@ TEST_P(EngineOnKinds, PassesNoWrongValueAsSure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EngineOnKinds, ::testing::ValuesIn(KindNames()), ParamName);
+
+// Pages of the second drawer (other code, renderer, fonts and layout jitter) hold the same way.
+TEST_F(RealEngine, PassesNoWrongValueAsSureOnPagesOfAnotherDrawer) {
+    if (testsupport::RunCommand("/usr/bin/python3 -c 'import PIL'").exitCode != 0) GTEST_SKIP() << "python3-pil is not installed";
+    const auto drawn = testsupport::RunCommand("/usr/bin/python3 " + testsupport::SourceDir() +
+                                               "/tests/support/pages/draw_pages.py " + dir.Path() + " 2 --seed 9001");
+    ASSERT_EQ(drawn.exitCode, 0) << drawn.out;
+    ScoreTable table;
+    for (const char* name : {"A0001", "A0002"}) {
+        const std::string stem = dir.Path() + "/" + name;
+        PageTruth truth;
+        std::string error;
+        ASSERT_TRUE(ParseTruth(testsupport::RunCommand("cat " + stem + ".truth").out, truth, error)) << error;
+        const PageScore score = ScorePage(*engine, stem + ".png", truth);
+        EXPECT_EQ(score.result, rec::kRecognised) << score.error;
+        table.Add(score, truth);
+    }
+    EXPECT_EQ(table.WrongSure(), 0) << table.WrongSureLines();
+}
 
 }  // namespace
