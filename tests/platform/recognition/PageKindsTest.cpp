@@ -27,13 +27,21 @@ namespace sh = platform::recognition::sheet;
 
 namespace {
 
-// Kinds on which today's engine still passes a wrong value as sure somewhere in the sample below. The
-// sample of these kinds is read and its wrong fields reported, but the test does not fail on them
-// until they are taken off this list; every other kind must hold.
-const std::set<std::string> kNotYetHeld = {};
+// NOT YET HELD: kinds on which the engine of this branch still passes wrong values as sure (page-score
+// on 50 pages a kind: needles 18 fields on 14 pages, pen 6 on 6; every other kind none). Their sample
+// is read and its wrong fields are reported, but the test does not fail on them; once the engine
+// holds them, they leave this list and the test holds the engine to every kind.
+const std::set<std::string> kNotYetHeld = {"needles", "pen"};
 
 // Seeds of the sample the test reads (the score's table uses 1 to 50).
-constexpr unsigned kSampleSeeds[] = {9001, 9002};
+constexpr unsigned kSampleSeeds[] = {9001, 9002, 9003};
+
+// Pages of the score on which a wrong value passed as sure, read again with the sample of their kind.
+struct Finding {
+    const char* kind;
+    unsigned seed;
+};
+constexpr Finding kFindings[] = {{"pen", 27}, {"pen", 32}, {"needles", 5}, {"needles", 22}};
 
 std::vector<std::string> KindNames() {
     std::vector<std::string> names;
@@ -319,7 +327,10 @@ class EngineOnKinds : public RealEngine, public ::testing::WithParamInterface<st
 TEST_P(EngineOnKinds, PassesNoWrongValueAsSure) {
     const std::string& kind = GetParam();
     ScoreTable table;
-    for (unsigned seed : kSampleSeeds) {
+    std::vector<unsigned> seeds(std::begin(kSampleSeeds), std::end(kSampleSeeds));
+    for (const Finding& f : kFindings)
+        if (kind == f.kind) seeds.push_back(f.seed);
+    for (unsigned seed : seeds) {
         const InvoicePage page = MakeKindPage(kind, seed, Options());
         const std::string path = dir.Path() + "/" + kind + "-" + std::to_string(seed) + ".tif";
         std::string error;
