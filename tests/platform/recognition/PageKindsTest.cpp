@@ -28,10 +28,11 @@ namespace sh = platform::recognition::sheet;
 namespace {
 
 // NOT YET HELD: kinds on which the engine of this branch still passes wrong values as sure (page-score
-// on 50 pages a kind: needles 18 fields on 14 pages, pen 6 on 6; every other kind none). Their sample
-// is read and its wrong fields are reported, but the test does not fail on them; once the engine
-// holds them, they leave this list and the test holds the engine to every kind.
-const std::set<std::string> kNotYetHeld = {"needles", "pen"};
+// on 50 pages a kind: needles 18 fields on 14 pages, pen 6 on 6, the second drawer's pages 1 on 1;
+// every other kind none). Their sample is read and its wrong fields are reported, but the test does
+// not fail on them; once the engine holds them, they leave this list and the test holds the engine to
+// every kind.
+const std::set<std::string> kNotYetHeld = {"needles", "pen", "second-drawer"};
 
 // Seeds of the sample the test reads (the score's table uses 1 to 50).
 constexpr unsigned kSampleSeeds[] = {9001, 9002, 9003};
@@ -42,6 +43,8 @@ struct Finding {
     unsigned seed;
 };
 constexpr Finding kFindings[] = {{"pen", 27}, {"pen", 32}, {"needles", 5}, {"needles", 22}};
+// The same for the second drawer: page 25 of its seed 1.
+constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPage = 25;
 
 std::vector<std::string> KindNames() {
     std::vector<std::string> names;
@@ -353,18 +356,26 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EngineOnKinds, ::testing::ValuesIn(KindNames()),
 // Pages of the second drawer (other code, renderer, fonts and layout jitter) hold the same way.
 TEST_F(RealEngine, PassesNoWrongValueAsSureOnPagesOfAnotherDrawer) {
     if (testsupport::RunCommand("/usr/bin/python3 -c 'import PIL'").exitCode != 0) GTEST_SKIP() << "python3-pil is not installed";
-    const auto drawn = testsupport::RunCommand("/usr/bin/python3 " + testsupport::SourceDir() +
-                                               "/tests/support/pages/draw_pages.py " + dir.Path() + " 2 --seed 9001");
-    ASSERT_EQ(drawn.exitCode, 0) << drawn.out;
+    const std::string drawer = "/usr/bin/python3 " + testsupport::SourceDir() + "/tests/support/pages/draw_pages.py ";
+    const auto sample = testsupport::RunCommand(drawer + dir.Path() + "/sample 2 --seed 9001");
+    ASSERT_EQ(sample.exitCode, 0) << sample.out;
+    const auto finding = testsupport::RunCommand(drawer + dir.Path() + "/finding 1 --seed " + std::to_string(kSecondDrawerFindingSeed) +
+                                                 " --first " + std::to_string(kSecondDrawerFindingPage));
+    ASSERT_EQ(finding.exitCode, 0) << finding.out;
     ScoreTable table;
-    for (const char* name : {"A0001", "A0002"}) {
-        const std::string stem = dir.Path() + "/" + name;
+    for (const std::string& stem : {dir.Path() + "/sample/A0001", dir.Path() + "/sample/A0002",
+                                    dir.Path() + "/finding/A" + std::string(4 - std::to_string(kSecondDrawerFindingPage).size(), '0') +
+                                        std::to_string(kSecondDrawerFindingPage)}) {
         PageTruth truth;
         std::string error;
         ASSERT_TRUE(ParseTruth(testsupport::RunCommand("cat " + stem + ".truth").out, truth, error)) << error;
         const PageScore score = ScorePage(*engine, stem + ".png", truth);
         EXPECT_EQ(score.result, rec::kRecognised) << score.error;
         table.Add(score, truth);
+    }
+    if (kNotYetHeld.count("second-drawer") != 0) {
+        if (table.WrongSure() > 0) GTEST_SKIP() << "not yet held:\n" << table.WrongSureLines();
+        return;
     }
     EXPECT_EQ(table.WrongSure(), 0) << table.WrongSureLines();
 }

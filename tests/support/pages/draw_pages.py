@@ -6,7 +6,8 @@ and its own jitter of every value and of the whole form. Ordinary invoices with 
 or 108 characters that passes its check. Each page A0001.png ... goes with a truth file A0001.truth
 ("key=value" lines) that page-score --folder reads.
 
-Usage: draw_pages.py FOLDER COUNT [--seed N] [--today YYYY-MM-DD]"""
+Usage: draw_pages.py FOLDER COUNT [--first N] [--seed S] [--today YYYY-MM-DD]: pages N to N + COUNT - 1
+(page n drawn from the seed S and n)."""
 import argparse
 import datetime
 import os
@@ -152,6 +153,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("folder")
     parser.add_argument("count", type=int)
+    parser.add_argument("--first", type=int, default=1)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--today", default=None)
     args = parser.parse_args()
@@ -160,7 +162,7 @@ def main():
             sys.exit("draw_pages.py: font %s is not installed (scripts/install-deps)" % needed)
     today = datetime.date.fromisoformat(args.today) if args.today else datetime.date.today()
     os.makedirs(args.folder, exist_ok=True)
-    for n in range(1, args.count + 1):
+    for n in range(args.first, args.first + args.count):
         rnd = random.Random(args.seed * 100003 + n)
         page, v = draw_page(rnd, today)
         stem = os.path.join(args.folder, "A%04d" % n)
