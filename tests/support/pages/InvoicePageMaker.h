@@ -2,8 +2,12 @@
 // (frame, rules, captions) and the printed values where the scan window's image spots look for them,
 // and, on an anti-counterfeit invoice, the four Han Xin codes of a chosen cipher area (version 11,
 // made by the zint encoder) with the names and goods lines, or the printed cipher of an ordinary
-// invoice. A degradation (resolution, scale, skew, print offset, font, blur, noise, 1-bit) makes the
-// page look scanned. On request the recognition result file of the tests' stand-in engine goes beside
+// invoice. The page is drawn in layers as paper meets printer, pen and scanner: the pre-printed form
+// (black, or a light ink that drops out in 1-bit), the tax printer's print layer (shifted as a whole and
+// per value, in one of several fonts and sizes, faded or needle-printed), marks on the paper (a red
+// seal, a blue ball-pen tick or line), then the sheet's way through the scanner (resolution, scale,
+// skew, 180 degrees, a photocopy's ground, specks and streaks, blur, noise, salt and pepper, 1-bit at a
+// threshold, JPEG). On request the recognition result file of the tests' stand-in engine goes beside
 // it.
 #pragma once
 
@@ -18,20 +22,58 @@ namespace invoicepages {
 
 using CipherAreaBytes = std::array<std::uint8_t, 440>;
 
+// The printed values that can stand off their boxes on their own (besides the whole print layer).
+enum PlacedValue : int {
+    kPlaceCode,
+    kPlaceNumber,
+    kPlaceDate,
+    kPlaceBuyerId,
+    kPlaceSellerId,
+    kPlaceAmount,
+    kPlaceTax,
+    kPlaceCipher,  // the printed cipher block, or the four codes
+    kPlaceMachine,
+    kPlacedValues,
+};
+
+struct Offset {
+    int x = 0, y = 0;  // sheet pixels
+};
+
+// Marks on the paper after printing, by what they cross.
+enum PaperMark : unsigned {
+    kSealOverSeller = 1u << 0,  // a red round seal over the seller's name
+    kSealOverAmount = 1u << 1,  // a red round seal over the amount
+    kPenOverCode = 1u << 2,     // a blue ball-pen tick or line across the invoice code
+    kPenOverNumber = 1u << 3,
+    kPenOverAmount = 1u << 4,
+};
+
 // How the page differs from a clean 254-dpi print.
 struct Degradation {
     int dpi = 254;
     double scale = 1.0;        // of the printed form on the paper
     double skewDegrees = 0;    // of the sheet in the scanner
     int printOffsetX = 0, printOffsetY = 0;  // of the printed values against the form, sheet pixels
-    int font = 0;              // 0 DejaVu Sans Mono, 1 the same bold, 2 WenQuanYi Micro Hei Mono
-    bool cjkDate = false;      // the date's digits too in the CJK font (年月日 always are)
+    std::array<Offset, kPlacedValues> placed{};  // of each value on its own, on top of the print offset
+    int font = 0;              // value font: see FontName
+    int cjkFont = -1;          // font of the date and the names: see CjkFontName; -1 the value font
+    bool cjkDate = false;      // the date's digits too in a CJK font (年月日 always are)
     int dateSpacing = 0;       // extra pixels between the date's characters (negative: closer)
+    double fontScale = 1.0;    // of every printed value's size
+    int formInk = 0;           // grey level of the pre-printed form (0 black; above the 1-bit threshold it drops out)
+    double ink = 1.0;          // darkness of the print layer (1 full, 0.3 faded to 30 %)
+    bool needles = false;      // the print layer is needle-printed: dots on a grid
+    unsigned marks = 0;        // PaperMark bits
+    bool upsideDown = false;   // fed turned by 180 degrees
+    bool photocopy = false;    // a photocopy's grey ground, toner specks and drum streaks
     double blur = 0;           // box blur passes
     double noise = 0;          // standard deviation of grey noise
     double specks = 0;         // share of pixels flipped
+    double saltPepper = 0;     // share of pixels set black or white
     bool oneBit = false;       // thresholded to black and white
-    int formInk = 0;           // grey of the pre-printed form (0 black; real forms print in a light ink)
+    int threshold = 128;       // of the 1-bit page: darker pixels become black
+    int jpegQuality = 0;       // 1 to 100: the page went through JPEG at that quality; 0 not
     unsigned seed = 1;
 };
 
@@ -56,8 +98,13 @@ struct InvoicePage {
     Degradation look;
 };
 
-// The names of the monospace fonts the degradation's `font` picks.
+// The value fonts the degradation's `font` picks: 0 DejaVu Sans Mono, 1 the same bold, 2 WenQuanYi
+// Micro Hei Mono, 3 Liberation Mono, 4 FreeMono.
 const char* FontName(int font);
+inline constexpr int kValueFonts = 5;
+// The Chinese fonts `cjkFont` picks: 0 AR PL UMing, 1 AR PL UKai, 2 WenQuanYi Zen Hei.
+const char* CjkFontName(int font);
+inline constexpr int kCjkFonts = 3;
 
 // A cipher area whose 108-character cipher passes its check byte and is not an agent-issued one.
 CipherAreaBytes MakeCipherArea(unsigned seed);
