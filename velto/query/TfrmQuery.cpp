@@ -42,6 +42,7 @@ query::Date DateOf(const QDate& date) { return {date.year(), date.month(), date.
 
 constexpr char kNoRows[] = "没有可以导出的发票数据";
 constexpr char kNothingFound[] = "没有查询到符合查询条件的发票数据。";
+constexpr char kNothingToCorrect[] = "所选认证时间内没有认证通过的发票可以修正金额税额。\n请调整认证时间后按“本地查询”。";
 constexpr char kDownloading[] = "正在从服务器下载数据，请稍等......";
 
 }  // namespace
@@ -247,6 +248,10 @@ bool TfrmQuery::ApplyMode(int mode) {
         DelBtn->setEnabled(false);
     }
     if (state->runQueryAtOnce) RunLocalQuery();
+    // The correction opens on the passed invoices; with none to correct the clerk is told why the
+    // grid stays empty and what to change.
+    if (state->amountCorrection && localQueryCount_ == 0)
+        MessageBox(this, QString::fromUtf8(kNothingToCorrect), QStringLiteral("系统提示"), Buttons::Ok, Icon::Information);
     return true;
 }
 

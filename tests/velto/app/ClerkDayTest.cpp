@@ -295,11 +295,15 @@ protected:
         PrintToPdfWhenAsked(pdf, answered);
         QTest::mouseClick(list->btnPrint, Qt::LeftButton);
         EXPECT_TRUE(answered);
-        const auto text = testsupport::RunCommand("pdftotext " + testsupport::ShellQuote(pdf) + " -");
+        const auto text = testsupport::RunCommand("pdftotext -layout " + testsupport::ShellQuote(pdf) + " -");
         for (const auto& page : pages) EXPECT_NE(text.out.find(page.number), std::string::npos) << page.number << "\n" << text.out;
-        // Two invoices of 1000.00 and 130.00 tax each.
-        for (const char* total : {"合计：2份", "2000.00 260.00"})
-            EXPECT_NE(text.out.find(total), std::string::npos) << total << "\n" << text.out;
+        // Two invoices of 1000.00 and 130.00 tax each: the totals line.
+        const std::size_t total = text.out.find("合计：2份");
+        ASSERT_NE(total, std::string::npos) << text.out;
+        const std::string totals = text.out.substr(total, text.out.find('\n', total) - total);
+        const std::size_t amount = totals.find("2000.00");
+        ASSERT_NE(amount, std::string::npos) << totals;
+        EXPECT_NE(totals.find("260.00", amount), std::string::npos) << totals;
         list->CloseDocument();
         QApplication::processEvents();
     }

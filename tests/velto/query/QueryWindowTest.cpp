@@ -273,6 +273,19 @@ TEST_F(QueryWindow, AKeyReadFromAFileNeverChangesTheDeletion) {
     EXPECT_EQ(Count("SELECT count(*) FROM RZ_FPDKL_MX_QD WHERE WP_MC = '别的发票'"), 1);
 }
 
+// The correction opens on the passed invoices of the chosen time: with none it says so and why.
+TEST_F(QueryWindow, CorrectionWithNothingToCorrectSaysWhy) {
+    Row pending = Invoice("00000001");
+    pending["RZJG"] = std::int64_t{255};
+    Insert(pending);
+    window->dtfromTick->setChecked(false);
+    window->dtto2Tick->setChecked(false);
+    window->ApplyMode(velto::query::kModeCorrection);
+    EXPECT_EQ(window->LocalQueryCount(), 0);
+    ASSERT_FALSE(script.Boxes().empty());
+    EXPECT_TRUE(BoxTexts().back().startsWith(QStringLiteral("所选认证时间内没有认证通过的发票可以修正金额税额。"))) << BoxTexts().back().toStdString();
+}
+
 TEST_F(QueryWindow, CorrectionAcceptsOnlyJiaoAndFen) {
     Row row = Invoice("00000001");
     row["FPJE"] = 1234.5;
