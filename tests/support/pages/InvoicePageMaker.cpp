@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QBuffer>
+#include <QDate>
 #include <QImage>
 #include <QPainterPath>
 #include <QTransform>
@@ -22,6 +23,8 @@
 #include "platform/recognition/SheetLayout.h"
 
 namespace invoicepages {
+
+std::string RecentInvoiceDate() { return QDate::currentDate().addMonths(-1).toString(QStringLiteral("yyMMdd")).toStdString(); }
 namespace {
 
 // Where the cipher area's codes stand: the place the Han Xin reader looks for them.

@@ -77,10 +77,14 @@ struct Degradation {
     unsigned seed = 1;
 };
 
+// A month before today, yymmdd: an invoice issued within the last year, so that no year repair is
+// what makes a page's date right.
+std::string RecentInvoiceDate();
+
 struct InvoicePage {
     std::string code = "1100192130";
     std::string number = "00000001";
-    std::string date = "190815";  // yymmdd
+    std::string date = RecentInvoiceDate();  // yymmdd
     std::string buyerId = "91110108MA01DE7N8X";
     std::string sellerId = "91310115MA1H7XYK2R";
     std::string amount = "1000.00";

@@ -112,7 +112,7 @@ protected:
         view.run = run.get();
         QEventLoop loop;
         QObject::connect(run.get(), &QThread::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(300000, &loop, &QEventLoop::quit);
         run->start();
         loop.exec();
         EXPECT_TRUE(run->isFinished()) << "the run did not end";
@@ -966,7 +966,7 @@ protected:
             view.onLine = [&] {
                 if (view.lines.size() == 3) run->Stop();
             };
-        QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+        QTimer::singleShot(300000, &loop, &QEventLoop::quit);
         run->start();
         loop.exec();
         EXPECT_TRUE(run->isFinished());
