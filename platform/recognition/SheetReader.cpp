@@ -58,7 +58,7 @@ bool SheetReader::Ready(std::string& error) const {
 bool SheetReader::OverBudget(std::string& error) const {
     if (models_->budget == nullptr || !models_->budget->Spent()) return false;
     char text[96];
-    std::snprintf(text, sizeof text, "the page took more than its %.1f s", models_->budget->Limits().seconds);
+    std::snprintf(text, sizeof text, "the page took more time than its %.1f s", models_->budget->Limits().seconds);
     error = text;
     return true;
 }
