@@ -39,10 +39,13 @@ Zone PageText::ZoneOf(const sheet::Box& box, int growX, int growY) const {
 std::vector<Symbol> PageText::Symbols(tesseract::TessBaseAPI& api, const Zone& zone, const char* whitelist,
                                       tesseract::PageSegMode mode, bool choices) const {
     std::vector<Symbol> symbols;
-    if (zone.width < 4 || zone.height < 4) return symbols;
+    // A zone placed by a print offset or a cipher grid may reach past the page; tesseract is given
+    // only the part on it (a rectangle off the image crashes its thresholding).
+    const Zone on = Clipped(zone.left, zone.top, zone.width, zone.height, zone.centreX, zone.centreY);
+    if (on.width < 4 || on.height < 4) return symbols;
     api.SetPageSegMode(mode);
     api.SetVariable("tessedit_char_whitelist", whitelist);
-    api.SetRectangle(zone.left, zone.top, zone.width, zone.height);
+    api.SetRectangle(on.left, on.top, on.width, on.height);
     if (api.Recognize(monitor_) != 0) return symbols;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (!it) return symbols;

@@ -107,6 +107,8 @@ void Program::CreateMainWindow() {
         BackupDatabaseOnExit({dbm->DAODatabase1()->Handle(), dbm->DatabasePassword()}, Sys().AppFolder.str(),
                              [] { return std::time(nullptr); }, [](int percent) { SetProgressPos(percent); });
         CloseProgress();
+        // The program is ending: no event loop runs again to delete the closed box.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     calls.endScanProgram = [window = window_.get()] { window->Commands().Run(show::kEndVehicleScanProgram); };
     window_->SetProgramCalls(std::move(calls));

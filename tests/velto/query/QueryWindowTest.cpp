@@ -104,6 +104,8 @@ TEST_F(QueryWindow, FooterSumsFollowTheRowsNotTheirOrder) {
     window->ApplyMode(velto::query::kModeQuery);
     window->dtfromTick->setChecked(false);
     window->dtto2Tick->setChecked(false);
+    // Every invoice, not only the passed ones the window opens asking for.
+    window->ckbRzxf->setChecked(false);
     window->RunLocalQuery();
     ASSERT_EQ(WaitForSum("FPJE"), QStringLiteral("1535.00"));
 
