@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
 #include <QScrollBar>
 
 #include "platform/ui/DocumentHost.h"
