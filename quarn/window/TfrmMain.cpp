@@ -711,7 +711,12 @@ SkinButton* TabPanel(QWidget* page, const char* name, const char* caption, bool 
     vertical.chop(1);
     auto* tab = new SkinButton(page, QString::fromLatin1(name), vertical, QString(), SkinButton::Style::None);
     tab->setAlignment(Qt::AlignCenter);
-    tab->setStyleSheet(current ? QStringLiteral("background: #0083F9; color: white;")
+    // A tab draws its own background, unlike the skin's label-buttons laid over their pictures:
+    // without it the highlighted tab's white text would stand on the page's light background.
+    tab->setAttribute(Qt::WA_TranslucentBackground, false);
+    tab->setAttribute(Qt::WA_NoSystemBackground, false);
+    tab->setAttribute(Qt::WA_StyledBackground, true);
+    tab->setStyleSheet(current ? QStringLiteral("background: #0066CC; color: white;")
                                : QStringLiteral("background: #E6EEF7; color: #333333;"));
     tab->setCursor(current ? Qt::ArrowCursor : Qt::PointingHandCursor);
     return tab;

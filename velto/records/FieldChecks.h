@@ -22,10 +22,13 @@ struct FieldVerdicts {
     std::string codeNameFlags = "YYY";
     // 1 when the amount checked last began with "-": the editor check then names a red-letter invoice.
     int redLetterAmount = 0;
+    // The machine number has no flag position; true when the engine was not sure of it.
+    bool machineDoubtful = false;
 
     void Reset() {
         fieldFlags = "YYYYYYYY";
         codeNameFlags = "YYY";
+        machineDoubtful = false;
     }
 };
 

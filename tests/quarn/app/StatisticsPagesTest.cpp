@@ -8,7 +8,11 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QRadioButton>
+#include <QImage>
+#include <QLabel>
 #include <QStackedWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "quarn/app/PendingSelection.h"
 #include "quarn/app/QuarnWiring.h"
@@ -200,6 +204,49 @@ TEST_F(StatisticsPages, The本期累计TabAsksToSaveUnsavedSelections) {
     w.pnl_bqjl2Click();
     EXPECT_TRUE(script.Notices().empty());
     EXPECT_EQ(w.nb_fptj->currentIndex(), 0);
+}
+
+namespace {
+// The contrast ratio of two colours by their relative luminance (sRGB): 1 alike, 21 black on white.
+double Luminance(QRgb c) {
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+double Contrast(QRgb a, QRgb b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+// The tab as the window draws it: its background at a corner, its text the pixel standing out most.
+double DrawnContrast(QWidget& window, QWidget& tab) {
+    const QImage image = window.grab(QRect(tab.mapTo(&window, QPoint(0, 0)), tab.size()))
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QRgb background = image.pixel(1, 1);
+    double best = 1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) best = std::max(best, Contrast(background, image.pixel(x, y)));
+    return best;
+}
+}  // namespace
+
+// Both pages' tabs, the selected one and the link to the other page, are drawn with text that stands
+// out from their background (4.5, the usual least for ordinary text).
+TEST_F(StatisticsPages, EveryTabIsReadable) {
+    TfrmMain& w = Open();
+    const struct {
+        int page;
+        const char* tab;
+    } cases[] = {{0, "pnl_bqjl1"}, {0, "pnl_bcgx1"}, {1, "pnl_bcgx2"}, {1, "pnl_bqjl2"}};
+    for (const auto& c : cases) {
+        w.nb_fptj->setCurrentIndex(c.page);
+        QApplication::processEvents();
+        auto* tab = w.nb_fptj->currentWidget()->findChild<QLabel*>(QString::fromLatin1(c.tab));
+        ASSERT_NE(tab, nullptr) << c.tab;
+        EXPECT_GE(DrawnContrast(w, *tab), 4.5) << c.tab;
+    }
 }
 
 TEST_F(StatisticsPages, ADownloadSaysWhatItDidAndRefreshesTheTotals) {

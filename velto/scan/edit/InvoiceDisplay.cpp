@@ -32,7 +32,8 @@ std::string SheetImagePath(const RecognitionRecord& record) {
 bool ReadByEngine(const RecognitionRecord& record) { return !record.TempImagePath().empty(); }
 
 InvoiceDisplayPlan PlanInvoiceDisplay(const RecognitionRecord& record, const InvoiceDetailRecord& detail,
-                                      const std::string& fieldFlags, const std::string& bdjg) {
+                                      const std::string& fieldFlags, const std::string& bdjg,
+                                      bool machineDoubtful) {
     InvoiceDisplayPlan plan;
     plan.hasImagePath = !SheetImagePath(record).empty();
 
@@ -85,7 +86,7 @@ InvoiceDisplayPlan PlanInvoiceDisplay(const RecognitionRecord& record, const Inv
     } else if (layout.length == 112) {
         const std::string machine = GbkToUtf8(record.MachineNumber());
         plan.machineFilled = true;
-        plan.machine = {machine, record.MachineNumber().size() != 12};
+        plan.machine = {machine, machineDoubtful || record.MachineNumber().size() != 12};
         SetMachineBox(layout, true);
         plan.rowsFilled = true;
     }

@@ -57,6 +57,7 @@ std::string SheetImagePath(const RecognitionRecord& record);
 bool ReadByEngine(const RecognitionRecord& record);
 
 InvoiceDisplayPlan PlanInvoiceDisplay(const RecognitionRecord& record, const InvoiceDetailRecord& detail,
-                                      const std::string& fieldFlags, const std::string& bdjg);
+                                      const std::string& fieldFlags, const std::string& bdjg,
+                                      bool machineDoubtful = false);
 
 }  // namespace velto::scan::edit

@@ -365,7 +365,8 @@ bool ScanRun::CheckFields(bool restored, bool& fieldsOk, bool& namesOk) {
         }
     // The machine number has no flag of its own: one the engine was not sure of sends the sheet to
     // the operator all the same.
-    if ((doubtful >> 8 & 1u) != 0) fieldsOk = false;
+    verdicts.machineDoubtful = (doubtful >> 8 & 1u) != 0;
+    if (verdicts.machineDoubtful) fieldsOk = false;
     // Only a sheet restored from its codes has decoded names to check.
     namesOk = restored ? scan::CheckCodeNames(records_.detail, verdicts) == 1 : true;
     {

@@ -155,9 +155,11 @@ private:
 
 InvoicePanel::InvoicePanel(scan::ScanSession& records, QWidget* parent) : QWidget(parent), records_(records) {
     setObjectName(QStringLiteral("ScrollBox1"));
-    setMinimumSize(kDataWidth + 20, 300);
     scrollBarWidth_ = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     scrollBarHeight_ = scrollBarWidth_;
+    // Never smaller than the drawing with its shadow: the window's scroll area scrolls instead of
+    // cutting the invoice on a small screen.
+    setMinimumSize(kDataWidth + 20, kDataHeight + scrollBarHeight_ + 8);
     BuildDataPanel();
     BuildImageWindow();
     BuildCipherEditor();
@@ -431,7 +433,8 @@ void InvoicePanel::ShowInvoiceRecord() {
     }
 
     const edit::InvoiceDisplayPlan plan =
-        edit::PlanInvoiceDisplay(rec, records_.detail, records_.verdicts.fieldFlags, scan::FieldText(records_.record.bdjg));
+        edit::PlanInvoiceDisplay(rec, records_.detail, records_.verdicts.fieldFlags, scan::FieldText(records_.record.bdjg),
+                                 records_.verdicts.machineDoubtful);
     fpmc->setText(Q(plan.title));
     ShowPriorResultMark(Sys().DuplicateState);
     SetShown(fpdm, plan.code);

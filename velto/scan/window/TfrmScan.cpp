@@ -42,9 +42,14 @@ TfrmScan::TfrmScan(platform::ui::DocumentHost& host) : DocumentWindow(host, QStr
     layout->addLayout(bar);
     lblInvoice = new QLabel(this);
     lblInvoice->hide();
-    invoicePanel = new InvoicePanel(ProgramScanRecords(), this);
+    invoiceScroll = new QScrollArea(this);
+    invoiceScroll->setObjectName(QStringLiteral("invoiceScroll"));
+    invoiceScroll->setFrameShape(QFrame::NoFrame);
+    invoiceScroll->setWidgetResizable(true);
+    invoicePanel = new InvoicePanel(ProgramScanRecords(), invoiceScroll);
     invoicePanel->onStatusText = [this](const QString& text) { Host().SetStatusText(text); };
-    layout->addWidget(invoicePanel, 1);
+    invoiceScroll->setWidget(invoicePanel);
+    layout->addWidget(invoiceScroll, 1);
     lbltips = new QLabel(this);
     lbltips->hide();
     layout->addWidget(lbltips);

@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTreeWidget>
 #include <functional>
 
@@ -41,7 +42,9 @@ public:
     QTreeWidget* lsvLogs;
     QLabel* lbltips;
     QLabel* lblInvoice;
-    // The invoice drawing with its editors and the cipher editor.
+    // The invoice drawing with its editors and the cipher editor, scrolled where the window is
+    // smaller than the drawing.
+    QScrollArea* invoiceScroll;
     InvoicePanel* invoicePanel;
     bool ValidateAndStore() { return invoicePanel->ValidateAndStore(); }
 

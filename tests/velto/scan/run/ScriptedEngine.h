@@ -35,6 +35,7 @@ struct FakeSheet {
     std::string buyer = storetest::kTaxpayer;
     std::string date = RecentDate();  // yymmdd, a month back: no year to repair
     unsigned doubt = 0;  // the fields the engine is not sure of, by flag position
+    std::string machine;  // the machine number of a 112-character cipher
     // Anti-counterfeit sheet: byte 848 set. `page`: the page image the engine leaves at the request's
     // temporary path, as a scan does (none: no file).
     bool antiCounterfeit = false;
@@ -54,6 +55,7 @@ inline void AnswerSheet(std::uint8_t* record, const FakeSheet& s) {
     rec::PutText(record, rr::kSellerId, "91310115MA1H7XYZ2Q");
     rec::PutText(record, rr::kAmount, "100.00");
     rec::PutText(record, rr::kTax, "13.00");
+    rec::PutText(record, rr::kMachine, s.machine);
     if (s.antiCounterfeit) record[rr::kFlags] = 1;
     if (s.antiCounterfeit || !s.page.empty()) {
         const std::string temp = rec::GetText(record, rr::kTempPath);

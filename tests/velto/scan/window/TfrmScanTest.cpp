@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "platform/ui/DocumentHost.h"
 #include "platform/ui/MessageBox.h"
@@ -144,6 +146,46 @@ TEST_F(ScanWindow, ModeTwoOnlyShowsTheWindow) {
     EXPECT_EQ(host.captions, QStringList{QStringLiteral("发票扫描识别")});
 }
 
+// The window maximised in the main window's client area of a small and of a large screen: every
+// part of the invoice drawing can be brought into view, by scrolling where it does not fit.
+TEST_F(ScanWindow, TheWholeDrawingIsReachableOnASmallScreen) {
+    struct Case {
+        const char* name;
+        int width, height;  // the client area left under the menu, tool and status bars
+        bool fits;
+    } cases[] = {{"1366x768", 1366, 640, false}, {"1024x768", 1024, 640, false}, {"1920x1080", 1920, 950, true}};
+    ShowScanForm(host, 2);
+    ASSERT_NE(ScanForm(), nullptr);
+    QMdiSubWindow* sub = host.area.subWindowList().value(0);
+    ASSERT_NE(sub, nullptr);
+    host.area.show();
+    sub->showMaximized();
+    for (const Case& c : cases) {
+        host.area.resize(c.width, c.height);
+        QCoreApplication::processEvents();
+        InvoicePanel* panel = ScanForm()->invoicePanel;
+        const QRect drawing = panel->fpDataPnl->geometry().united(panel->Panel5->geometry());
+        EXPECT_GE(drawing.left(), 0) << c.name;
+        EXPECT_GE(drawing.top(), 0) << c.name;
+        QScrollArea* scroll = nullptr;
+        for (QWidget* w = panel->parentWidget(); w != nullptr && scroll == nullptr; w = w->parentWidget())
+            scroll = qobject_cast<QScrollArea*>(w);
+        ASSERT_NE(scroll, nullptr) << c.name << ": nothing scrolls the drawing";
+        const QWidget* view = scroll->viewport();
+        EXPECT_LE(view->mapTo(&host.area, QPoint(view->width(), view->height())).y(), c.height) << c.name;
+        const int reachableWidth = view->width() + scroll->horizontalScrollBar()->maximum();
+        const int reachableHeight = view->height() + scroll->verticalScrollBar()->maximum();
+        EXPECT_GE(reachableWidth, drawing.right() + 1) << c.name;
+        EXPECT_GE(reachableHeight, drawing.bottom() + 1) << c.name;
+        if (c.fits) {
+            EXPECT_GE(view->width(), drawing.right() + 1) << c.name;
+            EXPECT_GE(view->height(), drawing.bottom() + 1) << c.name;
+        } else {
+            EXPECT_LT(view->height(), drawing.bottom() + 1) << c.name << ": the case does not test scrolling";
+        }
+    }
+}
+
 TEST_F(ScanWindow, AFileRunIsListedAndTheNumberingGoesOn) {
     const int before = ScanRun::LogLineCount();
     engine.sheets = {Good(1), Good(2)};
@@ -205,6 +247,31 @@ TEST_F(ScanWindow, ReturnAfterACorrectionRunAsksForTheQueryRowsAgain) {
         EXPECT_EQ(refreshed, c.refreshes) << "mode " << c.mode;
     }
     SetCorrectionClosedHook({});
+}
+
+// A 112-character sheet handed over: its machine number is drawn red when the engine doubted it,
+// as the other fields are, and in the ordinary colour when another field sent the sheet over.
+TEST_F(ScanWindow, TheEnginesDoubtOfTheMachineNumberShowsInItsEditor) {
+    const struct {
+        const char* name;
+        unsigned doubt;
+        bool red;
+    } cases[] = {{"machine number doubted", 1u << 8, true}, {"amount doubted", 1u << 6, false}};
+    for (const auto& c : cases) {
+        FakeSheet s = Good(9);
+        s.cipher += s.cipher.substr(0, 28);
+        s.machine = "499099621184";
+        s.doubt = c.doubt;
+        engine.sheets = {s};
+        ShowScanForm(host, 0);
+        ASSERT_TRUE(PumpUntil([] { return ScanForm()->InputMode() == 2; })) << c.name;
+        QLineEdit* jqbh = ScanForm()->invoicePanel->jqbh;
+        EXPECT_EQ(jqbh->text(), QString::fromLatin1(s.machine.c_str())) << c.name;
+        EXPECT_EQ(jqbh->palette().color(QPalette::Text) == QColor(255, 0, 0), c.red) << c.name;
+        ScanForm()->btnCloseClick();
+        ASSERT_TRUE(WaitForWorker()) << c.name;
+        boxes.Clear();
+    }
 }
 
 // A sheet from the scanner, handed over: the image window shows the page the scan left.
