@@ -27,12 +27,11 @@ namespace sh = platform::recognition::sheet;
 
 namespace {
 
-// NOT YET HELD: kinds on which the engine of this branch still passes wrong values as sure (page-score
-// on 50 pages a kind: needles 18 fields on 14 pages, pen 6 on 6, the second drawer's pages 1 on 1;
-// every other kind none). Their sample is read and its wrong fields are reported, but the test does
-// not fail on them; once the engine holds them, they leave this list and the test holds the engine to
-// every kind.
-const std::set<std::string> kNotYetHeld = {"needles", "pen", "second-drawer"};
+// NOT YET HELD: kinds on which the engine still passes wrong values as sure (needle print: its dots
+// are joined only inside the field stage's own cell analysis, not before tesseract reads). Their
+// sample is read and its wrong fields are reported, but the test does not fail on them; once the
+// engine holds them, they leave this list and the test holds the engine to every kind.
+const std::set<std::string> kNotYetHeld = {"needles"};
 
 // Seeds of the sample the test reads (the score's table uses 1 to 50).
 constexpr unsigned kSampleSeeds[] = {9001, 9002, 9003};
