@@ -4,7 +4,6 @@
 // itself) and answers its names and first goods line; a sheet given a page leaves it there too.
 #pragma once
 
-#include <QDate>
 #include <atomic>
 #include <algorithm>
 #include <condition_variable>
@@ -17,6 +16,7 @@
 
 #include "platform/recognition/EngineRecords.h"
 #include "platform/recognition/RecognitionEngine.h"
+#include "tests/support/pages/InvoicePageMaker.h"
 #include "tests/velto/core/StoreFixture.h"
 
 namespace scanruntest {
@@ -24,16 +24,13 @@ namespace scanruntest {
 namespace rec = platform::recognition;
 namespace rr = platform::recognition::recognition_record;
 
-// A date a month before today as a sheet gives it (yymmdd).
-inline std::string RecentDate() { return QDate::currentDate().addMonths(-1).toString("yyMMdd").toStdString(); }
-
 // One sheet the scripted engine hands out.
 struct FakeSheet {
     int result = 0;
     std::string cipher;
     std::string number = "00000001";
     std::string buyer = storetest::kTaxpayer;
-    std::string date = RecentDate();  // yymmdd, a month back: no year to repair
+    std::string date = invoicepages::RecentInvoiceDate();  // yymmdd, a month back: no year to repair
     unsigned doubt = 0;  // the fields the engine is not sure of, by flag position
     std::string machine;  // the machine number of a 112-character cipher
     // Anti-counterfeit sheet: byte 848 set. `page`: the page image the engine leaves at the request's
