@@ -1,10 +1,14 @@
-// The recognition engine on one core: ordinary invoice pages read from print, fields and printed
-// cipher, clean and as scanners spoil them (noise, skew and print offset; specks; a 1-bit scan that
-// dropped the light form; a photocopy; a sheet fed upside down), reported per page (goal: median at
-// most 400 ms for a clean page); and hostile pages, which must be answered within a page's budget
-// (5 s): dense Latin and Chinese text over a 600-dpi sheet, and a page far larger than a scanner makes.
-// Every value read is checked against the page's truth: a wrong value taken as sure fails the run,
-// and the fields read exactly and surely are counted.
+// The recognition engine on one core (run it under `taskset -c N`): ordinary invoice pages read from
+// print, fields and printed cipher, clean and as scanners spoil them (noise, skew and print offset;
+// specks; a 1-bit scan that dropped the light form; a photocopy; a sheet fed upside down), and
+// anti-counterfeit pages, whose cipher is the area of their four Han Xin codes, clean and degraded.
+// Goals: at most 400 ms of processor time for a clean page of either kind, at most 1.5 s for a
+// degraded anti-counterfeit page. The times are the process's processor time (the codes of an
+// anti-counterfeit page may be searched on several threads) beside the wall time. Hostile pages must
+// be answered within a page's budget (5 s): dense Latin and Chinese text over a 600-dpi sheet, and a
+// page far larger than a scanner makes. Every field read is judged against the page's truth as the
+// recognition score judges it: a sheet not read or a wrong value taken as sure stops the run, and the
+// fields read exactly and surely and those left doubtful are counted.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -21,6 +25,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/pages/InvoicePageMaker.h"
 #include "tests/support/pages/PageDamage.h"
+#include "tests/support/pages/PageScore.h"
 #include "velto/scan/run/ScanRun.h"
 
 namespace {
@@ -31,23 +36,26 @@ using platform::image::GreyImage;
 
 struct PageKind {
     const char* name;
+    bool antiCounterfeit;
     std::function<void(invoicepages::Degradation&)> look;
     std::function<void(GreyImage&)> damage;
 };
 
 const std::vector<PageKind>& Kinds() {
+    const auto degraded = [](invoicepages::Degradation& d) {
+        d.noise = 25, d.skewDegrees = 1.2, d.printOffsetX = 25, d.printOffsetY = -20;
+    };
     static const std::vector<PageKind> kinds{
-        {"clean", {}, {}},
-        {"degraded",
-         [](invoicepages::Degradation& d) {
-             d.noise = 25, d.skewDegrees = 1.2, d.printOffsetX = 25, d.printOffsetY = -20;
-         },
-         {}},
-        {"specks 1%", [](invoicepages::Degradation& d) { d.specks = 0.01; }, {}},
-        {"1-bit at 128, light form", [](invoicepages::Degradation& d) { d.formInk = 165; },
+        {"clean", false, {}, {}},
+        {"degraded", false, degraded, {}},
+        {"specks 1%", false, [](invoicepages::Degradation& d) { d.specks = 0.01; }, {}},
+        {"1-bit at 128, light form", false, [](invoicepages::Degradation& d) { d.formInk = 165; },
          [](GreyImage& p) { invoicepages::Threshold(p, 128); }},
-        {"photocopy", [](invoicepages::Degradation& d) { d.formInk = 165; }, [](GreyImage& p) { invoicepages::Photocopy(p, 3); }},
-        {"upside down", {}, invoicepages::UpsideDown},
+        {"photocopy", false, [](invoicepages::Degradation& d) { d.formInk = 165; },
+         [](GreyImage& p) { invoicepages::Photocopy(p, 3); }},
+        {"upside down", false, {}, invoicepages::UpsideDown},
+        {"anti-counterfeit clean", true, {}, {}},
+        {"anti-counterfeit degraded", true, degraded, {}},
     };
     return kinds;
 }
@@ -65,8 +73,9 @@ rec::DefaultRecognitionEngine& Engine() {
 // The page of a kind as drawn (its truth).
 invoicepages::InvoicePage PageOf(const PageKind& kind) {
     invoicepages::InvoicePage page;
-    page.antiCounterfeit = false;
-    page.cipher = invoicepages::Make84Cipher(7);
+    page.antiCounterfeit = kind.antiCounterfeit;
+    if (kind.antiCounterfeit) page.cipherArea = invoicepages::MakeCipherArea(7);
+    else page.cipher = invoicepages::Make84Cipher(7);
     if (kind.look) kind.look(page.look);
     return page;
 }
@@ -93,24 +102,25 @@ int Recognise(const std::string& path, std::vector<std::uint8_t>& record) {
 void BM_RecognisePage(benchmark::State& state) {
     const PageKind& kind = Kinds()[static_cast<std::size_t>(state.range(0))];
     const std::string path = PageFile(static_cast<int>(state.range(0)));
-    std::vector<std::uint8_t> record(rec::kRecognitionRecordSize, 0);
-    for (auto _ : state) bench::Require(Recognise(path, record) == rec::kRecognised, kind.name + (": " + Engine().LastError()));
-    const invoicepages::InvoicePage page = PageOf(kind);
-    const std::pair<rec::Field, std::string> truth[] = {
-        {rr::kCipher, page.cipher},   {rr::kCode, page.code},         {rr::kNumber, page.number}, {rr::kDate, page.date},
-        {rr::kBuyerId, page.buyerId}, {rr::kSellerId, page.sellerId}, {rr::kAmount, page.amount}, {rr::kTax, page.tax}};
-    const unsigned doubt = Engine().DoubtfulFields();
-    int sure = 0;
-    for (int i = 0; i < 8; ++i) {
-        if ((doubt >> i & 1u) != 0) continue;
-        const bool right = platform::text::GbkToUtf8(rec::GetText(record.data(), truth[i].first)) == truth[i].second;
-        bench::Require(right, kind.name + std::string(": a wrong value was taken as sure"));
-        ++sure;
+    const invoicepages::PageTruth truth = invoicepages::TruthOf(PageOf(kind), kind.name);
+    // Read once untimed: the engine's start (its text models) is no page's work.
+    invoicepages::PageScore score = invoicepages::ScorePage(Engine(), path, truth);
+    for (auto _ : state) {
+        score = invoicepages::ScorePage(Engine(), path, truth);
+        bench::Require(score.Count(invoicepages::Verdict::kFailure) == 0, kind.name + (": not read: " + score.error));
+        bench::Require(score.Count(invoicepages::Verdict::kWrongSure) == 0, kind.name + std::string(": a wrong value was taken as sure"));
     }
-    state.counters["exact_and_sure"] = sure;
+    state.counters["exact_and_sure"] = score.Count(invoicepages::Verdict::kExactSure);
+    state.counters["doubtful"] = score.Count(invoicepages::Verdict::kDoubtful);
     state.SetLabel(kind.name);
 }
-BENCHMARK(BM_RecognisePage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RecognisePage)
+    ->DenseRange(0, 7)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // The page stage alone (cleaning, turning upright, placing the form) on the same pages.
 void BM_PlacePage(benchmark::State& state) {
@@ -122,7 +132,7 @@ void BM_PlacePage(benchmark::State& state) {
     for (auto _ : state) bench::Require(rec::FindForm(image, upright).found, kind.name);
     state.SetLabel(kind.name);
 }
-BENCHMARK(BM_PlacePage)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PlacePage)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 // Hostile pages: answered (read, given up or refused) within the budget, whatever they hold.
 void BM_HostilePage(benchmark::State& state) {

@@ -8,7 +8,7 @@ add_executable(bench_scan_run bench_scan_run.cpp)
 target_link_libraries(bench_scan_run PRIVATE velto_scan_run velto_invoice_pages velto_test_peers velto_test_support
                       Qt6::Widgets benchmark::benchmark)
 
-# The recognition engine reading one clean and one degraded invoice page from print.
+# The recognition engine reading ordinary and anti-counterfeit invoice pages, clean and spoiled.
 add_executable(bench_recognise bench_recognise.cpp)
-target_link_libraries(bench_recognise PRIVATE platform_recognition velto_scan_run velto_invoice_pages velto_test_support
+target_link_libraries(bench_recognise PRIVATE platform_recognition velto_scan_run velto_invoice_pages velto_page_score velto_test_support
                       benchmark::benchmark)

@@ -92,6 +92,16 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     return v;
 }
 
+// True when the zone holds ink the size of a character's stroke. A line of paper alone is not given
+// to tesseract: on a noisy scan its thresholding would part the noise itself into thousands of
+// specks and read them for seconds into nothing.
+bool HoldsText(const PageText& text, const Zone& zone) {
+    const int stroke = std::max(8, static_cast<int>(text.Length(12)));
+    for (const InkBlob& b : InkBlobs(text.Page(), zone, 0))
+        if (b.Width() >= stroke || b.Height() >= stroke) return true;
+    return false;
+}
+
 // A taxpayer number is sure only at a length numbers are issued in: 15, 17, 18 (with its check
 // character) or 20.
 bool TaxpayerIdLengthHolds(const std::string& id) {
@@ -187,6 +197,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     if (names) {
         auto line = [&](const sh::Box& box, int growY) {
             const Zone zone = text.ZoneOf(box, 24, growY);
+            if (!HoldsText(text, zone)) return std::string();
             int confidence = 0;
             std::string found = NearestLine(text.Words(chinese, zone, "", tesseract::PSM_SINGLE_BLOCK), zone, confidence);
             // The frame's rules next to a name are no part of it.
@@ -202,7 +213,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
             GoodsLine g{line(at(sh::kGoodsName), 8), line(at(sh::kGoodsUnit), 8), {}};
             const Zone quantity = text.ZoneOf(at(sh::kGoodsQuantity), 24, 8);
             int confidence = 0;
-            g.quantity = NearestLine(text.Words(latin, quantity, "0123456789.-", tesseract::PSM_SINGLE_LINE), quantity, confidence);
+            if (HoldsText(text, quantity))
+                g.quantity = NearestLine(text.Words(latin, quantity, "0123456789.-", tesseract::PSM_SINGLE_LINE), quantity, confidence);
             if (g.name.empty() && g.unit.empty() && g.quantity.empty()) break;
             reading.goods.push_back(std::move(g));
         }

@@ -15,25 +15,6 @@ namespace {
 
 using platform::image::GreyImage;
 
-struct PixFree {
-    void operator()(PIX* pix) const { pixDestroy(&pix); }
-};
-using PixPtr = std::unique_ptr<PIX, PixFree>;
-
-// Leptonica keeps the bytes of an 8-bit row in 32-bit words of the machine's order; rows are copied
-// whole and the words turned once.
-PixPtr ToPix(const GreyImage& page) {
-    PixPtr pix(pixCreate(page.width, page.height, 8));
-    if (!pix) return pix;
-    const int wpl = pixGetWpl(pix.get());
-    l_uint32* data = pixGetData(pix.get());
-    for (int y = 0; y < page.height; ++y)
-        std::memcpy(data + static_cast<std::size_t>(y) * wpl, page.pixels.data() + static_cast<std::size_t>(y) * page.width,
-                    static_cast<std::size_t>(page.width));
-    pixEndianByteSwap(pix.get());
-    return pix;
-}
-
 GreyImage FromPix(PIX* pix) {
     GreyImage out;
     if (pix == nullptr || pixGetDepth(pix) != 8) return out;
@@ -53,9 +34,9 @@ GreyImage FromPix(PIX* pix) {
 template <typename Operation>
 GreyImage Through(const GreyImage& page, Operation operation) {
     if (page.width < 3 || page.height < 3) return page;
-    PixPtr in = ToPix(page);
+    PagePix in = ToPix(page);
     if (!in) return page;
-    PixPtr out(operation(in.get()));
+    PagePix out(operation(in.get()));
     if (!out) return page;
     return FromPix(out.get());
 }
@@ -69,6 +50,25 @@ constexpr int kDustInk = 128, kDustSize = 3;
 constexpr int kWhiteEnough = 225;
 
 }  // namespace
+
+void PixRelease::operator()(Pix* pix) const { pixDestroy(&pix); }
+
+// Leptonica keeps the bytes of an 8-bit row in 32-bit words of the machine's order; rows are copied
+// whole and the words turned once.
+PagePix ToPix(const GreyImage& page) {
+    PagePix pix(pixCreateNoInit(page.width, page.height, 8));
+    if (!pix) return pix;
+    const int wpl = pixGetWpl(pix.get());
+    l_uint32* data = pixGetData(pix.get());
+    for (int y = 0; y < page.height; ++y) {
+        l_uint32* line = data + static_cast<std::size_t>(y) * wpl;
+        std::memcpy(line, page.pixels.data() + static_cast<std::size_t>(y) * page.width, static_cast<std::size_t>(page.width));
+        // The padding of the row's last word stays defined.
+        std::memset(reinterpret_cast<std::uint8_t*>(line) + page.width, 0, static_cast<std::size_t>(wpl) * 4 - static_cast<std::size_t>(page.width));
+    }
+    pixEndianByteSwap(pix.get());
+    return pix;
+}
 
 GreyImage Scaled(const GreyImage& page, double factor) {
     if (factor >= 1.0) return page;
@@ -98,11 +98,11 @@ GreyImage DotsJoined(const GreyImage& window, int reach) {
 
 GreyImage Dusted(GreyImage page) {
     if (page.width < 3 || page.height < 3) return page;
-    PixPtr grey = ToPix(page);
+    PagePix grey = ToPix(page);
     if (!grey) return page;
-    PixPtr ink(pixThresholdToBinary(grey.get(), kDustInk));
+    PagePix ink(pixThresholdToBinary(grey.get(), kDustInk));
     if (!ink) return page;
-    PixPtr dust(pixSelectBySize(ink.get(), kDustSize, kDustSize, 8, L_SELECT_IF_BOTH, L_SELECT_IF_LTE, nullptr));
+    PagePix dust(pixSelectBySize(ink.get(), kDustSize, kDustSize, 8, L_SELECT_IF_BOTH, L_SELECT_IF_LTE, nullptr));
     if (!dust) return page;
     const int wpl = pixGetWpl(dust.get());
     const l_uint32* data = pixGetData(dust.get());

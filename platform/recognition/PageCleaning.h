@@ -5,11 +5,23 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/image/GreyImageFile.h"
 
+struct Pix;
+
 namespace platform::recognition {
+
+struct PixRelease {
+    void operator()(Pix* pix) const;
+};
+using PagePix = std::unique_ptr<Pix, PixRelease>;
+
+// The page as Leptonica's 8-bit grey image (null when it cannot be made): what its filters and the
+// text reader take.
+PagePix ToPix(const platform::image::GreyImage& page);
 
 // A copy scaled by `factor` by area averaging; a factor of 1 or more gives a copy of the page.
 platform::image::GreyImage Scaled(const platform::image::GreyImage& page, double factor);

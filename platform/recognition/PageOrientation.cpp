@@ -5,6 +5,17 @@
 #include <utility>
 
 namespace platform::recognition {
+namespace {
+
+// std::lround (halves away from zero) without the library call, which cost most of a turn's time:
+// the fraction a truncation leaves is exact, so the result is the same for every value.
+inline long Rounded(double v) {
+    const long whole = static_cast<long>(v);
+    const double fraction = v - static_cast<double>(whole);
+    return fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole;
+}
+
+}  // namespace
 
 using platform::image::GreyImage;
 
@@ -21,7 +32,7 @@ GreyImage Turn(const GreyImage& page, double degrees) {
         double sx = cx - cx * c - dy * s, sy = cy - cx * s + dy * c;
         std::uint8_t* row = out.pixels.data() + static_cast<std::size_t>(y) * out.width;
         for (int x = 0; x < out.width; ++x, sx += c, sy += s) {
-            const long ix = std::lround(sx), iy = std::lround(sy);
+            const long ix = Rounded(sx), iy = Rounded(sy);
             if (ix >= 0 && iy >= 0 && ix < page.width && iy < page.height)
                 row[x] = page.pixels[static_cast<std::size_t>(iy) * page.width + static_cast<std::size_t>(ix)];
         }

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/recognition/PageCleaning.h"
+
 namespace platform::recognition {
 namespace {
 
@@ -45,6 +47,9 @@ std::vector<Symbol> PageText::Symbols(tesseract::TessBaseAPI& api, const Zone& z
     if (on.width < 4 || on.height < 4) return symbols;
     api.SetPageSegMode(mode);
     api.SetVariable("tessedit_char_whitelist", whitelist);
+    // The next-best characters cost a second pass of the beam search over the line; only a reading
+    // that asks for them pays it.
+    api.SetVariable("lstm_choice_mode", choices ? "2" : "0");
     api.SetRectangle(on.left, on.top, on.width, on.height);
     if (api.Recognize(monitor_) != 0) return symbols;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
@@ -109,7 +114,11 @@ std::vector<Word> PageText::Words(tesseract::TessBaseAPI& api, const Zone& zone,
 }
 
 void PageText::SetPage(tesseract::TessBaseAPI& api) const {
-    api.SetImage(page_.pixels.data(), page_.width, page_.height, 1, page_.width);
+    // Given as bytes, tesseract would build its image pixel by pixel each time; a Leptonica image it
+    // copies whole.
+    if (!pix_) pix_ = ToPix(page_);
+    if (pix_) api.SetImage(pix_.get());
+    else api.SetImage(page_.pixels.data(), page_.width, page_.height, 1, page_.width);
     api.SetSourceResolution(static_cast<int>(std::lround(sheet::kDotsPerInch * form_.scaleX)));
 }
 

@@ -5,6 +5,7 @@
 
 #include <tesseract/baseapi.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ public:
                                 tesseract::PageSegMode mode, bool choices = false) const;
     std::vector<Word> Words(tesseract::TessBaseAPI& api, const Zone& zone, const char* whitelist,
                             tesseract::PageSegMode mode) const;
+    // Gives the reader the page (a copy of one Leptonica image of it, made once).
     void SetPage(tesseract::TessBaseAPI& api) const;
 
     const platform::image::GreyImage& Page() const { return page_; }
@@ -75,6 +77,7 @@ private:
     const platform::image::GreyImage& page_;
     const FormPlacement& form_;
     tesseract::ETEXT_DESC* monitor_;
+    mutable std::shared_ptr<Pix> pix_;
 };
 
 }  // namespace platform::recognition

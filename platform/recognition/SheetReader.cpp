@@ -30,7 +30,6 @@ SheetReader::SheetReader() : models_(std::make_unique<Models>()) {
     for (tesseract::TessBaseAPI* api : {&models_->latin, &models_->chinese}) {
         api->SetVariable("debug_file", "/dev/null");
         api->SetVariable("user_defined_dpi", "254");
-        api->SetVariable("lstm_choice_mode", "2");
         // An invoice prints no light text on dark ground: a doubtful line is not read a second time
         // upside down in colour, which would cost as much as the first reading.
         api->SetVariable("tessedit_do_invert", "0");

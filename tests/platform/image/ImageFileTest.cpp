@@ -1,9 +1,11 @@
-// Image files read as grey pages: BMP rows in either order against pictures ImageMagick wrote, and
+// Image files read as grey pages: BMP rows in either order and TIFF pages of each stored form against
+// pictures ImageMagick wrote, and
 // the size checks that refuse impossible or oversized pages before anything is allocated.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +101,56 @@ TEST(ImageFileTest, TopDownBmpReadsLikeItsBottomUpTwin) {
     EXPECT_EQ(topDown.width, 7);
     EXPECT_EQ(topDown.height, 13);
     EXPECT_EQ(topDown.pixels, fromPgm.pixels);
+}
+
+// TIFF pages in the forms scanners and copiers store (8-bit grey plain and compressed, white or black
+// as zero, 1-bit with fax compression) and forms the row reading leaves to libtiff's rendering (rows
+// marked as stored bottom up, colour, 16-bit grey, tiles) all read as the picture ImageMagick wrote
+// them from (rows marked bottom up show that picture upside down; grey bytes marked white as zero,
+// which ImageMagick writes as the picture's own bytes, show its negative).
+TEST(ImageFileTest, TiffFormsReadAsTheirPicture) {
+    TempDir dir;
+    const std::string pgm = dir.Path() + "/page.pgm", bilevel = dir.Path() + "/bilevel.pgm";
+    ASSERT_EQ(RunCommand("convert -size 37x23 gradient:white-black -swirl 200 -depth 8 " + ShellQuote(pgm)).exitCode, 0);
+    ASSERT_EQ(RunCommand("convert " + ShellQuote(pgm) + " -threshold 50% -depth 8 " + ShellQuote(bilevel)).exitCode, 0);
+    const GreyImage grey = Load(pgm), twoTone = Load(bilevel);
+    ASSERT_EQ(grey.width, 37);
+    ASSERT_EQ(grey.height, 23);
+    const struct {
+        const char* name;
+        const std::string* source;
+        const char* options;
+        bool upsideDown = false, negative = false;
+    } forms[] = {
+        {"8-bit grey", &pgm, "-type Grayscale -depth 8 -compress None"},
+        {"8-bit grey, LZW, 5 rows a strip", &pgm, "-type Grayscale -depth 8 -compress LZW -define tiff:rows-per-strip=5"},
+        {"8-bit grey, deflate", &pgm, "-type Grayscale -depth 8 -compress Zip"},
+        {"8-bit grey, white as zero", &pgm, "-type Grayscale -depth 8 -define quantum:polarity=min-is-white", false, true},
+        {"1-bit, fax group 4", &bilevel, "-type Bilevel -compress Group4"},
+        {"1-bit, uncompressed, black as zero", &bilevel, "-monochrome -depth 1 -compress None"},
+        {"rows marked bottom up", &pgm, "-type Grayscale -depth 8 -orient BottomLeft", true},
+        {"colour", &pgm, "-type TrueColor -depth 8"},
+        {"16-bit grey", &pgm, "-type Grayscale -depth 16"},
+        {"tiles", &pgm, "-type Grayscale -depth 8 -define tiff:tile-geometry=16x16"},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        const std::string tif = dir.Path() + "/page.tif";
+        std::filesystem::remove(tif);
+        ASSERT_EQ(RunCommand("convert " + ShellQuote(*form.source) + " " + form.options + " TIFF:" + ShellQuote(tif)).exitCode, 0);
+        const GreyImage read = Load(tif);
+        EXPECT_EQ(read.width, 37);
+        EXPECT_EQ(read.height, 23);
+        const GreyImage& picture = form.source == &pgm ? grey : twoTone;
+        GreyImage expected = picture;
+        if (form.upsideDown)
+            for (int y = 0; y < picture.height; ++y)
+                std::copy_n(picture.pixels.begin() + (picture.height - 1 - y) * picture.width, picture.width,
+                            expected.pixels.begin() + y * picture.width);
+        if (form.negative)
+            for (auto& p : expected.pixels) p = static_cast<std::uint8_t>(255 - p);
+        EXPECT_EQ(read.pixels, expected.pixels);
+    }
 }
 
 // Sizes are checked before anything is allocated: impossible sizes and pages beyond A3 at 600 dpi are
