@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "platform/recognition/FieldConfirmation.h"
 #include "platform/recognition/ForeignInk.h"
+
+#include <leptonica/allheaders.h>
 
 namespace platform::recognition {
 namespace {
@@ -158,28 +161,32 @@ DateInk DateCells(const PageText& text, const Word& line) {
     return out;
 }
 
-// The band of the zone's text row with the most character-sized blobs of ink (nearest the usual line
-// among equals): where the date's line stands when tesseract's layout of the zone misses it (a noisy
-// ground, a rule or another value's line close by).
-Zone DenseRow(const PageText& text, const Zone& zone) {
-    const double low = text.Length(16), high = text.Length(56);
-    std::vector<InkBlob> characters;
+// The bands of the zone's text rows (five character-sized blobs of ink or more side by side), nearest
+// the usual line first: where the date's line stands when tesseract's layout of the zone misses it (a
+// noisy ground, a rule or another value's line close by).
+std::vector<Zone> TextRows(const PageText& text, const Zone& zone) {
+    const double low = text.Length(16), high = text.Length(56), near = text.Length(10);
+    std::vector<double> middles;
     for (const InkBlob& b : InkBlobs(text.Page(), zone, 0))
-        if (b.Height() >= low && b.Height() <= high && b.Width() <= high && b.Width() >= text.Length(3)) characters.push_back(b);
-    const InkBlob* best = nullptr;
-    int bestCount = 0;
-    double bestDistance = 0;
-    for (const InkBlob& c : characters) {
-        const double middle = (c.top + c.bottom) / 2.0;
-        int count = 0;
-        for (const InkBlob& o : characters)
-            if (std::fabs((o.top + o.bottom) / 2.0 - middle) < text.Length(10)) ++count;
-        const double distance = std::fabs(middle - zone.centreY);
-        if (count > bestCount || (count == bestCount && distance < bestDistance)) best = &c, bestCount = count, bestDistance = distance;
+        if (b.Height() >= low && b.Height() <= high && b.Width() <= high && b.Width() >= text.Length(3))
+            middles.push_back((b.top + b.bottom) / 2.0);
+    std::vector<std::pair<double, double>> rows;  // (distance from the usual line, middle)
+    for (const double m : middles) {
+        const long count = std::count_if(middles.begin(), middles.end(), [&](double o) { return std::fabs(o - m) < near; });
+        if (count < 5) continue;
+        double sum = 0;
+        for (const double o : middles)
+            if (std::fabs(o - m) < near) sum += o;
+        const double middle = sum / static_cast<double>(count);
+        if (std::none_of(rows.begin(), rows.end(), [&](const auto& r) { return std::fabs(r.second - middle) < 2 * near; }))
+            rows.emplace_back(std::fabs(middle - zone.centreY), middle);
     }
-    if (best == nullptr) return Zone{};
-    const double middle = (best->top + best->bottom) / 2.0, half = text.Length(40);
-    return text.Clipped(zone.left, static_cast<int>(middle - half), zone.width, static_cast<int>(2 * half), zone.centreX, middle);
+    std::sort(rows.begin(), rows.end());
+    std::vector<Zone> bands;
+    const double half = text.Length(40);
+    for (const auto& r : rows)
+        bands.push_back(text.Clipped(zone.left, static_cast<int>(r.second - half), zone.width, static_cast<int>(2 * half), zone.centreX, r.second));
+    return bands;
 }
 
 FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& text, const Zone& zone,
@@ -189,10 +196,10 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
     std::vector<Symbol> line = NearestLineSymbols(text.Symbols(chinese, zone, kDateCharacters, tesseract::PSM_SINGLE_BLOCK), zone);
     std::size_t start = DateStart(line);
     if (start == line.size()) {
-        // Read again as one line, where the ink stands in rows.
-        const Zone row = DenseRow(text, zone);
-        if (row.height > 0) {
-            line = NearestLineSymbols(text.Symbols(chinese, row, kDateCharacters, tesseract::PSM_SINGLE_LINE), row);
+        // Read again line by line, where the ink stands in rows (the nearest few).
+        const std::vector<Zone> rows = TextRows(text, zone);
+        for (std::size_t r = 0; r < std::min<std::size_t>(rows.size(), 3) && start == line.size(); ++r) {
+            line = NearestLineSymbols(text.Symbols(chinese, rows[r], kDateCharacters, tesseract::PSM_SINGLE_LINE), rows[r]);
             start = DateStart(line);
         }
     }
@@ -240,11 +247,61 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
     return date;
 }
 
+struct PixDeleter {
+    void operator()(PIX* p) const { pixDestroy(&p); }
+};
+using PixPtr = std::unique_ptr<PIX, PixDeleter>;
+
+// A copy of the page, white but for the zone, where the zone's ink is made black at a threshold close
+// to its paper (print faded to a light grey reads as well as black) and the form's long rules are
+// taken away (a print layer shifted onto a rule has the rule across its characters).
+platform::image::GreyImage CleanedZone(const PageText& text, const Zone& zone) {
+    const platform::image::GreyImage& page = text.Page();
+    platform::image::GreyImage copy;
+    copy.width = page.width, copy.height = page.height;
+    copy.pixels.assign(page.pixels.size(), 255);
+    if (zone.width < 2 || zone.height < 2) return copy;
+    std::array<long, 256> histogram{};
+    for (int y = zone.top; y < zone.Bottom(); ++y)
+        for (int x = zone.left; x < zone.Right(); ++x) ++histogram[page.pixels[static_cast<std::size_t>(y) * page.width + x]];
+    // The paper: the grey below which a fifth of the zone's pixels lie (the zone is mostly paper).
+    long seen = 0;
+    int paper = 0;
+    while (paper < 255 && (seen += histogram[static_cast<std::size_t>(paper)]) < static_cast<long>(zone.width) * zone.height / 5) ++paper;
+    const int threshold = std::max(40, paper - 50);
+    PixPtr ink(pixCreate(zone.width, zone.height, 1));
+    l_uint32* data = pixGetData(ink.get());
+    const int wpl = pixGetWpl(ink.get());
+    for (int y = 0; y < zone.height; ++y)
+        for (int x = 0; x < zone.width; ++x)
+            if (page.pixels[static_cast<std::size_t>(zone.top + y) * page.width + zone.left + x] <= threshold)
+                SET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x);
+    const int ruleLength = std::max(20, static_cast<int>(std::lround(text.Length(160))));
+    PixPtr rules(pixOpenBrick(nullptr, ink.get(), ruleLength, 1));
+    if (rules) pixSubtract(ink.get(), ink.get(), rules.get());
+    for (int y = 0; y < zone.height; ++y)
+        for (int x = 0; x < zone.width; ++x)
+            if (GET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x))
+                copy.pixels[static_cast<std::size_t>(zone.top + y) * page.width + zone.left + x] = 0;
+    return copy;
+}
+
 }  // namespace
 
 FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& text, const Zone& zone,
                       std::string& why) {
     FieldReading r = ReadDateOnce(chinese, latin, text, zone, why);
+    if (r.value.empty()) {
+        // Not found on the page as scanned: looked for again in black and white, without the rules.
+        const platform::image::GreyImage cleaned = CleanedZone(text, zone);
+        const PageText cleanedText(cleaned, text.Form(), text.Monitor());
+        cleanedText.SetPage(chinese);
+        std::string again;
+        r = ReadDateOnce(chinese, latin, cleanedText, zone, again);
+        why += "; cleaned: " + again;
+        text.SetPage(chinese);
+        text.SetPage(latin);
+    }
     return r;
 }
 
