@@ -1,14 +1,34 @@
 #include "platform/recognition/DateReading.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <regex>
+#include <memory>
 
 #include "platform/recognition/FieldConfirmation.h"
 #include "platform/recognition/ForeignInk.h"
 
+#include <leptonica/allheaders.h>
+
 namespace platform::recognition {
 namespace {
+
+// yyyy年mm月dd日: eleven characters, 年月日 at these places, digits at the others.
+constexpr std::size_t kDateLength = 11;
+constexpr std::array<std::size_t, 3> kHanPlaces{4, 7, 10};
+constexpr std::array<const char*, 3> kHan{"年", "月", "日"};
+// A digit read alone, agreeing with the line's reading, need only pass this lower bar (read without
+// its neighbours a glyph is read less confidently than in its line).
+constexpr int kConfidentApart = 50;
+
+bool HanPlace(std::size_t k) { return std::find(kHanPlaces.begin(), kHanPlaces.end(), k) != kHanPlaces.end(); }
+bool Digit(const std::string& s) { return s.size() == 1 && s[0] >= '0' && s[0] <= '9'; }
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
 
 // The symbols of the line nearest the zone's usual line, left to right.
 std::vector<Symbol> NearestLineSymbols(const std::vector<Symbol>& symbols, const Zone& zone) {
@@ -36,66 +56,253 @@ std::vector<Symbol> NearestLineSymbols(const std::vector<Symbol>& symbols, const
     return best;
 }
 
-bool Digit(const std::string& s) { return s.size() == 1 && s[0] >= '0' && s[0] <= '9'; }
-
-}  // namespace
-
-FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& text, const Zone& zone,
-                      std::string& why) {
-    FieldReading date;
-    const std::vector<Symbol> line =
-        NearestLineSymbols(text.Symbols(chinese, zone, "0123456789年月日", tesseract::PSM_SINGLE_BLOCK), zone);
-    // yyyy年mm月dd日 as symbols: four digits, 年, two digits, 月, two digits, 日.
-    static const char* const shape[] = {"d", "d", "d", "d", "年", "d", "d", "月", "d", "d", "日"};
-    std::size_t start = line.size();
-    for (std::size_t i = 0; i + 11 <= line.size() && start == line.size(); ++i) {
+// Where the eleven symbols of a date start in the line, or the line's length.
+std::size_t DateStart(const std::vector<Symbol>& line) {
+    for (std::size_t i = 0; i + kDateLength <= line.size(); ++i) {
         bool fits = true;
-        for (std::size_t k = 0; k < 11 && fits; ++k)
-            fits = std::string(shape[k]) == "d" ? Digit(line[i + k].text) : line[i + k].text == shape[k];
-        if (fits) start = i;
+        std::size_t han = 0;
+        for (std::size_t k = 0; k < kDateLength && fits; ++k)
+            fits = HanPlace(k) ? line[i + k].text == kHan[han++] : Digit(line[i + k].text);
+        if (fits) return i;
+    }
+    return line.size();
+}
+
+// A month of 1 to 12 and a day that month has (years 2000 to 2099, as the year is printed).
+bool Plausible(const std::string& yymmdd) {
+    const int year = 2000 + std::stoi(yymmdd.substr(0, 2)), month = std::stoi(yymmdd.substr(2, 2)), day = std::stoi(yymmdd.substr(4, 2));
+    if (month < 1 || month > 12 || day < 1) return false;
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+struct DateInk {
+    std::vector<InkBlob> cells;  // one per character, left to right
+    bool foreign = false;
+    std::string why;
+};
+
+// The date's own ink, cut by connected components into character cells, and anything foreign across
+// it. The date mixes two heights: 年月日 stand taller than the digits (in most CJK fonts by a third or
+// more, 月 reaching below the line), so each kind of character is measured against its own kind.
+DateInk DateCells(const PageText& text, const Word& line) {
+    DateInk out;
+    const int lineHeight = std::max(1, line.bottom - line.top);
+    const Zone band = text.Clipped(line.left - lineHeight / 2, line.top - lineHeight / 2, line.right - line.left + lineHeight,
+                                   2 * lineHeight, 0, 0);
+    std::vector<InkBlob> blobs = InkBlobs(text.Page(), band, 0);
+    // Dots of needle print are joined before the characters are taken (solid print is left alone).
+    const auto small = [&](const InkBlob& b) { return std::max(b.Width(), b.Height()) < 0.15 * lineHeight; };
+    const long specks = std::count_if(blobs.begin(), blobs.end(), small);
+    if (specks > 2 * std::max<long>(static_cast<long>(blobs.size()) - specks, 6))
+        blobs = InkBlobs(text.Page(), band, std::max(2, static_cast<int>(std::lround(text.Length(4)))));
+    const auto within = [&](const InkBlob& b) {
+        const int middle = (b.left + b.right) / 2;
+        return b.bottom > line.top && b.top < line.bottom && middle >= line.left && middle < line.right;
+    };
+    // The form's rules run past the date; they are no part of it.
+    const auto rule = [&](const InkBlob& b) {
+        const bool across = b.Height() <= 0.2 * lineHeight && b.Width() > 2 * lineHeight && (b.left < line.left || b.right > line.right);
+        const bool upright = b.Width() <= 0.2 * lineHeight && (b.right <= line.left || b.left >= line.right);
+        return across || upright;
+    };
+    std::vector<InkBlob> own;
+    for (const InkBlob& b : blobs) {
+        if (small(b) || rule(b)) continue;
+        if (within(b)) {
+            own.push_back(b);
+        } else if (b.Height() > 0.4 * lineHeight || b.Width() > 0.6 * lineHeight) {
+            out.foreign = true, out.why = "ink beside the date";
+        }
+    }
+    // Blobs overlapping in x form one cell (the strokes of a character that do not touch).
+    for (const InkBlob& b : own) {
+        if (!out.cells.empty()) {
+            InkBlob& last = out.cells.back();
+            const int overlap = std::min(last.right, b.right) - std::max(last.left, b.left);
+            if (overlap > 0.5 * std::min(last.Width(), b.Width())) {
+                last.left = std::min(last.left, b.left), last.right = std::max(last.right, b.right);
+                last.top = std::min(last.top, b.top), last.bottom = std::max(last.bottom, b.bottom);
+                last.pixels += b.pixels;
+                last.coreGrey = std::min(last.coreGrey, b.coreGrey);
+                continue;
+            }
+        }
+        out.cells.push_back(b);
+    }
+    if (out.foreign) return out;
+    if (out.cells.size() != kDateLength) {
+        out.foreign = true, out.why = "the date's characters do not stand apart (" + std::to_string(out.cells.size()) + " cells)";
+        return out;
+    }
+    std::vector<double> digitHeights, digitWidths, hanHeights, hanWidths, greys;
+    for (std::size_t k = 0; k < kDateLength; ++k) {
+        const InkBlob& c = out.cells[k];
+        (HanPlace(k) ? hanHeights : digitHeights).push_back(c.Height());
+        (HanPlace(k) ? hanWidths : digitWidths).push_back(c.Width());
+        greys.push_back(c.coreGrey);
+    }
+    const double digitHeight = Median(digitHeights), digitWidth = Median(digitWidths);
+    const double hanHeight = Median(hanHeights), hanWidth = Median(hanWidths), grey = Median(greys);
+    for (std::size_t k = 0; k < kDateLength && !out.foreign; ++k) {
+        const InkBlob& c = out.cells[k];
+        const bool han = HanPlace(k);
+        if (c.Height() > 1.45 * (han ? hanHeight : digitHeight)) {
+            out.foreign = true, out.why = "a stroke taller than the characters";
+        } else if (han ? c.Width() > 1.5 * hanWidth || c.Width() < digitWidth : c.Width() > 1.9 * digitWidth) {
+            out.foreign = true, out.why = "ink spanning several characters";
+        } else if (!han && c.Height() < 0.6 * digitHeight && c.Width() < 0.6 * digitWidth) {
+            out.foreign = true, out.why = "a digit broken apart";
+        } else if (c.coreGrey > std::max(grey + 60.0, 70.0)) {
+            out.foreign = true, out.why = "ink of another grey";
+        }
+    }
+    return out;
+}
+
+// The bands of the zone's text rows (five character-sized blobs of ink or more side by side), nearest
+// the usual line first: where the date's line stands when tesseract's layout of the zone misses it (a
+// noisy ground, a rule or another value's line close by).
+std::vector<Zone> TextRows(const PageText& text, const Zone& zone) {
+    const double low = text.Length(16), high = text.Length(56), near = text.Length(10);
+    std::vector<double> middles;
+    for (const InkBlob& b : InkBlobs(text.Page(), zone, 0))
+        if (b.Height() >= low && b.Height() <= high && b.Width() <= high && b.Width() >= text.Length(3))
+            middles.push_back((b.top + b.bottom) / 2.0);
+    std::vector<std::pair<double, double>> rows;  // (distance from the usual line, middle)
+    for (const double m : middles) {
+        const long count = std::count_if(middles.begin(), middles.end(), [&](double o) { return std::fabs(o - m) < near; });
+        if (count < 5) continue;
+        double sum = 0;
+        for (const double o : middles)
+            if (std::fabs(o - m) < near) sum += o;
+        const double middle = sum / static_cast<double>(count);
+        if (std::none_of(rows.begin(), rows.end(), [&](const auto& r) { return std::fabs(r.second - middle) < 2 * near; }))
+            rows.emplace_back(std::fabs(middle - zone.centreY), middle);
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<Zone> bands;
+    const double half = text.Length(40);
+    for (const auto& r : rows)
+        bands.push_back(text.Clipped(zone.left, static_cast<int>(r.second - half), zone.width, static_cast<int>(2 * half), zone.centreX, r.second));
+    return bands;
+}
+
+FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& text, const Zone& zone,
+                          std::string& why) {
+    FieldReading date;
+    static constexpr char kDateCharacters[] = "0123456789年月日";
+    std::vector<Symbol> line = NearestLineSymbols(text.Symbols(chinese, zone, kDateCharacters, tesseract::PSM_SINGLE_BLOCK), zone);
+    std::size_t start = DateStart(line);
+    if (start == line.size()) {
+        // Read again line by line, where the ink stands in rows (the nearest few).
+        const std::vector<Zone> rows = TextRows(text, zone);
+        for (std::size_t r = 0; r < std::min<std::size_t>(rows.size(), 3) && start == line.size(); ++r) {
+            line = NearestLineSymbols(text.Symbols(chinese, rows[r], kDateCharacters, tesseract::PSM_SINGLE_LINE), rows[r]);
+            start = DateStart(line);
+        }
     }
     if (start == line.size()) {
-        why = "no date line";
+        why = "no date line:";
         return date;
     }
     std::string digits;
     int lowest = 100;
-    Word word;
-    word.left = line[start].left, word.top = line[start].top, word.right = line[start].right, word.bottom = line[start].bottom;
-    for (std::size_t k = 0; k < 11; ++k) {
+    Word box;
+    box.left = line[start].left, box.top = line[start].top, box.right = line[start].right, box.bottom = line[start].bottom;
+    for (std::size_t k = 0; k < kDateLength; ++k) {
         const Symbol& s = line[start + k];
         if (Digit(s.text)) digits += s.text, lowest = std::min(lowest, s.confidence);
-        word.left = std::min(word.left, s.left), word.right = std::max(word.right, s.right);
-        word.top = std::min(word.top, s.top), word.bottom = std::max(word.bottom, s.bottom);
+        box.left = std::min(box.left, s.left), box.right = std::max(box.right, s.right);
+        box.top = std::min(box.top, s.top), box.bottom = std::max(box.bottom, s.bottom);
     }
     date.value = digits.substr(2);
     date.confidence = lowest;
     date.doubtful = true;
     if (lowest < kConfidentCharacter) {
-        why = "a digit below the bar";
+        why = "a digit below the bar:";
         return date;
     }
-    // The second reading: eleven cells of our own, the digits among them read apart.
-    const ValueInk ink = ValueCells(text.Page(), text, word, 2.8);
+    if (!Plausible(date.value)) {
+        why = "no such day";
+        return date;
+    }
+    // The second reading: the cells of our own components, the digits among them read apart.
+    const DateInk ink = DateCells(text, box);
     if (ink.foreign) {
         why = ink.why;
         return date;
     }
-    if (ink.cells.size() != 11) {
-        why = "the date's characters do not stand apart";
-        return date;
-    }
     std::vector<InkBlob> digitCells;
-    for (std::size_t k = 0; k < 11; ++k)
-        if (k != 4 && k != 7 && k != 10) digitCells.push_back(ink.cells[k]);
+    for (std::size_t k = 0; k < kDateLength; ++k)
+        if (!HanPlace(k)) digitCells.push_back(ink.cells[k]);
     const CellsReading again = ReadCellsApart(latin, text, digitCells, "0123456789");
-    if (!again.complete || again.text != digits || again.lowest < kConfidentCharacter) {
+    if (!again.complete || again.text != digits || again.lowest < kConfidentApart) {
         why = "the digits read apart differ";
         date.confidence = std::min(date.confidence, again.lowest) / 2;
         return date;
     }
     date.doubtful = false;
     return date;
+}
+
+struct PixDeleter {
+    void operator()(PIX* p) const { pixDestroy(&p); }
+};
+using PixPtr = std::unique_ptr<PIX, PixDeleter>;
+
+// A copy of the page, white but for the zone, where the zone's ink is made black at a threshold close
+// to its paper (print faded to a light grey reads as well as black) and the form's long rules are
+// taken away (a print layer shifted onto a rule has the rule across its characters).
+platform::image::GreyImage CleanedZone(const PageText& text, const Zone& zone) {
+    const platform::image::GreyImage& page = text.Page();
+    platform::image::GreyImage copy;
+    copy.width = page.width, copy.height = page.height;
+    copy.pixels.assign(page.pixels.size(), 255);
+    if (zone.width < 2 || zone.height < 2) return copy;
+    std::array<long, 256> histogram{};
+    for (int y = zone.top; y < zone.Bottom(); ++y)
+        for (int x = zone.left; x < zone.Right(); ++x) ++histogram[page.pixels[static_cast<std::size_t>(y) * page.width + x]];
+    // The paper: the grey below which a fifth of the zone's pixels lie (the zone is mostly paper).
+    long seen = 0;
+    int paper = 0;
+    while (paper < 255 && (seen += histogram[static_cast<std::size_t>(paper)]) < static_cast<long>(zone.width) * zone.height / 5) ++paper;
+    const int threshold = std::max(40, paper - 50);
+    PixPtr ink(pixCreate(zone.width, zone.height, 1));
+    l_uint32* data = pixGetData(ink.get());
+    const int wpl = pixGetWpl(ink.get());
+    for (int y = 0; y < zone.height; ++y)
+        for (int x = 0; x < zone.width; ++x)
+            if (page.pixels[static_cast<std::size_t>(zone.top + y) * page.width + zone.left + x] <= threshold)
+                SET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x);
+    const int ruleLength = std::max(20, static_cast<int>(std::lround(text.Length(160))));
+    PixPtr rules(pixOpenBrick(nullptr, ink.get(), ruleLength, 1));
+    if (rules) pixSubtract(ink.get(), ink.get(), rules.get());
+    for (int y = 0; y < zone.height; ++y)
+        for (int x = 0; x < zone.width; ++x)
+            if (GET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x))
+                copy.pixels[static_cast<std::size_t>(zone.top + y) * page.width + zone.left + x] = 0;
+    return copy;
+}
+
+}  // namespace
+
+FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& text, const Zone& zone,
+                      std::string& why) {
+    FieldReading r = ReadDateOnce(chinese, latin, text, zone, why);
+    if (r.value.empty()) {
+        // Not found on the page as scanned: looked for again in black and white, without the rules.
+        const platform::image::GreyImage cleaned = CleanedZone(text, zone);
+        const PageText cleanedText(cleaned, text.Form(), text.Monitor());
+        cleanedText.SetPage(chinese);
+        std::string again;
+        r = ReadDateOnce(chinese, latin, cleanedText, zone, again);
+        why += "; cleaned: " + again;
+        text.SetPage(chinese);
+        text.SetPage(latin);
+    }
+    return r;
 }
 
 }  // namespace platform::recognition

@@ -1,0 +1,126 @@
+// The invoice date read from pages the page maker draws: a table of date pictures (the CJK fonts and
+// the monospaced ones, digits in a CJK font, characters close or apart, a slightly larger or smaller
+// print with grey noise, a shifted print layer, 1-bit) reads exactly and sure; a day no month has, a
+// ball-pen line across the date and a date faded under a speckled ground are never passed as sure
+// unless exact.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/recognition/DefaultRecognitionEngine.h"
+#include "platform/recognition/SheetLayout.h"
+#include "tests/platform/recognition/EngineTest.h"
+#include "tests/support/pages/InvoicePageMaker.h"
+#include "tests/support/pages/PageMarks.h"
+
+using namespace platform::recognition;
+
+namespace {
+
+struct DatePicture {
+    const char* name;
+    const char* date;  // yymmdd
+    int cjkFont;       // -1: the value font
+    int font;
+    bool cjkDigits;
+    int spacing;
+    double fontScale;
+    int shiftX, shiftY;
+    double noise;
+    bool oneBit;
+};
+
+void PrintTo(const DatePicture& c, std::ostream* os) { *os << c.name; }
+
+class DatePictures : public recognitiontest::EngineTest, public ::testing::WithParamInterface<DatePicture> {
+protected:
+    // Draws an ordinary invoice with the date as pictured and reads it.
+    FieldReading ReadDateOf(const invoicepages::InvoicePage& page, const std::vector<invoicepages::PageMark>& marks = {}) {
+        const std::string path = dir.Path() + "/date.tif";
+        std::string error;
+        EXPECT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
+        if (!marks.empty()) {
+            EXPECT_TRUE(invoicepages::AddPageMarks(path, marks, error)) << error;
+        }
+        auto record = Request(path);
+        EXPECT_EQ(engine->Recognise(record.data()), kRecognised) << engine->LastError();
+        SheetReading reading;
+        EXPECT_TRUE(engine->LastReading(reading));
+        return reading.date;
+    }
+    static invoicepages::InvoicePage Page(const DatePicture& c) {
+        invoicepages::InvoicePage page;
+        page.antiCounterfeit = false;
+        page.goods.clear();
+        page.cipher = invoicepages::Make84Cipher(11);
+        page.date = c.date;
+        page.look.cjkFont = c.cjkFont;
+        page.look.font = c.font;
+        page.look.cjkDate = c.cjkDigits;
+        page.look.dateSpacing = c.spacing;
+        page.look.fontScale = c.fontScale;
+        page.look.printOffsetX = c.shiftX;
+        page.look.printOffsetY = c.shiftY;
+        page.look.noise = c.noise;
+        page.look.oneBit = c.oneBit;
+        return page;
+    }
+};
+
+TEST_P(DatePictures, ReadExactlyAndSure) {
+    const FieldReading date = ReadDateOf(Page(GetParam()));
+    EXPECT_EQ(date.value, GetParam().date);
+    EXPECT_FALSE(date.doubtful);
+}
+
+// 年月日 stand taller than the digits in the CJK fonts (月 below the line): no character of the date
+// is taken for a stroke across it.
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, DatePictures,
+    ::testing::Values(DatePicture{"UMing", "260315", 0, 0, false, 0, 1.0, 0, 0, 0, false},
+                      DatePicture{"UKai", "251231", 1, 3, false, 0, 1.0, 0, 0, 0, false},
+                      DatePicture{"UMingClose", "260208", 0, 4, false, -2, 1.0, 0, 0, 0, false},
+                      DatePicture{"UKaiApart", "250719", 1, 0, false, 6, 1.0, 0, 0, 0, false},
+                      DatePicture{"UKaiLargeNoisy", "251106", 1, 0, false, 2, 1.1, 0, 0, 6, false},
+                      DatePicture{"LiberationMonoDigits", "260512", -1, 3, false, 0, 1.0, 0, 0, 0, false},
+                      DatePicture{"FreeMonoDigitsApart", "250930", -1, 4, false, 4, 1.0, 0, 0, 0, false},
+                      DatePicture{"ZenHeiDigits", "260611", -1, 0, true, 0, 1.0, 0, 0, 0, false},
+                      DatePicture{"ShiftedPrint", "260524", 0, 0, false, 0, 1.0, -60, 16, 0, false},
+                      DatePicture{"OneBit", "260227", 0, 0, false, 0, 1.0, 0, 0, 0, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class DoubtfulDates : public DatePictures {};
+
+// A day no month has reads as printed and stays doubtful; the scan run's year repair is left to it.
+TEST_F(DoubtfulDates, ADayNoMonthHasIsDoubtful) {
+    for (const char* impossible : {"260231", "251301"}) {
+        const FieldReading date = ReadDateOf(Page({"", impossible, 0, 0, false, 0, 1.0, 0, 0, 0, false}));
+        EXPECT_TRUE(date.doubtful) << impossible;
+    }
+}
+
+// A ball-pen line across the date, or through its digits only, leaves it doubtful.
+TEST_F(DoubtfulDates, APenLineAcrossTheDateIsDoubtful) {
+    namespace sh = platform::recognition::sheet;
+    const invoicepages::InvoicePage page = Page({"", "260315", 0, 0, false, 0, 1.0, 0, 0, 0, false});
+    for (const invoicepages::PageMark& line :
+         {invoicepages::PageMark{invoicepages::PageMark::Tick, sh::kDate.x, sh::kDate.y - 10, 300, sh::kDate.height + 20, 60, 3},
+          invoicepages::PageMark{invoicepages::PageMark::Tick, sh::kDate.x + 100, sh::kDate.y, 60, sh::kDate.height, 40, 3}}) {
+        const FieldReading date = ReadDateOf(page, {line});
+        EXPECT_TRUE(date.doubtful) << line.x;
+    }
+}
+
+// Faded print under salt and pepper: exact, or doubtful.
+TEST_F(DoubtfulDates, NoisyFadedDateIsNeverWrongAndSure) {
+    for (unsigned seed : {3u, 8u}) {
+        invoicepages::InvoicePage page = Page({"", "260917", static_cast<int>(seed % 2), 0, false, 0, 1.0, 0, 0, 0, false});
+        page.look.ink = 0.35;
+        page.look.saltPepper = 0.015;
+        page.look.seed = seed;
+        const FieldReading date = ReadDateOf(page);
+        EXPECT_TRUE(date.doubtful || date.value == page.date) << seed << ": " << date.value;
+    }
+}
+
+}  // namespace
