@@ -46,19 +46,23 @@ std::vector<Word> WithParts(const Word& word) {
 }  // namespace
 
 FieldReading NearestMatch(const std::vector<Word>& words, const Zone& zone, const std::regex& pattern, Word* chosen,
-                          const std::vector<Word>& taken) {
+                          const std::vector<Word>& taken, bool* rivalled) {
     FieldReading best;
     double bestDistance = 1e18;
     std::vector<Word> candidates;
     for (const Word& w : words)
         for (Word& p : WithParts(w)) candidates.push_back(std::move(p));
+    const auto overlap = [](const Word& a, const Word& b) {
+        return std::min(a.right, b.right) > std::max(a.left, b.left) && std::min(a.bottom, b.bottom) > std::max(a.top, b.top);
+    };
+    std::vector<Word> fitting;
+    Word bestWord;
     for (const Word& w : candidates) {
         std::smatch m;
         if (!std::regex_match(w.text, m, pattern)) continue;
-        const bool used = std::any_of(taken.begin(), taken.end(), [&](const Word& t) {
-            return std::min(t.right, w.right) > std::max(t.left, w.left) && std::min(t.bottom, w.bottom) > std::max(t.top, w.top);
-        });
+        const bool used = std::any_of(taken.begin(), taken.end(), [&](const Word& t) { return overlap(t, w); });
         if (used) continue;
+        fitting.push_back(w);
         // Lines lie apart vertically; along the line a value may stand anywhere in its window.
         const double dy = (w.top + w.bottom) / 2.0 - zone.centreY;
         const double dx = (w.left - zone.centreX) * 0.25;
@@ -70,8 +74,17 @@ FieldReading NearestMatch(const std::vector<Word>& words, const Zone& zone, cons
         // text is, which a number is not).
         best.confidence = w.lowest;
         best.doubtful = best.confidence < kConfidentCharacter;
-        if (chosen != nullptr) *chosen = w;
+        bestWord = w;
     }
+    if (best.value.empty()) return best;
+    // Found off its usual line, it is the nearest of the words that fit only by a guess when another
+    // word of the same shape stands in the window.
+    const double height = std::max(1, bestWord.bottom - bestWord.top);
+    const bool away = std::fabs((bestWord.top + bestWord.bottom) / 2.0 - zone.centreY) > height;
+    const bool rival = std::any_of(fitting.begin(), fitting.end(), [&](const Word& w) { return !overlap(w, bestWord); });
+    if (away && rival) best.doubtful = true;
+    if (rivalled != nullptr) *rivalled = away && rival;
+    if (chosen != nullptr) *chosen = bestWord;
     return best;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/recognition/FieldStage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <regex>
 #include <tuple>
@@ -57,8 +58,13 @@ struct Value {
 Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords& words, const Zone& window,
                 const char* whitelist, const std::regex& pattern, const std::vector<Word>& taken = {}) {
     Value v;
-    v.reading = NearestMatch(words.Of(window, whitelist), window, pattern, &v.word, taken);
+    bool rivalled = false;
+    v.reading = NearestMatch(words.Of(window, whitelist), window, pattern, &v.word, taken, &rivalled);
     v.found = !v.reading.value.empty();
+    if (rivalled) {
+        v.why = "another value of its shape in its window";
+        return v;
+    }
     if (!v.found) {
         v.why = "not found in its window";
         return v;
@@ -109,6 +115,16 @@ bool TaxpayerIdLengthHolds(const std::string& id) {
     return (n == 15 || n == 17 || n == 18 || n == 20) && TaxpayerIdHolds(id);
 }
 
+// Each sum is printed after its "¥"; and no rate of the tax is above 17 %, so a tax above that share of
+// the amount (or of the other sign) shows that one of the two was misread.
+void MoneyChecks(const Value& amountValue, const Value& taxValue, FieldReading& amount, FieldReading& tax) {
+    for (const auto& [value, field] : {std::pair<const Value*, FieldReading*>{&amountValue, &amount}, {&taxValue, &tax}})
+        if (value->found && value->word.text.rfind("¥", 0) != 0) field->doubtful = true;
+    if (!amountValue.found || !taxValue.found) return;
+    const double a = std::stod(amount.value), t = std::stod(tax.value);
+    if ((a < 0) != (t < 0) || std::fabs(t) > 0.17 * std::fabs(a) + 0.01) amount.doubtful = tax.doubtful = true;
+}
+
 }  // namespace
 
 bool TaxpayerIdHolds(const std::string& id) {
@@ -148,20 +164,25 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     const Value codeValue = ReadValue(latin, text, words, codeWindow, kDigits, code);
     reading.code = codeValue.reading;
     reading.number = ReadValue(latin, text, words, FieldWindow(text, sh::kNumberSpot, sh::kNumber), kDigits, number).reading;
-    reading.buyerId = ReadValue(latin, text, words, FieldWindow(text, sh::kBuyerSpot, sh::kBuyerId), kTaxpayerIdCharacters, id).reading;
-    reading.sellerId =
-        ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id).reading;
+    const Value buyer = ReadValue(latin, text, words, FieldWindow(text, sh::kBuyerSpot, sh::kBuyerId), kTaxpayerIdCharacters, id);
+    const Value seller = ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id);
+    reading.buyerId = buyer.reading;
+    reading.sellerId = seller.reading;
     for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId})
         if (!taxpayer->doubtful && !TaxpayerIdLengthHolds(taxpayer->value)) taxpayer->doubtful = true;
-    // The amount and the tax share their window: each is looked for only on its own side of the
-    // middle between their usual places, so that one missing never takes the other's value.
-    const Zone amountWindow = FieldWindow(text, sh::kAmountSpot, sh::kAmount), taxWindow = FieldWindow(text, sh::kTaxSpot, sh::kTax);
-    const double between = (amountWindow.centreX + taxWindow.centreX) / 2;
+    // The amount and the tax share their view, on any free line of it: each is looked for only in its
+    // own column, left or right of the middle between the amount's box and the tax's, so that one
+    // missing never takes the other's value.
+    const Zone amountWindow = FieldViewWindow(text, sh::kAmountSpot, sh::kAmount), taxWindow = FieldViewWindow(text, sh::kTaxSpot, sh::kTax);
+    const double between = text.X((sh::kAmount.Right() + sh::kTax.x) / 2.0);
     std::vector<Word> taxSide, amountSide;
     for (const Word& w : words.Of(amountWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
     for (const Word& w : words.Of(taxWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
-    reading.amount = ReadValue(latin, text, words, amountWindow, kMoneyCharacters, money, taxSide).reading;
-    reading.tax = ReadValue(latin, text, words, taxWindow, kMoneyCharacters, money, amountSide).reading;
+    const Value amount = ReadValue(latin, text, words, amountWindow, kMoneyCharacters, money, taxSide);
+    const Value tax = ReadValue(latin, text, words, taxWindow, kMoneyCharacters, money, amountSide);
+    reading.amount = amount.reading;
+    reading.tax = tax.reading;
+    MoneyChecks(amount, tax, reading.amount, reading.tax);
     std::vector<Word> taken;
     // The machine number stands under the code, in the code's window.
     Zone machineWindow = codeWindow;

@@ -24,4 +24,14 @@ Zone FieldWindow(const PageText& text, sheet::Spot spot, const sheet::Box& box) 
     return text.Clipped(x0, y0, x1 - x0, y1 - y0, text.X(box.x), text.Y(box.y + box.height / 2.0));
 }
 
+Zone FieldViewWindow(const PageText& text, sheet::Spot spot, const sheet::Box& box) {
+    const Zone line = FieldWindow(text, spot, box);
+    const sheet::Box view = ViewOf(spot);
+    // The view's rows on the form, without the print layer's offset.
+    const double offset = text.Form().printOffsetY * text.Form().scaleY;
+    const int top = std::min(line.top, static_cast<int>(text.Y(view.y) - offset));
+    const int bottom = std::max(line.Bottom(), static_cast<int>(text.Y(view.Bottom()) - offset));
+    return text.Clipped(line.left, top, line.width, bottom - top, line.centreX, line.centreY);
+}
+
 }  // namespace platform::recognition

@@ -16,4 +16,8 @@ sheet::Box ViewOf(sheet::Spot spot);
 // starts, on its middle line.
 Zone FieldWindow(const PageText& text, sheet::Spot spot, const sheet::Box& box);
 
+// The same, across the whole height of the view as it lies on the form as well: for the values that
+// the tax printer may set on any free line of their view (the amount and the tax).
+Zone FieldViewWindow(const PageText& text, sheet::Spot spot, const sheet::Box& box);
+
 }  // namespace platform::recognition

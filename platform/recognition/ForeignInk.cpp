@@ -95,8 +95,9 @@ std::vector<InkBlob> InkBlobs(const GreyImage& page, const Zone& zone, int join)
 ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& word, double widest) {
     ValueInk out;
     const int wordHeight = std::max(1, word.bottom - word.top);
-    // Around the word: half a line above and below, a little to the sides.
-    const Zone band = text.Clipped(word.left - wordHeight / 3, word.top - wordHeight / 2, word.right - word.left + 2 * (wordHeight / 3),
+    // Around the word: half a line above and below, a character's room to the sides (a character the
+    // word left out stands there whole, not cut by the band's edge).
+    const Zone band = text.Clipped(word.left - wordHeight, word.top - wordHeight / 2, word.right - word.left + 2 * wordHeight,
                                    wordHeight * 2, 0, 0);
     std::vector<InkBlob> blobs = InkBlobs(page, band, 0);
     // Needle print leaves its characters as dots: many specks where a few strokes should be. Its
@@ -126,9 +127,11 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
         if (!speck(b) && inWord(b) && b.Height() > 0.6 * h && b.Height() < 1.3 * h) widths.push_back(b.Width()), greys.push_back(b.coreGrey);
     const double width = std::max(1.0, Median(widths)), grey = Median(greys);
     auto isRule = [&](const InkBlob& b) {
-        // The form's rules run past the value on both sides; they are no part of it.
+        // The form's rules run past the value on both sides, and an upright one through the whole band;
+        // they are no part of it (a thin character beside the value is, and is cut by no edge).
         const bool across = b.Height() <= 0.25 * h && b.left < word.left - h / 4 && b.right > word.right + h / 4;
-        const bool upright = b.Width() <= 0.25 * h && (b.right <= word.left || b.left >= word.right);
+        const bool upright = b.Width() <= 0.25 * h && (b.right <= word.left || b.left >= word.right) && b.top <= band.top + 1 &&
+                             b.bottom >= band.Bottom() - 1;
         return across || upright;
     };
     std::vector<const InkBlob*> own;

@@ -12,6 +12,7 @@
 
 #include "platform/image/GreyImageFile.h"
 #include "platform/recognition/DefaultRecognitionEngine.h"
+#include "platform/recognition/FieldStage.h"
 #include "platform/recognition/SheetLayout.h"
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
@@ -41,7 +42,8 @@ struct Finding {
     const char* kind;
     unsigned seed;
 };
-constexpr Finding kFindings[] = {{"pen", 27}, {"pen", 32}, {"needles", 5}, {"needles", 22}};
+constexpr Finding kFindings[] = {{"pen", 27},    {"pen", 32},         {"needles", 5}, {"needles", 22},
+                                 {"placed", 1},  {"placed", 2},       {"print-shift", 10}};
 // The same for the second drawer: page 25 of its seed 1.
 constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPage = 25;
 
@@ -80,6 +82,9 @@ TEST_P(KindPages, CarryValuesTheFieldChecksAcceptFromTheYearBeforeToday) {
         EXPECT_EQ(velto::scan::CheckDateText(page.date), 0) << page.date;
         EXPECT_EQ(velto::scan::CheckTaxpayerIdLength(page.buyerId.c_str()), 1) << page.buyerId;
         EXPECT_EQ(velto::scan::CheckTaxpayerIdLength(page.sellerId.c_str()), 1) << page.sellerId;
+        // An 18-character number is a unified social credit code, which ends in its check character.
+        EXPECT_TRUE(rec::TaxpayerIdHolds(page.buyerId)) << page.buyerId;
+        EXPECT_TRUE(rec::TaxpayerIdHolds(page.sellerId)) << page.sellerId;
         EXPECT_EQ(velto::scan::CheckAmountText(page.amount.c_str()), 1) << page.amount;
         EXPECT_EQ(velto::scan::CheckAmountText(page.tax.c_str()), 1) << page.tax;
         const std::string cipher = page.antiCounterfeit ? CipherText108(page.cipherArea) : page.cipher;

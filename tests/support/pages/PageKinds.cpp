@@ -63,6 +63,15 @@ std::string TaxpayerId(Random& random) {
     id += Digits(random, 6);
     const int length = roll < 85 ? 18 : 20;
     while (static_cast<int>(id.size()) < length) id += kIdLetters[Uniform(random, 0, static_cast<int>(sizeof kIdLetters) - 2)];
+    // A unified social credit code ends in its check character (the last one drawn is replaced, so
+    // that the rest of the page draws as before).
+    if (length == 18) {
+        const std::string alphabet = kIdLetters;
+        static const int weights[17] = {1, 3, 9, 27, 19, 26, 16, 17, 20, 29, 25, 13, 8, 24, 10, 30, 28};
+        int sum = 0;
+        for (std::size_t i = 0; i < 17; ++i) sum += static_cast<int>(alphabet.find(id[i])) * weights[i];
+        id[17] = alphabet[static_cast<std::size_t>((31 - sum % 31) % 31)];
+    }
     return id;
 }
 

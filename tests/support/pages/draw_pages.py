@@ -70,7 +70,13 @@ def taxpayer_id(rnd):
     if kind == 15:
         return "".join(rnd.choice("0123456789") for _ in range(15))
     head = rnd.choice(["91", "92", "93"]) + "".join(rnd.choice("0123456789") for _ in range(6))
-    return head + "".join(rnd.choice(letters) for _ in range(kind - len(head)))
+    text = head + "".join(rnd.choice(letters) for _ in range(kind - len(head)))
+    if kind == 18:
+        # a unified social credit code ends in its check character (the last one drawn is replaced)
+        weights = [1, 3, 9, 27, 19, 26, 16, 17, 20, 29, 25, 13, 8, 24, 10, 30, 28]
+        total = sum(letters.index(c) * w for c, w in zip(text, weights))
+        text = text[:17] + letters[(31 - total % 31) % 31]
+    return text
 
 
 def values(rnd, today):
