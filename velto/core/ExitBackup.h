@@ -3,6 +3,7 @@
 // the database last changed, so the folder keeps a copy of today's, this month's and an older state.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
@@ -62,7 +63,9 @@ void RemoveStaleSnapshotFolders(const std::string& tempFolder);
 // of the temporary folder (removed when the check ends, or by the next backup when the program was
 // ended halfway) and is encrypted as the file is. Its verdict is kept with the engine's data version
 // of the file at the copy, read on a connection of the watch's own that stays open: any commit to
-// the file by any connection changes it. The check runs at a lower priority than the clerk's work.
+// the file by any connection changes it. After commits, once the file has rested for `quiet`, the
+// watch checks it again, so that the exit mostly finds the state it backs up checked. The checks run
+// at a lower priority than the clerk's work.
 class IntegrityWatch {
 public:
     enum class Verdict {
@@ -71,49 +74,55 @@ public:
         NotCovered,  // no check covers the file as it is now (changed since, or the check failed)
     };
 
-    IntegrityWatch(std::string path, std::string key);
+    IntegrityWatch(std::string path, std::string key, std::chrono::milliseconds quiet = std::chrono::seconds(10));
     // Interrupts a running check and joins its worker; the copy is removed.
     ~IntegrityWatch();
     IntegrityWatch(const IntegrityWatch&) = delete;
     IntegrityWatch& operator=(const IntegrityWatch&) = delete;
 
     const std::string& Path() const { return path_; }
-    // The verdict for the file as it is now. A check still running is waited for (the clerk leaves
-    // soon after login): damage it finds in the state the file had then stays, as a later commit
-    // does not mend an index.
+    // The verdict for the file as it is now. The first check, of the state the file had at login, is
+    // waited for when it still runs (the clerk leaves soon after login); damage found stays, as a
+    // later commit does not mend an index. A later check still running is stopped.
     Verdict Now();
-    // Waits until the check has ended (for callers that need its verdict itself).
+    // Waits until no check runs (the first one has ended).
     void WaitUntilChecked();
+    // Whether a check has found damage so far (stops no check).
+    bool DamageFound();
 
 private:
     void Run();
+    // Copies the file and checks the copy (`again`: not the first check).
+    void CheckCopy(bool again);
     std::optional<std::int64_t> DataVersion();
 
     const std::string path_, key_;
-    std::mutex mutex_;
+    const std::chrono::milliseconds quiet_;
+    std::mutex mutex_;  // taken before monitorMutex_ where both are
     std::condition_variable changed_;
+    std::mutex monitorMutex_;
     std::shared_ptr<platform::db::Database> monitor_;  // the file's data version, on the watch's connection
-    std::shared_ptr<platform::db::Database> checker_;  // the copy's connection while the check runs
-    std::optional<std::int64_t> copiedVersion_;        // the data version the copy was taken at
-    bool checked_ = false, stopping_ = false;
-    bool sound_ = false, damaged_ = false;
+    std::shared_ptr<platform::db::Database> checker_;  // the copy's connection while a check runs
+    std::optional<std::int64_t> soundAt_;              // the data version last checked and found sound
+    bool firstChecked_ = false, rechecking_ = false, stopping_ = false, damaged_ = false;
     std::thread worker_;
 };
 
 // Starts the check of the open enterprise database after login (replacing the watch of an earlier
 // login); the exit backup then asks it. StopIntegrityWatch ends it (with the program).
-IntegrityWatch& StartIntegrityWatch(const std::string& path, const std::string& key);
+IntegrityWatch& StartIntegrityWatch(const std::string& path, const std::string& key,
+                                    std::chrono::milliseconds quiet = std::chrono::seconds(10));
 void StopIntegrityWatch();
 
 // Zips a snapshot of the open database file into `folder` + subFolder + prefix + kind + ".ZIP": the
 // file itself, read under a read lock of the connection (no copy is made), checked meanwhile. The
-// check at exit is what the clerk waits for, so it is the cheap one where it may be: the engine's
+// check at exit is what the clerk waits for, so it is the cheap one where it may be: none where the
+// watch's full check covers the file as it is (nothing committed since its copy); the engine's
 // quick check (every page read and decrypted, every b-tree's structure, records and NOT NULL
-// constraints checked, but indexes not matched against their tables) runs always, and it suffices
-// where the watch's full check covers the file as it is (nothing committed since its copy: index
-// damage would have to come by a commit) or the file changed since (the session's own commits).
-// Without a watch for the file, or after the watch found damage, the full check runs at exit as
-// before. The archive is written under a temporary name and renamed only when complete and sound,
+// constraints checked, but indexes not matched against their tables) where the file changed since
+// the last check (the session's last commits: the engine writes its indexes with its tables);
+// the full check as before without a watch for the file or after the watch found damage.
+// Bytes spoiled outside the engine after the watch's copy (no commit) are not looked for again. The archive is written under a temporary name and renamed only when complete and sound,
 // so a failed backup leaves the previous archive of that kind as it was; it is readable by its owner
 // only. The database file is encrypted, so its entry is stored, not deflated.
 // 1 once the file went to the zip library, 0 when the database file cannot be read.

@@ -8,9 +8,11 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
@@ -166,10 +168,11 @@ TEST(ExitBackup, ADamagedSnapshotNeverReplacesTheArchive) {
     EXPECT_NE(ReadAll(archive), "the previous archive");
 }
 
-// The watch's full check after login: what it found stands at exit while nothing was committed, and
-// its damage stays after later commits; pages damaged after its copy (no commit: the data version
-// stays) are found by the quick check at exit. No case replaces an archive with a damaged copy; a
-// sound file's archive is replaced, also after commits.
+// The watch's full check after login and after commits: what it found stands at exit while nothing
+// was committed since (no check then), and its damage stays after later commits; damage that comes
+// by a commit is found by the next check; pages spoiled after commits since the last check are found
+// by the quick check at exit. No case replaces an archive with a damaged copy; a sound file's archive
+// is replaced, also after commits.
 class WatchedDatabase : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -196,8 +199,13 @@ protected:
         file << std::string(64, 'X');
     }
     bool Replaced() { return ReadAll(archive) != "the previous archive"; }
+    void PutBackThePreviousArchive() {
+        std::filesystem::remove(archive);
+        std::ofstream(archive) << "the previous archive";
+    }
     int Backup(EnterpriseDatabase& db) { return BackupDatabaseOnExit({db.Connection(), kKey}, app, [] { return std::time(nullptr); }); }
 
+    static constexpr std::chrono::hours kNoRecheck{1};
     testsupport::TempDir folder;
     std::string app, dbPath, archive;
 };
@@ -205,7 +213,7 @@ protected:
 TEST_F(WatchedDatabase, IndexDamageFoundAfterLoginKeepsTheArchiveAlsoAfterLaterCommits) {
     PlantIndexDamage();
     EnterpriseDatabase db(dbPath, kKey);
-    IntegrityWatch& watch = StartIntegrityWatch(dbPath, kKey);
+    IntegrityWatch& watch = StartIntegrityWatch(dbPath, kKey, kNoRecheck);
     watch.WaitUntilChecked();
     EXPECT_EQ(watch.Now(), IntegrityWatch::Verdict::Damaged);
     EXPECT_EQ(Backup(db), 1);
@@ -216,13 +224,26 @@ TEST_F(WatchedDatabase, IndexDamageFoundAfterLoginKeepsTheArchiveAlsoAfterLaterC
     EXPECT_FALSE(Replaced());
 }
 
-TEST_F(WatchedDatabase, PagesDamagedAfterTheCheckKeepTheArchive) {
+TEST_F(WatchedDatabase, IndexDamageCommittedAfterTheCheckIsFoundByTheNextOne) {
     EnterpriseDatabase db(dbPath, kKey);
-    IntegrityWatch& watch = StartIntegrityWatch(dbPath, kKey);
+    IntegrityWatch& watch = StartIntegrityWatch(dbPath, kKey, std::chrono::milliseconds(200));
+    watch.WaitUntilChecked();
+    ASSERT_FALSE(watch.DamageFound());
+    PlantIndexDamage();
+    for (int wait = 0; wait < 600 && !watch.DamageFound(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(watch.DamageFound());
+    EXPECT_EQ(Backup(db), 1);
+    EXPECT_FALSE(Replaced());
+}
+
+TEST_F(WatchedDatabase, PagesSpoiledAfterCommitsSinceTheCheckKeepTheArchive) {
+    EnterpriseDatabase db(dbPath, kKey);
+    IntegrityWatch& watch = StartIntegrityWatch(dbPath, kKey, kNoRecheck);
     watch.WaitUntilChecked();
     ASSERT_EQ(watch.Now(), IntegrityWatch::Verdict::Sound);
+    db.Exec("INSERT INTO RZ_CZRZ VALUES ('2024-01-04 10:00:00', 'y', '企业', '退出')");
     DamagePageInTheMiddle();
-    EXPECT_EQ(watch.Now(), IntegrityWatch::Verdict::Sound) << "no commit: the watch cannot know";
+    EXPECT_EQ(watch.Now(), IntegrityWatch::Verdict::NotCovered);
     EXPECT_EQ(Backup(db), 1);
     EXPECT_FALSE(Replaced());
     EXPECT_FALSE(SnapshotIsSound(dbPath, kKey));
@@ -230,12 +251,11 @@ TEST_F(WatchedDatabase, PagesDamagedAfterTheCheckKeepTheArchive) {
 
 TEST_F(WatchedDatabase, ASoundFileIsArchivedBeforeAndAfterCommits) {
     EnterpriseDatabase db(dbPath, kKey);
-    IntegrityWatch& watch = StartIntegrityWatch(dbPath, kKey);
+    IntegrityWatch& watch = StartIntegrityWatch(dbPath, kKey, kNoRecheck);
     EXPECT_EQ(watch.Now(), IntegrityWatch::Verdict::Sound) << "the running check is waited for";
     EXPECT_EQ(Backup(db), 1);
     EXPECT_TRUE(Replaced());
-    std::filesystem::remove(archive);
-    std::ofstream(archive) << "the previous archive";
+    PutBackThePreviousArchive();
     db.Exec("INSERT INTO RZ_CZRZ VALUES ('2024-01-04 10:00:00', 'y', '企业', '退出')");
     EXPECT_EQ(watch.Now(), IntegrityWatch::Verdict::NotCovered);
     EXPECT_EQ(Backup(db), 1);
