@@ -64,8 +64,9 @@ void RemoveStaleSnapshotFolders(const std::string& tempFolder);
 // ended halfway) and is encrypted as the file is. Its verdict is kept with the engine's data version
 // of the file at the copy, read on a connection of the watch's own that stays open: any commit to
 // the file by any connection changes it. After commits, once the file has rested for `quiet`, the
-// watch checks it again, so that the exit mostly finds the state it backs up checked. The checks run
-// at a lower priority than the clerk's work.
+// watch checks it again, so that the exit mostly finds the state it backs up checked; the rest keeps
+// a clerk's run of stores from a copy and a check after each. The checks run at a lower priority
+// than the clerk's work.
 class IntegrityWatch {
 public:
     enum class Verdict {
@@ -74,7 +75,7 @@ public:
         NotCovered,  // no check covers the file as it is now (changed since, or the check failed)
     };
 
-    IntegrityWatch(std::string path, std::string key, std::chrono::milliseconds quiet = std::chrono::seconds(10));
+    IntegrityWatch(std::string path, std::string key, std::chrono::milliseconds quiet = std::chrono::minutes(2));
     // Interrupts a running check and joins its worker; the copy is removed.
     ~IntegrityWatch();
     IntegrityWatch(const IntegrityWatch&) = delete;
@@ -111,7 +112,7 @@ private:
 // Starts the check of the open enterprise database after login (replacing the watch of an earlier
 // login); the exit backup then asks it. StopIntegrityWatch ends it (with the program).
 IntegrityWatch& StartIntegrityWatch(const std::string& path, const std::string& key,
-                                    std::chrono::milliseconds quiet = std::chrono::seconds(10));
+                                    std::chrono::milliseconds quiet = std::chrono::minutes(2));
 void StopIntegrityWatch();
 
 // Zips a snapshot of the open database file into `folder` + subFolder + prefix + kind + ".ZIP": the
