@@ -1,7 +1,12 @@
 // What the clerk waits for when the database is copied out and back in:
 // - the exit backup of an enterprise of 10,000, 100,000 and 300,000 invoices (goods payload filled):
 //   snapshot, check and archive, goal within 5 s at 300,000; checked by reading the archive back
-//   and counting the invoices of the database it holds;
+//   and counting the invoices of the database it holds. Without a watch (the full check at exit, as
+//   a backup without the check after login makes it) and with the watch's verdict standing for the
+//   file (the quick check at exit);
+// - each step of it alone: the archive written, the quick check, the full check, and the watch's
+//   work after login (the file copied under the read lock, the copy checked), which the clerk does
+//   not wait for;
 // - the restore of the two backup archives (half a year each) of 20,000 invoices into the enterprise
 //   they were taken from (deleted after the backup), goal within 10 s; checked by the number stored
 //   and counted.
@@ -50,6 +55,61 @@ void BM_ExitBackup(benchmark::State& state) {
     state.counters["database_MB"] = static_cast<double>(fs::file_size(store.path)) / 1e6;
     state.counters["archive_MB"] = static_cast<double>(fs::file_size(archive)) / 1e6;
     fs::remove(copy);
+}
+
+// The exit backup after the watch's check of the unchanged file: the quick check beside the archive.
+void BM_ExitBackupWatched(benchmark::State& state) {
+    const int invoices = static_cast<int>(state.range(0));
+    const bench::Store& store = bench::FilledStore(invoices);
+    Tdbm module;
+    module.SetDatabasePassword(bench::kStorePassword);
+    module.ConnectDatabase(store.path);
+    IntegrityWatch& watch = StartIntegrityWatch(store.path, bench::kStorePassword);
+    watch.WaitUntilChecked();
+    bench::Require(watch.Now() == IntegrityWatch::Verdict::Sound, "the watch found the file unsound");
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(store.folder + "BKUP");
+        state.ResumeTiming();
+        BackupDatabaseOnExit({module.DAODatabase1()->Handle(), module.DatabasePassword()}, store.folder);
+    }
+    StopIntegrityWatch();
+    bench::Require(fs::file_size(store.folder + "BKUP/NBAKRUN.ZIP") > fs::file_size(store.path), "no archive was written");
+}
+
+enum Step { kArchive, kQuickCheck, kFullCheck, kWatch };
+
+// One step of the backup alone, on one database file.
+void BM_BackupStep(benchmark::State& state) {
+    const int invoices = static_cast<int>(state.range(0));
+    const auto step = static_cast<Step>(state.range(1));
+    const bench::Store& store = bench::FilledStore(invoices);
+    const std::string archive = store.folder + "step.zip";
+    for (auto _ : state) {
+        switch (step) {
+        case kArchive: {
+            platform::zip::ZipOptions options;
+            options.stored = true;
+            bench::Require(platform::zip::ZipOneFile(store.path, archive, options) == platform::zip::ZipResult::Ok, "no archive");
+            break;
+        }
+        case kQuickCheck:
+        case kFullCheck: {
+            auto reader = platform::db::Database::OpenReader(store.path, bench::kStorePassword);
+            if (step == kFullCheck) reader->Execute("PRAGMA cache_size = -262144");
+            bench::Require(reader->IntegrityProblems(step == kQuickCheck).empty(), "the check found problems");
+            break;
+        }
+        case kWatch: {
+            IntegrityWatch watch(store.path, bench::kStorePassword);
+            watch.WaitUntilChecked();
+            bench::Require(watch.Now() == IntegrityWatch::Verdict::Sound, "the watch found the file unsound");
+            break;
+        }
+        }
+    }
+    fs::remove(archive);
+    state.SetLabel(step == kArchive ? "archive" : step == kQuickCheck ? "quick check" : step == kFullCheck ? "full check" : "watch (off path)");
 }
 
 void BM_Restore(benchmark::State& state) {
@@ -104,5 +164,12 @@ void BM_Restore(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ExitBackup)->Arg(10000)->Arg(100000)->Arg(300000)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Restore)->Arg(20000)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExitBackup)->Arg(10000)->Arg(100000)->Arg(300000)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExitBackupWatched)->Arg(10000)->Arg(100000)->Arg(300000)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackupStep)
+    ->ArgsProduct({{300000}, {kArchive, kQuickCheck, kFullCheck, kWatch}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Restore)->Arg(20000)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);

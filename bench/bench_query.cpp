@@ -3,13 +3,16 @@
 // from the criteria, the shared query dataset opened and the grid model asked for the texts of its
 // first screen; then the footer's sums, read by one aggregate statement on the window's worker over a
 // connection of its own. Goals: the first screen within 200 ms, for one month and for a whole year,
-// - fresh: the first query of a freshly started program (a child process: the connection opened as
-//   the login opens it, its key derivation not timed; no page cached, nothing read yet);
+// - fresh: the first query of a freshly started program (a new child process for each measurement,
+//   forked before anything of the database was read: the connection opened as the login opens it,
+//   its key derivation not timed; no page in the engine's cache, nothing read yet; the operating
+//   system's file cache holds the file, as it does for a clerk who works on it every day);
 // - warm: a query repeated on the open file;
 // and the sums within 300 ms after the first screen (their connection opened by the worker, timed).
-// Each query is checked: the record count is the number of invoices the criteria select (counted from
-// how the table was filled), the first screen shows the invoices that sort first, and the sums are
-// those of the selected invoices.
+// Each query is checked: the first screen shows the invoices that sort first; after the timing, the
+// record count is the number of invoices the criteria select (counted from how the table was
+// filled); the sums and the count the footer's worker reads are those of the selected invoices. The
+// list opens without counting its rows (the worker's count comes with the sums).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -51,16 +54,20 @@ query::LocalQuery Statement(bool wholeYear) {
     return query::BuildLocalQuery(criteria, query::OperatorScope{true, "0101"}, false, {2019, 12, 31});
 }
 
+// The record count of the query, read after the first screen (it reads every id not read yet).
+void RequireCount(Tdbm& module, int invoices, bool wholeYear) {
+    bench::Require(module.fpQuery.RecordCount() == Expected(invoices, wholeYear),
+                   "the query found " + std::to_string(module.fpQuery.RecordCount()) + " invoices, not " +
+                       std::to_string(Expected(invoices, wholeYear)));
+}
+
 // One query of the window to its first screen, checked.
-void QueryToFirstScreen(Tdbm& module, QueryGridModel& model, int invoices, bool wholeYear) {
+void QueryToFirstScreen(Tdbm& module, QueryGridModel& model, bool wholeYear) {
     const query::LocalQuery statement = Statement(wholeYear);
     module.fpQuery.SetSql(statement.sql);
     module.fpQuery.SetParams(statement.params);
     module.fpQuery.SetFetchOnDemand(true);
     module.fpQuery.Open();
-    bench::Require(module.fpQuery.RecordCount() == Expected(invoices, wholeYear),
-                   "the query found " + std::to_string(module.fpQuery.RecordCount()) + " invoices, not " +
-                       std::to_string(Expected(invoices, wholeYear)));
     const int number = QueryGridModel::GridColumn("FPHM");
     const int result = QueryGridModel::GridColumn("RZJG");
     bench::Require(number >= 0 && result >= 0, "the grid has no number or result column");
@@ -91,8 +98,10 @@ void Fresh(benchmark::State& state, bool wholeYear) {
             module.ConnectDatabase(store.path);
             const bench::Stopwatch watch;
             QueryGridModel model(module.fpQuery);
-            QueryToFirstScreen(module, model, invoices, wholeYear);
-            return bench::Span::Of(watch);
+            QueryToFirstScreen(module, model, wholeYear);
+            const bench::Span span = bench::Span::Of(watch);
+            RequireCount(module, invoices, wholeYear);
+            return span;
         });
         state.SetIterationTime(figures.seconds);
         growth = figures.growthKiB;
@@ -110,8 +119,10 @@ void Warm(benchmark::State& state, bool wholeYear) {
     module.SetDatabasePassword(bench::kStorePassword);
     module.ConnectDatabase(store.path);
     QueryGridModel model(module.fpQuery);
-    QueryToFirstScreen(module, model, invoices, wholeYear);  // the pages the query reads are cached
-    for (auto _ : state) QueryToFirstScreen(module, model, invoices, wholeYear);
+    QueryToFirstScreen(module, model, wholeYear);  // the pages the query reads are cached
+    RequireCount(module, invoices, wholeYear);
+    for (auto _ : state) QueryToFirstScreen(module, model, wholeYear);
+    RequireCount(module, invoices, wholeYear);
     state.counters["rows"] = Expected(invoices, wholeYear);
 }
 
@@ -140,7 +151,8 @@ void FooterSums(benchmark::State& state, bool wholeYear) {
             std::unique_lock lock(mutex);
             arrived.wait(lock, [&] { return done; });
         }
-        bench::Require(answer && answer->size() == 2, "the sums were not read");
+        bench::Require(answer && answer->size() == 3, "the sums were not read");
+        bench::Require(platform::db::DbValueInteger((*answer)[2]) == Expected(invoices, wholeYear), "the count is not that of the query");
         bench::Require(std::fabs(platform::db::DbValueNumber((*answer)[0]) - amount) < 0.5 &&
                            std::fabs(platform::db::DbValueNumber((*answer)[1]) - tax) < 0.5,
                        "the sums are not those of the selected invoices");

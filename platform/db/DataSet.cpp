@@ -19,6 +19,9 @@ const char kRowIdColumn[] = "velto_rowid";
 // The id of a row read on demand that was gone when the ids were read (SQLite gives no row id 0 to a
 // row of a table whose ids it chooses, and none this low).
 constexpr std::int64_t kNoRow = std::numeric_limits<std::int64_t>::min();
+// Ids read at a time: the first chunk at Open covers the first screens of a grid.
+constexpr std::size_t kIdChunk = 1024;
+constexpr std::size_t kAllIds = std::numeric_limits<std::size_t>::max();
 
 // The SQL with the row id added as its first result column, or empty when the SQL is no plain
 // single-table SELECT (the row id would then not name one row).
@@ -42,6 +45,7 @@ void DataSet::SetSql(std::string sql) {
     Close();
     sql_ = std::move(sql);
     params_.clear();
+    fetchOnDemand_ = false;
 }
 
 void DataSet::SetTableName(const std::string& table) { SetSql("select * from " + Database::QuoteIdentifier(table)); }
@@ -66,6 +70,7 @@ void DataSet::ReadRows() {
     rows_.clear();
     rowids_.clear();
     idsFrom_.clear();
+    countKnown_ = true;
 
     Statement plain = db_->Prepare(sql_);
     std::string table;
@@ -107,49 +112,80 @@ void DataSet::ReadRows() {
     }
 }
 
-// The fetch-on-demand read of a "select * from <table> ..." statement: the number of rows now, their
-// ids in order and the rows themselves later, a batch at a time. False (nothing read) for any other
-// statement.
+// The fetch-on-demand read of a "select * from <table> ..." statement: the ids of the first rows now
+// (whether more follow is known when fewer came), the further ids and the rows themselves later, a
+// batch at a time. An exact count at Open would read the whole result's index entries, which on a
+// large enterprise costs most of the first screen's wait. False (nothing read) for any other statement.
 bool DataSet::ReadRowIds(const std::string& table) {
     static const std::regex kSelectAll(R"(^\s*select\s+\*\s+from\s)", std::regex::icase);
-    // A plain trailing order (columns, ASC, DESC): left out of the count, which does not need it.
-    static const std::regex kTrailingOrder(R"(\s+order\s+by\s+[\w\s,.]+$)", std::regex::icase);
     std::smatch match;
     if (!std::regex_search(sql_, match, kSelectAll)) return false;
     idsFrom_ = sql_.substr(static_cast<std::size_t>(match.length(0)));
-    Statement count = db_->Prepare("select count(*) from " + std::regex_replace(idsFrom_, kTrailingOrder, ""));
-    count.BindAll(params_);
-    const std::int64_t rows = count.Step() ? DbValueInteger(count.Column(0)) : 0;
     rowids_.clear();
-    rows_.assign(static_cast<std::size_t>(std::max<std::int64_t>(rows, 0)), Row{});
+    rows_.clear();
+    countKnown_ = false;
     table_ = table;
+    EnsureRowIds(kIdChunk);
     return true;
 }
 
-// Ids of the rows up to (not including) `end`, read in chunks by position in the statement's order;
-// a position that no longer holds a row (another writer deleted it) gets an id that names none.
+// Ids of the rows up to (not including) `end`, read in chunks by position in the statement's order.
+// While the count is not known, a chunk that comes short ends the result. Once it is known, a
+// position that no longer holds a row (another writer deleted it) gets an id that names none.
 void DataSet::EnsureRowIds(std::size_t end) const {
-    constexpr std::size_t kChunk = 1024;
-    end = std::min(end, rows_.size());
-    if (idsFrom_.empty() || rowids_.size() >= end) return;  // every id was read at Open
-    const std::size_t want = std::max(end - rowids_.size(), std::min(std::max(rowids_.size(), kChunk), rows_.size()));
+    if (idsFrom_.empty()) return;  // every id was read at Open
+    if (countKnown_) end = std::min(end, rows_.size());
+    if (rowids_.size() >= end) return;
+    // At least as many as were read before, so that walking a result reads it in few statements.
+    std::size_t want = std::max(end - rowids_.size(), countKnown_ ? std::min(std::max(rowids_.size(), kIdChunk), rows_.size())
+                                                                  : std::max(rowids_.size(), kIdChunk));
+    if (countKnown_) want = std::min(want, rows_.size() - rowids_.size());
+    const bool all = !countKnown_ && end == kAllIds;
     Statement ids = db_->Prepare("select _rowid_ from " + idsFrom_ + " limit ? offset ?");
     std::vector<DbValue> params = params_;
-    params.emplace_back(static_cast<std::int64_t>(want));
+    params.emplace_back(all ? std::int64_t{-1} : static_cast<std::int64_t>(want));
     params.emplace_back(static_cast<std::int64_t>(rowids_.size()));
     ids.BindAll(params);
-    const std::size_t target = std::min(rows_.size(), rowids_.size() + want);
+    if (!countKnown_) {
+        std::size_t read = 0;
+        while ((all || read < want) && ids.Step()) {
+            rowids_.push_back(DbValueInteger(ids.Column(0)));
+            ++read;
+        }
+        rows_.resize(rowids_.size());
+        if (all || read < want) countKnown_ = true;
+        return;
+    }
+    const std::size_t target = rowids_.size() + want;
     while (rowids_.size() < target && ids.Step()) rowids_.push_back(DbValueInteger(ids.Column(0)));
     while (rowids_.size() < target) rowids_.push_back(kNoRow);
 }
 
+int DataSet::RecordCount() const {
+    if (!countKnown_) EnsureRowIds(kAllIds);
+    return static_cast<int>(rows_.size());
+}
+
+bool DataSet::HasRow(int row) const {
+    if (row < 0) return false;
+    if (!countKnown_ && static_cast<std::size_t>(row) >= rows_.size()) EnsureRowIds(static_cast<std::size_t>(row) + 1);
+    return static_cast<std::size_t>(row) < rows_.size();
+}
+
+void DataSet::SetRecordCount(int count) {
+    if (countKnown_ || state_ == State::Inactive) return;
+    // Rows whose ids were read are there, whatever another writer did since.
+    rows_.resize(std::max(rows_.size(), static_cast<std::size_t>(std::max(count, 0))));
+    countKnown_ = true;
+}
+
 void DataSet::EnsureLoaded(int row) const {
     constexpr int kBatch = 256;
-    if (row < 0 || row >= static_cast<int>(rows_.size()) || !rows_[static_cast<std::size_t>(row)].empty()) return;
+    if (!HasRow(row) || !rows_[static_cast<std::size_t>(row)].empty()) return;
     EnsureRowIds(static_cast<std::size_t>(row) + kBatch);
     std::vector<DbValue> ids;
     std::map<std::int64_t, std::size_t> slots;
-    for (int r = row; r < static_cast<int>(rows_.size()) && static_cast<int>(ids.size()) < kBatch; ++r) {
+    for (int r = row; r < static_cast<int>(rowids_.size()) && static_cast<int>(ids.size()) < kBatch; ++r) {
         if (!rows_[static_cast<std::size_t>(r)].empty()) continue;
         slots[rowids_[static_cast<std::size_t>(r)]] = static_cast<std::size_t>(r);
         ids.push_back(rowids_[static_cast<std::size_t>(r)]);
@@ -179,6 +215,7 @@ void DataSet::Close() {
     rows_.clear();
     rowids_.clear();
     idsFrom_.clear();
+    countKnown_ = true;
     buffer_.clear();
     current_ = -1;
     eof_ = bof_ = true;
@@ -188,7 +225,7 @@ void DataSet::Close() {
 void DataSet::Refresh() {
     int keep = current_;
     Open();
-    if (!rows_.empty()) MoveTo(std::clamp(keep, 0, RecordCount() - 1));
+    if (!rows_.empty()) MoveTo(keep <= 0 ? 0 : HasRow(keep) ? keep : RecordCount() - 1);
 }
 
 void DataSet::SetPosition(int row) {
@@ -209,7 +246,7 @@ void DataSet::First() {
 void DataSet::Next() {
     RequireActive();
     if (state_ != State::Browse) Post();
-    if (current_ + 1 < RecordCount()) {
+    if (HasRow(current_ + 1)) {
         ++current_;
         bof_ = eof_ = false;
         Notify(Change::Kind::Moved, current_);
@@ -240,7 +277,7 @@ void DataSet::Last() {
 
 void DataSet::MoveTo(int row) {
     RequireActive();
-    if (row < 0 || row >= RecordCount()) throw DbError(DbError::Kind::State, "记录号超出范围");
+    if (!HasRow(row)) throw DbError(DbError::Kind::State, "记录号超出范围");
     if (row == current_) return;
     if (state_ != State::Browse) Post();
     current_ = row;
@@ -350,7 +387,7 @@ void DataSet::Post() {
     if (BeforePost) BeforePost(*this);
     // A write may move rows in or out of the statement's result: the ids not read yet are read by
     // position first, while the positions still hold.
-    EnsureRowIds(rows_.size());
+    EnsureRowIds(kAllIds);
 
     std::vector<std::string> columns;
     std::vector<DbValue> values;
@@ -433,7 +470,7 @@ void DataSet::Delete() {
     }
     if (state_ == State::Edit) Cancel();
     RequireRow();
-    EnsureRowIds(rows_.size());
+    EnsureRowIds(kAllIds);
     db_->Execute("DELETE FROM " + Database::QuoteIdentifier(table_) + " WHERE _rowid_ = ?",
                  {rowids_[static_cast<std::size_t>(current_)]});
     int removed = current_;
@@ -447,7 +484,7 @@ void DataSet::Delete() {
 void DataSet::SetStoredValue(int row, const std::string& name, DbValue value) {
     RequireActive();
     int column = RequireField(name);
-    if (row < 0 || row >= RecordCount()) throw DbError(DbError::Kind::State, "记录号超出范围");
+    if (!HasRow(row)) throw DbError(DbError::Kind::State, "记录号超出范围");
     EnsureLoaded(row);
     rows_[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = std::move(value);
     Notify(Change::Kind::RowChanged, row);

@@ -49,13 +49,16 @@ public:
     // Parameters of the SQL, bound in order ("?") at every Open.
     void SetParams(std::vector<DbValue> params);
 
-    // Rows read when first used instead of all at Open: Open then only counts the rows (the record
-    // count is exact at once); their ids in the statement's order and the rows themselves are read, a
-    // batch at a time, when they are first shown, moved to or edited, so the first screen of a large
-    // result needs neither every row nor every id. Before a row is written through the dataset, the
-    // ids not read yet are read (a write may move rows in or out of the result). Only for "select *
-    // from <table> ..." statements; others are read whole as before. No statement stays open between
-    // calls.
+    // Rows read when first used instead of all at Open: Open reads only the ids of the first rows in
+    // the statement's order (enough for a first screen), so that it costs the same for a result of 50
+    // rows and of 300,000; the rows themselves are read, a batch at a time, when they are first shown,
+    // moved to or edited, and the further ids when a row beyond them is wanted. Whether more rows
+    // follow is known only once the ids ran out or the count came from elsewhere (SetRecordCount: a
+    // worker counts while the first screen is shown). RecordCount() and every walk over the rows still
+    // see every row: they read the ids not read yet first. Before a row is written through the
+    // dataset, the ids not read yet are read (a write may move rows in or out of the result). Only for
+    // "select * from <table> ..." statements; others are read whole as before. No statement stays open
+    // between calls. SetSql ends the mode: each user of a shared dataset asks for it after its SQL.
     void SetFetchOnDemand(bool onDemand) { fetchOnDemand_ = onDemand; }
     bool FetchOnDemand() const { return fetchOnDemand_; }
 
@@ -69,7 +72,22 @@ public:
     // The table rows are written back to; empty for a read-only dataset.
     const std::string& UpdateTable() const { return table_; }
 
-    int RecordCount() const { return static_cast<int>(rows_.size()); }
+    // The number of rows; with rows read on demand and their count not known yet, the ids not read yet
+    // are read first (as many as the result holds).
+    int RecordCount() const;
+    // Whether the record count is known without reading further (always, unless rows are read on
+    // demand and neither their ids ran out nor SetRecordCount gave it).
+    bool RecordCountKnown() const { return countKnown_; }
+    // The rows known without reading further: the record count once it is known, else the rows whose
+    // ids were read so far (for views that show a large result a screen at a time).
+    int RowsKnown() const { return static_cast<int>(rows_.size()); }
+    // Whether the result has a row at position `row` (0-based), reading ids only as far as that row.
+    bool HasRow(int row) const;
+    // The record count of the open statement, counted elsewhere (by an aggregate over the same rows,
+    // off the thread that shows them): taken while the count is not known, so that views show every
+    // row's place at once; the ids of the rows are then read by position as they are wanted (a row
+    // another writer removed meanwhile shows empty values). Ignored once the count is known.
+    void SetRecordCount(int count);
     int RecNo() const { return current_; }  // 0-based; -1 when there is no row
     bool Eof() const { return eof_; }
     bool Bof() const { return bof_; }
@@ -137,7 +155,8 @@ private:
     // Reads the not yet read rows of a batch beginning at `row` (rows of the fetch-on-demand mode).
     void EnsureLoaded(int row) const;
     bool ReadRowIds(const std::string& table);
-    // Reads the ids of rows read on demand up to (not including) position `end`.
+    // Reads the ids of rows read on demand up to (not including) position `end`; while their count is
+    // not known, learns it when the ids run out before `end` (SIZE_MAX: every id).
     void EnsureRowIds(std::size_t end) const;
 
     std::shared_ptr<Database> db_;
@@ -151,6 +170,9 @@ private:
     std::string table_;                 // update table; empty when read-only
     mutable std::vector<Row> rows_;  // an empty row is not read yet (fetch on demand)
     bool fetchOnDemand_ = false;
+    // False while rows are read on demand and more ids may follow those read (rows_ then holds a row
+    // for each id read); the rows' number is rows_.size() once true.
+    mutable bool countKnown_ = true;
     // Row ids in the statement's order: all of them for rows read at Open; for rows read on demand
     // the first ones only, read a chunk at a time as rows are wanted.
     mutable std::vector<std::int64_t> rowids_;

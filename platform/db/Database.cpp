@@ -170,9 +170,9 @@ int Database::UserVersion() { return static_cast<int>(DbValueInteger(QueryValue(
 
 void Database::SetUserVersion(int version) { Execute("PRAGMA user_version = " + std::to_string(version)); }
 
-std::string Database::IntegrityProblems() {
+std::string Database::IntegrityProblems(bool quick) {
     std::string problems;
-    Statement statement = Prepare("PRAGMA integrity_check");
+    Statement statement = Prepare(quick ? "PRAGMA quick_check" : "PRAGMA integrity_check");
     while (statement.Step()) {
         std::string line = DbValueText(statement.Column(0));
         if (line == "ok") continue;

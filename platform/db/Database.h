@@ -96,8 +96,9 @@ public:
     void SetUserVersion(int version);
 
     // The engine's integrity check of the whole file: empty when it is sound, else its findings, one a
-    // line. Throws DbError when the file cannot even be read that far.
-    std::string IntegrityProblems();
+    // line. Throws DbError when the file cannot even be read that far. The quick check reads every
+    // page too but does not match the indexes against their tables.
+    std::string IntegrityProblems(bool quick = false);
 
     std::int64_t LastInsertRowId();
     int Changes();

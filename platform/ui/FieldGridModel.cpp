@@ -25,6 +25,9 @@ FieldGridModel::FieldGridModel(platform::db::DataSet& dataset, std::vector<std::
 
 void FieldGridModel::Reload() {
     beginResetModel();
+    // Every row's place for a grid that takes all rows at once; the first screen otherwise, of which a
+    // result read on demand has read the ids at Open.
+    if (screenRows_ <= 0 && dataset_.Active()) dataset_.RecordCount();
     loaded_ = screenRows_ > 0 ? std::min(source_.rowCount(), screenRows_) : source_.rowCount();
     endResetModel();
     emit rowsChanged();
@@ -41,10 +44,14 @@ int FieldGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(fields_.size());
 }
 
-bool FieldGridModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && loaded_ < source_.rowCount(); }
+// A result read on demand whose count is not known yet may have more rows than those known.
+bool FieldGridModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && (loaded_ < source_.rowCount() || (dataset_.Active() && !dataset_.RecordCountKnown()));
+}
 
 void FieldGridModel::fetchMore(const QModelIndex& parent) {
     if (parent.isValid()) return;
+    if (screenRows_ > 0 && dataset_.Active()) dataset_.HasRow(loaded_ + screenRows_ - 1);  // reads the next screen's ids
     const int more = source_.rowCount() - loaded_;
     const int step = screenRows_ > 0 ? std::min(more, screenRows_) : more;
     if (step <= 0) return;

@@ -124,7 +124,7 @@ int QueryWindowCore::OpenStatement(const std::string& sql, const std::vector<pla
         rows_.SetParams(params);
         if (fetchOnDemand) rows_.SetFetchOnDemand(true);
         rows_.Open();
-        return rows_.RecordCount();
+        return rows_.RowsKnown();
     } catch (const std::exception& error) {
         MessageBox(this, QString::fromUtf8(error.what()), {}, Buttons::Ok, Icon::Error);
         return -1;
@@ -135,7 +135,7 @@ bool QueryWindowCore::SyncCurrentRow() {
     if (!rows_.Active() || rows_.IsEmpty()) return false;
     const QModelIndex current = DBGrid1->currentIndex();
     const int row = current.isValid() ? current.row() : 0;
-    if (row != rows_.RecNo() && row < rows_.RecordCount()) rows_.MoveTo(row);
+    if (row != rows_.RecNo() && rows_.HasRow(row)) rows_.MoveTo(row);
     return true;
 }
 

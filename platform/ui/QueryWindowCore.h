@@ -88,7 +88,8 @@ protected:
     // Closes the dataset before a mode is applied; closing it may fail on a pending edit, and the
     // window goes on.
     void CloseRows();
-    // Opens the dataset on a statement; the record count, -1 after an error (shown).
+    // Opens the dataset on a statement; the rows known at once (the record count, unless the rows are
+    // read on demand and their count is not known yet), -1 after an error (shown).
     int OpenStatement(const std::string& sql, const std::vector<platform::db::DbValue>& params, bool fetchOnDemand);
     // Moves the dataset to the grid's current row; false when the dataset has no row.
     bool SyncCurrentRow();

@@ -3,6 +3,7 @@
 #include "velto/core/ExitBackup.h"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +31,21 @@ std::tm LocalDate(std::time_t t) {
 }
 
 constexpr int kIntegrityCacheKiB = 256 * 1024;
+
+std::mutex& WatchMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unique_ptr<IntegrityWatch>& TheWatch() {
+    static std::unique_ptr<IntegrityWatch> watch;
+    return watch;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return a == b || fs::equivalent(a, b, ec);
+}
 
 std::string UniqueSuffix() {
     std::random_device random;
@@ -59,6 +75,162 @@ void RemoveStaleSnapshotFolders(const std::string& tempFolder) {
         std::error_code ignored;
         fs::remove_all(it->path(), ignored);
     }
+}
+
+IntegrityWatch::IntegrityWatch(std::string path, std::string key, std::chrono::milliseconds quiet)
+    : path_(std::move(path)), key_(std::move(key)), quiet_(quiet) {
+    worker_ = std::thread([this] { Run(); });
+}
+
+IntegrityWatch::~IntegrityWatch() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        if (checker_) sqlite3_interrupt(checker_->Handle());
+    }
+    changed_.notify_all();
+    worker_.join();
+}
+
+void IntegrityWatch::Run() {
+    // The clerk's work comes first: the check takes what processor time is left.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    try {
+        std::shared_ptr<platform::db::Database> monitor = platform::db::Database::OpenReader(path_, key_);
+        std::lock_guard lock(monitorMutex_);
+        monitor_ = std::move(monitor);
+    } catch (const platform::db::DbError&) {
+        // The file could not be opened for the check now: the backup at exit checks it itself.
+    }
+    bool again = false;
+    while (monitor_) {
+        // A state whose check failed or was stopped is checked again only after further commits.
+        const std::optional<std::int64_t> checkedAt = DataVersion();
+        CheckCopy(again);
+        again = true;
+        // The next check waits for commits and then for the file to rest: the clerk's stores are
+        // not slowed while they come, and the exit finds their state checked when they stopped long
+        // enough before it.
+        std::optional<std::int64_t> seen = checkedAt;
+        auto lastChange = std::chrono::steady_clock::now();
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait_for(lock, std::min<std::chrono::milliseconds>(quiet_, std::chrono::seconds(1)), [this] { return stopping_; });
+                if (stopping_) return;
+            }
+            const std::optional<std::int64_t> now = DataVersion();
+            if (now != seen) seen = now, lastChange = std::chrono::steady_clock::now();
+            if (seen && seen != checkedAt && std::chrono::steady_clock::now() - lastChange >= quiet_) break;
+        }
+    }
+    std::lock_guard lock(mutex_);
+    firstChecked_ = true;
+    changed_.notify_all();
+}
+
+void IntegrityWatch::CheckCopy(bool again) {
+    std::optional<std::int64_t> version;
+    std::optional<bool> sound;  // empty: no verdict (the copy failed, or the check was stopped)
+    std::string folder;
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / kSnapshotFolderPrefix).string() + std::to_string(getpid()) + "-XXXXXX";
+    if (!ec && mkdtemp(pattern.data()) != nullptr) folder = pattern;
+    if (!folder.empty()) {
+        const std::string copy = folder + "/" + fs::path(path_).filename().string();
+        {
+            // The read lock is held from the data version to the end of the copy: no commit comes
+            // between. Writers wait for the copy only (the connections wait up to seconds for a lock).
+            std::lock_guard lock(monitorMutex_);
+            try {
+                monitor_->Execute("BEGIN");
+                try {
+                    const std::int64_t at = platform::db::DbValueInteger(monitor_->QueryValue("PRAGMA data_version"));
+                    monitor_->QueryValue("SELECT count(*) FROM sqlite_master");
+                    if (fs::copy_file(path_, copy, ec) && !ec) version = at;
+                } catch (const platform::db::DbError&) {
+                }
+                monitor_->Execute("COMMIT");
+            } catch (const platform::db::DbError&) {
+                version.reset();
+            }
+        }
+        if (version) {
+            try {
+                std::shared_ptr<platform::db::Database> checker = platform::db::Database::OpenReader(copy, key_);
+                // The check looks every index entry up in its table: a cache that holds them spares
+                // the decryption of the same pages again and again.
+                checker->Execute("PRAGMA cache_size = -" + std::to_string(kIntegrityCacheKiB));
+                bool run = false;
+                {
+                    std::lock_guard lock(mutex_);
+                    run = !stopping_;
+                    if (run) checker_ = checker, rechecking_ = again;
+                }
+                if (run) sound = checker->IntegrityProblems().empty();
+            } catch (const platform::db::DbError& error) {
+                // The copy holds the file's bytes: one that cannot be read is a damaged file.
+                if ((error.code() & 0xff) != SQLITE_INTERRUPT) sound = false;
+            }
+        }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        checker_.reset();
+        rechecking_ = false;
+        if (stopping_) sound.reset();
+    }
+    if (!folder.empty()) fs::remove_all(folder, ec);
+    std::lock_guard lock(mutex_);
+    if (sound) {
+        damaged_ = damaged_ || !*sound;
+        soundAt_ = *sound ? version : std::nullopt;
+    }
+    firstChecked_ = true;
+    changed_.notify_all();
+}
+
+std::optional<std::int64_t> IntegrityWatch::DataVersion() {
+    std::lock_guard lock(monitorMutex_);
+    try {
+        if (monitor_) return platform::db::DbValueInteger(monitor_->QueryValue("PRAGMA data_version"));
+    } catch (const platform::db::DbError&) {
+    }
+    return std::nullopt;
+}
+
+void IntegrityWatch::WaitUntilChecked() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return firstChecked_ && !checker_; });
+}
+
+bool IntegrityWatch::DamageFound() {
+    std::lock_guard lock(mutex_);
+    return damaged_;
+}
+
+IntegrityWatch::Verdict IntegrityWatch::Now() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return firstChecked_; });
+    if (damaged_) return Verdict::Damaged;
+    // A check of a later state than the last verdict's cannot end in time: it gives way to the
+    // quick check at exit.
+    if (rechecking_ && checker_) sqlite3_interrupt(checker_->Handle());
+    if (!soundAt_) return Verdict::NotCovered;
+    const std::optional<std::int64_t> now = DataVersion();
+    return now && *now == *soundAt_ ? Verdict::Sound : Verdict::NotCovered;
+}
+
+IntegrityWatch& StartIntegrityWatch(const std::string& path, const std::string& key, std::chrono::milliseconds quiet) {
+    std::lock_guard lock(WatchMutex());
+    TheWatch().reset();
+    TheWatch() = std::make_unique<IntegrityWatch>(path, key, quiet);
+    return *TheWatch();
+}
+
+void StopIntegrityWatch() {
+    std::lock_guard lock(WatchMutex());
+    TheWatch().reset();
 }
 
 bool SnapshotIsSound(const std::string& snapshotPath, const std::string& key) {
@@ -116,15 +288,26 @@ int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder,
         sqlite3_exec(database.connection, "ROLLBACK", nullptr, nullptr, nullptr);
         return 1;
     }
-    // A damaged database would replace the last good archive of its kind: the engine's integrity
-    // check runs on a connection of its own, beside the zipping, over the same locked state.
+    // A damaged database would replace the last good archive of its kind: the engine's check runs on
+    // a connection of its own, beside the zipping, over the same locked state; none where the watch's
+    // check covers that state, the quick one where the file changed since, the full one without a
+    // watch or after the watch found damage.
     std::future<bool> sound = std::async(std::launch::async, [source, key = database.key] {
         try {
+            bool full = true;
+            {
+                std::lock_guard lock(WatchMutex());
+                if (TheWatch() && SameFile(TheWatch()->Path(), source)) {
+                    const IntegrityWatch::Verdict verdict = TheWatch()->Now();
+                    if (verdict == IntegrityWatch::Verdict::Sound) return true;
+                    full = verdict == IntegrityWatch::Verdict::Damaged;
+                }
+            }
             auto reader = platform::db::Database::OpenReader(source, key);
-            // The check looks every index entry up in its table: a cache that holds them spares the
-            // decryption of the same pages again and again.
-            reader->Execute("PRAGMA cache_size = -" + std::to_string(kIntegrityCacheKiB));
-            return reader->IntegrityProblems().empty();
+            // The full check looks every index entry up in its table: a cache that holds them spares
+            // the decryption of the same pages again and again.
+            if (full) reader->Execute("PRAGMA cache_size = -" + std::to_string(kIntegrityCacheKiB));
+            return reader->IntegrityProblems(!full).empty();
         } catch (const platform::db::DbError&) {
             return false;
         }

@@ -3,11 +3,22 @@
 // the database last changed, so the folder keeps a copy of today's, this month's and an older state.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <ctime>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 struct sqlite3;
+
+namespace platform::db {
+class Database;
+}
 
 namespace velto {
 
@@ -42,11 +53,79 @@ inline constexpr char kSnapshotFolderPrefix[] = "velto-backup-";
 // runs it.
 void RemoveStaleSnapshotFolders(const std::string& tempFolder);
 
+// The engine's full integrity check of the enterprise database, made after login off the clerk's
+// path, so that the exit backup need not make it while the clerk waits (it looks every index entry
+// up in its table: about 6 s of processor time per 100,000 invoices).
+//
+// The check reads a copy of the file taken under a read lock held only while the file is copied
+// (well under a second even for a large enterprise): a check of the file itself would hold the lock
+// for its whole run and keep the clerk's stores waiting. The copy lies in a private snapshot folder
+// of the temporary folder (removed when the check ends, or by the next backup when the program was
+// ended halfway) and is encrypted as the file is. Its verdict is kept with the engine's data version
+// of the file at the copy, read on a connection of the watch's own that stays open: any commit to
+// the file by any connection changes it. After commits, once the file has rested for `quiet`, the
+// watch checks it again, so that the exit mostly finds the state it backs up checked; the rest keeps
+// a clerk's run of stores from a copy and a check after each. The checks run at a lower priority
+// than the clerk's work.
+class IntegrityWatch {
+public:
+    enum class Verdict {
+        Sound,       // the file as it is now was checked and found sound
+        Damaged,     // the check found damage (in the file now or in an earlier state of it)
+        NotCovered,  // no check covers the file as it is now (changed since, or the check failed)
+    };
+
+    IntegrityWatch(std::string path, std::string key, std::chrono::milliseconds quiet = std::chrono::minutes(2));
+    // Interrupts a running check and joins its worker; the copy is removed.
+    ~IntegrityWatch();
+    IntegrityWatch(const IntegrityWatch&) = delete;
+    IntegrityWatch& operator=(const IntegrityWatch&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // The verdict for the file as it is now. The first check, of the state the file had at login, is
+    // waited for when it still runs (the clerk leaves soon after login); damage found stays, as a
+    // later commit does not mend an index. A later check still running is stopped.
+    Verdict Now();
+    // Waits until no check runs (the first one has ended).
+    void WaitUntilChecked();
+    // Whether a check has found damage so far (stops no check).
+    bool DamageFound();
+
+private:
+    void Run();
+    // Copies the file and checks the copy (`again`: not the first check).
+    void CheckCopy(bool again);
+    std::optional<std::int64_t> DataVersion();
+
+    const std::string path_, key_;
+    const std::chrono::milliseconds quiet_;
+    std::mutex mutex_;  // taken before monitorMutex_ where both are
+    std::condition_variable changed_;
+    std::mutex monitorMutex_;
+    std::shared_ptr<platform::db::Database> monitor_;  // the file's data version, on the watch's connection
+    std::shared_ptr<platform::db::Database> checker_;  // the copy's connection while a check runs
+    std::optional<std::int64_t> soundAt_;              // the data version last checked and found sound
+    bool firstChecked_ = false, rechecking_ = false, stopping_ = false, damaged_ = false;
+    std::thread worker_;
+};
+
+// Starts the check of the open enterprise database after login (replacing the watch of an earlier
+// login); the exit backup then asks it. StopIntegrityWatch ends it (with the program).
+IntegrityWatch& StartIntegrityWatch(const std::string& path, const std::string& key,
+                                    std::chrono::milliseconds quiet = std::chrono::minutes(2));
+void StopIntegrityWatch();
+
 // Zips a snapshot of the open database file into `folder` + subFolder + prefix + kind + ".ZIP": the
-// file itself, read under a read lock of the connection (no copy is made), checked by the engine's
-// integrity check meanwhile. The archive is written under a temporary name and renamed only when
-// complete and sound, so a failed backup leaves the previous archive of that kind as it was; it is
-// readable by its owner only. The database file is encrypted, so its entry is stored, not deflated.
+// file itself, read under a read lock of the connection (no copy is made), checked meanwhile. The
+// check at exit is what the clerk waits for, so it is the cheap one where it may be: none where the
+// watch's full check covers the file as it is (nothing committed since its copy); the engine's
+// quick check (every page read and decrypted, every b-tree's structure, records and NOT NULL
+// constraints checked, but indexes not matched against their tables) where the file changed since
+// the last check (the session's last commits: the engine writes its indexes with its tables);
+// the full check as before without a watch for the file or after the watch found damage.
+// Bytes spoiled outside the engine after the watch's copy (no commit) are not looked for again. The archive is written under a temporary name and renamed only when complete and sound,
+// so a failed backup leaves the previous archive of that kind as it was; it is readable by its owner
+// only. The database file is encrypted, so its entry is stored, not deflated.
 // 1 once the file went to the zip library, 0 when the database file cannot be read.
 int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder, const std::string& prefix,
                         const std::string& subFolder, const std::function<std::time_t()>& now,

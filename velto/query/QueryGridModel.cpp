@@ -105,7 +105,8 @@ QString QueryGridModel::footerText(int column) const {
     const std::string field = GridField(column);
     if (field == "RZJG") return QStringLiteral("合计：");
     if (!dataset_.Active()) return {};
-    if (field == "FPHM") return QString::number(dataset_.RecordCount());
+    // A large result's count comes with the sums; until then the cell stays empty.
+    if (field == "FPHM") return dataset_.RecordCountKnown() ? QString::number(dataset_.RecordCount()) : QString();
     if ((field == "FPJE" || field == "FPSE") && !sumsKnown_) return {};
     if (field == "FPJE") return QString::asprintf("%.2f", platform::db::DbRoundAmount(amountSum_));
     if (field == "FPSE") return QString::asprintf("%.2f", platform::db::DbRoundAmount(taxSum_));

@@ -25,7 +25,8 @@ public:
     static std::string GridField(int column);
     // The footer row's text of a grid column. The sums are those handed over by setFooterSums (the
     // window sums in the database, off its thread, so that the rows need not all be read); until they
-    // arrive (clearFooterSums) their cells are empty.
+    // arrive (clearFooterSums) their cells are empty, and so is the count while the dataset does not
+    // know it (the window hands it over with the sums).
     QString footerText(int column) const;
     void setFooterSums(double amount, double tax);
     void clearFooterSums() { sumsKnown_ = false; }

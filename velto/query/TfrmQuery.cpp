@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <cstdio>
+#include <limits>
 
 #include "platform/db/Transaction.h"
 #include "platform/text/TextCodec.h"
@@ -149,10 +150,14 @@ void TfrmQuery::UpdateFooter() {
     if (sums.empty()) {
         sumsFor_.clear();
         sumsTicket_ = 0;  // an answer on its way belongs to rows no longer shown (tickets start at 1)
+        sumsCount_.reset();
+        sumsAwaited_ = false;
         gridModel->setFooterSums(0, 0);
     } else if (module_.fpQuery.Active() && (sumsStale_ || sumsFor_ != sums.sql)) {
         // A closed dataset (reopened in another order, or before a mode) keeps its sums.
         RequestSums();
+    } else {
+        TakeCount();  // the same rows reopened in another order: their count is that of the sums
     }
     ShowFooter();
 }
@@ -179,17 +184,46 @@ void TfrmQuery::RequestSums() {
     }
     sumsFor_ = sums.sql;
     sumsStale_ = false;
+    sumsCount_.reset();
+    sumsAwaited_ = true;
     gridModel->clearFooterSums();
     sumsTicket_ = sumsWorker_->Request(sums.sql, sums.params);
 }
 
 void TfrmQuery::SumsArrived(std::uint64_t ticket, const std::optional<std::vector<platform::db::DbValue>>& row) {
     if (ticket != sumsTicket_) return;
+    sumsAwaited_ = false;
     // A failed sum shows zero sums; the query itself has reported its own errors.
-    const bool read = row && row->size() >= 2;
+    const bool read = row && row->size() >= 3;
     gridModel->setFooterSums(read ? platform::db::DbValueNumber((*row)[0]) : 0, read ? platform::db::DbValueNumber((*row)[1]) : 0);
+    if (read) sumsCount_ = platform::db::DbValueInteger((*row)[2]);
+    TakeCount();
     ShowFooter();
     emit footerSumsShown();
+}
+
+void TfrmQuery::TakeCount() {
+    platform::db::DataSet& rows = module_.fpQuery;
+    if (!rows.Active()) return;
+    if (!rows.RecordCountKnown()) {
+        // A title sort lists the same rows as the statement the sums were read for.
+        const bool sameRows = !sumsFor_.empty() && query::FooterSumsQuery({rows.Sql(), queryStatement_.params, {}}).sql == sumsFor_;
+        if (sameRows && sumsCount_) {
+            rows.SetRecordCount(static_cast<int>(std::min<std::int64_t>(*sumsCount_, std::numeric_limits<int>::max())));
+        } else if (sameRows && sumsAwaited_) {
+            return;  // the count is on its way with the sums
+        } else {
+            rows.RecordCount();  // no sums to come with it (they failed): the dataset counts its rows itself
+        }
+    }
+    ShowCount();
+}
+
+void TfrmQuery::ShowCount() {
+    if (!countPending_ || !module_.fpQuery.Active()) return;
+    countPending_ = false;
+    localQueryCount_ = module_.fpQuery.RecordCount();
+    QueryWindowServices().setStatusText("共查询到 " + std::to_string(localQueryCount_) + " 条符合查询条件的发票数据。");
 }
 
 bool TfrmQuery::event(QEvent* e) {
@@ -282,6 +316,7 @@ int TfrmQuery::OpenStatement(const query::LocalQuery& statement) {
 
 void TfrmQuery::RunLocalQuery() {
     localQueryCount_ = 0;
+    countPending_ = false;
     query::QueryCriteria criteria = Criteria();
     query::ClearUnselectedPages(criteria);
     // The boxes of the pages not chosen are emptied, as the statement leaves them out.
@@ -305,7 +340,13 @@ void TfrmQuery::RunLocalQuery() {
     }
     dxBarButton1->setEnabled(true);
     dxBarSubItem1->setEnabled(true);
-    QueryWindowServices().setStatusText("共查询到 " + std::to_string(n) + " 条符合查询条件的发票数据。");
+    // A large result's count arrives with the footer's sums: the status line says it then, and says
+    // nothing of an earlier query meanwhile.
+    countPending_ = true;
+    if (module_.fpQuery.RecordCountKnown())
+        ShowCount();
+    else
+        QueryWindowServices().setStatusText("");
 }
 
 void TfrmQuery::DBGrid1TitleBtnClick(int column) {
@@ -440,7 +481,8 @@ void TfrmQuery::btnRmoQueryClick() {
         return;
     }
     RunLocalQuery();
-    const int localCount = localQueryCount_;
+    // The server's count is compared with every local row, not only those known at once.
+    const int localCount = module_.fpQuery.Active() ? module_.fpQuery.RecordCount() : 0;
     const std::string resultClass = query::ResultClassText(ckbRzxf->isChecked(), ckbRzbf->isChecked());
     const query::RemoteRequest request = query::MakeRemoteRequest(criteria);
     QueryServices& services = QueryWindowServices();

@@ -95,6 +95,11 @@ private:
     // Starts the sums of the current statement off the window's thread.
     void RequestSums();
     void SumsArrived(std::uint64_t ticket, const std::optional<std::vector<platform::db::DbValue>>& row);
+    // Hands the count read with the sums to the dataset when it lists the rows they were read for and
+    // does not know its count yet (a large result opens without counting).
+    void TakeCount();
+    // The record count, once known, as the status line and the commands have it.
+    void ShowCount();
     void cboFpdmChange(QLineEdit* edit);
     bool AmountEditAllowed(const std::string& field, const QString& before, const QString& after);
     // Opens the query dataset on a statement with the grid detached; the record count, -1 after an
@@ -110,7 +115,8 @@ private:
     bool deletionMode_ = false;
     bool amountCorrection_ = false;
     bool byMonthImport_ = false;  // the detail reply being imported was asked by month
-    int localQueryCount_ = 0;
+    int localQueryCount_ = 0;  // the rows known at once until the query's count is known
+    bool countPending_ = false;  // the status line waits for the query's count
     query::LocalQuery queryStatement_;
     query::DeletionKey deletion_;
     int sortColumn_ = -1;
@@ -122,6 +128,8 @@ private:
     std::string sumsFor_;  // the statement the shown sums (or the running request) belong to
     bool sumsStale_ = true;
     std::uint64_t sumsTicket_ = 0;
+    std::optional<std::int64_t> sumsCount_;  // the number of rows the shown sums were read over
+    bool sumsAwaited_ = false;               // a request for the sums (and the count) is on its way
     int rowsListener_ = 0;
 };
 

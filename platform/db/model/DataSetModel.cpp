@@ -14,7 +14,8 @@ DataSetModel::DataSetModel(DataSet& dataset, QObject* parent) : QAbstractTableMo
 DataSetModel::~DataSetModel() { dataset_.RemoveListener(listener_); }
 
 int DataSetModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !dataset_.Active() ? 0 : dataset_.RecordCount();
+    // A result read on demand shows the rows known so far (a grid over it asks the dataset for more).
+    return parent.isValid() || !dataset_.Active() ? 0 : dataset_.RowsKnown();
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const {

@@ -2,6 +2,9 @@
 // hooks and post errors.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #define SQLITE_HAS_CODEC
 #include <sqlite3.h>
 
@@ -270,6 +273,72 @@ TEST_F(DataSetTest, LargeResultsReadOnDemandMatchAWholeRead) {
         for (int row = 0; row < lazy.RecordCount(); ++row)
             ASSERT_EQ(lazy.ValueAt(row, 0), whole.ValueAt(row, 0)) << c.name << " row " << row;
     }
+}
+
+// A large result read on demand opens without counting its rows: only the first ids are read, and
+// whatever asks for the count or walks every row still sees every row; a count given from elsewhere
+// places every row at once. A small result knows its count at once.
+TEST_F(DataSetTest, ALargeResultOpensWithoutCountingAndStillShowsEveryRow) {
+    db->Execute("BEGIN");
+    for (int i = 0; i < 4000; ++i)
+        db->Execute("INSERT INTO inv(FPID, FPJE, TJCS) VALUES (?, ?, ?)", {"n" + std::to_string(i), i * 0.5, std::int64_t{i % 4}});
+    db->Execute("COMMIT");
+    const std::string sql = "select * from inv where TJCS <> ? order by TJCS DESC, FPJE";
+    DataSet whole(sql);
+    whole.SetDatabase(db);
+    whole.SetParams({std::int64_t{2}});
+    whole.Open();
+    const int total = whole.RecordCount();
+    ASSERT_GT(total, 2500);
+    auto lazy = [&] {
+        auto rows = std::make_unique<DataSet>(sql);
+        rows->SetDatabase(db);
+        rows->SetParams({std::int64_t{2}});
+        rows->SetFetchOnDemand(true);
+        rows->Open();
+        return rows;
+    };
+    struct Case {
+        const char* name;
+        std::function<int(DataSet&)> count;  // how the rows are counted
+    } cases[] = {
+        {"the record count", [](DataSet& d) { return d.RecordCount(); }},
+        {"a walk to the end", [](DataSet& d) { int n = 0; for (d.First(); !d.Eof(); d.Next()) ++n; return n; }},
+        {"the last row", [](DataSet& d) { d.Last(); return d.RecNo() + 1; }},
+        {"an edit", [](DataSet& d) { d.MoveTo(10); d.Edit(); d.SetValue("FPJE", 7.25); d.Post(); return d.RowsKnown(); }},
+        {"a count given from elsewhere", [total](DataSet& d) { d.SetRecordCount(total); return d.RowsKnown(); }},
+    };
+    for (const Case& c : cases) {
+        auto rows = lazy();
+        EXPECT_FALSE(rows->RecordCountKnown()) << c.name;
+        EXPECT_GE(rows->RowsKnown(), 256) << c.name << ": the first screens";
+        EXPECT_LT(rows->RowsKnown(), total) << c.name;
+        EXPECT_EQ(c.count(*rows), total) << c.name;
+        EXPECT_TRUE(rows->RecordCountKnown()) << c.name;
+        EXPECT_EQ(rows->RecordCount(), total) << c.name;
+        for (int row : {0, 1500, total - 1}) EXPECT_EQ(rows->ValueAt(row, 0), whole.ValueAt(row, 0)) << c.name << " row " << row;
+        EXPECT_THROW(rows->MoveTo(total), DbError) << c.name;
+        db->Execute("UPDATE inv SET FPJE = ? WHERE FPID = ?", {whole.ValueAt(10, 1), whole.ValueAt(10, 0)});
+    }
+    // A row past those known is reached without counting them all, and one past the end is not there.
+    auto rows = lazy();
+    EXPECT_TRUE(rows->HasRow(2000));
+    rows->MoveTo(2400);
+    EXPECT_EQ(rows->AsString("FPID"), DbValueText(whole.ValueAt(2400, 0)));
+    EXPECT_FALSE(rows->HasRow(total));
+    EXPECT_TRUE(rows->RecordCountKnown());
+    rows->SetRecordCount(total + 5);
+    EXPECT_EQ(rows->RecordCount(), total) << "a count that comes late changes no known count";
+
+    // A small result knows its count at once; SetSql ends the mode for the next user of the dataset.
+    ds.SetSql("select * from inv where TJCS = ?");
+    ds.SetParams({std::int64_t{9}});
+    ds.SetFetchOnDemand(true);
+    ds.Open();
+    EXPECT_TRUE(ds.RecordCountKnown());
+    EXPECT_TRUE(ds.IsEmpty());
+    ds.SetSql("select * from inv");
+    EXPECT_FALSE(ds.FetchOnDemand());
 }
 
 }  // namespace

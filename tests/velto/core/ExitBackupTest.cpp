@@ -8,9 +8,11 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
@@ -164,6 +166,104 @@ TEST(ExitBackup, ADamagedSnapshotNeverReplacesTheArchive) {
     EXPECT_TRUE(SnapshotIsSound(dbPath, kKey));
     BackupDatabaseOnExit({db.Connection(), kKey}, app, [now] { return now; });
     EXPECT_NE(ReadAll(archive), "the previous archive");
+}
+
+// The watch's full check after login and after commits: what it found stands at exit while nothing
+// was committed since (no check then), and its damage stays after later commits; damage that comes
+// by a commit is found by the next check; pages spoiled after commits since the last check are found
+// by the quick check at exit. No case replaces an archive with a damaged copy; a sound file's archive
+// is replaced, also after commits.
+class WatchedDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = folder.Path() + "/";
+        dbPath = app + "RuRid9a.mdb";
+        archive = folder.Write("BKUP/NBAKRUN.ZIP", "the previous archive");
+        EnterpriseDatabase db(dbPath, kKey);
+        db.Exec("CREATE INDEX IDX_CZRZ ON RZ_CZRZ (SJ)");
+        // Enough rows for pages beyond the first: long texts spread them over many pages.
+        db.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                "INSERT INTO RZ_CZRZ SELECT '2024-01-03 10:00:00', 'x' || i, hex(randomblob(60)), '登录成功' FROM n");
+    }
+    void TearDown() override { StopIntegrityWatch(); }
+    void PlantIndexDamage() {
+        EnterpriseDatabase db(dbPath, kKey);
+        db.Exec("PRAGMA writable_schema = 1");
+        db.Exec("UPDATE sqlite_master SET sql = 'CREATE INDEX IDX_CZRZ ON RZ_CZRZ (CZ)' WHERE name = 'IDX_CZRZ'");
+        db.Exec("PRAGMA writable_schema = 0");
+    }
+    // Bytes of a page other than the first overwritten by something that is not the engine.
+    void DamagePageInTheMiddle() {
+        std::fstream file(dbPath, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(std::filesystem::file_size(dbPath) / 2));
+        file << std::string(64, 'X');
+    }
+    bool Replaced() { return ReadAll(archive) != "the previous archive"; }
+    void PutBackThePreviousArchive() {
+        std::filesystem::remove(archive);
+        std::ofstream(archive) << "the previous archive";
+    }
+    int Backup(EnterpriseDatabase& db) { return BackupDatabaseOnExit({db.Connection(), kKey}, app, [] { return std::time(nullptr); }); }
+
+    static constexpr std::chrono::hours kNoRecheck{1};
+    testsupport::TempDir folder;
+    std::string app, dbPath, archive;
+};
+
+TEST_F(WatchedDatabase, IndexDamageFoundAfterLoginKeepsTheArchiveAlsoAfterLaterCommits) {
+    PlantIndexDamage();
+    EnterpriseDatabase db(dbPath, kKey);
+    IntegrityWatch& watch = StartIntegrityWatch(dbPath, kKey, kNoRecheck);
+    watch.WaitUntilChecked();
+    EXPECT_EQ(watch.Now(), IntegrityWatch::Verdict::Damaged);
+    EXPECT_EQ(Backup(db), 1);
+    EXPECT_FALSE(Replaced()) << "the quick check alone would not have seen this damage";
+    db.Exec("INSERT INTO RZ_CZRZ VALUES ('2024-01-04 10:00:00', 'y', '企业', '退出')");
+    EXPECT_EQ(watch.Now(), IntegrityWatch::Verdict::Damaged);
+    EXPECT_EQ(Backup(db), 1);
+    EXPECT_FALSE(Replaced());
+}
+
+TEST_F(WatchedDatabase, IndexDamageCommittedAfterTheCheckIsFoundByTheNextOne) {
+    EnterpriseDatabase db(dbPath, kKey);
+    IntegrityWatch& watch = StartIntegrityWatch(dbPath, kKey, std::chrono::milliseconds(200));
+    watch.WaitUntilChecked();
+    ASSERT_FALSE(watch.DamageFound());
+    PlantIndexDamage();
+    for (int wait = 0; wait < 600 && !watch.DamageFound(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(watch.DamageFound());
+    EXPECT_EQ(Backup(db), 1);
+    EXPECT_FALSE(Replaced());
+}
+
+TEST_F(WatchedDatabase, PagesSpoiledAfterCommitsSinceTheCheckKeepTheArchive) {
+    EnterpriseDatabase db(dbPath, kKey);
+    IntegrityWatch& watch = StartIntegrityWatch(dbPath, kKey, kNoRecheck);
+    watch.WaitUntilChecked();
+    ASSERT_EQ(watch.Now(), IntegrityWatch::Verdict::Sound);
+    db.Exec("INSERT INTO RZ_CZRZ VALUES ('2024-01-04 10:00:00', 'y', '企业', '退出')");
+    DamagePageInTheMiddle();
+    EXPECT_EQ(watch.Now(), IntegrityWatch::Verdict::NotCovered);
+    EXPECT_EQ(Backup(db), 1);
+    EXPECT_FALSE(Replaced());
+    EXPECT_FALSE(SnapshotIsSound(dbPath, kKey));
+}
+
+TEST_F(WatchedDatabase, ASoundFileIsArchivedBeforeAndAfterCommits) {
+    EnterpriseDatabase db(dbPath, kKey);
+    IntegrityWatch& watch = StartIntegrityWatch(dbPath, kKey, kNoRecheck);
+    EXPECT_EQ(watch.Now(), IntegrityWatch::Verdict::Sound) << "the running check is waited for";
+    EXPECT_EQ(Backup(db), 1);
+    EXPECT_TRUE(Replaced());
+    PutBackThePreviousArchive();
+    db.Exec("INSERT INTO RZ_CZRZ VALUES ('2024-01-04 10:00:00', 'y', '企业', '退出')");
+    EXPECT_EQ(watch.Now(), IntegrityWatch::Verdict::NotCovered);
+    EXPECT_EQ(Backup(db), 1);
+    EXPECT_TRUE(Replaced());
+    // The check's copy is gone with it.
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+        EXPECT_NE(entry.path().filename().string().rfind(std::string(kSnapshotFolderPrefix) + std::to_string(getpid()) + "-", 0), 0u)
+            << entry.path();
 }
 
 TEST(ExitBackup, AnUnreadableDatabaseFileGivesNoBackup) {

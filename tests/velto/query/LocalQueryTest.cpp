@@ -170,7 +170,7 @@ TEST_F(LocalQueryTest, TheWindowsCriteriaAreServedByAnIndex) {
     }
 }
 
-// The footer's aggregate statement sums exactly the rows the grid's statement lists, in any order.
+// The footer's aggregate statement sums and counts exactly the rows the grid's statement lists, in any order.
 TEST_F(LocalQueryTest, FooterSumsAreThoseOfTheListedRows) {
     Db().Execute("UPDATE RZ_FPDKL_MX SET FPJE = rowid * 1000.25, FPSE = rowid * 13.03");
     struct Case {
@@ -217,6 +217,7 @@ TEST_F(LocalQueryTest, FooterSumsAreThoseOfTheListedRows) {
         ASSERT_TRUE(summed.Step()) << c.name;
         EXPECT_NEAR(platform::db::DbValueNumber(summed.Column(0)), amount, 0.001) << c.name << " (" << listed << " rows)";
         EXPECT_NEAR(platform::db::DbValueNumber(summed.Column(1)), tax, 0.001) << c.name;
+        EXPECT_EQ(platform::db::DbValueInteger(summed.Column(2)), listed) << c.name;
         if (std::string(c.name) != "nothing found") {
             EXPECT_GT(listed, 0) << c.name << ": the case lists rows";
         }

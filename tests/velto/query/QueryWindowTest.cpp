@@ -4,6 +4,10 @@
 #include "tests/velto/query/WindowFixture.h"
 
 #include <QSignalSpy>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "velto/query/rules/QueryModes.h"
 
@@ -129,6 +133,49 @@ TEST_F(QueryWindow, FooterSumsFollowTheRowsNotTheirOrder) {
     Db().Execute("UPDATE RZ_FPDKL_MX SET FPJE = 1.25 WHERE FPHM = '00000001'");
     window->RunLocalQuery();
     EXPECT_EQ(WaitForSum("FPJE"), QStringLiteral("201.75")) << "the same criteria are summed again";
+}
+
+// A large result shows its first screen before its rows are counted: the count comes with the
+// footer's sums (the status line and the footer say it then), a title sort keeps it, and the text
+// export and the dataset's walks see every row.
+TEST_F(QueryWindow, ALargeResultIsCountedWithTheSumsAndExportedWhole) {
+    constexpr int kInvoices = 2600;
+    Db().Execute("BEGIN");
+    for (int i = 0; i < kInvoices; ++i) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%08d", i + 1);
+        Insert(Invoice(number));
+    }
+    Db().Execute("COMMIT");
+    window->ApplyMode(velto::query::kModeQuery);
+    window->dtfromTick->setChecked(false);
+    window->dtto2Tick->setChecked(false);
+    window->RunLocalQuery();
+    platform::db::DataSet& rows = module.fpQuery;
+    EXPECT_FALSE(rows.RecordCountKnown()) << "the rows are not counted before the first screen";
+    EXPECT_FALSE(Cell(0, "FPHM").isEmpty());
+    EXPECT_EQ(statuses.back(), "") << "no count of an earlier query stays on the status line";
+    EXPECT_EQ(WaitForSum("FPJE"), QStringLiteral("260000.00"));
+    EXPECT_EQ(FooterCell("FPHM"), QString::number(kInvoices));
+    EXPECT_EQ(statuses.back(), "共查询到 2600 条符合查询条件的发票数据。");
+    EXPECT_EQ(window->LocalQueryCount(), kInvoices);
+    // The grid scrolls through every row.
+    while (window->gridModel->canFetchMore({})) window->gridModel->fetchMore({});
+    EXPECT_EQ(window->gridModel->rowCount(), kInvoices);
+
+    window->DBGrid1TitleBtnClick(velto::QueryGridModel::GridColumn("FPHM"));
+    EXPECT_EQ(FooterCell("FPHM"), QString::number(kInvoices)) << "the sorted rows are the counted ones";
+    EXPECT_EQ(Cell(0, "FPHM"), QStringLiteral("00000001"));
+
+    // Exported at once after a new query, before its count has come: every row is written.
+    window->RunLocalQuery();
+    ASSERT_FALSE(rows.RecordCountKnown());
+    saveName = QString::fromStdString(Folder() + "export");
+    window->TxtBtnClick();
+    std::ifstream file(Folder() + "export.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kInvoices);
+    EXPECT_TRUE(BoxTexts().join("|").contains(QStringLiteral("共传出相符的专用发票认证数据 2600 条")));
 }
 
 TEST_F(QueryWindow, AnOperatorWithoutTheRightSeesOnlyTheDepartment) {

@@ -171,9 +171,10 @@ LocalQuery FooterSumsQuery(const LocalQuery& query) {
     LocalQuery sums;
     sums.params = query.params;
     // The order (and a title sort's second key) changes no sum; the rows come from the list index,
-    // which holds both amounts, without reading the table.
+    // which holds both amounts, without reading the table. The count comes with them: the list
+    // opens without counting its rows, which would read the same index entries again.
     const std::size_t order = query.sql.rfind(kOrder);
-    sums.sql = "select sum(FPJE), sum(FPSE) from " +
+    sums.sql = "select sum(FPJE), sum(FPSE), count(*) from " +
                query.sql.substr(kAllColumns.size(), order == std::string::npos ? std::string::npos : order - kAllColumns.size());
     return sums;
 }

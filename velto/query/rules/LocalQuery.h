@@ -67,8 +67,9 @@ struct LocalQuery {
 // passed invoice of the typed code and number certified in `today`'s month.
 LocalQuery BuildLocalQuery(const QueryCriteria& criteria, const OperatorScope& scope, bool deletionMode, Date today);
 
-// The footer's sums of a query's rows (amount, tax) as one aggregate statement over the same rows,
-// whatever their order: its first row holds sum(FPJE) and sum(FPSE). Empty for an empty query.
+// The footer's sums of a query's rows (amount, tax) and their number as one aggregate statement over
+// the same rows, whatever their order: its first row holds sum(FPJE), sum(FPSE) and count(*). Empty
+// for an empty query.
 LocalQuery FooterSumsQuery(const LocalQuery& query);
 
 // The fields whose column titles sort the grid.
