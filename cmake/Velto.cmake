@@ -31,6 +31,10 @@ endif()
 if(VELTO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # A sanitized program that is position-independent relocates about a million pointers of the
+  # instrumentation's data at every start, and the tests start a few thousand such processes: the
+  # sanitized build links its programs at a fixed address (shared libraries stay position-independent).
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 # Adds each folder matching the given patterns (relative to the source root) that holds a
