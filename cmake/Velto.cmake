@@ -57,6 +57,25 @@ endfunction()
 find_package(GTest QUIET)
 include(GoogleTest)
 
+# The tests' oracles import the Python modules scripts/install-deps installs for Debian's own python3
+# (openpyxl, cryptography, PIL, ...). Tests run with that interpreter first on PATH, also where another
+# one comes first (a pyenv shim, besides lacking the modules, takes seconds to start).
+find_program(VELTO_TEST_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT VELTO_TEST_PYTHON)
+  find_program(VELTO_TEST_PYTHON python3)
+endif()
+set(VELTO_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/test-bin)
+if(VELTO_TEST_PYTHON)
+  file(MAKE_DIRECTORY ${VELTO_TEST_BIN_DIR})
+  file(CREATE_LINK ${VELTO_TEST_PYTHON} ${VELTO_TEST_BIN_DIR}/python3 SYMBOLIC)
+endif()
+
+# velto_test_path(test...): tests that are not GoogleTest programs (their main sets PATH itself) run
+# with the tests' python3 first on PATH.
+function(velto_test_path)
+  set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${VELTO_TEST_BIN_DIR}")
+endfunction()
+
 # velto_add_test(NAME name SOURCES ... LIBS ... [TIMEOUT seconds]): one GoogleTest program, its cases
 # registered with ctest when the tests run (so a build never runs test code). The program's main
 # (tests/support) sets the environment the tests rely on. Programs that scan through SANE's test
