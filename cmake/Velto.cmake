@@ -31,6 +31,10 @@ endif()
 if(VELTO_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # A sanitized program that is position-independent relocates about a million pointers of the
+  # instrumentation's data at every start, and the tests start a few thousand such processes: the
+  # sanitized build links its programs at a fixed address (shared libraries stay position-independent).
+  add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
 # Adds each folder matching the given patterns (relative to the source root) that holds a
@@ -52,6 +56,25 @@ endfunction()
 
 find_package(GTest QUIET)
 include(GoogleTest)
+
+# The tests' oracles import the Python modules scripts/install-deps installs for Debian's own python3
+# (openpyxl, cryptography, PIL, ...). Tests run with that interpreter first on PATH, also where another
+# one comes first (a pyenv shim, besides lacking the modules, takes seconds to start).
+find_program(VELTO_TEST_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+if(NOT VELTO_TEST_PYTHON)
+  find_program(VELTO_TEST_PYTHON python3)
+endif()
+set(VELTO_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/test-bin)
+if(VELTO_TEST_PYTHON)
+  file(MAKE_DIRECTORY ${VELTO_TEST_BIN_DIR})
+  file(CREATE_LINK ${VELTO_TEST_PYTHON} ${VELTO_TEST_BIN_DIR}/python3 SYMBOLIC)
+endif()
+
+# velto_test_path(test...): tests that are not GoogleTest programs (their main sets PATH itself) run
+# with the tests' python3 first on PATH.
+function(velto_test_path)
+  set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${VELTO_TEST_BIN_DIR}")
+endfunction()
 
 # velto_add_test(NAME name SOURCES ... LIBS ... [TIMEOUT seconds]): one GoogleTest program, its cases
 # registered with ctest when the tests run (so a build never runs test code). The program's main

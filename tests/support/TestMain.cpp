@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <string>
 
 // Leaks inside system libraries the tests cannot free (font and display set-up of Qt; SANE's test
 // backend keeps its read buffer when a scan ends early; Qt PDF's render thread and the flick gesture
@@ -25,6 +26,11 @@ int main(int argc, char** argv) {
     setenv("VELTO_SOURCE_DIR", VELTO_TEST_SOURCE_DIR, 0);
     setenv("VELTO_BINARY_DIR", VELTO_TEST_BINARY_DIR, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The oracles' python3 (see velto_test_path in cmake/Velto.cmake) comes first on PATH.
+    const char* path = std::getenv("PATH");
+    std::string testPath = VELTO_TEST_BIN_DIR;
+    if (path != nullptr && *path != '\0') testPath += std::string(":") + path;
+    setenv("PATH", testPath.c_str(), 1);
     testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }
