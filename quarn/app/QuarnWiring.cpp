@@ -84,8 +84,10 @@ void WireServiceHooks(TfrmMain& window) {
     hooks.notice = [](const std::string& text, const std::string& second, const std::string& button) {
         ShowMyMsgbox(Q(text), Q(second), Q(button));
     };
-    hooks.question = [](const std::string& heading, const std::string& text, const std::string& ok,
-                        const std::string& cancel) { return ShowMyMsgbox_XZTS(Q(heading), Q(text), Q(ok), Q(cancel)); };
+    hooks.question = [](const std::string& heading, const std::string& text, const std::string& ok, const std::string& cancel,
+                        bool enterAnswersNo) {
+        return ShowMyMsgbox_XZTS(Q(heading), Q(text), Q(ok), Q(cancel), enterAnswersNo);
+    };
     hooks.noticePage = ShowNoticePage;
     hooks.resetPassword = [&window]() -> std::optional<std::string> {
         QString chosen = AskNewCertificatePassword(&window);
@@ -113,7 +115,9 @@ void WireServiceHooks(TfrmMain& window) {
             ShowMyMsgbox(Q(heading), Q(text), Q(button));
     };
     Notices().ask = [](QWidget*, const std::string& heading, const std::string& text, const std::string& yes,
-                       const std::string& no) { return ShowMyMsgbox_XZTS(Q(heading), Q(text), Q(yes), Q(no)); };
+                       const std::string& no, bool enterAnswersNo) {
+        return ShowMyMsgbox_XZTS(Q(heading), Q(text), Q(yes), Q(no), enterAnswersNo);
+    };
 
     ScanWindowHooks& scan = ScanHooks();
     scan.saveSummary = [](QWidget*, const std::array<std::string, 6>& values) {

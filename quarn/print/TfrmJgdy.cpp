@@ -251,7 +251,7 @@ void TfrmJgdy::OnExport() {
     if (file.empty()) return;
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
-        if (!Ask("文件已存在，是否覆盖？", "", "是", "否")) return;
+        if (!Ask("文件已存在，是否覆盖？", "", "是", "否", true)) return;
         std::filesystem::remove(file, ec);
     }
     try {

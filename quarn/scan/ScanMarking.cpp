@@ -182,7 +182,7 @@ MarkOutcome ApplyMarkingRules(ScanDialogs& dialogs, MarkingTarget& target, const
     bool confirmed = row.rzzt == "01";
     if (confirmed && !row.quarnbz) return MarkOutcome::ConfirmedNotSelected;
     if (row.spbz == "1" &&
-        !dialogs.Ask("是否重新收票", invoice + "的发票在\n" + row.spsj + "已收票，是否确认重新收票？", "确认", "取消"))
+        !dialogs.Ask("是否重新收票", invoice + "的发票在\n" + row.spsj + "已收票，是否确认重新收票？", "确认", "取消", true))
         return MarkOutcome::ReceiptDeclined;
     if (!confirmed && !row.quarnbz) {
         MarkSelectedAndReceived(target.db, code, number, time);

@@ -32,9 +32,10 @@ public:
     virtual ~ScanDialogs() = default;
     // A one-button notice: heading line, text line, button caption.
     virtual void Notice(const std::string& heading, const std::string& text, const std::string& button) = 0;
-    // A two-button question; true for the first button.
+    // A two-button question; true for the first button. `enterAnswersNo`: Enter presses the second
+    // (the first overwrites something).
     virtual bool Ask(const std::string& heading, const std::string& text, const std::string& yes,
-                     const std::string& no) = 0;
+                     const std::string& no, bool enterAnswersNo = false) = 0;
     // The manual-insert dialog with the values and a message strip (shown when `stripVisible`); the
     // amount box takes the focus when `focusAmount`. False when cancelled; else the values as entered.
     virtual bool InsertDialog(InvoiceValues& values, const std::string& message, bool stripVisible,

@@ -11,9 +11,9 @@ void Notice(const std::string& text, const std::string& second, const std::strin
     if (Hooks().notice) Hooks().notice(text, second, button);
 }
 
-bool Ask(const std::string& heading, const std::string& text, const std::string& ok,
-                       const std::string& cancel) {
-    return Hooks().question ? Hooks().question(heading, text, ok, cancel) : false;
+bool Ask(const std::string& heading, const std::string& text, const std::string& ok, const std::string& cancel,
+         bool enterAnswersNo) {
+    return Hooks().question ? Hooks().question(heading, text, ok, cancel, enterAnswersNo) : false;
 }
 
 bool NoticePage(const std::string& page, const std::vector<std::string>& values) {

@@ -15,8 +15,9 @@ struct ServiceHooks {
     // One-button notice: text, second text, button text (empty texts: the plain page with "确定").
     std::function<void(const std::string& text, const std::string& second, const std::string& button)> notice;
     // Two-button question: heading, text, first and second button; true only for the first.
+    // `enterAnswersNo`: Enter presses the second button (the first overwrites or discards something).
     std::function<bool(const std::string& heading, const std::string& text, const std::string& ok,
-                       const std::string& cancel)>
+                       const std::string& cancel, bool enterAnswersNo)>
         question;
     // A page of the notice window with its six values ("gxbc1" the save summary, "qrbyz" totals that
     // disagree, "qryz" the confirmation); true when it was closed with its OK button.
@@ -41,8 +42,8 @@ ServiceHooks& Hooks();
 
 // Shorthands over the hooks (named apart from the windows' own functions, which fill them).
 void Notice(const std::string& text, const std::string& second = {}, const std::string& button = {});
-bool Ask(const std::string& heading, const std::string& text, const std::string& ok,
-                       const std::string& cancel);
+bool Ask(const std::string& heading, const std::string& text, const std::string& ok, const std::string& cancel,
+         bool enterAnswersNo = false);
 bool NoticePage(const std::string& page, const std::vector<std::string>& values);
 void ProgressShow(const std::string& text);
 void ProgressText(const std::string& text);

@@ -30,11 +30,13 @@ void ShowNotice(QWidget* owner, const std::string& heading, const std::string& t
 }
 
 bool AskQuestion(QWidget* owner, const std::string& heading, const std::string& text, const std::string& yes,
-                 const std::string& no) {
-    if (Notices().ask) return Notices().ask(owner, heading, text, yes, no);
-    // The message box's own "是"/"否" stand for the two captions, first and second.
+                 const std::string& no, bool enterAnswersNo) {
+    if (Notices().ask) return Notices().ask(owner, heading, text, yes, no, enterAnswersNo);
+    // The message box's own "是"/"否" stand for the two captions, first and second. Only tests ask
+    // without the program's notice pages; the box keeps its own default.
     (void)yes;
     (void)no;
+    (void)enterAnswersNo;
     return platform::ui::MessageBox(owner, BoxText(heading, text), {}, platform::ui::Buttons::YesNo,
                                     platform::ui::Icon::Question) == platform::ui::IdYes;
 }

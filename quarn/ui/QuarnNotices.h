@@ -13,9 +13,10 @@ namespace quarn {
 struct NoticeHooks {
     std::function<void(QWidget* owner, const std::string& heading, const std::string& text, const std::string& button)>
         notice;
-    // True for the first button.
+    // True for the first button. `enterAnswersNo`: Enter presses the second button (a question whose
+    // first answer overwrites or discards something).
     std::function<bool(QWidget* owner, const std::string& heading, const std::string& text, const std::string& yes,
-                       const std::string& no)>
+                       const std::string& no, bool enterAnswersNo)>
         ask;
 };
 
@@ -23,7 +24,9 @@ struct NoticeHooks {
 NoticeHooks& Notices();
 
 void ShowNotice(QWidget* owner, const std::string& heading, const std::string& text, const std::string& button = "确定");
+// Enter answers the first button, or with `enterAnswersNo` the second: the safe answer of a question
+// whose first answer overwrites or discards something.
 bool AskQuestion(QWidget* owner, const std::string& heading, const std::string& text, const std::string& yes,
-                 const std::string& no);
+                 const std::string& no, bool enterAnswersNo = false);
 
 }  // namespace quarn

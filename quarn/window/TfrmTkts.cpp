@@ -18,6 +18,8 @@ namespace quarn {
 namespace {
 NoticeScript* activeScript = nullptr;
 constexpr int kTitleHeight = 34;
+// Marks the buttons that close a page with OK (the others cancel).
+constexpr char kOkButtonProperty[] = "okButton";
 
 QWidget* MainWindowOf() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -117,6 +119,7 @@ SkinButton* TfrmTkts::AddButton(QWidget* page, const QString& name, const QStrin
     auto* button = new SkinButton(picture, name, text, picture->objectName());
     button->setGeometry(0, 0, 100, 32);
     button->setStyleSheet(ok ? QStringLiteral("color: white;") : QStringLiteral("color: #333333;"));
+    button->setProperty(kOkButtonProperty, ok);
     connect(button, &SkinButton::clicked, this, ok ? &QDialog::accept : &QDialog::reject);
     auto* rowLayout = static_cast<QHBoxLayout*>(row->layout());
     rowLayout->insertWidget(rowLayout->count() - 1, picture);
@@ -268,11 +271,18 @@ int TfrmTkts::Run() {
 void TfrmTkts::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        // The first button of a page is its OK button when it has one (AddButton's order).
         QWidget* page = nb_ts->currentWidget();
+        SkinButton* chosen = nullptr;
         for (SkinButton* button : page ? page->findChildren<SkinButton*>() : QList<SkinButton*>{}) {
             if (!button->isVisibleTo(page)) continue;
-            button->Click();
+            if (chosen == nullptr) chosen = button;  // a page with one kind of button: that one
+            if (button->property(kOkButtonProperty).toBool() != EnterCancels) {
+                chosen = button;
+                break;
+            }
+        }
+        if (chosen != nullptr) {
+            chosen->Click();
             return;
         }
     }
@@ -303,10 +313,12 @@ bool ShowMyMsgbox(const QString& text, const QString& secondText, const QString&
     return ok;
 }
 
-bool ShowMyMsgbox_XZTS(const QString& heading, const QString& text, const QString& okText, const QString& cancelText) {
+bool ShowMyMsgbox_XZTS(const QString& heading, const QString& text, const QString& okText, const QString& cancelText,
+                       bool enterCancels) {
     auto* box = new TfrmTkts(nullptr);
     box->resize(400, 230);
     box->NoticePage = TfrmTkts::PageQuestion;
+    box->EnterCancels = enterCancels;
     box->Label("lbl_xzts_bt")->setText(heading);
     box->Label("lbl_xzts_nr")->setText(text);
     box->Button("lbl_xzts_qd")->setText(okText);

@@ -27,6 +27,9 @@ public:
     ~TfrmTkts() override;
 
     int NoticePage = PageNotice;
+    // Enter presses the page's cancelling button instead of its OK button: set for a question whose OK
+    // overwrites or discards something.
+    bool EnterCancels = false;
     QString NoticeValue1, NoticeValue2, NoticeValue3, NoticeValue4, NoticeValue5, NoticeValue6;
 
     // The show handler: pictures, the values of pages 0 to 2 with their units, the selection month of
@@ -46,7 +49,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    // Enter presses the page's first button (its OK where it has one), as in any message box.
+    // Enter presses the page's default button, as in any message box: its OK button (the first), or
+    // its cancelling one with `EnterCancels`.
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -61,8 +65,10 @@ inline TfrmTkts* frmTkts = nullptr;
 
 // One-button notice ("提示" page, or "两行提示" with a second text); true when its button closed it.
 bool ShowMyMsgbox(const QString& text, const QString& secondText = {}, const QString& buttonText = {});
-// Two-button question; true only when the OK button closed it. Empty button texts stay empty.
-bool ShowMyMsgbox_XZTS(const QString& heading, const QString& text, const QString& okText, const QString& cancelText);
+// Two-button question; true only when the OK button closed it. Empty button texts stay empty. Enter
+// presses OK, or with `enterCancels` the cancelling button.
+bool ShowMyMsgbox_XZTS(const QString& heading, const QString& text, const QString& okText, const QString& cancelText,
+                       bool enterCancels = false);
 
 // While one exists, notices are answered from its queue (OK when empty) and recorded, not shown.
 class NoticeScript {

@@ -36,6 +36,13 @@ public:
     void MarkUnprocessed(const std::string& name);
     // The code of the next answer, whatever the request (one per request, in order).
     void QueueCode(int code);
+    // Acts as the tax office too: every zipped batch uploaded from now on is read and answered with
+    // its result file (RZ00101, zipped, under the batch's name with "RZ00101"), every invoice passed at
+    // the time of the upload.
+    void AnswerUploads() {
+        std::lock_guard lock(mutex_);
+        answerUploads_ = true;
+    }
 
     // Files received, by name.
     std::map<std::string, std::string> Uploads() const;
@@ -57,6 +64,7 @@ private:
     std::map<std::string, std::string> uploads_;
     std::set<std::string> unprocessed_;
     std::deque<int> codes_;
+    bool answerUploads_ = false;
     std::vector<std::string> paths_;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/text/TextCodec.h"
 #include "velto/core/InvoiceImageChange.h"
 #include "velto/core/InvoiceRoutines.h"
+#include "velto/core/ScanStoreCalls.h"
 #include "velto/core/SysParams.h"
 #include "velto/core/Tdbm.h"
 #include "velto/image/OCRImage.h"
@@ -274,6 +275,13 @@ int Tdbm::SaveScannedInvoice(ScanInvoiceRecord* R, std::string_view replyTimeTex
         image.Apply();
         return 0;
     }, "", "", 4);
+}
+
+void ReportPassedByKey(Tdbm& module) {
+    DataSet& row = module.fpTab;
+    if (!row.Active() || row.IsEmpty() || row.AsInteger("RZJG") != 0) return;
+    module.ShowMessage(CertifiedMessage(row), "", MessageIcon::Warning);
+    Sys().DuplicateState = 2;
 }
 
 void Tdbm::WriteScannedRow(ScanInvoiceRecord& R, bool update, std::string_view replyTimeText) {

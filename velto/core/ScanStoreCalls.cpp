@@ -121,6 +121,12 @@ void BuildOutgoingRecord(ScanInvoiceRecord& R) {
 
 int DbSaveScannedRecord(ScanSession& session) { return dbm->SaveScannedInvoice(&session.record, session.replyTimeText); }
 
+int DbSaveScanRunRecord(ScanSession& session) {
+    const int result = DbSaveScannedRecord(session);
+    if (result == 2 && Sys().DuplicateState == 0) ReportPassedByKey(*dbm);
+    return result;
+}
+
 int DbSelectForSubmit(int mode) { return dbm->SelectInvoicesToSubmit(mode); }
 
 void DbFirstInvoice() {

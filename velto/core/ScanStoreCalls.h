@@ -8,8 +8,18 @@
 
 namespace velto {
 
+class Tdbm;
+
 // Tdbm::SaveScannedInvoice of the session's invoice with the session's reply time.
 int DbSaveScannedRecord(velto::scan::ScanSession& session);
+// DbSaveScannedRecord as a scan run stores: an invoice refused because its key is stored as passed
+// is reported and marked as the passed duplicate it is (ReportPassedByKey).
+int DbSaveScanRunRecord(velto::scan::ScanSession& session);
+// After Tdbm::SaveScannedInvoice refused an invoice it found by its key already passed (2 with
+// DuplicateState 0; fpTab still on that row): tells the operator when it passed, as for a rescanned
+// duplicate, and sets DuplicateState 2, so that a scan run lists it as passed and never certifies it
+// again.
+void ReportPassedByKey(Tdbm& module);
 // Tdbm::SelectInvoicesToSubmit on dbm (3 pending, 4 failed).
 int DbSelectForSubmit(int mode);
 // Moves fpQuery to its first row.

@@ -71,8 +71,9 @@ public:
     void Notice(const std::string& heading, const std::string& text, const std::string& button) override {
         ShowNotice(owner_, heading, text, button);
     }
-    bool Ask(const std::string& heading, const std::string& text, const std::string& yes, const std::string& no) override {
-        return AskQuestion(owner_, heading, text, yes, no);
+    bool Ask(const std::string& heading, const std::string& text, const std::string& yes, const std::string& no,
+             bool enterAnswersNo) override {
+        return AskQuestion(owner_, heading, text, yes, no, enterAnswersNo);
     }
     bool InsertDialog(InvoiceValues& values, const std::string& message, bool stripVisible, bool focusAmount) override {
         if (ScanHooks().insertDialog) return ScanHooks().insertDialog(owner_, values, message, stripVisible, focusAmount);

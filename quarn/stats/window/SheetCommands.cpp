@@ -101,7 +101,7 @@ ExportOutcome RunBatchExportCommand(QWidget* owner, platform::db::DataSet& rows,
                                     const ExportHooks& hooks) {
     ExportUi ui;
     ui.notice = [owner](const std::string& text) { ShowNotice(owner, "", text); };
-    ui.confirmOverwrite = [owner] { return AskQuestion(owner, "文件已存在，是否覆盖？", "", "是", "否"); };
+    ui.confirmOverwrite = [owner] { return AskQuestion(owner, "文件已存在，是否覆盖？", "", "是", "否", true); };
     if (!rows.Active() || rows.IsEmpty()) {
         ui.notice("没有要导出的数据");
         return ExportOutcome::NoRows;

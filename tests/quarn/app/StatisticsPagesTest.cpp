@@ -19,6 +19,7 @@
 #include "quarn/window/TfrmMain.h"
 #include "quarn/window/TfrmTkts.h"
 #include "tests/platform/ui/QtTestApp.h"
+#include "tests/quarn/app/WiredMainWindow.h"
 #include "tests/quarn/service/ServiceFixture.h"
 
 namespace quarntest {
@@ -58,13 +59,7 @@ protected:
         return db->LastInsertRowId();
     }
     TfrmMain& Open() {
-        window = std::make_unique<TfrmMain>();
-        WireMainWindow(*window);
-        window->Wait = [](int) {};
-        // The session start has tests of its own; here the window starts on the local data.
-        window->Commands().RegisterQuery(commands::kInit, [](int) { return 1; });
-        window->show();
-        QApplication::processEvents();
+        window = OpenWiredMainWindow();
         return *window;
     }
     Totals Labels(int group) const { return window->GroupLabelTexts(group); }

@@ -24,8 +24,10 @@ public:
     void Notice(const std::string& heading, const std::string& text, const std::string&) override {
         shown.push_back({"notice", heading, text});
     }
-    bool Ask(const std::string& heading, const std::string& text, const std::string&, const std::string&) override {
+    bool Ask(const std::string& heading, const std::string& text, const std::string&, const std::string&,
+             bool enterAnswersNo) override {
         shown.push_back({"ask", heading, text});
+        enterNo.push_back(enterAnswersNo);
         if (answers.empty()) return false;
         bool answer = answers.front();
         answers.pop_front();
@@ -43,6 +45,7 @@ public:
     }
     std::vector<Shown> shown;
     std::deque<bool> answers;
+    std::vector<bool> enterNo;  // per question: Enter answers its second button
     std::deque<quarn::InvoiceValues> entries;
     std::vector<bool> strips, focus;
 };
@@ -201,6 +204,10 @@ TEST_F(ScanGun, MarkingRulesTable) {
             ASSERT_FALSE(dialogs_.shown.empty()) << c.name;
             EXPECT_EQ(dialogs_.shown[0].heading, c.heading) << c.name;
             EXPECT_EQ(dialogs_.shown[0].text, c.text) << c.name;
+            // Receiving again overwrites the receipt time: Enter keeps it.
+            if (dialogs_.shown[0].kind == "ask") {
+                EXPECT_TRUE(dialogs_.enterNo.at(0)) << c.name;
+            }
         }
         EXPECT_EQ(Column("QuarnBZ", c.invoice.fphm), c.quarnbz) << c.name;
         EXPECT_EQ(Column("SPBZ", c.invoice.fphm), c.spbz) << c.name;

@@ -62,7 +62,7 @@ protected:
         hooks.notice = [this](const std::string& t, const std::string& s, const std::string& b) {
             shown_.push_back({"notice", t + "|" + s + "|" + b});
         };
-        hooks.question = [this](const std::string& h, const std::string& t, const std::string&, const std::string&) {
+        hooks.question = [this](const std::string& h, const std::string& t, const std::string&, const std::string&, bool) {
             shown_.push_back({"question", h + "|" + t});
             if (answers_.empty()) return false;
             bool answer = answers_.front();

@@ -11,14 +11,17 @@ namespace {
 
 int BatchPeerCommand(const Args& args) {
     int port = -1;
+    bool answerUploads = false;
     std::vector<std::string> enterprises;
-    for (std::size_t i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == "--port") {
-            if (int refused = ParsePort(args[i + 1], port)) return refused;
-        } else if (args[i] == "--enterprise") enterprises.push_back(args[i + 1]);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--answer-uploads") answerUploads = true;
+        else if (i + 1 >= args.size()) return Usage("batch-peer");
+        else if (args[i] == "--port") {
+            if (int refused = ParsePort(args[++i], port)) return refused;
+        } else if (args[i] == "--enterprise") enterprises.push_back(args[++i]);
         else return Usage("batch-peer");
     }
-    if (args.size() % 2 != 0 || port < 0 || port > 65535) return Usage("batch-peer");
+    if (port < 0 || port > 65535) return Usage("batch-peer");
 
     StopSignals stop;
 
@@ -28,6 +31,7 @@ int BatchPeerCommand(const Args& args) {
         if (at == std::string::npos) return Fail("--enterprise takes TAXPAYER:PASSWORD");
         peer.AddEnterprise(enterprise.substr(0, at), enterprise.substr(at + 1));
     }
+    if (answerUploads) peer.AnswerUploads();
     if (!peer.Start(port)) return Fail("cannot listen on 127.0.0.1:" + std::to_string(port));
     std::cout << "batch-transfer service at " << peer.Url() << '\n' << std::flush;
     stop.Wait();
@@ -37,7 +41,9 @@ int BatchPeerCommand(const Args& args) {
 
 }  // namespace
 
-VELTO_TOOL_COMMAND("batch-peer", "--port N [--enterprise TAXPAYER:PASSWORD]...  (loopback batch-transfer service; 0 = a free port)",
+VELTO_TOOL_COMMAND("batch-peer", "--port N [--enterprise TAXPAYER:PASSWORD]... [--answer-uploads]  (loopback batch-transfer "
+                                 "service; 0 = a free port; --answer-uploads: the tax office answers every uploaded "
+                                 "batch with its result file, every invoice passed)",
                    BatchPeerCommand);
 
 }  // namespace velto_tool

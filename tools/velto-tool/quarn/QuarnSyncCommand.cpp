@@ -31,8 +31,8 @@ int QuarnSync(const Args& args) {
     hooks.notice = [](const std::string& text, const std::string& second, const std::string&) {
         std::cout << "notice: " << text << (second.empty() ? "" : " / " + second) << '\n';
     };
-    hooks.question = [](const std::string& heading, const std::string& text, const std::string&,
-                        const std::string& cancel) {
+    hooks.question = [](const std::string& heading, const std::string& text, const std::string&, const std::string& cancel,
+                        bool) {
         std::cout << "question: " << heading << ": " << text << " -> " << cancel << '\n';
         return false;
     };

@@ -1,6 +1,8 @@
 // scan-files FOLDER --server URL --n HEX --e HEX [--password P] [--enterprise NSRSBH NAME] [--threads N]: a real-time
 // scan run over the numbered invoice images of FOLDER from A0001.tif on, as "自动扫描认证" from image
 // files does it: each page recognised (its codes decoded), stored and certified by the service at URL;
+// with --batch instead of the service, a batch-mode run as "自动扫描录入" does it: each page stored
+// for the batch file, not certified (an enterprise made here then certifies in batch files);
 // prints which database it used (new, or kept from an earlier run with the invoices it held: those are
 // found again as already stored), the run log and the stored rows. The invoices go into the enterprise
 // database FOLDER/db/RuRid9a.mdb, or with --enterprise into that enterprise's folder of the program
@@ -37,7 +39,7 @@ using velto::Tdbm;
 
 int ScanFilesCommand(const Args& args) {
     std::string folder, server, n, e, password, taxpayer = "91110108MA01DEMO8X", enterpriseName;
-    bool intoProgram = false;
+    bool intoProgram = false, batch = false;
     int threads = 0;  // 0: the CPUs the process may use
     if (const char* p = std::getenv("VELTO_DB_PASSWORD")) password = p;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -46,6 +48,7 @@ int ScanFilesCommand(const Args& args) {
         else if (args[i] == "--n" && value) n = args[++i];
         else if (args[i] == "--e" && value) e = args[++i];
         else if (args[i] == "--password" && value) password = args[++i];
+        else if (args[i] == "--batch") batch = true;
         else if (args[i] == "--threads" && value) {
             char* end = nullptr;
             threads = static_cast<int>(std::strtol(args[++i].c_str(), &end, 10));
@@ -59,15 +62,17 @@ int ScanFilesCommand(const Args& args) {
         else if (folder.empty() && args[i].rfind("--", 0) != 0) folder = args[i];
         else return Usage("scan-files");
     }
-    if (folder.empty() || server.empty() || n.empty() || e.empty()) return Usage("scan-files");
+    if (folder.empty() || (!batch && (server.empty() || n.empty() || e.empty()))) return Usage("scan-files");
     if (intoProgram) {
         if (!velto::IsLauncherTaxpayerNumber(taxpayer)) return Fail("the taxpayer number is no folder name");
         password = velto::LoadDatabasePassword(true);
     }
     if (password.empty()) return Fail("no database password: give --password or set VELTO_DB_PASSWORD");
-    velto::ServiceKey key;
-    if (!velto::ServiceKeyFromHex(n, e, key)) return Fail("bad service key");
-    velto::SetServiceKey(key);
+    if (!batch) {
+        velto::ServiceKey key;
+        if (!velto::ServiceKeyFromHex(n, e, key)) return Fail("bad service key");
+        velto::SetServiceKey(key);
+    }
 
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int argc = 1;
@@ -108,6 +113,13 @@ int ScanFilesCommand(const Args& args) {
         }
     }
     if (!module.OpenDatabaseFile(dbFolder)) return Fail("cannot open the database");
+    if (batch && intoProgram) {
+        // The enterprise certifies in batch files, as "认证参数设置" chooses "批量认证".
+        velto::EnterpriseSettings settings;
+        if (!module.LoadEnterpriseSettings(settings, true)) return Fail("cannot read the enterprise's settings");
+        settings.IntimeMode = 0;
+        if (!module.SaveEnterpriseSettings(settings)) return Fail("cannot save the enterprise's settings");
+    }
     if (existed)
         std::cout << "database " << dbPath << " (kept from an earlier run, "
                   << platform::db::DbValueInteger(module.DAODatabase1()->QueryValue("SELECT count(*) FROM RZ_FPDKL_MX"))
@@ -122,7 +134,7 @@ int ScanFilesCommand(const Args& args) {
     sys.NSRSBH = taxpayer;
     sys.OperatorCode = "demo";
     sys.RzServerUrl = server;
-    sys.IntimeMode = 1;
+    sys.IntimeMode = batch ? 0 : 1;
     sys.FpImage = std::filesystem::absolute(folder).string() + "/A0001.tif";
     velto::InstallCertificationHooks([](const std::string& t, const std::string&, velto::MessageIcon) { std::cout << "box: " << t << '\n'; });
 
@@ -136,11 +148,13 @@ int ScanFilesCommand(const Args& args) {
     velto::ScanRunParams params;
     params.kind = velto::kScanNew;
     params.source = velto::kFromFile;
-    params.intime = true;
-    params.certifyAfterScan = true;
+    params.intime = !batch;
+    params.certifyAfterScan = !batch;
+    // "自动扫描录入" of batch mode: a sheet whose fields all passed is stored without the operator.
+    params.runSubmit = batch;
     // The next pages are read on engines of their own while one is stored and certified.
     auto readers = [options] { return std::make_unique<platform::recognition::DefaultRecognitionEngine>(options); };
-    auto outcome = velto::RunHeadless(params, std::make_unique<velto::CertificationSession>(velto::CertificationSettingsNow()),
+    auto outcome = velto::RunHeadless(params, batch ? nullptr : std::make_unique<velto::CertificationSession>(velto::CertificationSettingsNow()),
                                       [](const std::string& line) { std::cout << line << '\n'; }, velto::kCorrectionCancelled,
                                       readers, threads == 0 ? velto::SheetReadAhead::DefaultSlots() : threads == 1 ? 1 : threads + 1);
     for (const auto& box : boxes.Boxes()) std::cout << "box: " << box.text.toStdString() << '\n';
@@ -174,10 +188,12 @@ int ScanFilesCommand(const Args& args) {
 
 }  // namespace
 
-VELTO_TOOL_COMMAND("scan-files", "FOLDER --server URL --n HEX --e HEX [--password P] [--enterprise NSRSBH NAME] "
-                                 "[--threads N]  "
+VELTO_TOOL_COMMAND("scan-files", "FOLDER (--server URL --n HEX --e HEX | --batch) [--password P] "
+                                 "[--enterprise NSRSBH NAME] [--threads N]  "
                                  "(real-time scan run over FOLDER/A0001.tif, A0002.tif, ... into FOLDER/db, kept "
-                                 "between runs: the run log and the stored invoices; --enterprise stores into that "
+                                 "between runs: the run log and the stored invoices; --batch stores them for the batch "
+                                 "file without certifying them, and an enterprise it makes certifies in batch files; "
+                                 "--enterprise stores into that "
                                  "enterprise of the program folder; pages are read ahead on N threads, by default the "
                                  "CPUs it may use; 1 reads one page at a time)",
                    ScanFilesCommand);

@@ -400,10 +400,10 @@ bool ScanRun::StoreAndSubmit() {
     records_.replyTimeText.clear();
     int mark = 0;
     // Whether the data module took the invoice: 2 is its own refusal of an invoice already stored
-    // with a result (it has said so), anything else but 0 a write that failed.
+    // with a result (it has said so and marked it), anything else but 0 a write that failed.
     auto stored = [this] {
         int result = 4;
-        OnMain([&] { result = DbSaveScannedRecord(records_); });
+        OnMain([&] { result = DbSaveScanRunRecord(records_); });
         return result == 0 || result == 2;
     };
     if (params_.intime) {

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -565,6 +566,41 @@ TEST_F(RealTimeRun, AnInvoiceAlreadyPassedIsListedWithoutARequest) {
     EXPECT_EQ(lines, (std::vector<std::string>{"00000023 通过"}));
     EXPECT_TRUE(peer.Requests().empty());
     EXPECT_EQ(Text("SELECT RZJG || '/' || TJCS FROM RZ_FPDKL_MX"), "0/1");
+}
+
+// A stored invoice the run finds by its key already passed (certified from a result file, so never
+// counted as submitted, and selected again as not yet submitted) is the duplicate a rescan would be:
+// the clerk is told when it passed, it is listed "通过" and never certified a second time.
+TEST_F(RealTimeRun, AStoredInvoiceAlreadyPassedIsNotCertifiedAgain) {
+    engine.sheets = {Good(26), Good(27)};
+    Run(Batch());
+    ASSERT_EQ(Rows(), 2);
+    Db().Execute("UPDATE RZ_FPDKL_MX SET RZJG = 0, TJCS = 0, RZSJ = '2019-08-20 10:00:00' WHERE FPHM = '00000026'");
+    const std::string before = Text("SELECT group_concat(FPHM || ':' || RZJG || '/' || TJCS, ',') FROM RZ_FPDKL_MX");
+    view = ScriptedView{};
+    view.answers = {kConfirmed, kConfirmed};
+    storetest::StoreTest::boxes.clear();
+    peer.ClearRequests();
+    ScanRunParams p;
+    p.kind = kVerifyPending;
+    p.source = kFromFile;
+    p.intime = true;
+    p.certifyAfterScan = true;
+    auto lines = Run(p, std::make_unique<CertificationSession>(CertificationSettingsNow()));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"00000026 通过", "00000027 通过"}));
+    const auto certified = peer.Certified();
+    ASSERT_EQ(certified.size(), 1u) << "only the pending invoice is certified";
+    EXPECT_NE(certified[0].find("00000027"), std::string::npos) << certified[0];
+    EXPECT_EQ(Text("SELECT group_concat(FPHM || ':' || RZJG || '/' || TJCS, ',') FROM (SELECT * FROM RZ_FPDKL_MX ORDER BY FPHM)"),
+              "00000026:0/0,00000027:0/1")
+        << before;
+    const auto& shown = storetest::StoreTest::boxes;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(shown[0].text,
+              "发票（代码：" + Text("SELECT FPDM FROM RZ_FPDKL_MX WHERE FPHM = '00000026'") +
+                  ", 号码：00000026）已于 2019-08-20 10:00:00 认证通过。");
 }
 
 TEST_F(RealTimeRun, ARestoredInvoiceIsSentWithItsNamesAndGoodsLines) {
