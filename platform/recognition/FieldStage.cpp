@@ -202,6 +202,13 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     codeWindow.height = std::max(codeWindow.Bottom(), machineLine.Bottom()) - codeWindow.top;
     const Value codeValue = ReadValue(latin, text, words, codeWindow, kDigits, code);
     reading.code = codeValue.reading;
+    // A twelve-digit number on the machine number's line may be that number as well as a code: such a
+    // code found nearer that line than its own is a guess.
+    if (codeValue.found && codeValue.reading.value.size() == 12) {
+        const double middle = (codeValue.word.top + codeValue.word.bottom) / 2.0;
+        const double machineMiddle = text.Y(sh::kMachine.y + sh::kMachine.height / 2.0);
+        if (std::fabs(middle - machineMiddle) < std::fabs(middle - codeWindow.centreY)) reading.code.doubtful = true;
+    }
     reading.number = ReadValue(latin, text, words, FieldWindow(text, sh::kNumberSpot, sh::kNumber), kDigits, number).reading;
     const Value buyer = ReadValue(latin, text, words, FieldWindow(text, sh::kBuyerSpot, sh::kBuyerId), kTaxpayerIdCharacters, id);
     const Value seller = ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id);
