@@ -66,4 +66,18 @@ CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, c
     return out;
 }
 
+bool CellsFitCharacters(const std::vector<InkBlob>& cells, const std::string& characters) {
+    if (cells.size() != characters.size() || cells.size() < 3) return true;
+    std::vector<int> bottoms, heights;
+    for (const InkBlob& c : cells) bottoms.push_back(c.bottom), heights.push_back(c.Height());
+    std::nth_element(bottoms.begin(), bottoms.begin() + static_cast<long>(bottoms.size() / 2), bottoms.end());
+    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
+    const int line = bottoms[bottoms.size() / 2], height = std::max(1, heights[heights.size() / 2]);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const bool descends = cells[i].bottom - line > std::max(2.0, 0.1 * height);
+        if (descends && characters[i] != 'Q' && characters[i] != 'J') return false;
+    }
+    return true;
+}
+
 }  // namespace platform::recognition

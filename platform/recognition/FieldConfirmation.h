@@ -24,4 +24,8 @@ struct CellsReading {
 CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
                             const char* whitelist);
 
+// Whether each cell's place on the line fits the character read for it: only a character with a
+// descender ("Q", "J") reaches below the line of the others (a "Q" read as "0" does, and is caught).
+bool CellsFitCharacters(const std::vector<InkBlob>& cells, const std::string& characters);
+
 }  // namespace platform::recognition

@@ -54,28 +54,72 @@ struct Value {
 };
 
 // The value of a field: found by its content in its window, then read a second time from cells of
-// our own; sure only when both readings agree and nothing foreign crosses it.
+// our own; sure only when both readings agree and nothing foreign crosses it. Where no word of the
+// window fits but one `nearly` does (a sum split by the block's reading, or whose point it lost), that
+// word's line is read again in its column (`columnLeft` to `columnRight`), then its cells.
 Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords& words, const Zone& window,
-                const char* whitelist, const std::regex& pattern, const std::vector<Word>& taken = {}) {
+                const char* whitelist, const std::regex& pattern, const std::vector<Word>& taken = {},
+                const std::regex* nearly = nullptr, int columnLeft = 0, int columnRight = 1 << 30) {
     Value v;
     bool rivalled = false;
-    v.reading = NearestMatch(words.Of(window, whitelist), window, pattern, &v.word, taken, &rivalled);
+    const std::vector<Word>& read = words.Of(window, whitelist);
+    v.reading = NearestMatch(read, window, pattern, &v.word, taken, &rivalled);
     v.found = !v.reading.value.empty();
     if (rivalled) {
         v.why = "another value of its shape in its window";
         return v;
+    }
+    // Read in its block, a value may have leant on ink beside it: its own line is read alone.
+    const auto readLine = [&](const Word& word, Word& again) {
+        const int h = std::max(1, word.bottom - word.top);
+        const Zone line = text.Clipped(word.left - h / 3, word.top - h / 2, word.right - word.left + 2 * (h / 3), 2 * h,
+                                       window.centreX, window.centreY);
+        return NearestMatch(text.Words(latin, line, whitelist, tesseract::PSM_SINGLE_LINE), line, pattern, &again);
+    };
+    if (!v.found && nearly != nullptr) {
+        Word near;
+        const FieldReading nearReading = NearestMatch(read, window, *nearly, &near, taken);
+        if (!nearReading.value.empty()) {
+            // Its line alone, from its column's edge on (the block's reading may have split it or
+            // lost its point), leaving out the other column.
+            const int h = std::max(1, near.bottom - near.top);
+            const int left = std::max(columnLeft, near.left - 2 * h), right = std::min(columnRight, near.right + 8 * h);
+            const Zone line = text.Clipped(left, near.top - h / 2, right - left, 2 * h, window.centreX, window.centreY);
+            Word again;
+            const FieldReading retry =
+                NearestMatch(text.Words(latin, line, whitelist, tesseract::PSM_SINGLE_LINE), line, pattern, &again, taken);
+            if (!retry.value.empty() && again.left >= columnLeft && again.left < columnRight)
+                v.reading = retry, v.word = again, v.found = true;
+        }
+        const ValueInk ink = nearReading.value.empty() || v.found ? ValueInk{} : ValueCells(text.Page(), text, near);
+        if (!nearReading.value.empty() && !v.found && !ink.foreign && !ink.cells.empty()) {
+            // The point of a sum stands where its two decimals say: read apart, its cells must give the
+            // word's characters with the point between them.
+            const CellsReading apart = ReadCellsApart(latin, text, ink.cells, whitelist);
+            std::string withoutPoint = apart.text;
+            withoutPoint.erase(std::remove(withoutPoint.begin(), withoutPoint.end(), '.'), withoutPoint.end());
+            std::smatch m;
+            if (apart.complete && std::regex_match(apart.text, m, pattern)) {
+                // Where the two readings differ by more than the point (a point read as a digit), the
+                // cells' reading is offered, doubtful.
+                v.word = near;
+                v.reading = FieldReading{m.size() > 1 ? m[1].str() : m[0].str(), std::min(nearReading.confidence, apart.lowest),
+                                         nearReading.doubtful || withoutPoint != near.text};
+                v.found = true;
+                if (withoutPoint != near.text) {
+                    v.why = "read as \"" + near.text + "\" and apart as \"" + apart.text + "\"";
+                    return v;
+                }
+            }
+        }
     }
     if (!v.found) {
         v.why = "not found in its window";
         return v;
     }
     if (v.reading.doubtful) {
-        // Read in its block, the value may have leant on ink beside it: its own line is read again.
-        const int h = std::max(1, v.word.bottom - v.word.top);
-        const Zone line = text.Clipped(v.word.left - h / 3, v.word.top - h / 2, v.word.right - v.word.left + 2 * (h / 3), 2 * h,
-                                       window.centreX, window.centreY);
         Word again;
-        const FieldReading retry = NearestMatch(text.Words(latin, line, whitelist, tesseract::PSM_SINGLE_LINE), line, pattern, &again);
+        const FieldReading retry = readLine(v.word, again);
         if (!retry.value.empty() && !retry.doubtful) v.reading = retry, v.word = again;
     }
     if (v.reading.doubtful) v.why = "a character below the bar";
@@ -90,6 +134,11 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     std::smatch m;
     const bool fits = std::regex_match(again.text, m, pattern);
     const std::string value = fits ? (m.size() > 1 ? m[1].str() : m[0].str()) : std::string();
+    if (!CellsFitCharacters(ink.cells, again.text)) {
+        v.reading.doubtful = true;
+        v.why = "a character reaching below the line read as \"" + again.text + "\"";
+        return v;
+    }
     if (!again.complete || value != v.reading.value || again.lowest < kConfidentApart) {
         v.reading.doubtful = true;
         v.reading.confidence = std::min(v.reading.confidence, again.lowest) / 2;
@@ -156,13 +205,20 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     WindowWords words(latin, text);
 
     static const std::regex code(R"((\d{10}|\d{12}))"), number(R"((\d{8}))"), id(R"(([0-9A-Z]{15,20}))"),
-        money(R"(¥?(-?\d{1,9}\.\d\d))"), machine(R"((\d{12}))"), digitRun(R"(\d{8,})");
+        money(R"(¥?(-?\d{1,9}\.\d\d))"), moneyLike(R"(.*(¥|\d\d).*)"), machine(R"((\d{12}))"), digitRun(R"(\d{8,})");
     // The code and the machine number under it are looked for in one pass over both their lines.
     Zone codeWindow = FieldWindow(text, sh::kCodeSpot, sh::kCode);
     const Zone machineLine = FieldWindow(text, sh::kCodeSpot, sh::kMachine);
     codeWindow.height = std::max(codeWindow.Bottom(), machineLine.Bottom()) - codeWindow.top;
     const Value codeValue = ReadValue(latin, text, words, codeWindow, kDigits, code);
     reading.code = codeValue.reading;
+    // A twelve-digit number on the machine number's line may be that number as well as a code: such a
+    // code found nearer that line than its own is a guess.
+    if (codeValue.found && codeValue.reading.value.size() == 12) {
+        const double middle = (codeValue.word.top + codeValue.word.bottom) / 2.0;
+        const double machineMiddle = text.Y(sh::kMachine.y + sh::kMachine.height / 2.0);
+        if (std::fabs(middle - machineMiddle) < std::fabs(middle - codeWindow.centreY)) reading.code.doubtful = true;
+    }
     reading.number = ReadValue(latin, text, words, FieldWindow(text, sh::kNumberSpot, sh::kNumber), kDigits, number).reading;
     const Value buyer = ReadValue(latin, text, words, FieldWindow(text, sh::kBuyerSpot, sh::kBuyerId), kTaxpayerIdCharacters, id);
     const Value seller = ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id);
@@ -178,8 +234,9 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     std::vector<Word> taxSide, amountSide;
     for (const Word& w : words.Of(amountWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
     for (const Word& w : words.Of(taxWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
-    const Value amount = ReadValue(latin, text, words, amountWindow, kMoneyCharacters, money, taxSide);
-    const Value tax = ReadValue(latin, text, words, taxWindow, kMoneyCharacters, money, amountSide);
+    const int middle = static_cast<int>(between);
+    const Value amount = ReadValue(latin, text, words, amountWindow, kMoneyCharacters, money, taxSide, &moneyLike, 0, middle);
+    const Value tax = ReadValue(latin, text, words, taxWindow, kMoneyCharacters, money, amountSide, &moneyLike, middle);
     reading.amount = amount.reading;
     reading.tax = tax.reading;
     MoneyChecks(amount, tax, reading.amount, reading.tax);

@@ -42,8 +42,8 @@ struct Finding {
     const char* kind;
     unsigned seed;
 };
-constexpr Finding kFindings[] = {{"pen", 27},    {"pen", 32},         {"needles", 5}, {"needles", 22},
-                                 {"placed", 1},  {"placed", 2},       {"print-shift", 10}};
+constexpr Finding kFindings[] = {{"pen", 27},    {"pen", 32},         {"pen", 117},      {"needles", 5},  {"needles", 22},
+                                 {"placed", 1},  {"placed", 2},       {"print-shift", 10}, {"dpi-300", 125}, {"dpi-300", 129}};
 // The same for the second drawer: page 25 of its seed 1.
 constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPage = 25;
 

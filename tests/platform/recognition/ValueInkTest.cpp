@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "platform/recognition/FieldConfirmation.h"
 #include "platform/recognition/ForeignInk.h"
 
 namespace rec = platform::recognition;
@@ -70,5 +71,18 @@ INSTANTIATE_TEST_SUITE_P(
         for (const char* c = info.param.name; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
+
+// Only a character with a descender reaches below the line of the others: a "Q" read as "0" (both
+// readings alike) does not pass.
+TEST(CellsFitCharacters, OnlyADescenderReachesBelowTheLine) {
+    std::vector<rec::InkBlob> cells;
+    for (int i = 0; i < 6; ++i) cells.push_back(rec::InkBlob{i * 22, 10, i * 22 + 14, 34, 100, 0});
+    EXPECT_TRUE(rec::CellsFitCharacters(cells, "912345"));
+    cells[3].bottom += 6;
+    EXPECT_FALSE(rec::CellsFitCharacters(cells, "912045"));
+    EXPECT_TRUE(rec::CellsFitCharacters(cells, "912Q45"));
+    cells[3].bottom -= 4;  // within a print's jitter of the line
+    EXPECT_TRUE(rec::CellsFitCharacters(cells, "912045"));
+}
 
 }  // namespace
