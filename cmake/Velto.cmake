@@ -87,6 +87,15 @@ function(velto_add_test)
     set(T_TIMEOUT 600)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
+  # The sources of a test program compile as one unit: each of them spends most of its compile time
+  # on the same GoogleTest, Qt and library headers. Helpers private to a source file therefore need
+  # names of their own within the program.
+  set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Fixtures in anonymous namespaces are right in a source file; g++ warns of them once the file
+    # is included into the program's unit as if it were a header.
+    target_compile_options(${T_NAME} PRIVATE -Wno-subobject-linkage)
+  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} velto_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
