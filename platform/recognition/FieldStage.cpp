@@ -11,6 +11,8 @@
 #include "platform/recognition/FieldSearch.h"
 #include "platform/recognition/FieldWindows.h"
 #include "platform/recognition/ForeignInk.h"
+#include "platform/recognition/NeedlePrint.h"
+#include "platform/recognition/PageCleaning.h"
 #include "platform/recognition/PageText.h"
 #include "platform/recognition/SheetLayout.h"
 
@@ -124,7 +126,10 @@ bool TaxpayerIdHolds(const std::string& id) {
 
 void ReadFields(const TextModels& models, const FormPlacement& form, bool printedCipher, bool names, const CipherCheck& check,
                 SheetReading& reading) {
-    PageText text(reading.page, form, models.monitor);
+    // Needle print is read with its dots joined into strokes.
+    const bool needles = NeedlePrinted(PageText(reading.page, form));
+    const platform::image::GreyImage joined = needles ? DotsJoined(reading.page, 1) : platform::image::GreyImage{};
+    PageText text(needles ? joined : reading.page, form, models.monitor);
     tesseract::TessBaseAPI& latin = models.latin;
     text.SetPage(latin);
     WindowWords words(latin, text);
@@ -137,10 +142,12 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     codeWindow.height = std::max(codeWindow.Bottom(), machineLine.Bottom()) - codeWindow.top;
     const Value codeValue = ReadValue(latin, text, words, codeWindow, kDigits, code);
     reading.code = codeValue.reading;
-    reading.number = ReadValue(latin, text, words, FieldWindow(text, sh::kNumberSpot, sh::kNumber), kDigits, number).reading;
-    reading.buyerId = ReadValue(latin, text, words, FieldWindow(text, sh::kBuyerSpot, sh::kBuyerId), kTaxpayerIdCharacters, id).reading;
-    reading.sellerId =
-        ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id).reading;
+    const Value numberValue = ReadValue(latin, text, words, FieldWindow(text, sh::kNumberSpot, sh::kNumber), kDigits, number);
+    reading.number = numberValue.reading;
+    const Value buyerValue = ReadValue(latin, text, words, FieldWindow(text, sh::kBuyerSpot, sh::kBuyerId), kTaxpayerIdCharacters, id);
+    reading.buyerId = buyerValue.reading;
+    const Value sellerValue = ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id);
+    reading.sellerId = sellerValue.reading;
     for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId})
         if (!taxpayer->doubtful && !TaxpayerIdLengthHolds(taxpayer->value)) taxpayer->doubtful = true;
     // The amount and the tax share their window: each is looked for only on its own side of the
@@ -150,8 +157,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     std::vector<Word> taxSide, amountSide;
     for (const Word& w : words.Of(amountWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
     for (const Word& w : words.Of(taxWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
-    reading.amount = ReadValue(latin, text, words, amountWindow, kMoneyCharacters, money, taxSide).reading;
-    reading.tax = ReadValue(latin, text, words, taxWindow, kMoneyCharacters, money, amountSide).reading;
+    const Value amountValue = ReadValue(latin, text, words, amountWindow, kMoneyCharacters, money, taxSide);
+    reading.amount = amountValue.reading;
+    const Value taxValue = ReadValue(latin, text, words, taxWindow, kMoneyCharacters, money, amountSide);
+    reading.tax = taxValue.reading;
     std::vector<Word> taken;
     // The machine number stands under the code, in the code's window.
     Zone machineWindow = codeWindow;
@@ -165,7 +174,18 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         const int middle = (w.top + w.bottom) / 2;
         if (middle < machineTop || middle > machineBottom) taken.push_back(w);
     }
-    reading.machine = ReadValue(latin, text, words, machineWindow, kDigits, machine, taken).reading;
+    const Value machineValue = ReadValue(latin, text, words, machineWindow, kDigits, machine, taken);
+    reading.machine = machineValue.reading;
+    // Needle print: a dotted glyph may be read as another symbol twice alike; its value stays sure
+    // only where its glyphs look like the page's other glyphs of their symbols.
+    if (needles)
+        DoubtUnconfirmedGlyphs(text.Page(), {{&reading.code, codeValue.word},
+                                             {&reading.number, numberValue.word},
+                                             {&reading.buyerId, buyerValue.word},
+                                             {&reading.sellerId, sellerValue.word},
+                                             {&reading.amount, amountValue.word},
+                                             {&reading.tax, taxValue.word},
+                                             {&reading.machine, machineValue.word}});
     // A number printed on the machine number's line that could not be read is a doubtful machine
     // number, not a missing one.
     bool machinePrinted = !reading.machine.value.empty();
