@@ -6,6 +6,7 @@
 #include <map>
 #include <numeric>
 
+#include "platform/recognition/GlyphMatch.h"
 #include "platform/recognition/PageInk.h"
 
 namespace platform::recognition {
@@ -17,91 +18,15 @@ namespace sh = sheet;
 constexpr char kCipherSymbols[] = "0123456789+-*/<>";
 // The confidence left to a cell whose glyph looks like another symbol's.
 constexpr int kGlyphDoubt = 30;
+// A cell read alone, agreeing with another method's reading, need only pass this lower bar.
+constexpr int kConfidentApart = 50;
+// Cells read alone at most: a cipher with more unconfirmed cells stays doubtful.
+constexpr int kMostCellsReadAlone = 20;
 
-// The shape of a cell's glyph: the ink's box within the cell (where it sits and how large it is) and
-// the ink resampled onto a small grid; empty for a cell without ink.
-std::vector<double> GlyphShape(const GreyImage& page, const CipherCell& cell) {
-    constexpr int kGridX = 10, kGridY = 14;
-    const int x0 = std::clamp(cell.x, 0, page.width), x1 = std::clamp(cell.x + cell.width, 0, page.width);
-    const int y0 = std::clamp(cell.y, 0, page.height), y1 = std::clamp(cell.y + cell.height, 0, page.height);
-    int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
-    auto dark = [&](int x, int y) { return page.pixels[static_cast<std::size_t>(y) * page.width + x] < 128; };
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (dark(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
-    if (right < left || x1 <= x0 || y1 <= y0) return {};
-    std::vector<double> shape;
-    const double w = x1 - x0, h = y1 - y0;
-    for (double v : {(left - x0) / w, (right + 1 - x0) / w, (top - y0) / h, (bottom + 1 - y0) / h}) shape.push_back(3 * v);
-    const int bw = right - left + 1, bh = bottom - top + 1;
-    for (int gy = 0; gy < kGridY; ++gy)
-        for (int gx = 0; gx < kGridX; ++gx) {
-            const int ya = top + gy * bh / kGridY, yb = std::max(ya + 1, top + (gy + 1) * bh / kGridY);
-            const int xa = left + gx * bw / kGridX, xb = std::max(xa + 1, left + (gx + 1) * bw / kGridX);
-            int ink = 0, all = 0;
-            for (int y = ya; y < yb && y <= bottom; ++y)
-                for (int x = xa; x < xb && x <= right; ++x) ink += dark(x, y), ++all;
-            shape.push_back(all > 0 ? static_cast<double>(ink) / all : 0.0);
-        }
-    return shape;
-}
-
-double Distance(const std::vector<double>& a, const std::vector<double>& b) {
-    double d = 0;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) d += (a[i] - b[i]) * (a[i] - b[i]);
-    return d;
-}
-
-// The cells against each other: printed in one font at one pitch, a symbol looks alike in every
-// cell, so a cell whose glyph looks more like another symbol's cells than its own is in doubt, and
-// that symbol becomes its next-best one.
-void CompareGlyphs(const GreyImage& page, std::vector<CipherCell>& cells, std::vector<std::string>& alternatives) {
-    std::vector<std::vector<double>> shapes;
-    for (const CipherCell& c : cells) shapes.push_back(GlyphShape(page, c));
-    std::map<char, std::vector<std::size_t>> bySymbol;
-    for (std::size_t k = 0; k < cells.size(); ++k)
-        if (!shapes[k].empty() && cells[k].confidence >= kConfidentCipherCell) bySymbol[cells[k].symbol].push_back(k);
-    auto mean = [&](const std::vector<std::size_t>& members, std::size_t except) {
-        std::vector<double> m;
-        int n = 0;
-        for (std::size_t k : members) {
-            if (k == except) continue;
-            if (m.empty()) m.assign(shapes[k].size(), 0.0);
-            for (std::size_t i = 0; i < m.size(); ++i) m[i] += shapes[k][i];
-            ++n;
-        }
-        for (double& v : m) v /= std::max(1, n);
-        return m;
-    };
-    std::map<char, std::vector<double>> prototypes;
-    for (const auto& [symbol, members] : bySymbol) prototypes[symbol] = mean(members, cells.size());
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-        if (shapes[k].empty()) {
-            cells[k].confidence = 0;
-            continue;
-        }
-        const auto own = bySymbol.find(cells[k].symbol);
-        std::vector<double> ownShape;
-        if (own != bySymbol.end()) ownShape = mean(own->second, k);
-        if (ownShape.empty()) continue;  // the only cell of its symbol: nothing to compare with
-        const double ownDistance = Distance(shapes[k], ownShape);
-        char nearest = 0;
-        double nearestDistance = 1e18;
-        for (const auto& [symbol, prototype] : prototypes) {
-            if (symbol == cells[k].symbol) continue;
-            const double d = Distance(shapes[k], prototype);
-            if (d < nearestDistance) nearestDistance = d, nearest = symbol;
-        }
-        if (nearest != 0 && nearestDistance < ownDistance) {
-            cells[k].confidence = std::min(cells[k].confidence, kGlyphDoubt);
-            alternatives[k].insert(alternatives[k].begin(), nearest);
-        }
-    }
-}
-
-// The cell symbol read alone (a character the line reading did not place in its cell).
-Symbol ReadCell(tesseract::TessBaseAPI& api, const PageText& text, const Zone& cell) {
-    auto symbols = text.Symbols(api, cell, kCipherSymbols, tesseract::PSM_SINGLE_CHAR, true);
+// The cell's symbol read alone, from the box of its ink with a margin.
+Symbol ReadCell(tesseract::TessBaseAPI& api, const PageText& text, const CipherCell& cell) {
+    const Zone zone{cell.x - 2, cell.y - 2, cell.width + 4, cell.height + 4, 0, 0};
+    auto symbols = text.Symbols(api, zone, kCipherSymbols, tesseract::PSM_SINGLE_CHAR, true);
     if (symbols.empty() || symbols.front().text.size() != 1) {
         Symbol none;
         none.text = " ";
@@ -110,20 +35,104 @@ Symbol ReadCell(tesseract::TessBaseAPI& api, const PageText& text, const Zone& c
     return symbols.front();
 }
 
-// The printed cipher: the four rows found by the ink of the cipher area, the characters a row told
-// by the pitch (21, 27 or 28), each row read as a line and every cell the line leaves unsettled
-// read alone; the check, where the cipher has one, mends the least sure cells with their next-best
-// symbols.
-}  // namespace
+// A dash by the shape of its ink: one flat bar about the middle of the cell's height, far wider
+// than high.
+bool LooksLikeDash(const GreyImage& page, const CipherCell& cell) {
+    const int x0 = std::clamp(cell.x, 0, page.width), x1 = std::clamp(cell.x + cell.width, 0, page.width);
+    const int y0 = std::clamp(cell.y, 0, page.height), y1 = std::clamp(cell.y + cell.height, 0, page.height);
+    int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1, ink = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (page.pixels[static_cast<std::size_t>(y) * page.width + x] < 128)
+                ++ink, left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    if (right < left) return false;
+    const int w = right - left + 1, h = bottom - top + 1;
+    const double middle = (top + bottom) / 2.0 - y0;
+    return w >= 3 * h && h * 4 <= y1 - y0 && ink * 2 >= w * h && middle > 0.3 * (y1 - y0) && middle < 0.7 * (y1 - y0);
+}
 
-void ReadCipher(tesseract::TessBaseAPI& api, const PageText& text, const CipherCheck& check, SheetReading& reading) {
-    reading.cipher = FieldReading{};
-    std::vector<std::string> cellAlternatives;
-    reading.cells.clear();
+// The cells read side by side in a line of their own, one tesseract call for them all: each
+// cell's box cut out of the page and set next to the other's in slots of one width. Returns one
+// symbol per cell (" " where none was read in its slot).
+std::vector<Symbol> ReadSideBySide(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<std::size_t>& which,
+                                   const std::vector<CipherCell>& cells) {
+    Symbol none;
+    none.text = " ";
+    std::vector<Symbol> read(which.size(), none);
+    if (which.empty()) return read;
+    // Each glyph keeps its height in its cell (a dash is told from a plus by it) but is set close to
+    // the next: tesseract loses thin glyphs spaced as widely as the cipher's.
+    constexpr int kPad = 16;
     const GreyImage& page = text.Page();
+    std::vector<std::pair<int, int>> columns;  // each cell's ink, left and right
+    int slot = 0, height = 0;
+    for (std::size_t k : which) {
+        const CipherCell& c = cells[k];
+        int left = c.x + c.width, right = c.x - 1;
+        for (int y = std::max(0, c.y); y < std::min(page.height, c.y + c.height); ++y)
+            for (int x = std::max(0, c.x); x < std::min(page.width, c.x + c.width); ++x)
+                if (page.pixels[static_cast<std::size_t>(y) * page.width + x] < 160) left = std::min(left, x), right = std::max(right, x);
+        if (right < left) left = c.x, right = c.x + c.width - 1;
+        columns.emplace_back(left, right);
+        slot = std::max(slot, right - left + 1);
+        height = std::max(height, c.height);
+    }
+    slot += std::max(6, height / 4);
+    GreyImage line;
+    line.width = 2 * kPad + slot * static_cast<int>(which.size());
+    line.height = 2 * kPad + height;
+    line.pixels.assign(static_cast<std::size_t>(line.width) * line.height, 255);
+    for (std::size_t i = 0; i < which.size(); ++i) {
+        const CipherCell& c = cells[which[i]];
+        const auto [inkLeft, inkRight] = columns[i];
+        const int left = kPad + static_cast<int>(i) * slot + (slot - (inkRight - inkLeft + 1)) / 2, top = kPad + (height - c.height) / 2;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = inkLeft; x <= inkRight; ++x) {
+                const int py = c.y + y;
+                if (x < 0 || py < 0 || x >= page.width || py >= page.height) continue;
+                line.pixels[static_cast<std::size_t>(top + y) * line.width + left + x - inkLeft] =
+                    page.pixels[static_cast<std::size_t>(py) * page.width + x];
+            }
+    }
+    const PageText lineText(line, text.Form(), text.Monitor());
+    lineText.SetPage(api);
+    std::vector<int> found(which.size(), 0);
+    for (const Symbol& s : lineText.Symbols(api, Zone{0, 0, line.width, line.height, 0, 0}, kCipherSymbols, tesseract::PSM_SINGLE_LINE, true)) {
+        if (s.text.size() != 1) continue;
+        const int i = static_cast<int>(std::floor(((s.left + s.right) / 2.0 - kPad) / slot));
+        if (i < 0 || i >= static_cast<int>(which.size())) continue;
+        // Two symbols in one slot (tesseract now and then reads a glyph twice): the one nearer the
+        // slot's middle.
+        const double middle = kPad + (i + 0.5) * slot;
+        Symbol& kept = read[static_cast<std::size_t>(i)];
+        if (found[static_cast<std::size_t>(i)]++ == 0 || std::abs((s.left + s.right) / 2.0 - middle) < std::abs((kept.left + kept.right) / 2.0 - middle))
+            kept = s;
+    }
+    text.SetPage(api);
+    return read;
+}
+
+// The cell's symbol read in a short line of it and its neighbours (a lone "-" or a glyph touching
+// its cell's edge is not always read as a single character).
+Symbol ReadAmongNeighbours(tesseract::TessBaseAPI& api, const PageText& text, const CipherCell& cell) {
+    const Zone zone{cell.x - cell.width - 2, cell.y - 4, 3 * cell.width + 4, cell.height + 8, 0, 0};
+    for (const Symbol& s : text.Symbols(api, zone, kCipherSymbols, tesseract::PSM_SINGLE_LINE, true)) {
+        const double middle = (s.left + s.right) / 2.0;
+        if (s.text.size() == 1 && middle >= cell.x && middle < cell.x + cell.width) return s;
+    }
+    Symbol none;
+    none.text = " ";
+    return none;
+}
+
+
+// The cipher area of the page made ready for reading: the form's rules that reach into it (and
+// their grey edges) made paper, so that neither the rows' ink nor tesseract takes them for
+// characters. Returns the area's box; `ink` the
+// area's ink after that.
+Zone CleanCipherArea(const PageText& text, GreyImage& page, GreyImage& sub, std::vector<std::uint8_t>& ink) {
     const Zone area = text.ZoneOf(sh::kCipherArea, -4, 12);
-    if (area.width < 40 || area.height < 40) return;
-    GreyImage sub;
+    if (area.width < 40 || area.height < 40) return area;
     sub.width = area.width;
     sub.height = area.height;
     sub.pixels.resize(static_cast<std::size_t>(sub.width) * sub.height);
@@ -131,21 +140,42 @@ void ReadCipher(tesseract::TessBaseAPI& api, const PageText& text, const CipherC
         std::memcpy(sub.pixels.data() + static_cast<std::size_t>(y) * sub.width,
                     page.pixels.data() + static_cast<std::size_t>(area.top + y) * page.width + area.left,
                     static_cast<std::size_t>(sub.width));
-    std::vector<std::uint8_t> ink = Binarise(sub);
+    ink = Binarise(sub);
     auto at = [&](int x, int y) -> std::uint8_t& { return ink[static_cast<std::size_t>(y) * sub.width + x]; };
-    // Rules of the form that reach into the area are no characters.
+    std::vector<bool> ruleRow(static_cast<std::size_t>(sub.height), false), ruleColumn(static_cast<std::size_t>(sub.width), false);
     for (int y = 0; y < sub.height; ++y) {
         int run = 0, longest = 0;
         for (int x = 0; x < sub.width; ++x) longest = std::max(longest, run = at(x, y) == 0 ? run + 1 : 0);
         if (longest > sub.width / 3)
-            for (int x = 0; x < sub.width; ++x) at(x, y) = 255;
+            for (int r = std::max(0, y - 2); r <= std::min(sub.height - 1, y + 2); ++r) ruleRow[static_cast<std::size_t>(r)] = true;
     }
     for (int x = 0; x < sub.width; ++x) {
         int run = 0, longest = 0;
-        for (int y = 0; y < sub.height; ++y) longest = std::max(longest, run = at(x, y) == 0 ? run + 1 : 0);
+        for (int y = 0; y < sub.height; ++y)
+            longest = std::max(longest, run = at(x, y) == 0 && !ruleRow[static_cast<std::size_t>(y)] ? run + 1 : 0);
         if (longest > sub.height / 3)
-            for (int y = 0; y < sub.height; ++y) at(x, y) = 255;
+            for (int r = std::max(0, x - 2); r <= std::min(sub.width - 1, x + 2); ++r) ruleColumn[static_cast<std::size_t>(r)] = true;
     }
+    for (int y = 0; y < sub.height; ++y)
+        for (int x = 0; x < sub.width; ++x)
+            if (ruleRow[static_cast<std::size_t>(y)] || ruleColumn[static_cast<std::size_t>(x)])
+                at(x, y) = 255, sub.pixels[static_cast<std::size_t>(y) * sub.width + x] = 255;
+    for (int y = 0; y < sub.height; ++y)
+        std::memcpy(page.pixels.data() + static_cast<std::size_t>(area.top + y) * page.width + area.left,
+                    sub.pixels.data() + static_cast<std::size_t>(y) * sub.width, static_cast<std::size_t>(sub.width));
+    return area;
+}
+
+// The printed cipher: the four rows found by the ink of the cipher area, the characters a row told
+// by the pitch (21, 27 or 28), each row read as a line; each cell is sure only where a second
+// reading by another method agrees (its glyph against the page's other glyphs, or the cell read
+// alone); the check, where the cipher has one, mends the least sure cells with their next-best
+// symbols.
+void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone& area, const GreyImage& sub,
+                  const std::vector<std::uint8_t>& ink, const CipherCheck& check, SheetReading& reading) {
+    std::vector<std::string> cellAlternatives;
+    const GreyImage& page = text.Page();
+    auto at = [&](int x, int y) { return ink[static_cast<std::size_t>(y) * sub.width + x]; };
     const double scale = text.Form().scaleY;
     std::vector<int> rowInk(static_cast<std::size_t>(sub.height), 0);
     for (int y = 0; y < sub.height; ++y)
@@ -178,6 +208,11 @@ void ReadCipher(tesseract::TessBaseAPI& api, const PageText& text, const CipherC
     std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() / 2), steps.end());
     const double pitch = steps[steps.size() / 2];
     if (pitch < 10 * scale) return;
+    // What is left of a rule or a caption at a row's ends stands closer to its neighbour than a character.
+    for (Row& row : rows) {
+        while (row.centres.size() >= 2 && row.centres[1] - row.centres[0] < 0.75 * pitch) row.centres.erase(row.centres.begin());
+        while (row.centres.size() >= 2 && row.centres.back() - row.centres[row.centres.size() - 2] < 0.75 * pitch) row.centres.pop_back();
+    }
     std::map<int, int> lengths;
     for (const Row& row : rows)
         if (!row.centres.empty())
@@ -218,26 +253,86 @@ void ReadCipher(tesseract::TessBaseAPI& api, const PageText& text, const CipherC
             }
         }
         for (std::size_t k = 0; k < cells.size(); ++k) {
-            if (found[k] == 1) continue;
-            CipherCell& c = cells[k];
-            const Symbol s = ReadCell(api, text, Zone{c.x - 2, c.y - 2, c.width + 4, c.height + 4, 0, 0});
-            c.symbol = s.text[0];
-            c.confidence = s.text[0] == ' ' ? 0 : s.confidence;
-            alternatives[k] = s.alternatives;
-        }
-        for (std::size_t k = 0; k < cells.size(); ++k) {
+            // A cell the line left empty or filled twice has no line reading.
+            if (found[k] != 1) cells[k].symbol = ' ', cells[k].confidence = 0;
             reading.cells.push_back(cells[k]);
-            reading.cipher.value += cells[k].symbol;
             cellAlternatives.push_back(alternatives[k]);
         }
     }
-    CompareGlyphs(page, reading.cells, cellAlternatives);
+    // Each cell read twice by different methods: its line reading must agree with its glyph
+    // reading, or else the cell is read alone and that must agree with the glyph reading. The only
+    // cell of its symbol, unlike every other, is sure when read alone the same.
+    std::vector<GlyphBox> boxes;
+    for (const CipherCell& c : reading.cells)
+        boxes.push_back(GlyphBox{c.symbol, c.confidence >= kConfidentCipherCell, c.x, c.y, c.width, c.height});
+    const std::vector<GlyphVote> glyphs = MatchGlyphs(page, boxes);
+    std::vector<std::size_t> unconfirmed;
+    for (std::size_t k = 0; k < reading.cells.size(); ++k) {
+        const CipherCell& c = reading.cells[k];
+        if (c.confidence < kConfidentCipherCell || glyphs[k].symbol != c.symbol) unconfirmed.push_back(k);
+    }
+    const std::vector<Symbol> sideBySide = ReadSideBySide(api, text, unconfirmed, reading.cells);
+    // The glyphs matched again, the cells read side by side surely taking the symbol so read: a
+    // symbol the lines missed everywhere gets its glyphs to compare.
+    for (std::size_t u = 0; u < unconfirmed.size(); ++u) {
+        const Symbol& s = sideBySide[u];
+        if (s.text[0] != ' ' && s.confidence >= kConfidentCipherCell) boxes[unconfirmed[u]].symbol = s.text[0], boxes[unconfirmed[u]].sure = true;
+    }
+    const std::vector<GlyphVote> again = unconfirmed.empty() ? glyphs : MatchGlyphs(page, boxes);
+    int readAlone = 0;
+    bool leansOnCheck = false;
+    for (std::size_t u = 0; u < unconfirmed.size(); ++u) {
+        const std::size_t k = unconfirmed[u];
+        CipherCell& c = reading.cells[k];
+        const GlyphVote& vote = again[k];
+        const bool lineSure = c.confidence >= kConfidentCipherCell;
+        Symbol alone = sideBySide[u];
+        const bool settledApart = alone.text[0] != ' ' && alone.confidence >= kConfidentApart &&
+                                  (alone.text[0] == vote.symbol || (vote.alone && alone.text[0] == c.symbol));
+        // Past a few cells read one by one the cipher is doubtful anyway: the rest keep what they have.
+        if (!settledApart && ++readAlone <= kMostCellsReadAlone) {
+            const Symbol single = ReadCell(api, text, c);
+            if (single.text[0] != ' ') alone = single;
+        }
+        if (!settledApart && readAlone <= kMostCellsReadAlone && (alone.text[0] == ' ' || (vote.symbol != 0 && alone.text[0] != vote.symbol))) {
+            const Symbol among = ReadAmongNeighbours(api, text, c);
+            if (among.text[0] != ' ') alone = among;
+        }
+        // A dash is the one symbol tesseract often leaves out; its ink's shape tells it instead.
+        if (alone.text[0] == ' ' && vote.symbol == '-' && LooksLikeDash(page, c)) alone.text = "-", alone.confidence = kConfidentCipherCell;
+        const char a = alone.text[0];
+        const bool aloneSure = a != ' ' && alone.confidence >= kConfidentApart;
+        if (aloneSure && vote.symbol == a) {
+            if (a != c.symbol) cellAlternatives[k] = std::string(1, c.symbol) + cellAlternatives[k];
+            c.symbol = a;
+            c.confidence = std::max(alone.confidence, kConfidentCipherCell);
+        } else if (aloneSure && lineSure && a == c.symbol &&
+                   (vote.alone || (vote.symbol == 0 && (vote.nearest == a || vote.runnerUp == a)) || (a == '-' && LooksLikeDash(page, c)))) {
+            // Read twice alike by tesseract, in its line and apart, and its glyph about as like that
+            // symbol's as any (or a dash by its shape, or like no other symbol's at all). Where the
+            // glyph looks as much like another symbol, only the cipher's check can settle it.
+            if (vote.symbol == 0 && vote.nearest != a && !vote.alone && a != '-') leansOnCheck = true;
+            c.confidence = std::min(c.confidence, alone.confidence);
+            c.confidence = std::max(c.confidence, kConfidentCipherCell);
+        } else {
+            // In doubt: the glyph's symbol, else the surer of the two tesseract readings, shows.
+            const char shown = vote.symbol != 0 ? vote.symbol : (a != ' ' && (c.symbol == ' ' || alone.confidence > c.confidence) ? a : c.symbol);
+            std::string others = cellAlternatives[k];
+            for (char o : {a, c.symbol, vote.symbol})
+                if (o != 0 && o != ' ' && o != shown && others.find(o) == std::string::npos) others.insert(others.begin(), o);
+            cellAlternatives[k] = others;
+            c.symbol = shown;
+            c.confidence = std::min({c.confidence == 0 ? kGlyphDoubt : c.confidence, kGlyphDoubt});
+        }
+    }
+    for (const CipherCell& c : reading.cells) reading.cipher.value += c.symbol;
     int lowest = 100;
     for (const CipherCell& c : reading.cells) lowest = std::min(lowest, c.confidence);
     reading.cipher.confidence = lowest;
-    reading.cipher.doubtful = !settled || lowest < kConfidentCipherCell;
     const std::size_t length = reading.cipher.value.size();
-    if (!check || (length != 84 && length != 108) || check(reading.cipher.value)) return;
+    const bool checked = check && (length == 84 || length == 108);
+    reading.cipher.doubtful = !settled || lowest < kConfidentCipherCell || (leansOnCheck && !checked);
+    if (!checked || check(reading.cipher.value)) return;
     // The check fails: try the next-best symbol of the least sure cells, one cell at a time. A mended
     // cipher stays doubtful for the operator to see; its mended cell shows the doubtful colour.
     reading.cipher.doubtful = true;
@@ -268,4 +363,22 @@ void ReadCipher(tesseract::TessBaseAPI& api, const PageText& text, const CipherC
     }
 }
 
+}  // namespace
+
+void ReadCipher(tesseract::TessBaseAPI& api, const PageText& text, const CipherCheck& check, SheetReading& reading) {
+    reading.cipher = FieldReading{};
+    reading.cells.clear();
+    GreyImage page = text.Page(), sub;
+    std::vector<std::uint8_t> ink;
+    const Zone area = CleanCipherArea(text, page, sub, ink);
+    if (area.width < 40 || area.height < 40) return;
+    const PageText cleaned(page, text.Form(), text.Monitor());
+    cleaned.SetPage(api);
+    ReadCipherOn(api, cleaned, area, sub, ink, check, reading);
+    text.SetPage(api);
+}
+
 }  // namespace platform::recognition
+
+
+

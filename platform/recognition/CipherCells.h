@@ -1,6 +1,7 @@
 // The printed cipher of an ordinary invoice, cell by cell: the four rows found by the ink of the
-// cipher area, each cell read in its row and, where the row leaves it unsettled, alone; each glyph
-// compared with the page's other glyphs of its symbol; the cipher's check, where it has one, mends
+// cipher area (the form's rules taken out), each cell read in its row
+// and matched against the page's other glyphs; a cell on which the two disagree is read alone and
+// is sure only where that reading and its glyph agree; the cipher's check, where it has one, mends
 // the least sure cell.
 #pragma once
 

@@ -12,6 +12,8 @@
 #include "platform/recognition/FieldSearch.h"
 #include "platform/recognition/FieldWindows.h"
 #include "platform/recognition/ForeignInk.h"
+#include "platform/recognition/NeedlePrint.h"
+#include "platform/recognition/PageCleaning.h"
 #include "platform/recognition/PageText.h"
 #include "platform/recognition/SheetLayout.h"
 
@@ -199,7 +201,10 @@ bool TaxpayerIdHolds(const std::string& id) {
 
 void ReadFields(const TextModels& models, const FormPlacement& form, bool printedCipher, bool names, const CipherCheck& check,
                 SheetReading& reading) {
-    PageText text(reading.page, form, models.monitor);
+    // Needle print is read with its dots joined into strokes.
+    const bool needles = NeedlePrinted(PageText(reading.page, form));
+    const platform::image::GreyImage joined = needles ? DotsJoined(reading.page, 1) : platform::image::GreyImage{};
+    PageText text(needles ? joined : reading.page, form, models.monitor);
     tesseract::TessBaseAPI& latin = models.latin;
     text.SetPage(latin);
     WindowWords words(latin, text);
@@ -219,11 +224,12 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         const double machineMiddle = text.Y(sh::kMachine.y + sh::kMachine.height / 2.0);
         if (std::fabs(middle - machineMiddle) < std::fabs(middle - codeWindow.centreY)) reading.code.doubtful = true;
     }
-    reading.number = ReadValue(latin, text, words, FieldWindow(text, sh::kNumberSpot, sh::kNumber), kDigits, number).reading;
-    const Value buyer = ReadValue(latin, text, words, FieldWindow(text, sh::kBuyerSpot, sh::kBuyerId), kTaxpayerIdCharacters, id);
-    const Value seller = ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id);
-    reading.buyerId = buyer.reading;
-    reading.sellerId = seller.reading;
+    const Value numberValue = ReadValue(latin, text, words, FieldWindow(text, sh::kNumberSpot, sh::kNumber), kDigits, number);
+    reading.number = numberValue.reading;
+    const Value buyerValue = ReadValue(latin, text, words, FieldWindow(text, sh::kBuyerSpot, sh::kBuyerId), kTaxpayerIdCharacters, id);
+    const Value sellerValue = ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id);
+    reading.buyerId = buyerValue.reading;
+    reading.sellerId = sellerValue.reading;
     for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId})
         if (!taxpayer->doubtful && !TaxpayerIdLengthHolds(taxpayer->value)) taxpayer->doubtful = true;
     // The amount and the tax share their view, on any free line of it: each is looked for only in its
@@ -235,11 +241,11 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     for (const Word& w : words.Of(amountWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
     for (const Word& w : words.Of(taxWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
     const int middle = static_cast<int>(between);
-    const Value amount = ReadValue(latin, text, words, amountWindow, kMoneyCharacters, money, taxSide, &moneyLike, 0, middle);
-    const Value tax = ReadValue(latin, text, words, taxWindow, kMoneyCharacters, money, amountSide, &moneyLike, middle);
-    reading.amount = amount.reading;
-    reading.tax = tax.reading;
-    MoneyChecks(amount, tax, reading.amount, reading.tax);
+    const Value amountValue = ReadValue(latin, text, words, amountWindow, kMoneyCharacters, money, taxSide, &moneyLike, 0, middle);
+    const Value taxValue = ReadValue(latin, text, words, taxWindow, kMoneyCharacters, money, amountSide, &moneyLike, middle);
+    reading.amount = amountValue.reading;
+    reading.tax = taxValue.reading;
+    MoneyChecks(amountValue, taxValue, reading.amount, reading.tax);
     std::vector<Word> taken;
     // The machine number stands under the code, in the code's window.
     Zone machineWindow = codeWindow;
@@ -253,7 +259,18 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         const int middle = (w.top + w.bottom) / 2;
         if (middle < machineTop || middle > machineBottom) taken.push_back(w);
     }
-    reading.machine = ReadValue(latin, text, words, machineWindow, kDigits, machine, taken).reading;
+    const Value machineValue = ReadValue(latin, text, words, machineWindow, kDigits, machine, taken);
+    reading.machine = machineValue.reading;
+    // Needle print: a dotted glyph may be read as another symbol twice alike; its value stays sure
+    // only where its glyphs look like the page's other glyphs of their symbols.
+    if (needles)
+        DoubtUnconfirmedGlyphs(text.Page(), {{&reading.code, codeValue.word},
+                                             {&reading.number, numberValue.word},
+                                             {&reading.buyerId, buyerValue.word},
+                                             {&reading.sellerId, sellerValue.word},
+                                             {&reading.amount, amountValue.word},
+                                             {&reading.tax, taxValue.word},
+                                             {&reading.machine, machineValue.word}});
     // A number printed on the machine number's line that could not be read is a doubtful machine
     // number, not a missing one.
     bool machinePrinted = !reading.machine.value.empty();

@@ -12,10 +12,11 @@
 
 // Leaks inside system libraries the tests cannot free (font and display set-up of Qt; SANE's test
 // backend keeps its read buffer when a scan ends early; Qt PDF's render thread and the flick gesture
-// recognizer its view registers for the whole application).
+// recognizer its view registers for the whole application; tesseract's row of a single line or
+// character, which it leaves behind for some dotted glyphs).
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig\nleak:libQt6Gui\nleak:libdbus\nleak:libsane-test\nleak:libQt6Pdf\n"
-           "leak:QScroller::grabGesture\n";
+           "leak:QScroller::grabGesture\nleak:tesseract::make_single_row\n";
 }
 
 // SANE's reader threads are cancelled asynchronously when a scan ends early (jam, empty feeder,

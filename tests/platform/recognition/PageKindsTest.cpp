@@ -28,11 +28,10 @@ namespace sh = platform::recognition::sheet;
 
 namespace {
 
-// NOT YET HELD: kinds on which the engine still passes wrong values as sure (needle print: its dots
-// are joined only inside the field stage's own cell analysis, not before tesseract reads). Their
-// sample is read and its wrong fields are reported, but the test does not fail on them; once the
-// engine holds them, they leave this list and the test holds the engine to every kind.
-const std::set<std::string> kNotYetHeld = {"needles"};
+// NOT YET HELD: kinds on which the engine still passes wrong values as sure. Their sample is read and
+// its wrong fields are reported, but the test does not fail on them; once the engine holds them, they
+// leave this list and the test holds the engine to every kind (today it holds every one).
+const std::set<std::string> kNotYetHeld = {};
 
 // Seeds of the sample the test reads (the score's table uses 1 to 50).
 constexpr unsigned kSampleSeeds[] = {9001, 9002, 9003};
@@ -42,8 +41,10 @@ struct Finding {
     const char* kind;
     unsigned seed;
 };
-constexpr Finding kFindings[] = {{"pen", 27},    {"pen", 32},         {"pen", 117},      {"needles", 5},  {"needles", 22},
-                                 {"placed", 1},  {"placed", 2},       {"print-shift", 10}, {"dpi-300", 125}, {"dpi-300", 129}};
+// Needle print's 5, 8 and 18: a dotted zero read as a six or an eight, surely, by both readings.
+constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
+                                 {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
+                                 {"placed", 2},     {"print-shift", 10}, {"dpi-300", 125}, {"dpi-300", 129}};
 // The same for the second drawer: page 25 of its seed 1.
 constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPage = 25;
 

@@ -1,0 +1,31 @@
+// Glyphs matched against the page's other glyphs: printed in one font at one size, a symbol looks
+// alike wherever it stands, so each glyph is compared with the mean glyph of every symbol read
+// surely elsewhere on the page. The symbol it looks like is a reading of its own, by another method
+// than tesseract's.
+#pragma once
+
+#include <vector>
+
+#include "platform/image/GreyImageFile.h"
+
+namespace platform::recognition {
+
+// A glyph's box on the page and its symbol as read; `sure` glyphs make the symbols' means.
+struct GlyphBox {
+    char symbol = ' ';
+    bool sure = false;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The glyph reading of one box: the symbol whose glyphs it looks markedly more like than any
+// other's (0: none, it looks about as much like two), whether no other box reads its symbol and it
+// looks like no other symbol's glyphs either, and the two symbols it looks most like at all.
+struct GlyphVote {
+    char symbol = 0;
+    bool alone = false;
+    char nearest = 0, runnerUp = 0;  // the symbols it looks most and next most like, by whatever margin
+};
+
+std::vector<GlyphVote> MatchGlyphs(const platform::image::GreyImage& page, const std::vector<GlyphBox>& boxes);
+
+}  // namespace platform::recognition

@@ -1,0 +1,70 @@
+#include "platform/recognition/NeedlePrint.h"
+
+#include "platform/recognition/GlyphMatch.h"
+#include "platform/recognition/PageCleaning.h"
+
+namespace platform::recognition {
+namespace {
+
+using platform::image::GreyImage;
+namespace sh = sheet;
+
+// A needle printer's ink: dots struck as dark as the ribbon leaves each of them, so the ink is far
+// greyer than a solid stroke's, and a closing by one pixel fills gaps between the dots (solid
+// strokes gain only their corners).
+constexpr double kNeedleInkGrey = 50, kNeedleGain = 0.025;
+
+GreyImage Crop(const GreyImage& page, const Zone& zone) {
+    GreyImage crop;
+    crop.width = zone.width;
+    crop.height = zone.height;
+    crop.pixels.resize(static_cast<std::size_t>(crop.width) * crop.height);
+    for (int y = 0; y < crop.height; ++y)
+        for (int x = 0; x < crop.width; ++x)
+            crop.pixels[static_cast<std::size_t>(y) * crop.width + x] =
+                page.pixels[static_cast<std::size_t>(zone.top + y) * page.width + zone.left + x];
+    return crop;
+}
+
+long Dark(const GreyImage& image, long* greySum = nullptr) {
+    long n = 0;
+    for (std::uint8_t p : image.pixels)
+        if (p < 128) {
+            ++n;
+            if (greySum != nullptr) *greySum += p;
+        }
+    return n;
+}
+
+}  // namespace
+
+bool NeedlePrinted(const PageText& text) {
+    long ink = 0, joined = 0, greySum = 0;
+    for (const sh::Box& box : {sh::kCode, sh::kNumber}) {
+        const Zone zone = text.ZoneOf(box, 20, 10);
+        if (zone.width < 8 || zone.height < 8) continue;
+        const GreyImage crop = Crop(text.Page(), zone);
+        ink += Dark(crop, &greySum);
+        joined += Dark(DotsJoined(crop, 1));
+    }
+    return ink > 0 && greySum > kNeedleInkGrey * ink && joined - ink > kNeedleGain * ink;
+}
+
+void DoubtUnconfirmedGlyphs(const GreyImage& page, const std::vector<PrintedValue>& values) {
+    std::vector<GlyphBox> boxes;
+    std::vector<std::size_t> owner;
+    for (std::size_t v = 0; v < values.size(); ++v)
+        for (const Symbol& s : values[v].word.symbols) {
+            if (s.text.size() != 1) continue;
+            boxes.push_back(GlyphBox{s.text[0], s.confidence >= kConfidentCharacter, s.left - 1, s.top - 1, s.right - s.left + 2, s.bottom - s.top + 2});
+            owner.push_back(v);
+        }
+    const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+        if (votes[k].symbol != boxes[k].symbol) values[owner[k]].reading->doubtful = true;
+}
+
+}  // namespace platform::recognition
+
+
