@@ -14,13 +14,13 @@ namespace {
 
 constexpr int kTop = 40, kHeight = 24, kWidth = 14, kPitch = 22, kLeft = 60, kCount = 10;
 
-struct Mark {
+struct BesideMark {
     int left, top, width, height;
 };
 
 struct InkCase {
     const char* name;
-    std::vector<Mark> extra;  // besides the ten characters of the value
+    std::vector<BesideMark> extra;  // besides the ten characters of the value
     int boxed;                // how many of them the word's box holds
     bool foreign;
 };
@@ -34,7 +34,7 @@ TEST_P(ValueInk, FindsWhatStandsBesideTheWord) {
     platform::image::GreyImage page;
     page.width = 500, page.height = 120;
     page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 250);
-    auto fill = [&](const Mark& m) {
+    auto fill = [&](const BesideMark& m) {
         for (int y = m.top; y < m.top + m.height; ++y)
             for (int x = m.left; x < m.left + m.width; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = 10;
     };
@@ -44,7 +44,7 @@ TEST_P(ValueInk, FindsWhatStandsBesideTheWord) {
         fill({x, kTop, kWidth, 3}), fill({x, kTop + kHeight - 3, kWidth, 3});
         fill({x, kTop, 3, kHeight}), fill({x + kWidth - 3, kTop, 3, kHeight});
     }
-    for (const Mark& m : c.extra) fill(m);
+    for (const BesideMark& m : c.extra) fill(m);
     const rec::FormPlacement form;
     const rec::PageText text(page, form);
     rec::Word word;
