@@ -1,12 +1,17 @@
 // Opening an encrypted database file once per process, and the small schema queries the upgrade uses.
 #include "platform/db/Database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace platform::db {
 
@@ -179,6 +184,37 @@ std::string Database::IntegrityProblems(bool quick) {
         problems += (problems.empty() ? "" : "\n") + line;
     }
     return problems;
+}
+
+bool Database::CopyFileTo(const std::string& target, std::string& error) {
+    sqlite3_file* file = nullptr;
+    sqlite3_int64 size = 0;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
+        file->pMethods == nullptr || file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
+        error = "the database file is not open";
+        return false;
+    }
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) {
+        error = "cannot write " + target + ": " + std::strerror(errno);
+        return false;
+    }
+    std::vector<char> buffer(1 << 20);
+    bool copied = true;
+    for (sqlite3_int64 at = 0; copied && at < size;) {
+        const int n = static_cast<int>(std::min<sqlite3_int64>(static_cast<sqlite3_int64>(buffer.size()), size - at));
+        copied = file->pMethods->xRead(file, buffer.data(), n, at) == SQLITE_OK;
+        for (int written = 0; copied && written < n;) {
+            const ssize_t w = ::write(out, buffer.data() + written, static_cast<std::size_t>(n - written));
+            if (w < 0 && errno == EINTR) continue;
+            copied = w > 0;
+            if (copied) written += static_cast<int>(w);
+        }
+        at += n;
+    }
+    if (::close(out) != 0) copied = false;
+    if (!copied) error = "cannot copy the database file to " + target;
+    return copied;
 }
 
 std::int64_t Database::LastInsertRowId() { return sqlite3_last_insert_rowid(db_); }

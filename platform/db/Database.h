@@ -100,6 +100,12 @@ public:
     // page too but does not match the indexes against their tables.
     std::string IntegrityProblems(bool quick = false);
 
+    // Copies the main file's bytes as they lie on disk (encrypted) to `target`, written owner-only,
+    // through the engine's own open file. A second descriptor of our own would be wrong here: closing it
+    // drops every lock this process holds on the file, the other connections' included. The caller
+    // holds a read transaction so the bytes are one state of the database. False with a message.
+    bool CopyFileTo(const std::string& target, std::string& error);
+
     std::int64_t LastInsertRowId();
     int Changes();
     sqlite3* Handle() { return db_; }

@@ -93,6 +93,8 @@ void Program::CreateMainWindow() {
     // holds) are read as soon as its database is open, so that the menus are laid out for its mode.
     calls.openDatabase = [this] {
         if (!module_ || !module_->OpenDatabaseFile(Sys().AppFolder.str())) return false;
+        // The exit backup's full integrity check is made now, off the clerk's path.
+        StartIntegrityWatch(module_->DAODatabase1()->Path(), module_->DatabasePassword());
         ReloadEnterpriseSettings(*module_);
         return true;
     };
@@ -123,6 +125,7 @@ void Program::CreateMainWindow() {
 void Program::Close() {
     if (window_) UnwireLoginFromMainWindow();
     window_.reset();  // runs the shutdown steps while the data module still exists
+    StopIntegrityWatch();
     if (module_) {
         module_->CloseDatabase();
         if (dbm == module_.get()) dbm = nullptr;

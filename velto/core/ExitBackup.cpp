@@ -147,7 +147,8 @@ void IntegrityWatch::CheckCopy(bool again) {
                 try {
                     const std::int64_t at = platform::db::DbValueInteger(monitor_->QueryValue("PRAGMA data_version"));
                     monitor_->QueryValue("SELECT count(*) FROM sqlite_master");
-                    if (fs::copy_file(path_, copy, ec) && !ec) version = at;
+                    std::string error;
+                    if (monitor_->CopyFileTo(copy, error)) version = at;
                 } catch (const platform::db::DbError&) {
                 }
                 monitor_->Execute("COMMIT");

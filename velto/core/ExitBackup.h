@@ -109,11 +109,6 @@ private:
     std::thread worker_;
 };
 
-// The copy is read through a descriptor of the watch's own: closing it drops every lock this process
-// holds on the file (POSIX record locks belong to the process), so a watch must not run while a
-// connection of this process may hold one; the program does not start it until the copy is read
-// through the engine's file layer.
-//
 // Starts the check of the open enterprise database after login (replacing the watch of an earlier
 // login); the exit backup then asks it. StopIntegrityWatch ends it (with the program).
 IntegrityWatch& StartIntegrityWatch(const std::string& path, const std::string& key,

@@ -262,3 +262,33 @@ TEST(Database, ABackgroundQueryAnswersTheNewestRequest) {
     EXPECT_EQ(answers.back().first, broken);
     EXPECT_FALSE(answers.back().second);
 }
+
+// The integrity check's copy is taken while the program's own connection may be writing: the copy
+// holds the last committed state, and the writer keeps its lock against other programs (a descriptor
+// opened and closed beside the engine's would have dropped every lock of the process on the file).
+TEST(Database, ACopyOfTheFileLeavesTheProcessLocksInPlace) {
+    TempDir dir;
+    const std::string path = dir.Path() + "/locked.mdb", copy = dir.Path() + "/copy.mdb";
+    auto writer = MakeDatabase(path, "s3cret");
+    auto reader = Database::OpenReader(path, "s3cret");
+    writer->Execute("BEGIN IMMEDIATE");
+    writer->Execute("INSERT INTO t VALUES (2, 'uncommitted')");
+    reader->Execute("BEGIN");
+    reader->QueryValue("SELECT count(*) FROM t");
+    std::string error;
+    ASSERT_TRUE(reader->CopyFileTo(copy, error)) << error;
+    reader->Execute("COMMIT");
+    EXPECT_EQ(std::filesystem::status(copy).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // Another program cannot take the write lock the writer still holds.
+    auto other = RunCommand("printf \"PRAGMA key='s3cret';\\n.timeout 0\\nBEGIN IMMEDIATE;\\n\" | sqlcipher " +
+                            ShellQuote(path) + " 2>&1");
+    EXPECT_NE(other.out.find("locked"), std::string::npos) << other.out;
+    writer->Execute("COMMIT");
+
+    // The copy is the committed state before the insert, readable with the same password.
+    auto copied = RunCommand("printf \"PRAGMA key='s3cret';\\nSELECT count(*) FROM t;\\n\" | sqlcipher " +
+                             ShellQuote(copy) + " 2>&1");
+    EXPECT_EQ(copied.out, "1\n") << copied.out;
+}
