@@ -23,16 +23,7 @@ std::vector<Word> WithParts(const Word& word) {
     auto part = [&](std::size_t from, std::size_t to) {
         Word w;
         w.confidence = word.confidence;
-        for (std::size_t i = from; i < to; ++i) {
-            const Symbol& c = s[i];
-            if (w.symbols.empty()) w.left = c.left, w.top = c.top, w.right = c.right, w.bottom = c.bottom;
-            w.left = std::min(w.left, c.left), w.top = std::min(w.top, c.top);
-            w.right = std::max(w.right, c.right), w.bottom = std::max(w.bottom, c.bottom);
-            w.text += c.text;
-            w.characterConfidence.push_back(c.confidence);
-            w.lowest = std::min(w.lowest, c.confidence);
-            w.symbols.push_back(c);
-        }
+        for (std::size_t i = from; i < to; ++i) w.Add(s[i]);
         return w;
     };
     for (std::size_t i = 0; i < gaps.size(); ++i)

@@ -87,15 +87,7 @@ std::vector<Word> PageText::Words(tesseract::TessBaseAPI& api, const Zone& zone,
             w.left = s.wordLeft, w.top = s.wordTop, w.right = s.wordRight, w.bottom = s.wordBottom;
             words.push_back(w);
         }
-        Word& w = words.back();
-        // The word's box is its characters' (tesseract's own may take in ink it read as nothing).
-        if (w.symbols.empty()) w.left = s.left, w.top = s.top, w.right = s.right, w.bottom = s.bottom;
-        w.left = std::min(w.left, s.left), w.top = std::min(w.top, s.top);
-        w.right = std::max(w.right, s.right), w.bottom = std::max(w.bottom, s.bottom);
-        w.text += s.text;
-        w.characterConfidence.push_back(s.confidence);
-        w.lowest = std::min(w.lowest, s.confidence);
-        w.symbols.push_back(std::move(s));
+        words.back().Add(std::move(s));
     }
     // A word's end symbol far wider than its others took in ink beside the word that it read as
     // nothing (a caption printed close); the word's box keeps only the symbol's own width.

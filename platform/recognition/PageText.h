@@ -5,6 +5,7 @@
 
 #include <tesseract/baseapi.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,18 @@ struct Word {
     int left = 0, top = 0, right = 0, bottom = 0;
     std::vector<int> characterConfidence;
     std::vector<Symbol> symbols;
+
+    // Takes a character in: the word's box is its characters' (tesseract's own may take in ink it read
+    // as nothing), its lowest confidence theirs.
+    void Add(Symbol symbol) {
+        if (symbols.empty()) left = symbol.left, top = symbol.top, right = symbol.right, bottom = symbol.bottom;
+        left = std::min(left, symbol.left), top = std::min(top, symbol.top);
+        right = std::max(right, symbol.right), bottom = std::max(bottom, symbol.bottom);
+        text += symbol.text;
+        characterConfidence.push_back(symbol.confidence);
+        lowest = std::min(lowest, symbol.confidence);
+        symbols.push_back(std::move(symbol));
+    }
 };
 
 class PageText {

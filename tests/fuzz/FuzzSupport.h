@@ -70,4 +70,15 @@ private:
     std::size_t at_ = 0;
 };
 
+// A text as an SQL string literal (quotes doubled), for statements a harness builds the way a caller
+// of the spreadsheet interface writes them.
+inline std::string SqlLiteral(std::string_view text) {
+    std::string out = "'";
+    for (char c : text) {
+        out += c;
+        if (c == '\'') out += '\'';
+    }
+    return out + "'";
+}
+
 }  // namespace fuzzsupport

@@ -19,15 +19,6 @@ struct Lines final : excelinterface::ImportLines {
     void Add(const std::string& line) override { lines.push_back(line); }
 };
 
-std::string Literal(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out + "'";
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -44,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : staged.lines) {
         const auto row = quarn::ParseStagingLine(line);
         if (!row) std::abort();
-        const std::string again = "insert into drb values (" + std::to_string(row->wanted) + "," + Literal(row->fpdm) +
-                                  "," + Literal(row->fphm) + ",'1')";
+        const std::string again = "insert into drb values (" + std::to_string(row->wanted) + "," + fuzzsupport::SqlLiteral(row->fpdm) +
+                                  "," + fuzzsupport::SqlLiteral(row->fphm) + ",'1')";
         if (again != line) std::abort();
     }
     return 0;
