@@ -96,7 +96,7 @@ function(velto_add_test)
     # is included into the program's unit as if it were a header.
     target_compile_options(${T_NAME} PRIVATE -Wno-subobject-linkage)
   endif()
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} velto_test_support GTest::gtest GTest::gmock)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} velto_test_main velto_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
