@@ -1,9 +1,11 @@
 #include "platform/recognition/PageText.h"
 
+#include <leptonica/allheaders.h>
 #include <tesseract/resultiterator.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -17,6 +19,23 @@ std::string Utf8Trimmed(char* text) {
     delete[] text;
     s.erase(std::remove_if(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\n' || c == '\t'; }), s.end());
     return s;
+}
+
+// The zone's pixels as a Leptonica image (whose 8-bit rows are 32-bit words of the machine's order).
+PagePix ZonePix(const platform::image::GreyImage& page, const Zone& zone) {
+    PagePix pix(pixCreateNoInit(zone.width, zone.height, 8));
+    if (!pix) return pix;
+    const int wpl = pixGetWpl(pix.get());
+    l_uint32* data = pixGetData(pix.get());
+    const std::size_t rowBytes = static_cast<std::size_t>(wpl) * 4;
+    for (int y = 0; y < zone.height; ++y) {
+        auto* row = reinterpret_cast<std::uint8_t*>(data + static_cast<std::size_t>(y) * wpl);
+        std::memcpy(row, page.pixels.data() + static_cast<std::size_t>(zone.top + y) * page.width + zone.left,
+                    static_cast<std::size_t>(zone.width));
+        std::memset(row + zone.width, 0, rowBytes - static_cast<std::size_t>(zone.width));
+    }
+    pixEndianByteSwap(pix.get());
+    return pix;
 }
 
 }  // namespace
@@ -42,18 +61,28 @@ std::vector<Symbol> PageText::Symbols(tesseract::TessBaseAPI& api, const Zone& z
                                       tesseract::PageSegMode mode, bool choices) const {
     std::vector<Symbol> symbols;
     // A zone placed by a print offset or a cipher grid may reach past the page; tesseract is given
-    // only the part on it (a rectangle off the image crashes its thresholding).
+    // only the part on it.
     const Zone on = Clipped(zone.left, zone.top, zone.width, zone.height, zone.centreX, zone.centreY);
     if (on.width < 4 || on.height < 4) return symbols;
+    // Tesseract is given the zone alone, not the page with a rectangle: it copies whatever image it
+    // is given, and a page's copy costs more than reading a short line. Its thresholding and its
+    // reading see the same pixels either way.
+    const PagePix pix = ZonePix(page_, on);
+    if (!pix) return symbols;
+    api.SetImage(pix.get());
+    api.SetSourceResolution(static_cast<int>(std::lround(sheet::kDotsPerInch * form_.scaleX)));
     api.SetPageSegMode(mode);
     api.SetVariable("tessedit_char_whitelist", whitelist);
     // The next-best characters cost a second pass of the beam search over the line; only a reading
     // that asks for them pays it.
     api.SetVariable("lstm_choice_mode", choices ? "2" : "0");
-    api.SetRectangle(on.left, on.top, on.width, on.height);
     if (api.Recognize(monitor_) != 0) return symbols;
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (!it) return symbols;
+    // Boxes come in the zone's pixels; they are handed on in the page's.
+    const auto onPage = [&on](int& left, int& top, int& right, int& bottom) {
+        left += on.left, right += on.left, top += on.top, bottom += on.top;
+    };
     do {
         if (it->Empty(tesseract::RIL_SYMBOL)) continue;
         Symbol s;
@@ -61,10 +90,12 @@ std::vector<Symbol> PageText::Symbols(tesseract::TessBaseAPI& api, const Zone& z
         if (s.wordStart) {
             s.wordConfidence = static_cast<int>(it->Confidence(tesseract::RIL_WORD));
             it->BoundingBox(tesseract::RIL_WORD, &s.wordLeft, &s.wordTop, &s.wordRight, &s.wordBottom);
+            onPage(s.wordLeft, s.wordTop, s.wordRight, s.wordBottom);
         }
         s.text = Utf8Trimmed(it->GetUTF8Text(tesseract::RIL_SYMBOL));
         s.confidence = static_cast<int>(it->Confidence(tesseract::RIL_SYMBOL));
         it->BoundingBox(tesseract::RIL_SYMBOL, &s.left, &s.top, &s.right, &s.bottom);
+        onPage(s.left, s.top, s.right, s.bottom);
         if (choices) {
             tesseract::ChoiceIterator choice(*it);
             do {
@@ -103,15 +134,6 @@ std::vector<Word> PageText::Words(tesseract::TessBaseAPI& api, const Zone& zone,
         if (last.right - last.left > 2 * usual + 2) last.right = last.left + usual + 2, w.right = last.right;
     }
     return words;
-}
-
-void PageText::SetPage(tesseract::TessBaseAPI& api) const {
-    // Given as bytes, tesseract would build its image pixel by pixel each time; a Leptonica image it
-    // copies whole.
-    if (!pix_) pix_ = ToPix(page_);
-    if (pix_) api.SetImage(pix_.get());
-    else api.SetImage(page_.pixels.data(), page_.width, page_.height, 1, page_.width);
-    api.SetSourceResolution(static_cast<int>(std::lround(sheet::kDotsPerInch * form_.scaleX)));
 }
 
 }  // namespace platform::recognition

@@ -79,8 +79,9 @@ public:
                                 tesseract::PageSegMode mode, bool choices = false) const;
     std::vector<Word> Words(tesseract::TessBaseAPI& api, const Zone& zone, const char* whitelist,
                             tesseract::PageSegMode mode) const;
-    // Gives the reader the page (a copy of one Leptonica image of it, made once).
-    void SetPage(tesseract::TessBaseAPI& api) const;
+    // Each reading above hands the reader its own zone of the page, so nothing of the page need be
+    // handed over before; kept for the callers that still announce the page they read.
+    void SetPage(tesseract::TessBaseAPI&) const {}
 
     const platform::image::GreyImage& Page() const { return page_; }
     const FormPlacement& Form() const { return form_; }
@@ -90,7 +91,6 @@ private:
     const platform::image::GreyImage& page_;
     const FormPlacement& form_;
     tesseract::ETEXT_DESC* monitor_;
-    mutable std::shared_ptr<Pix> pix_;
 };
 
 }  // namespace platform::recognition
