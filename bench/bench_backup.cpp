@@ -2,8 +2,8 @@
 // - the exit backup of an enterprise of 10,000, 100,000 and 300,000 invoices (goods payload filled):
 //   snapshot, check and archive, goal within 5 s at 300,000; checked by reading the archive back
 //   and counting the invoices of the database it holds. Without a watch (the full check at exit, as
-//   a backup without the check after login makes it) and with the watch's verdict standing for the
-//   file (the quick check at exit);
+//   a backup without the check after login makes it), with the watch's verdict standing for the
+//   file (no check at exit), and after commits since the watch's check (the quick check at exit);
 // - each step of it alone: the archive written, the quick check, the full check, and the watch's
 //   work after login (the file copied under the read lock, the copy checked), which the clerk does
 //   not wait for;
@@ -57,7 +57,7 @@ void BM_ExitBackup(benchmark::State& state) {
     fs::remove(copy);
 }
 
-// The exit backup after the watch's check of the unchanged file: the quick check beside the archive.
+// The exit backup after the watch's check of the unchanged file: the archive only.
 void BM_ExitBackupWatched(benchmark::State& state) {
     const int invoices = static_cast<int>(state.range(0));
     const bench::Store& store = bench::FilledStore(invoices);
@@ -75,6 +75,30 @@ void BM_ExitBackupWatched(benchmark::State& state) {
     }
     StopIntegrityWatch();
     bench::Require(fs::file_size(store.folder + "BKUP/NBAKRUN.ZIP") > fs::file_size(store.path), "no archive was written");
+}
+
+// The exit backup after commits since the watch's check: the quick check beside the archive (the
+// clerk leaves before the watch has checked the new state).
+void BM_ExitBackupChanged(benchmark::State& state) {
+    const int invoices = static_cast<int>(state.range(0));
+    const bench::Store& store = bench::FilledStore(invoices);
+    Tdbm module;
+    module.SetDatabasePassword(bench::kStorePassword);
+    module.ConnectDatabase(store.path);
+    IntegrityWatch& watch = StartIntegrityWatch(store.path, bench::kStorePassword, std::chrono::hours(1));
+    watch.WaitUntilChecked();
+    int change = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(store.folder + "BKUP");
+        module.DAODatabase1()->Execute("UPDATE RZ_FPDKL_MX SET TJCS = TJCS + 1 WHERE _rowid_ = ?", {std::int64_t{++change}});
+        bench::Require(watch.Now() == IntegrityWatch::Verdict::NotCovered, "the watch's check covers the changed file");
+        state.ResumeTiming();
+        BackupDatabaseOnExit({module.DAODatabase1()->Handle(), module.DatabasePassword()}, store.folder);
+    }
+    StopIntegrityWatch();
+    bench::Require(fs::file_size(store.folder + "BKUP/NBAKRUN.ZIP") > fs::file_size(store.path), "no archive was written");
+    module.DAODatabase1()->Execute("UPDATE RZ_FPDKL_MX SET TJCS = TJCS - 1 WHERE _rowid_ <= ?", {std::int64_t{change}});
 }
 
 enum Step { kArchive, kQuickCheck, kFullCheck, kWatch };
@@ -166,6 +190,7 @@ void BM_Restore(benchmark::State& state) {
 
 BENCHMARK(BM_ExitBackup)->Arg(10000)->Arg(100000)->Arg(300000)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExitBackupWatched)->Arg(10000)->Arg(100000)->Arg(300000)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExitBackupChanged)->Arg(10000)->Arg(100000)->Arg(300000)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackupStep)
     ->ArgsProduct({{300000}, {kArchive, kQuickCheck, kFullCheck, kWatch}})
     ->Iterations(1)

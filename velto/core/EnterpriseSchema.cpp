@@ -72,14 +72,23 @@ const std::vector<Table> kTables = {
 
 // Every look-up of an invoice by its key, its cipher text or its code and number uses an index.
 // The query window's criteria (result, submissions, certification and entry time, month, type, tax
-// rate, department) are all in one index led by its order (result): the count of a query reads only
-// this index, whose pages are a fraction of the table's, and the first screen's rows are found in
-// order without reading every row that matches. The seller page's criteria (seller, type, rate,
-// department) have a small index of their own in the same order. The list index also holds amount
-// and tax, so the footer's sums of a query read it alone, never the table's long rows.
+// rate, department) are each held whole by the indexes that find its rows, and so are amount and tax:
+// a query's count and footer sums read index entries only, never the table's long rows.
+// - RESULT, led by the window's order (result) and then the certification time: a whole year's
+//   first screen is read in order without sorting every match, and the passed invoices of a time
+//   range are found directly.
+// - RZSJ and LRSJ, led by the certification and the entry time: the rows of a month whose pending
+//   or failed invoices count by their entry time are found in both and sorted (a month of a large
+//   enterprise is a small share of it; read in the result's order it would come after every later
+//   month's entries).
+// - RZYF, led by the certification month and then the result: a month's first screen in order.
+// The seller page's criteria (seller, type, rate, department) have a small index of their own.
 const std::vector<Index> kIndexes = {
     {"IDX_RZ_FPDKL_MX_FPID", "RZ_FPDKL_MX", "FPID", false},
-    {"IDX_RZ_FPDKL_MX_LIST", "RZ_FPDKL_MX", "RZJG, FPLX, TJCS, RZSJ, LRSJ, RZYF, FPSL, RZBM, FPJE, FPSE", false},
+    {"IDX_RZ_FPDKL_MX_RESULT", "RZ_FPDKL_MX", "RZJG, RZSJ, FPLX, TJCS, LRSJ, RZYF, FPSL, RZBM, FPJE, FPSE", false},
+    {"IDX_RZ_FPDKL_MX_RZSJ", "RZ_FPDKL_MX", "RZSJ, RZJG, FPLX, TJCS, LRSJ, FPSL, RZBM, FPJE, FPSE", false},
+    {"IDX_RZ_FPDKL_MX_LRSJ", "RZ_FPDKL_MX", "LRSJ, RZJG, FPLX, TJCS, RZSJ, FPSL, RZBM, FPJE, FPSE", false},
+    {"IDX_RZ_FPDKL_MX_RZYF", "RZ_FPDKL_MX", "RZYF, RZJG, FPLX, FPSL, RZBM, FPJE, FPSE", false},
     {"IDX_RZ_FPDKL_MX_SELLER", "RZ_FPDKL_MX", "RZJG, FPXF, FPLX, RZBM, FPSL", false},
     {"IDX_RZ_FPDKL_MX_FPMW", "RZ_FPDKL_MX", "FPMW", false},
     {"IDX_RZ_FPDKL_MX_FPDM", "RZ_FPDKL_MX", "FPDM, FPHM", false},
@@ -107,6 +116,7 @@ std::string CreateSql(const Table& table, const std::string& name) {
 // Indexes of earlier versions that a current one replaces.
 const std::vector<Index> kRetiredIndexes = {
     {"IDX_RZ_FPDKL_MX_QUERY", "RZ_FPDKL_MX", "", false},
+    {"IDX_RZ_FPDKL_MX_LIST", "RZ_FPDKL_MX", "", false},
 };
 
 void EnsureIndexes(Database& db, const Table& table) {

@@ -23,7 +23,7 @@ using platform::db::Database;
 
 namespace enterprise_schema {
 
-inline constexpr int kEnterpriseSchemaVersion = 3;
+inline constexpr int kEnterpriseSchemaVersion = 4;
 
 struct Column {
     const char* name;

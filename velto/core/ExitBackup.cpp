@@ -168,6 +168,20 @@ void IntegrityWatch::CheckCopy(bool again) {
                     run = !stopping_;
                     if (run) checker_ = checker, rechecking_ = again;
                 }
+                // A later state is first given the quick check, the one the exit would make of it
+                // (seconds, not minutes): the exit that finds that state need not check it again.
+                // The full check of the same copy follows and may still find an index that does
+                // not match its table.
+                if (run && again) {
+                    if (!checker->IntegrityProblems(true).empty()) {
+                        sound = false;
+                        run = false;
+                    } else {
+                        std::lock_guard lock(mutex_);
+                        quickSoundAt_ = version;
+                        changed_.notify_all();
+                    }
+                }
                 if (run) sound = checker->IntegrityProblems().empty();
             } catch (const platform::db::DbError& error) {
                 // The copy holds the file's bytes: one that cannot be read is a damaged file.
@@ -217,9 +231,9 @@ IntegrityWatch::Verdict IntegrityWatch::Now() {
     // A check of a later state than the last verdict's cannot end in time: it gives way to the
     // quick check at exit.
     if (rechecking_ && checker_) sqlite3_interrupt(checker_->Handle());
-    if (!soundAt_) return Verdict::NotCovered;
+    if (!soundAt_ && !quickSoundAt_) return Verdict::NotCovered;
     const std::optional<std::int64_t> now = DataVersion();
-    return now && *now == *soundAt_ ? Verdict::Sound : Verdict::NotCovered;
+    return now && (now == soundAt_ || now == quickSoundAt_) ? Verdict::Sound : Verdict::NotCovered;
 }
 
 IntegrityWatch& StartIntegrityWatch(const std::string& path, const std::string& key, std::chrono::milliseconds quiet) {

@@ -65,7 +65,10 @@ void RemoveStaleSnapshotFolders(const std::string& tempFolder);
 // of the file at the copy, read on a connection of the watch's own that stays open: any commit to
 // the file by any connection changes it. After commits, once the file has rested for `quiet`, the
 // watch checks it again, so that the exit mostly finds the state it backs up checked; the rest keeps
-// a clerk's run of stores from a copy and a check after each. The checks run at a lower priority
+// a clerk's run of stores from a copy and a check after each. Such a later state gets the quick
+// check first (a few seconds of processor time even for a large enterprise, where the full check
+// takes minutes at the lower priority): once it passed, the exit need not make it again; the full
+// check of the same copy follows, and damage it finds stands. The checks run at a lower priority
 // than the clerk's work.
 class IntegrityWatch {
 public:
@@ -75,7 +78,7 @@ public:
         NotCovered,  // no check covers the file as it is now (changed since, or the check failed)
     };
 
-    IntegrityWatch(std::string path, std::string key, std::chrono::milliseconds quiet = std::chrono::minutes(2));
+    IntegrityWatch(std::string path, std::string key, std::chrono::milliseconds quiet = std::chrono::seconds(30));
     // Interrupts a running check and joins its worker; the copy is removed.
     ~IntegrityWatch();
     IntegrityWatch(const IntegrityWatch&) = delete;
@@ -105,6 +108,7 @@ private:
     std::shared_ptr<platform::db::Database> monitor_;  // the file's data version, on the watch's connection
     std::shared_ptr<platform::db::Database> checker_;  // the copy's connection while a check runs
     std::optional<std::int64_t> soundAt_;              // the data version last checked and found sound
+    std::optional<std::int64_t> quickSoundAt_;         // the data version last found sound by the quick check
     bool firstChecked_ = false, rechecking_ = false, stopping_ = false, damaged_ = false;
     std::thread worker_;
 };
@@ -112,13 +116,14 @@ private:
 // Starts the check of the open enterprise database after login (replacing the watch of an earlier
 // login); the exit backup then asks it. StopIntegrityWatch ends it (with the program).
 IntegrityWatch& StartIntegrityWatch(const std::string& path, const std::string& key,
-                                    std::chrono::milliseconds quiet = std::chrono::minutes(2));
+                                    std::chrono::milliseconds quiet = std::chrono::seconds(30));
 void StopIntegrityWatch();
 
 // Zips a snapshot of the open database file into `folder` + subFolder + prefix + kind + ".ZIP": the
 // file itself, read under a read lock of the connection (no copy is made), checked meanwhile. The
-// check at exit is what the clerk waits for, so it is the cheap one where it may be: none where the
-// watch's full check covers the file as it is (nothing committed since its copy); the engine's
+// check at exit is what the clerk waits for, so it is the cheap one where it may be: none where a
+// check of the watch covers the file as it is (nothing committed since its copy: the full check, or
+// the quick one the watch gives a later state first, which is the one the exit would make); the engine's
 // quick check (every page read and decrypted, every b-tree's structure, records and NOT NULL
 // constraints checked, but indexes not matched against their tables) where the file changed since
 // the last check (the session's last commits: the engine writes its indexes with its tables);

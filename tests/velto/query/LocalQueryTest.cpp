@@ -68,6 +68,16 @@ TEST_F(LocalQueryTest, EachCriteriaCombinationSelectsItsInvoices) {
         {"passed and pending also match the entry time",
          with([](QueryCriteria& c) { c.passed = c.pending = true; }), kAllData, {"00000001", "00000003"}},
         {"failed only", with([](QueryCriteria& c) { c.failed = true; }), kAllData, {"00000004"}},
+        {"passed and pending in a month (found by the time indexes)",
+         with([](QueryCriteria& c) { c.passed = c.pending = true, c.from = {2019, 8, 1}, c.to = {2019, 8, 31}; }), kAllData,
+         {"00000001", "00000002", "00000003"}},
+        {"passed and pending in a quarter (found in the result index)",
+         with([](QueryCriteria& c) { c.passed = c.pending = true, c.from = {2019, 7, 1}, c.to = {2019, 9, 30}; }), kAllData,
+         {"00000001", "00000002", "00000003", "00000006", "00000007"}},
+        {"every result in a quarter", with([](QueryCriteria& c) {
+             c.passed = c.failed = c.pending = true, c.from = {2019, 7, 1}, c.to = {2019, 9, 30};
+         }),
+         kAllData, {"00000001", "00000002", "00000003", "00000004", "00000006", "00000007"}},
         {"no date ticked: every special invoice", with([](QueryCriteria& c) { c.fromTicked = c.toTicked = false; }), kAllData,
          {"00000001", "00000002", "00000003", "00000004", "00000006", "00000007"}},
         {"only the end date ticked", with([](QueryCriteria& c) { c.fromTicked = false; }), kAllData,
@@ -107,36 +117,57 @@ TEST_F(LocalQueryTest, EachCriteriaCombinationSelectsItsInvoices) {
 }
 
 // The window's statements are read through an index, never through the whole invoice table (whose
-// pages are many times the index's and must all be decrypted): the count of the rows, and, for the
-// result and time criteria, the first screen's rows in their order without sorting every match.
+// pages are many times the index's and must all be decrypted): the count of the rows, the first
+// screen's rows, for every title sort too, and the footer's sums from entries that hold every column
+// they need. A whole year's first screen comes from the result index in its order (no sort of every
+// match); a month's rows are found by its time or month, not after every later month's entries.
 TEST_F(LocalQueryTest, TheWindowsCriteriaAreServedByAnIndex) {
-    const char* const kQueryIndex = "IDX_RZ_FPDKL_MX_LIST";
+    const char* const kResult = "IDX_RZ_FPDKL_MX_RESULT";
     auto with = [](auto change) {
         QueryCriteria c;
-        c.from = {2019, 1, 1}, c.to = {2019, 12, 31};
+        c.passed = true, c.from = {2019, 1, 1}, c.to = {2019, 12, 31};
         change(c);
         return c;
     };
+    auto august = [](QueryCriteria& c) { c.from = {2019, 8, 1}, c.to = {2019, 8, 31}; };
     struct Case {
         const char* name;
         QueryCriteria criteria;
         OperatorScope scope;
-        const char* inOrder;  // the index the first screen comes from in order; null: none
-    } cases[] = {
-        {"passed in a year", with([](QueryCriteria&) {}), kAllData, kQueryIndex},
-        {"passed and pending in a month",
-         with([](QueryCriteria& c) { c.passed = c.pending = true, c.from = {2019, 8, 1}, c.to = {2019, 8, 31}; }),
-         kAllData, kQueryIndex},
+        std::vector<const char*> indexes;  // the indexes the first screen's rows come from (none named: any)
+        bool sorted;                       // whether the rows found are sorted (not read in the window's order)
+        bool sums;                         // whether the footer's sums come from the same indexes alone
+    };
+    const Case cases[] = {
+        {"passed in a year", with([](QueryCriteria&) {}), kAllData, {kResult}, false, true},
+        {"passed in a month", with([&](QueryCriteria& c) { august(c); }), kAllData, {kResult}, false, true},
+        {"passed and pending in a month", with([&](QueryCriteria& c) { c.passed = c.pending = true, august(c); }), kAllData,
+         {"IDX_RZ_FPDKL_MX_RZSJ", "IDX_RZ_FPDKL_MX_LRSJ"}, true, true},
+        {"failed in a month with a rate, without the right",
+         with([&](QueryCriteria& c) { c.passed = false, c.failed = true, c.rateItem = 4, august(c); }),
+         OperatorScope{false, "0101"}, {}, true, true},
+        {"no result type in two months",
+         with([](QueryCriteria& c) { c.passed = false, c.from = {2019, 7, 1}, c.to = {2019, 8, 31}; }), kAllData,
+         {"IDX_RZ_FPDKL_MX_RZSJ"}, true, true},
+        {"passed and pending in a year", with([](QueryCriteria& c) { c.passed = c.pending = true; }), kAllData, {kResult}, false, false},
+        {"passed and failed in a quarter", with([](QueryCriteria& c) { c.passed = c.failed = true, c.from = {2019, 7, 1}, c.to = {2019, 9, 30}; }),
+         kAllData, {kResult}, false, false},
         {"every result, no date", with([](QueryCriteria& c) { c.passed = c.failed = c.pending = true, c.fromTicked = c.toTicked = false; }),
-         kAllData, kQueryIndex},
-        {"by month with a rate", with([](QueryCriteria& c) { c.byMonth = true, c.year = 2019, c.month = 8, c.rateItem = 2; }),
-         kAllData, kQueryIndex},
-        {"an operator without the right", with([](QueryCriteria& c) { c.failed = true; }), OperatorScope{false, "0101"}, kQueryIndex},
+         kAllData, {kResult}, false, false},
+        {"from a date on", with([](QueryCriteria& c) { c.pending = true, c.toTicked = false, c.from = {2019, 8, 1}; }), kAllData,
+         {kResult}, false, false},
+        {"by month", with([](QueryCriteria& c) { c.byMonth = true, c.year = 2019, c.month = 8; }), kAllData,
+         {"IDX_RZ_FPDKL_MX_RZYF"}, false, true},
+        {"by month with a rate, nothing ticked",
+         with([](QueryCriteria& c) { c.passed = false, c.byMonth = true, c.year = 2019, c.month = 8, c.rateItem = 2; }), kAllData,
+         {"IDX_RZ_FPDKL_MX_RZYF"}, false, true},
+        {"failed, an operator without the right", with([](QueryCriteria& c) { c.passed = false, c.failed = true; }),
+         OperatorScope{false, "0101"}, {}, false, false},
         {"a seller with a rate, without the right",
          with([](QueryCriteria& c) { c.page = CriteriaPage::Seller, c.seller = "9111", c.rateItem = 4; }),
-         OperatorScope{false, "0101"}, "IDX_RZ_FPDKL_MX_SELLER"},
+         OperatorScope{false, "0101"}, {"IDX_RZ_FPDKL_MX_SELLER"}, false, false},
         {"a code and number", with([](QueryCriteria& c) { c.page = CriteriaPage::CodeNumber, c.code = "4400191130", c.number = "00000001"; }),
-         kAllData, nullptr},
+         kAllData, {}, true, false},
     };
     auto plan = [this](const std::string& sql, const std::vector<DbValue>& params) {
         platform::db::Statement explain = Db().Prepare("EXPLAIN QUERY PLAN " + sql);
@@ -145,29 +176,99 @@ TEST_F(LocalQueryTest, TheWindowsCriteriaAreServedByAnIndex) {
         while (explain.Step()) lines += platform::db::DbValueText(explain.Column(3)) + "\n";
         return lines;
     };
+    auto readsTheTable = [](const std::string& lines) {
+        std::size_t start = 0;
+        for (std::size_t end; (end = lines.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = lines.substr(start, end - start);
+            if (line.rfind("SCAN TABLE", 0) == 0 && line.find("INDEX") == std::string::npos) return true;
+        }
+        return false;
+    };
     const std::string order = " order by RZJG DESC";
     for (const Case& c : cases) {
         QueryCriteria criteria = c.criteria;
         ClearUnselectedPages(criteria);
         const LocalQuery q = BuildLocalQuery(criteria, c.scope, false, {2019, 12, 31});
+        // Each statement selects what it did before the engine was told where to look.
         const std::string head = "select * from ";
         ASSERT_EQ(q.sql.rfind(head, 0), 0u) << c.name;
         ASSERT_EQ(q.sql.substr(q.sql.size() - order.size()), order) << c.name;
         const std::string from = q.sql.substr(head.size());
         const std::string count = plan("select count(*) from " + from.substr(0, from.size() - order.size()), q.params);
         EXPECT_NE(count.find("INDEX"), std::string::npos) << c.name << ": " << count;
-        if (c.inOrder != nullptr) {
-            const std::string screen = plan("select _rowid_ from " + from + " limit 256", q.params);
-            EXPECT_NE(screen.find(c.inOrder), std::string::npos) << c.name << ": " << screen;
+        const std::string screen = plan("select _rowid_ from " + from + " limit 256", q.params);
+        EXPECT_FALSE(readsTheTable(screen)) << c.name << ": " << screen;
+        for (const char* index : c.indexes) EXPECT_NE(screen.find(index), std::string::npos) << c.name << ": " << screen;
+        if (!c.sorted) {
             EXPECT_EQ(screen.find("TEMP B-TREE"), std::string::npos) << c.name << ": " << screen;
         }
-        // The footer's sums read one index that holds every column they need, never the table's rows.
-        if (c.inOrder == kQueryIndex) {
+        // A title sort finds its rows through an index too; where the rows come in the window's
+        // order, only its second key is sorted, within each result.
+        for (const char* field : {"FPDM", "FPHM", "FPRQ", "FPXF", "FPJE", "FPSL", "FPSE", "RZSJ", "RZYF", "LRSJ", "TJCS", "FPGF"}) {
+            const LocalQuery sorted = SortedQuery(q, field, true);
+            const std::string sortedPlan = plan("select _rowid_ from " + sorted.sql.substr(head.size()) + " limit 256", sorted.params);
+            EXPECT_FALSE(readsTheTable(sortedPlan)) << c.name << " by " << field << ": " << sortedPlan;
+            if (!c.sorted) {
+                EXPECT_EQ(sortedPlan.find("TEMP B-TREE FOR ORDER BY"), std::string::npos) << c.name << " by " << field << ": " << sortedPlan;
+            }
+        }
+        // The footer's sums read index entries that hold every column they need, never the table's rows.
+        if (c.sums) {
             const LocalQuery sums = FooterSumsQuery(q);
             const std::string summed = plan(sums.sql, sums.params);
-            EXPECT_NE(summed.find(std::string("COVERING INDEX ") + kQueryIndex), std::string::npos) << c.name << ": " << summed;
+            for (const char* index : c.indexes)
+                EXPECT_NE(summed.find(std::string("COVERING INDEX ") + index), std::string::npos) << c.name << ": " << summed;
+            std::size_t lines = 0, covering = 0;
+            for (std::size_t at = 0; (at = summed.find('\n', at)) != std::string::npos; ++at) ++lines;
+            for (std::size_t at = 0; (at = summed.find("COVERING INDEX", at)) != std::string::npos; ++at) ++covering;
+            EXPECT_EQ(covering, lines) << c.name << ": " << summed;
         }
     }
+}
+
+// A database of the previous layout (its one list index led by the result, then the entry type)
+// gets the time and month indexes when it is opened, loses the index they replace, keeps its rows,
+// and its month's first screen is then found through them.
+TEST_F(LocalQueryTest, AnOlderDatabaseGetsTheMonthIndexesWhenOpened) {
+    const char* const added[] = {"IDX_RZ_FPDKL_MX_RESULT", "IDX_RZ_FPDKL_MX_RZSJ", "IDX_RZ_FPDKL_MX_LRSJ", "IDX_RZ_FPDKL_MX_RZYF"};
+    for (const char* index : added) Db().Execute(std::string("DROP INDEX ") + index);
+    Db().Execute("CREATE INDEX IDX_RZ_FPDKL_MX_LIST ON RZ_FPDKL_MX (RZJG, FPLX, TJCS, RZSJ, LRSJ, RZYF, FPSL, RZBM, FPJE, FPSE)");
+    Db().SetUserVersion(3);
+    module.CloseDatabase();
+
+    ASSERT_TRUE(module.OpenDatabaseFile(Folder()));
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text;
+    auto indexed = [this](const char* index) {
+        return Count("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?", {std::string(index)}) == 1;
+    };
+    for (const char* index : added) EXPECT_TRUE(indexed(index)) << index;
+    EXPECT_FALSE(indexed("IDX_RZ_FPDKL_MX_LIST"));
+    EXPECT_EQ(Count("SELECT count(*) FROM RZ_FPDKL_MX"), 7);
+    std::vector<std::string> leading;
+    for (const char* index : added) {
+        platform::db::Statement columns = Db().Prepare(std::string("PRAGMA index_info(") + index + ")");
+        if (columns.Step()) leading.push_back(platform::db::DbValueText(columns.Column(2)));
+    }
+    EXPECT_EQ(leading, (std::vector<std::string>{"RZJG", "RZSJ", "LRSJ", "RZYF"}));
+
+    auto firstScreenPlan = [this](const QueryCriteria& c) {
+        const LocalQuery q = BuildLocalQuery(c, kAllData, false, {2019, 12, 31});
+        platform::db::Statement explain = Db().Prepare("EXPLAIN QUERY PLAN select _rowid_ from " + q.sql.substr(14) + " limit 256");
+        explain.BindAll(q.params);
+        std::string lines;
+        while (explain.Step()) lines += platform::db::DbValueText(explain.Column(3)) + "\n";
+        return lines;
+    };
+    QueryCriteria month;
+    month.passed = month.pending = true, month.from = {2019, 8, 1}, month.to = {2019, 8, 31};
+    const std::string byTime = firstScreenPlan(month);
+    EXPECT_NE(byTime.find("IDX_RZ_FPDKL_MX_RZSJ (RZSJ>? AND RZSJ<?)"), std::string::npos) << byTime;
+    EXPECT_NE(byTime.find("IDX_RZ_FPDKL_MX_LRSJ (LRSJ>? AND LRSJ<?)"), std::string::npos) << byTime;
+    QueryCriteria byMonth;
+    byMonth.byMonth = true, byMonth.year = 2019, byMonth.month = 8;
+    const std::string monthPlan = firstScreenPlan(byMonth);
+    EXPECT_NE(monthPlan.find("IDX_RZ_FPDKL_MX_RZYF (RZYF=?"), std::string::npos) << monthPlan;
+    EXPECT_EQ(Run(month, kAllData), (std::vector<std::string>{"00000001", "00000002", "00000003"}));
 }
 
 // The footer's aggregate statement sums and counts exactly the rows the grid's statement lists, in any order.

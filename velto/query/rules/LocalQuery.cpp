@@ -34,12 +34,33 @@ void AddCondition(std::string& sql, bool& hasWhere, const std::string& condition
     hasWhere = true;
 }
 
+// A certification-time range of at most this many days is found through the time indexes: its
+// rows are read there and sorted (a month of a large enterprise is some 25,000 short index entries).
+// A longer or open range holds most of the enterprise's invoices, whose first screen comes soonest
+// from the result index read in its order. The engine keeps no statistics of how many rows a range
+// holds, so the statement itself says which index finds the rows: a column written "+RZSJ" compares
+// as the column does but is not looked up in an index.
+constexpr int kTimeIndexDays = 62;
+
+int DaysFrom(Date from, Date to) {
+    using namespace std::chrono;
+    auto days = [](Date d) {
+        return sys_days{year_month_day{year{d.year}, month{static_cast<unsigned>(d.month)}, day{static_cast<unsigned>(d.day)}}};
+    };
+    return static_cast<int>((days(to) - days(from)).count());
+}
+
 // The result and time criteria: (result types) and the certification-time or month piece.
 void AddResultAndTime(const QueryCriteria& c, std::vector<std::string>& pieces, std::vector<DbValue>& params) {
+    const bool throughTime = !c.byMonth && c.fromTicked && c.toTicked && DaysFrom(c.from, c.to) < kTimeIndexDays;
+    // Several result types make an OR the engine would answer by collecting every row of each type
+    // and sorting them: they are tested on the rows the time or the result index finds instead.
+    const int typeCount = (c.passed ? 1 : 0) + (c.failed ? 1 : 0) + (c.pending ? 1 : 0);
+    const std::string p = typeCount > 1 ? "+" : "";
     std::vector<std::string> types;
-    if (c.passed) types.push_back("RZJG = 0");
-    if (c.failed) types.push_back("(TJCS > 0 AND (RZJG > 0 AND RZJG < 6))");
-    if (c.pending) types.push_back("(TJCS = 0 OR RZJG = 255)");
+    if (c.passed) types.push_back(p + "RZJG = 0");
+    if (c.failed) types.push_back("(" + p + "TJCS > 0 AND (" + p + "RZJG > 0 AND " + p + "RZJG < 6))");
+    if (c.pending) types.push_back("(" + p + "TJCS = 0 OR " + p + "RZJG = 255)");
     if (!types.empty()) {
         std::string piece = "(";
         for (std::size_t i = 0; i < types.size(); ++i) piece += (i ? " OR " : "") + types[i];
@@ -48,15 +69,16 @@ void AddResultAndTime(const QueryCriteria& c, std::vector<std::string>& pieces, 
     if (!c.byMonth) {
         if (!c.fromTicked && !c.toTicked) return;
         const std::string from = DateText(c.from), to = DateText(NextDay(c.to));
+        const std::string t = throughTime ? "" : "+";
         auto range = [&](const char* column) {
             std::string part;
             if (c.fromTicked) {
-                part += std::string(column) + " >= ?";
+                part += t + column + " >= ?";
                 params.push_back(from);
             }
             if (c.fromTicked && c.toTicked) part += " AND ";
             if (c.toTicked) {
-                part += std::string(column) + " < ?";
+                part += t + column + " < ?";
                 params.push_back(to);
             }
             return part;
@@ -114,7 +136,9 @@ LocalQuery BuildLocalQuery(const QueryCriteria& c, const OperatorScope& scope, b
         key.year = today.year;
         key.month = today.month;
         key.monthCode = key.year * 16 + key.month - 30400;
-        query.sql = "select * from RZ_FPDKL_MX where FPDM = ? AND FPHM = ? AND RZYF = ? AND (RZJG = 0)";
+        // Found by its code and number; the month and result are tested on that one row (the month
+        // index would offer the whole month's rows).
+        query.sql = "select * from RZ_FPDKL_MX where FPDM = ? AND FPHM = ? AND +RZYF = ? AND (+RZJG = 0)";
         query.params = {key.code, key.number, std::int64_t{key.monthCode}};
         query.sql += kOrder;
         query.deletion = key;
@@ -170,9 +194,9 @@ LocalQuery FooterSumsQuery(const LocalQuery& query) {
     if (query.empty() || query.sql.rfind(kAllColumns, 0) != 0) return {};
     LocalQuery sums;
     sums.params = query.params;
-    // The order (and a title sort's second key) changes no sum; the rows come from the list index,
-    // which holds both amounts, without reading the table. The count comes with them: the list
-    // opens without counting its rows, which would read the same index entries again.
+    // The order (and a title sort's second key) changes no sum; the rows come from the index that
+    // finds the list's rows, which holds both amounts, without reading the table. The count comes
+    // with them: the list opens without counting its rows, which would read the same entries again.
     const std::size_t order = query.sql.rfind(kOrder);
     sums.sql = "select sum(FPJE), sum(FPSE), count(*) from " +
                query.sql.substr(kAllColumns.size(), order == std::string::npos ? std::string::npos : order - kAllColumns.size());
