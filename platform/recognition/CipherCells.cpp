@@ -6,6 +6,7 @@
 #include <map>
 #include <numeric>
 
+#include "hanxin/Binarizer.h"
 #include "platform/recognition/GlyphMatch.h"
 #include "platform/recognition/PageInk.h"
 
@@ -147,7 +148,18 @@ Zone CleanCipherArea(const PageText& text, GreyImage& sub, std::vector<std::uint
         std::memcpy(sub.pixels.data() + static_cast<std::size_t>(y) * sub.width,
                     page.pixels.data() + static_cast<std::size_t>(area.top + y) * page.width + area.left,
                     static_cast<std::size_t>(sub.width));
-    ink = Binarise(sub);
+    // The threshold is the box's own: the rows the area is grown by may hold a rule of the form, darker
+    // than a faded print, which would split the grey levels there instead.
+    const int grown = std::clamp(static_cast<int>(text.Length(kBlockPlay)), 0, (sub.height - 1) / 2);
+    std::vector<std::uint8_t> core(static_cast<std::size_t>(sub.width) * (sub.height - 2 * grown));
+    const int threshold = hanxin::BinarizeByOtsu(sub.pixels.data() + static_cast<std::size_t>(grown) * sub.width,
+                                                 sub.width, sub.height - 2 * grown, sub.width, core.data());
+    if (threshold < 0) {
+        ink = Binarise(sub);
+    } else {
+        ink.resize(sub.pixels.size());
+        for (std::size_t i = 0; i < ink.size(); ++i) ink[i] = sub.pixels[i] <= threshold ? 0 : 255;
+    }
     const std::vector<std::uint8_t> before = ink;
     touched.assign(ink.size(), 0);
     auto dark = [&](int x, int y) {
