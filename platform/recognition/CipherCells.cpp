@@ -438,6 +438,25 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         const CipherCell& c = reading.cells[k];
         if (c.confidence < kConfidentCipherCell || glyphs[k].symbol != c.symbol) unconfirmed.push_back(k);
     }
+    // A cipher without a check (28 to a row) has nothing to catch a glyph that tesseract and the glyph
+    // match both take for another symbol (an 8 of a thin font for a 6): its cells so confirmed are read
+    // apart as well, and one read apart as another symbol is doubtful.
+    if (rowLength == 28) {
+        std::vector<std::size_t> confirmed;
+        for (std::size_t k = 0, u = 0; k < reading.cells.size(); ++k)
+            if (u < unconfirmed.size() && unconfirmed[u] == k)
+                ++u;
+            else
+                confirmed.push_back(k);
+        const std::vector<Symbol> apart = ReadSideBySide(api, text, confirmed, reading.cells);
+        for (std::size_t i = 0; i < confirmed.size(); ++i) {
+            CipherCell& c = reading.cells[confirmed[i]];
+            if (apart[i].text[0] == c.symbol) continue;
+            if (apart[i].text[0] != ' ')
+                cellAlternatives[confirmed[i]].insert(cellAlternatives[confirmed[i]].begin(), apart[i].text[0]);
+            c.confidence = std::min(c.confidence, kGlyphDoubt);
+        }
+    }
     const std::vector<Symbol> sideBySide = ReadSideBySide(api, text, unconfirmed, reading.cells);
     // The glyphs matched again, the cells read side by side surely taking the symbol so read: a
     // symbol the lines missed everywhere gets its glyphs to compare.
