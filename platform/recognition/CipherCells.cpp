@@ -6,6 +6,7 @@
 #include <map>
 #include <numeric>
 
+#include "hanxin/Binarizer.h"
 #include "platform/recognition/GlyphMatch.h"
 #include "platform/recognition/PageInk.h"
 
@@ -125,13 +126,20 @@ Symbol ReadAmongNeighbours(tesseract::TessBaseAPI& api, const PageText& text, co
     return none;
 }
 
-
 // The cipher area of the page made ready for reading: the form's rules that reach into it (and
 // their grey edges) made paper, so that neither the rows' ink nor tesseract takes them for
-// characters. Returns the area's box; `ink` the
-// area's ink after that.
-Zone CleanCipherArea(const PageText& text, GreyImage& page, GreyImage& sub, std::vector<std::uint8_t>& ink) {
-    const Zone area = text.ZoneOf(sh::kCipherArea, -4, 12);
+// characters. A print layer off the form may set a row of the cipher across a rule: where ink goes on
+// just above and below a rule (or left and right of an upright one), a character's stroke crosses it
+// there and that stretch of it is kept; `touched` marks the stretches of rule that ink touched (a
+// glyph there may have lost a stroke that lay along the rule). The area is the cipher box placed by the print offset
+// and grown up and down by kBlockPlay, for an offset the printed text told only roughly (the rows are found among other
+// ink by their pitch; across, the block has room in its box, and the caption left of it stays out). Returns the area's
+// box; `ink` the area's ink after that.
+constexpr int kBlockPlay = 40;
+Zone CleanCipherArea(const PageText& text, GreyImage& sub, std::vector<std::uint8_t>& ink,
+                     std::vector<std::uint8_t>& touched) {
+    const GreyImage& page = text.Page();
+    const Zone area = text.ZoneOf(sh::kCipherArea, 0, kBlockPlay);
     if (area.width < 40 || area.height < 40) return area;
     sub.width = area.width;
     sub.height = area.height;
@@ -140,30 +148,106 @@ Zone CleanCipherArea(const PageText& text, GreyImage& page, GreyImage& sub, std:
         std::memcpy(sub.pixels.data() + static_cast<std::size_t>(y) * sub.width,
                     page.pixels.data() + static_cast<std::size_t>(area.top + y) * page.width + area.left,
                     static_cast<std::size_t>(sub.width));
-    ink = Binarise(sub);
-    auto at = [&](int x, int y) -> std::uint8_t& { return ink[static_cast<std::size_t>(y) * sub.width + x]; };
+    // The threshold is the box's own: the rows the area is grown by may hold a rule of the form, darker
+    // than a faded print, which would split the grey levels there instead.
+    const int grown = std::clamp(static_cast<int>(text.Length(kBlockPlay)), 0, (sub.height - 1) / 2);
+    std::vector<std::uint8_t> core(static_cast<std::size_t>(sub.width) * (sub.height - 2 * grown));
+    const int threshold = hanxin::BinarizeByOtsu(sub.pixels.data() + static_cast<std::size_t>(grown) * sub.width,
+                                                 sub.width, sub.height - 2 * grown, sub.width, core.data());
+    if (threshold < 0) {
+        ink = Binarise(sub);
+    } else {
+        ink.resize(sub.pixels.size());
+        for (std::size_t i = 0; i < ink.size(); ++i) ink[i] = sub.pixels[i] <= threshold ? 0 : 255;
+    }
+    const std::vector<std::uint8_t> before = ink;
+    touched.assign(ink.size(), 0);
+    auto dark = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < sub.width && y < sub.height &&
+               before[static_cast<std::size_t>(y) * sub.width + x] == 0;
+    };
     std::vector<bool> ruleRow(static_cast<std::size_t>(sub.height), false), ruleColumn(static_cast<std::size_t>(sub.width), false);
     for (int y = 0; y < sub.height; ++y) {
         int run = 0, longest = 0;
-        for (int x = 0; x < sub.width; ++x) longest = std::max(longest, run = at(x, y) == 0 ? run + 1 : 0);
-        if (longest > sub.width / 3)
-            for (int r = std::max(0, y - 2); r <= std::min(sub.height - 1, y + 2); ++r) ruleRow[static_cast<std::size_t>(r)] = true;
+        for (int x = 0; x < sub.width; ++x) longest = std::max(longest, run = dark(x, y) ? run + 1 : 0);
+        if (longest > sub.width / 3) ruleRow[static_cast<std::size_t>(y)] = true;
     }
     for (int x = 0; x < sub.width; ++x) {
         int run = 0, longest = 0;
         for (int y = 0; y < sub.height; ++y)
-            longest = std::max(longest, run = at(x, y) == 0 && !ruleRow[static_cast<std::size_t>(y)] ? run + 1 : 0);
-        if (longest > sub.height / 3)
-            for (int r = std::max(0, x - 2); r <= std::min(sub.width - 1, x + 2); ++r) ruleColumn[static_cast<std::size_t>(r)] = true;
+            longest = std::max(longest, run = dark(x, y) && !ruleRow[static_cast<std::size_t>(y)] ? run + 1 : 0);
+        if (longest > sub.height / 3) ruleColumn[static_cast<std::size_t>(x)] = true;
     }
-    for (int y = 0; y < sub.height; ++y)
-        for (int x = 0; x < sub.width; ++x)
-            if (ruleRow[static_cast<std::size_t>(y)] || ruleColumn[static_cast<std::size_t>(x)])
-                at(x, y) = 255, sub.pixels[static_cast<std::size_t>(y) * sub.width + x] = 255;
-    for (int y = 0; y < sub.height; ++y)
-        std::memcpy(page.pixels.data() + static_cast<std::size_t>(area.top + y) * page.width + area.left,
-                    sub.pixels.data() + static_cast<std::size_t>(y) * sub.width, static_cast<std::size_t>(sub.width));
+    // Each rule as the run of its rows (columns), widened by its grey edges.
+    constexpr int kEdge = 2;
+    const auto rules = [](const std::vector<bool>& marked) {
+        std::vector<std::pair<int, int>> out;
+        for (int i = 0; i < static_cast<int>(marked.size()); ++i)
+            if (marked[static_cast<std::size_t>(i)]) {
+                if (!out.empty() && out.back().second == i - 1)
+                    out.back().second = i;
+                else
+                    out.emplace_back(i, i);
+            }
+        return out;
+    };
+    auto paper = [&](int x, int y) {
+        ink[static_cast<std::size_t>(y) * sub.width + x] = 255;
+        sub.pixels[static_cast<std::size_t>(y) * sub.width + x] = 255;
+    };
+    for (const auto& [r0, r1] : rules(ruleRow)) {
+        const int y0 = std::max(0, r0 - kEdge), y1 = std::min(sub.height - 1, r1 + kEdge);
+        for (int x = 0; x < sub.width; ++x) {
+            bool crossed = false;
+            for (int dx = -1; dx <= 1 && !crossed; ++dx) crossed = dark(x + dx, y0 - 2) && dark(x + dx, y1 + 2);
+            const bool touching = dark(x, y0 - 1) || dark(x, y1 + 1);
+            for (int y = y0; y <= y1; ++y) {
+                if (!crossed) paper(x, y);
+                if (touching) touched[static_cast<std::size_t>(y) * sub.width + x] = 1;
+            }
+        }
+    }
+    for (const auto& [c0, c1] : rules(ruleColumn)) {
+        const int x0 = std::max(0, c0 - kEdge), x1 = std::min(sub.width - 1, c1 + kEdge);
+        for (int y = 0; y < sub.height; ++y) {
+            bool crossed = false;
+            for (int dy = -1; dy <= 1 && !crossed; ++dy) crossed = dark(x0 - 2, y + dy) && dark(x1 + 2, y + dy);
+            const bool touching = dark(x0 - 1, y) || dark(x1 + 1, y);
+            for (int x = x0; x <= x1; ++x) {
+                if (!crossed) paper(x, y);
+                if (touching) touched[static_cast<std::size_t>(y) * sub.width + x] = 1;
+            }
+        }
+    }
     return area;
+}
+
+// Whether a rule that ink touched runs through the cell (the cell given on the page, `touched` over
+// the cipher area).
+bool TouchedByRule(const CipherCell& cell, const Zone& area, const GreyImage& sub,
+                   const std::vector<std::uint8_t>& touched) {
+    const int x0 = std::max(0, cell.x - area.left), x1 = std::min(sub.width, cell.x + cell.width - area.left);
+    const int y0 = std::max(0, cell.y + 2 - area.top), y1 = std::min(sub.height, cell.y + cell.height - 2 - area.top);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (touched[static_cast<std::size_t>(y) * sub.width + x] != 0) return true;
+    return false;
+}
+
+// Cells read twice alike by tesseract whose glyphs look more like another symbol lean on the cipher's
+// check: they are sure when the check holds, they are few (two misread cells may cancel out in a sum)
+// and the check tells each from the symbol its glyph looks most like (a check that covers only some
+// of the characters holds whatever stands in the others).
+constexpr std::size_t kMostCellsOnCheck = 3;
+bool CheckSettles(const CipherCheck& check, bool checked, const std::string& cipher,
+                  const std::vector<std::pair<std::size_t, char>>& leaning) {
+    if (!checked || leaning.size() > kMostCellsOnCheck || !check(cipher)) return false;
+    for (const auto& [k, like] : leaning) {
+        std::string other = cipher;
+        other[k] = like != 0 && like != cipher[k] ? like : (cipher[k] == '0' ? '8' : '0');
+        if (check(other)) return false;
+    }
+    return true;
 }
 
 // The printed cipher: the four rows found by the ink of the cipher area, the characters a row told
@@ -172,7 +256,8 @@ Zone CleanCipherArea(const PageText& text, GreyImage& page, GreyImage& sub, std:
 // alone); the check, where the cipher has one, mends the least sure cells with their next-best
 // symbols.
 void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone& area, const GreyImage& sub,
-                  const std::vector<std::uint8_t>& ink, const CipherCheck& check, SheetReading& reading) {
+                  const std::vector<std::uint8_t>& ink, const std::vector<std::uint8_t>& touched,
+                  const CipherCheck& check, SheetReading& reading) {
     std::vector<std::string> cellAlternatives;
     const GreyImage& page = text.Page();
     auto at = [&](int x, int y) { return ink[static_cast<std::size_t>(y) * sub.width + x]; };
@@ -180,9 +265,42 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     std::vector<int> rowInk(static_cast<std::size_t>(sub.height), 0);
     for (int y = 0; y < sub.height; ++y)
         for (int x = 0; x < sub.width; ++x) rowInk[static_cast<std::size_t>(y)] += at(x, y) == 0;
-    std::vector<std::pair<int, int>> bands;
-    for (const auto& band : Runs(rowInk, 3, static_cast<int>(4 * scale)))
-        if (band.second - band.first >= 14 * scale && band.second - band.first <= 90 * scale) bands.push_back(band);
+    // The four rows: four bands of ink of a row's height, one row pitch apart (other print or a
+    // caption that the grown area takes in stands apart from them or is not four rows high).
+    // Two rows that other ink between them (a caption beside the block) joined into one band are
+    // parted where the band has least ink about its middle.
+    const double rowPitch = sh::kCipherRowPitch * scale;
+    std::vector<std::pair<int, int>> candidates, bands;
+    for (auto band : Runs(rowInk, 3, static_cast<int>(4 * scale))) {
+        while (band.second - band.first > 1.4 * rowPitch && band.second - band.first < 2.4 * rowPitch) {
+            const int middle = (band.first + band.second) / 2, reach = static_cast<int>(0.3 * rowPitch);
+            int cut = middle;
+            for (int y = middle - reach; y <= middle + reach; ++y)
+                if (rowInk[static_cast<std::size_t>(y)] < rowInk[static_cast<std::size_t>(cut)]) cut = y;
+            if (cut - 1 - band.first >= 14 * scale) candidates.emplace_back(band.first, cut - 1);
+            band.first = cut + 1;
+        }
+        if (band.second - band.first >= 14 * scale && band.second - band.first <= 90 * scale)
+            candidates.push_back(band);
+    }
+    long bestInk = -1;
+    for (std::size_t i = 0; i + 4 <= candidates.size(); ++i) {
+        bool spaced = true;
+        long inkOf = 0;
+        for (std::size_t j = i; j < i + 4; ++j) {
+            if (j > i) {
+                const double gap =
+                    (candidates[j].first + candidates[j].second - candidates[j - 1].first - candidates[j - 1].second) /
+                    2.0;
+                spaced = spaced && gap > 0.75 * rowPitch && gap < 1.3 * rowPitch;
+            }
+            for (int y = candidates[j].first; y <= candidates[j].second; ++y)
+                inkOf += rowInk[static_cast<std::size_t>(y)];
+        }
+        if (spaced && inkOf > bestInk)
+            bestInk = inkOf,
+            bands.assign(candidates.begin() + static_cast<long>(i), candidates.begin() + static_cast<long>(i) + 4);
+    }
     if (bands.size() != 4) return;
 
     struct Row {
@@ -206,32 +324,81 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     }
     if (steps.empty()) return;
     std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() / 2), steps.end());
-    const double pitch = steps[steps.size() / 2];
+    double pitch = steps[steps.size() / 2];
     if (pitch < 10 * scale) return;
     // What is left of a rule or a caption at a row's ends stands closer to its neighbour than a character.
     for (Row& row : rows) {
         while (row.centres.size() >= 2 && row.centres[1] - row.centres[0] < 0.75 * pitch) row.centres.erase(row.centres.begin());
         while (row.centres.size() >= 2 && row.centres.back() - row.centres[row.centres.size() - 2] < 0.75 * pitch) row.centres.pop_back();
     }
+    // The row length the rows' spans give, among those a cipher has (a row that took in other ink at
+    // an end spans more and does not count).
     std::map<int, int> lengths;
     for (const Row& row : rows)
-        if (!row.centres.empty())
-            ++lengths[static_cast<int>(std::lround((row.centres.back() - row.centres.front()) / pitch)) + 1];
+        if (!row.centres.empty()) {
+            const int n = static_cast<int>(std::lround((row.centres.back() - row.centres.front()) / pitch)) + 1;
+            if (n == 21 || n == 27 || n == 28) ++lengths[n];
+        }
     int rowLength = 0, votes = 0;
     for (const auto& [n, count] : lengths)
         if (count > votes) rowLength = n, votes = count;
     if (rowLength != 21 && rowLength != 27 && rowLength != 28) return;
+    for (const Row& row : rows)
+        if (row.centres.empty()) return;
 
+    // The grid of the block: the rows of a cipher are printed one under the other, in one pitch from
+    // one left edge, so one grid of rowLength columns is laid over every row's characters together:
+    // the left edge that puts the most of them on its columns, then edge and pitch fitted to those.
+    // A character the ink did not part from its neighbour, a stray column of other ink or a row
+    // that a rule crossed then no longer moves its row's cells.
+    double left = 0;
+    {
+        int most = -1;
+        for (const Row& candidate : rows)
+            for (double start : candidate.centres) {
+                int on = 0;
+                for (const Row& row : rows)
+                    for (double c : row.centres) {
+                        const double k = std::round((c - start) / pitch);
+                        on += k >= 0 && k < rowLength && std::abs(c - start - k * pitch) < 0.3 * pitch;
+                    }
+                if (on > most) most = on, left = start;
+            }
+        // Least squares over the characters on the grid: centre = left + k x pitch.
+        double n = 0, sk = 0, sc = 0, skk = 0, skc = 0;
+        for (const Row& row : rows)
+            for (double c : row.centres) {
+                const double k = std::round((c - left) / pitch);
+                if (k < 0 || k >= rowLength || std::abs(c - left - k * pitch) >= 0.3 * pitch) continue;
+                n += 1, sk += k, sc += c, skk += k * k, skc += k * c;
+            }
+        const double spread = n * skk - sk * sk;
+        if (n >= rowLength && spread > 0) {
+            pitch = (n * skc - sk * sc) / spread;
+            left = (sc - pitch * sk) / n;
+        }
+    }
+
+    // A row is settled when each column of the grid holds one of its characters and no other ink of
+    // it stands between the columns (ink beyond the block's ends, a caption's, is not the cipher's).
     bool settled = true;
     for (const Row& row : rows) {
-        if (row.centres.empty()) return;
-        const int n = static_cast<int>(std::lround((row.centres.back() - row.centres.front()) / pitch)) + 1;
-        const double step = n == rowLength && rowLength > 1 ? (row.centres.back() - row.centres.front()) / (rowLength - 1) : pitch;
-        if (n != rowLength) settled = false;
+        std::vector<int> columns(static_cast<std::size_t>(rowLength), 0);
+        for (double c : row.centres) {
+            const double k = std::round((c - left) / pitch);
+            if (k < 0 || k >= rowLength) continue;
+            if (std::abs(c - left - k * pitch) < 0.3 * pitch)
+                ++columns[static_cast<std::size_t>(k)];
+            else
+                settled = false;
+        }
+        for (int count : columns)
+            if (count != 1) settled = false;
+        const double step = pitch;
         std::vector<CipherCell> cells(static_cast<std::size_t>(rowLength));
         for (int k = 0; k < rowLength; ++k) {
             CipherCell& c = cells[static_cast<std::size_t>(k)];
-            const double centre = area.left + row.centres.front() + k * step;
+            const double centre = area.left + left + k * step;
             c.x = static_cast<int>(centre - step / 2);
             c.width = static_cast<int>(step);
             c.y = area.top + row.top - 3;
@@ -271,6 +438,25 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         const CipherCell& c = reading.cells[k];
         if (c.confidence < kConfidentCipherCell || glyphs[k].symbol != c.symbol) unconfirmed.push_back(k);
     }
+    // A cipher without a check (28 to a row) has nothing to catch a glyph that tesseract and the glyph
+    // match both take for another symbol (an 8 of a thin font for a 6): its cells so confirmed are read
+    // apart as well, and one read apart as another symbol is doubtful.
+    if (rowLength == 28) {
+        std::vector<std::size_t> confirmed;
+        for (std::size_t k = 0, u = 0; k < reading.cells.size(); ++k)
+            if (u < unconfirmed.size() && unconfirmed[u] == k)
+                ++u;
+            else
+                confirmed.push_back(k);
+        const std::vector<Symbol> apart = ReadSideBySide(api, text, confirmed, reading.cells);
+        for (std::size_t i = 0; i < confirmed.size(); ++i) {
+            CipherCell& c = reading.cells[confirmed[i]];
+            if (apart[i].text[0] == c.symbol) continue;
+            if (apart[i].text[0] != ' ')
+                cellAlternatives[confirmed[i]].insert(cellAlternatives[confirmed[i]].begin(), apart[i].text[0]);
+            c.confidence = std::min(c.confidence, kGlyphDoubt);
+        }
+    }
     const std::vector<Symbol> sideBySide = ReadSideBySide(api, text, unconfirmed, reading.cells);
     // The glyphs matched again, the cells read side by side surely taking the symbol so read: a
     // symbol the lines missed everywhere gets its glyphs to compare.
@@ -281,6 +467,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     const std::vector<GlyphVote> again = unconfirmed.empty() ? glyphs : MatchGlyphs(page, boxes);
     int readAlone = 0;
     bool leansOnCheck = false;
+    std::vector<std::pair<std::size_t, char>>
+        leaning;  // cells that lean on the check, with the symbol their glyph looks most like
     for (std::size_t u = 0; u < unconfirmed.size(); ++u) {
         const std::size_t k = unconfirmed[u];
         CipherCell& c = reading.cells[k];
@@ -306,12 +494,19 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             if (a != c.symbol) cellAlternatives[k] = std::string(1, c.symbol) + cellAlternatives[k];
             c.symbol = a;
             c.confidence = std::max(alone.confidence, kConfidentCipherCell);
+        } else if (lineSure && c.symbol == '-' && vote.symbol == 0 && LooksLikeDash(page, c)) {
+            // A dash read in its line and one flat bar by its ink's shape: read alone, tesseract often
+            // makes something else or nothing of it.
+            c.confidence = std::max(c.confidence, kConfidentCipherCell);
         } else if (aloneSure && lineSure && a == c.symbol &&
-                   (vote.alone || (vote.symbol == 0 && (vote.nearest == a || vote.runnerUp == a)) || (a == '-' && LooksLikeDash(page, c)))) {
-            // Read twice alike by tesseract, in its line and apart, and its glyph about as like that
-            // symbol's as any (or a dash by its shape, or like no other symbol's at all). Where the
-            // glyph looks as much like another symbol, only the cipher's check can settle it.
-            if (vote.symbol == 0 && vote.nearest != a && !vote.alone && a != '-') leansOnCheck = true;
+                   (vote.alone || vote.symbol == 0 || (a == '-' && LooksLikeDash(page, c)))) {
+            // Read twice alike by tesseract, in its line and apart, and its glyph like no other
+            // symbol's markedly more (or a dash by its shape, or like no other symbol's at all). Where
+            // the glyph looks more like another symbol, only the cipher's check can settle it.
+            if (vote.symbol == 0 && vote.nearest != a && !vote.alone && !(a == '-' && LooksLikeDash(page, c))) {
+                leansOnCheck = true;
+                leaning.emplace_back(k, vote.nearest);
+            }
             c.confidence = std::min(c.confidence, alone.confidence);
             c.confidence = std::max(c.confidence, kConfidentCipherCell);
         } else {
@@ -325,13 +520,24 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             c.confidence = std::min({c.confidence == 0 ? kGlyphDoubt : c.confidence, kGlyphDoubt});
         }
     }
+    // A glyph that a rule touched may have lost a stroke along it with the rule (a 7 its bar, read as
+    // "/" twice alike, and its glyph like the other slashes): it leans on the check like a glyph that
+    // looks like another symbol.
+    for (std::size_t k = 0; k < reading.cells.size(); ++k) {
+        const CipherCell& c = reading.cells[k];
+        if (c.confidence < kConfidentCipherCell || !TouchedByRule(c, area, sub, touched)) continue;
+        leansOnCheck = true;
+        const char like = glyphs[k].nearest != c.symbol ? glyphs[k].nearest : glyphs[k].runnerUp;
+        leaning.emplace_back(k, like);
+    }
     for (const CipherCell& c : reading.cells) reading.cipher.value += c.symbol;
     int lowest = 100;
     for (const CipherCell& c : reading.cells) lowest = std::min(lowest, c.confidence);
     reading.cipher.confidence = lowest;
     const std::size_t length = reading.cipher.value.size();
     const bool checked = check && (length == 84 || length == 108);
-    reading.cipher.doubtful = !settled || lowest < kConfidentCipherCell || (leansOnCheck && !checked);
+    reading.cipher.doubtful = !settled || lowest < kConfidentCipherCell ||
+                              (leansOnCheck && !CheckSettles(check, checked, reading.cipher.value, leaning));
     if (!checked || check(reading.cipher.value)) return;
     // The check fails: try the next-best symbol of the least sure cells, one cell at a time. A mended
     // cipher stays doubtful for the operator to see; its mended cell shows the doubtful colour.
@@ -368,14 +574,19 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
 void ReadCipher(tesseract::TessBaseAPI& api, const PageText& text, const CipherCheck& check, SheetReading& reading) {
     reading.cipher = FieldReading{};
     reading.cells.clear();
-    GreyImage page = text.Page(), sub;
-    std::vector<std::uint8_t> ink;
-    const Zone area = CleanCipherArea(text, page, sub, ink);
+    GreyImage sub;
+    std::vector<std::uint8_t> ink, touched;
+    const Zone area = CleanCipherArea(text, sub, ink, touched);
     if (area.width < 40 || area.height < 40) return;
-    const PageText cleaned(page, text.Form(), text.Monitor());
+    // The area is read as an image of its own (tesseract takes a whole page's image in at a cost of
+    // tens of milliseconds): the form placed on it as on the page, the cells moved back onto the page.
+    FormPlacement onArea = text.Form();
+    onArea.originX -= area.left;
+    onArea.originY -= area.top;
+    const PageText cleaned(sub, onArea, text.Monitor());
     cleaned.SetPage(api);
-    ReadCipherOn(api, cleaned, area, sub, ink, check, reading);
-    text.SetPage(api);
+    ReadCipherOn(api, cleaned, Zone{0, 0, sub.width, sub.height, 0, 0}, sub, ink, touched, check, reading);
+    for (CipherCell& c : reading.cells) c.x += area.left, c.y += area.top;
 }
 
 }  // namespace platform::recognition

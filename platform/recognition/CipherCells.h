@@ -1,8 +1,9 @@
 // The printed cipher of an ordinary invoice, cell by cell: the four rows found by the ink of the
-// cipher area (the form's rules taken out), each cell read in its row
-// and matched against the page's other glyphs; a cell on which the two disagree is read alone and
-// is sure only where that reading and its glyph agree; the cipher's check, where it has one, mends
-// the least sure cell.
+// cipher area (the form's rules taken out), one grid of cells laid over the characters of all four,
+// each cell read in its row and matched against the page's other glyphs; a cell on which the two
+// disagree is read alone and is sure only where that reading and its glyph agree (or, where its glyph
+// cannot tell or a rule touched it, where the cipher's check holds and would catch its misreading);
+// the cipher's check, where it has one, mends the least sure cell.
 #pragma once
 
 #include <tesseract/baseapi.h>
@@ -13,6 +14,8 @@
 
 namespace platform::recognition {
 
+// Reads the cipher of `text`'s page into `reading` (the cells placed on that page). `api` is left on
+// an image of the cipher area alone: a caller that reads more sets its page again.
 void ReadCipher(tesseract::TessBaseAPI& api, const PageText& text, const CipherCheck& check, SheetReading& reading);
 
 }  // namespace platform::recognition

@@ -175,24 +175,44 @@ int DefaultRecognitionEngine::RecogniseImage(std::uint8_t* record, const std::st
     if (reduction < 1.0) page = Scaled(page, reduction);
     // The cipher area: four Han Xin codes found there make the sheet an anti-counterfeit one.
     const int scannerClass = options_.scannerClass ? options_.scannerClass() : kDefaultScannerClass;
-    auto decode = [&](int mode, std::optional<std::array<std::uint8_t, kCipherAreaSize>>& area) {
+    auto decodeOn = [&](const platform::image::GreyImage& image, int mode,
+                        std::optional<std::array<std::uint8_t, kCipherAreaSize>>& area) {
         std::vector<std::uint8_t> payloads(static_cast<std::size_t>(hanxin::kCipherCodes) * hanxin::kPayloadSlotSize, 0);
         std::int32_t lengths[hanxin::kCipherCodes] = {};
         hanxin::Point corners[hanxin::kCipherCodes] = {};
         // The budgeted reading: an ordinary sheet has no codes, and trying every threshold on each
         // of them would cost a fifth of the page's time for nothing.
-        const int mask = hanxin::DecodeCipherAreaCodesOnThreads(page.pixels.data(), page.width, page.height, page.width,
-                                                                payloads.data(), lengths, corners, mode, scannerClass,
-                                                                0, hanxin::kCipherAttemptBudget);
+        const int mask = hanxin::DecodeCipherAreaCodesOnThreads(image.pixels.data(), image.width, image.height,
+                                                                image.width, payloads.data(), lengths, corners, mode,
+                                                                scannerClass, 0, hanxin::kCipherAttemptBudget);
         if (mask == hanxin::kAllCodesRead) area = AssembleCipherArea(payloads.data());
         return mask >= 0;
+    };
+    auto decode = [&](int mode, std::optional<std::array<std::uint8_t, kCipherAreaSize>>& area) {
+        return decodeOn(page, mode, area);
     };
     std::optional<std::array<std::uint8_t, kCipherAreaSize>> area;
     int kind = decode(0, area) ? 1 : 0;
     SheetReading reading;
     const int detected = kind;
     budget_ = &budget;
-    const int status = budget.Spent() ? kOverBudget : ReadPrinted(page, imagePath, kind, reading, error);
+    int status = budget.Spent() ? kOverBudget : ReadPrinted(page, imagePath, kind, reading, error);
+    // The codes are looked for where an upright sheet has them; a sheet fed upside down shows them
+    // only once turned. Where the reading found no printed cipher in its cipher area, the upright
+    // page is searched for codes, and a sheet that has them is read again as an anti-counterfeit one.
+    if (status == kRecognised && detected == 0 && kind == 0 && reading.cipher.value.empty() &&
+        !reading.page.pixels.empty() && !budget.Spent()) {
+        std::optional<std::array<std::uint8_t, kCipherAreaSize>> upright;
+        if (decodeOn(reading.page, 0, upright)) {
+            kind = 1;
+            area = upright;
+            SheetReading again;
+            std::string why;
+            status = budget.Spent() ? kOverBudget : ReadPrinted(page, imagePath, kind, again, why);
+            reading = std::move(again);
+            error = why;
+        }
+    }
     budget_ = nullptr;
     if (status == kOverBudget && error.empty()) error = "the page took more time than a page may";
     if (status != kRecognised && status != kPhotocopy && status != kNotDeductionCopy) {
@@ -202,7 +222,8 @@ int DefaultRecognitionEngine::RecogniseImage(std::uint8_t* record, const std::st
         return status;
     }
     if (kind == 0) area.reset();
-    else if (kind != detected) decode(kind, area);
+    else if (kind != detected && !area)
+        decode(kind, area);
     // The cipher of an anti-counterfeit sheet comes from its codes, not from print.
     if (kind != 0) reading.cipher.doubtful = false;
     FillFields(record, reading);

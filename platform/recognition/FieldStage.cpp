@@ -314,10 +314,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
             reading.goods.push_back(std::move(g));
         }
     }
-    if (printedCipher) {
-        text.SetPage(latin);
-        ReadCipher(latin, text, check, reading);
-    }
+    // The cipher is read from an image of its area alone: the page need not be set again for it.
+    if (printedCipher) ReadCipher(latin, text, check, reading);
     if (reading.cipher.value.size() == 112) machinePrinted = true;
     if (!machinePrinted) reading.machine = FieldReading{"", 0, false};
 }

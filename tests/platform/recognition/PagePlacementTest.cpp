@@ -4,11 +4,11 @@
 // and the fields read from it are exact or doubtful, never wrong and sure. Pages beyond what a scanner
 // delivers, or beyond a page's budget, are answered with a failure code and the engine reads the next
 // sheet as ever.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -178,6 +178,34 @@ TEST_P(DamagedPages, FieldsReadExactlyOrMarkedDoubtful) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedPages, ::testing::ValuesIn(DamageCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An anti-counterfeit sheet fed upside down has its codes where an upright sheet has none: it is told by
+// them all the same, its cipher is the area they carry and its fields and names are read.
+class UpsideDownCodes : public recognitiontest::EngineTest {};
+
+TEST_F(UpsideDownCodes, TheSheetIsReadAsAnAntiCounterfeitOneWithItsAreaDecoded) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    invoicepages::InvoicePage page;
+    page.look.seed = 61;
+    page.antiCounterfeit = true;
+    page.cipherArea = invoicepages::MakeCipherArea(61);
+    std::string error;
+    const std::string path = dir.Path() + "/A0001.png";
+    ASSERT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
+    ASSERT_TRUE(invoicepages::DamagePageFile(path, invoicepages::UpsideDown, error)) << error;
+    auto record = Request(path);
+    ASSERT_EQ(engine->Recognise(record.data()), kRecognised) << engine->LastError();
+    EXPECT_EQ(record[rr::kFlags], 1);
+    EXPECT_EQ(record[rr::kFlags + 1], 1);
+    std::array<std::uint8_t, kCipherAreaSize> area{};
+    ASSERT_TRUE(engine->DecodedCipherArea(area.data()));
+    EXPECT_EQ(area, page.cipherArea);
+    EXPECT_EQ(platform::text::GbkToUtf8(GetText(record.data(), rr::kAmount)), page.amount);
+    std::vector<std::uint8_t> detail(kDetailRecordSize, 0);
+    EXPECT_EQ(engine->Details(record.data(), detail.data(), area.data(), 0), 0);
+    EXPECT_EQ(platform::text::Utf16ToUtf8(GetWide(detail.data(), detail_record::kBuyerName)), page.buyerName)
+        << "the names are read as on any anti-counterfeit sheet";
+}
 
 TEST(PageCleaning, NeedlePrintDotsJoinIntoStrokesAndLettersStayApart) {
     // A dotted stroke (a dot every other pixel) and, 6 pixels to its right, a second solid stroke.
