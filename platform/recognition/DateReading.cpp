@@ -366,17 +366,7 @@ platform::image::GreyImage CleanedZone(const PageText& text, const Zone& zone) {
                 SET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x);
     const int ruleLength = std::max(20, static_cast<int>(std::lround(text.Length(160))));
     PixPtr rules(pixOpenBrick(nullptr, ink.get(), ruleLength, 1));
-    if (rules) {
-        pixSubtract(ink.get(), ink.get(), rules.get());
-        // Where a character's strokes meet the rule, the rule's stretch under them is theirs as well
-        // (a print layer shifted onto a rule would otherwise lose its characters' feet).
-        const int reach = std::max(3, static_cast<int>(std::lround(text.Length(5))));
-        PixPtr near(pixDilateBrick(nullptr, ink.get(), 1, 2 * reach + 1));
-        if (near) {
-            pixAnd(near.get(), near.get(), rules.get());
-            pixOr(ink.get(), ink.get(), near.get());
-        }
-    }
+    if (rules) pixSubtract(ink.get(), ink.get(), rules.get());
     for (int y = 0; y < zone.height; ++y)
         for (int x = 0; x < zone.width; ++x)
             if (GET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x))
