@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "platform/recognition/FieldConfirmation.h"
 #include "platform/recognition/ForeignInk.h"
@@ -30,7 +31,12 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The symbols of the line nearest the zone's usual line, left to right.
+// Where the eleven symbols of a date start in the line, or the line's length.
+std::size_t DateStart(const std::vector<Symbol>& line);
+
+// The symbols of the line nearest the zone's usual line that holds a date, left to right (of the
+// nearest line when none does): a print layer shifted by a line's height brings another value's line
+// nearer the usual place than the date's.
 std::vector<Symbol> NearestLineSymbols(const std::vector<Symbol>& symbols, const Zone& zone) {
     std::vector<std::vector<Symbol>> lines;
     for (const Symbol& s : symbols) {
@@ -46,14 +52,12 @@ std::vector<Symbol> NearestLineSymbols(const std::vector<Symbol>& symbols, const
         }
         if (!placed) lines.push_back({s});
     }
-    std::vector<Symbol> best;
-    double bestDistance = 1e18;
-    for (auto& line : lines) {
-        const double d = std::fabs((line.front().top + line.front().bottom) / 2.0 - zone.centreY);
-        if (d < bestDistance) bestDistance = d, best = line;
-    }
-    std::sort(best.begin(), best.end(), [](const Symbol& a, const Symbol& b) { return a.left < b.left; });
-    return best;
+    const auto distance = [&](const std::vector<Symbol>& line) { return std::fabs((line.front().top + line.front().bottom) / 2.0 - zone.centreY); };
+    std::sort(lines.begin(), lines.end(), [&](const auto& a, const auto& b) { return distance(a) < distance(b); });
+    for (auto& line : lines) std::sort(line.begin(), line.end(), [](const Symbol& a, const Symbol& b) { return a.left < b.left; });
+    for (const auto& line : lines)
+        if (DateStart(line) != line.size()) return line;
+    return lines.empty() ? std::vector<Symbol>{} : lines.front();
 }
 
 // Where the eleven symbols of a date start in the line, or the line's length.
@@ -77,20 +81,77 @@ bool Plausible(const std::string& yymmdd) {
     return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
+struct PixDeleter {
+    void operator()(PIX* p) const { pixDestroy(&p); }
+};
+using PixPtr = std::unique_ptr<PIX, PixDeleter>;
+
+// The band around the date's line that its ink is taken from.
+Zone DateBand(const PageText& text, const Word& line) {
+    const int lineHeight = std::max(1, line.bottom - line.top);
+    return text.Clipped(line.left - lineHeight / 2, line.top - lineHeight / 2, line.right - line.left + lineHeight, 2 * lineHeight, 0, 0);
+}
+
+// A copy of the page whose band is made black and white close to its paper: print the page's cleaning
+// left light and broken (a median takes salt and pepper away, and thins the strokes to a light grey)
+// stands whole again, where the usual threshold halfway to the ink keeps only its darkest parts.
+platform::image::GreyImage NearPaper(const PageText& text, const Zone& band) {
+    platform::image::GreyImage copy = text.Page();
+    std::array<long, 256> histogram{};
+    for (int y = band.top; y < band.Bottom(); ++y)
+        for (int x = band.left; x < band.Right(); ++x) ++histogram[copy.pixels[static_cast<std::size_t>(y) * copy.width + x]];
+    // The paper: the band's median grey (the band is mostly paper).
+    long seen = 0;
+    int paper = 0;
+    while (paper < 255 && (seen += histogram[static_cast<std::size_t>(paper)]) < static_cast<long>(band.width) * band.height / 2) ++paper;
+    const int threshold = paper - 32;
+    for (int y = band.top; y < band.Bottom(); ++y)
+        for (int x = band.left; x < band.Right(); ++x) {
+            std::uint8_t& v = copy.pixels[static_cast<std::size_t>(y) * copy.width + x];
+            v = v <= threshold ? 0 : 255;
+        }
+    return copy;
+}
+
+// The cells of characters broken into pieces (the thin strokes of a 1-bit scan or under noise) joined
+// again: while the date has more cells than characters, the two neighbouring cells that make the
+// narrowest cell together are joined (the pieces of one character, rather than a character and its
+// neighbour's piece), as long as the joined cell is no wider than a character of the line can be.
+// A wrong join leaves a cell that is no character: it fails the measures or the reading apart.
+void JoinPieces(std::vector<InkBlob>& cells, double widest) {
+    while (cells.size() > kDateLength) {
+        std::size_t best = cells.size();
+        int narrowest = 0;
+        for (std::size_t k = 0; k + 1 < cells.size(); ++k) {
+            const int width = std::max(cells[k].right, cells[k + 1].right) - std::min(cells[k].left, cells[k + 1].left);
+            if (width > widest) continue;
+            if (best == cells.size() || width < narrowest) best = k, narrowest = width;
+        }
+        if (best == cells.size()) return;
+        InkBlob& c = cells[best];
+        const InkBlob& b = cells[best + 1];
+        c.left = std::min(c.left, b.left), c.right = std::max(c.right, b.right);
+        c.top = std::min(c.top, b.top), c.bottom = std::max(c.bottom, b.bottom);
+        c.pixels += b.pixels;
+        c.coreGrey = std::min(c.coreGrey, b.coreGrey);
+        cells.erase(cells.begin() + static_cast<long>(best) + 1);
+    }
+}
+
 struct DateInk {
     std::vector<InkBlob> cells;  // one per character, left to right
     bool foreign = false;
+    bool broken = false;  // the characters' ink did not come out whole: worth taking again
     std::string why;
 };
 
 // The date's own ink, cut by connected components into character cells, and anything foreign across
 // it. The date mixes two heights: 年月日 stand taller than the digits (in most CJK fonts by a third or
 // more, 月 reaching below the line), so each kind of character is measured against its own kind.
-DateInk DateCells(const PageText& text, const Word& line) {
+DateInk DateCells(const PageText& text, const Word& line, const platform::image::GreyImage& scanned) {
     DateInk out;
     const int lineHeight = std::max(1, line.bottom - line.top);
-    const Zone band = text.Clipped(line.left - lineHeight / 2, line.top - lineHeight / 2, line.right - line.left + lineHeight,
-                                   2 * lineHeight, 0, 0);
+    const Zone band = DateBand(text, line);
     std::vector<InkBlob> blobs = InkBlobs(text.Page(), band, 0);
     // Dots of needle print are joined before the characters are taken (solid print is left alone).
     const auto small = [&](const InkBlob& b) { return std::max(b.Width(), b.Height()) < 0.15 * lineHeight; };
@@ -132,6 +193,21 @@ DateInk DateCells(const PageText& text, const Word& line) {
         out.cells.push_back(b);
     }
     if (out.foreign) return out;
+    // A CJK character is about as wide as the line is high.
+    JoinPieces(out.cells, 1.05 * lineHeight);
+    // The grey of each cell's ink as scanned (the page read may be a black-and-white copy).
+    if (&scanned != &text.Page())
+        for (InkBlob& c : out.cells) {
+            std::vector<std::uint8_t> ink;
+            for (int y = c.top; y < c.bottom; ++y)
+                for (int x = c.left; x < c.right; ++x)
+                    if (text.Page().pixels[static_cast<std::size_t>(y) * text.Page().width + x] == 0)
+                        ink.push_back(scanned.pixels[static_cast<std::size_t>(y) * scanned.width + x]);
+            if (ink.empty()) continue;
+            std::nth_element(ink.begin(), ink.begin() + static_cast<long>(ink.size() / 4), ink.end());
+            c.coreGrey = ink[ink.size() / 4];
+        }
+    out.broken = true;
     if (out.cells.size() != kDateLength) {
         out.foreign = true, out.why = "the date's characters do not stand apart (" + std::to_string(out.cells.size()) + " cells)";
         return out;
@@ -154,10 +230,11 @@ DateInk DateCells(const PageText& text, const Word& line) {
             out.foreign = true, out.why = "ink spanning several characters";
         } else if (!han && c.Height() < 0.6 * digitHeight && c.Width() < 0.6 * digitWidth) {
             out.foreign = true, out.why = "a digit broken apart";
-        } else if (c.coreGrey > std::max(grey + 60.0, 70.0)) {
-            out.foreign = true, out.why = "ink of another grey";
+        } else if (c.coreGrey > std::max(grey + (&scanned != &text.Page() ? 80.0 : 60.0), 70.0)) {
+            out.foreign = true, out.why = "ink of another grey", out.broken = false;
         }
     }
+    if (!out.foreign) out.broken = false;
     return out;
 }
 
@@ -228,16 +305,32 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         why = "no such day";
         return date;
     }
-    // The second reading: the cells of our own components, the digits among them read apart.
-    const DateInk ink = DateCells(text, box);
+    // The second reading: the cells of our own components, the digits among them read apart; taken
+    // again from a black-and-white copy of the band where the characters' ink did not come out whole.
+    const Zone band = DateBand(text, box);
+    std::optional<platform::image::GreyImage> copy;
+    std::optional<PageText> copyText;
+    DateInk ink = DateCells(text, box, text.Page());
+    if (ink.foreign && ink.broken) {
+        copy = NearPaper(text, band);
+        copyText.emplace(*copy, text.Form(), text.Monitor());
+        ink = DateCells(*copyText, box, text.Page());
+    }
     if (ink.foreign) {
         why = ink.why;
         return date;
     }
+    const PageText& inkText = copyText ? *copyText : text;
+    // The digits read apart each over the digits' full height: a thin stroke the cleaning broke off
+    // (the hook of a 6) stays with its digit.
     std::vector<InkBlob> digitCells;
+    std::vector<double> tops, bottoms;
     for (std::size_t k = 0; k < kDateLength; ++k)
-        if (!HanPlace(k)) digitCells.push_back(ink.cells[k]);
-    const CellsReading again = ReadCellsApart(latin, text, digitCells, "0123456789");
+        if (!HanPlace(k)) digitCells.push_back(ink.cells[k]), tops.push_back(ink.cells[k].top), bottoms.push_back(ink.cells[k].bottom);
+    const int top = static_cast<int>(Median(tops)), bottom = static_cast<int>(Median(bottoms));
+    for (InkBlob& c : digitCells) c.top = std::min(c.top, top), c.bottom = std::max(c.bottom, bottom);
+    const CellsReading again = ReadCellsApart(latin, inkText, digitCells, "0123456789");
+    if (copyText) text.SetPage(latin);
     if (!again.complete || again.text != digits || again.lowest < kConfidentApart) {
         why = "the digits read apart differ";
         date.confidence = std::min(date.confidence, again.lowest) / 2;
@@ -246,11 +339,6 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
     date.doubtful = false;
     return date;
 }
-
-struct PixDeleter {
-    void operator()(PIX* p) const { pixDestroy(&p); }
-};
-using PixPtr = std::unique_ptr<PIX, PixDeleter>;
 
 // A copy of the page, white but for the zone, where the zone's ink is made black at a threshold close
 // to its paper (print faded to a light grey reads as well as black) and the form's long rules are

@@ -28,6 +28,8 @@ struct DatePicture {
     int shiftX, shiftY;
     double noise;
     bool oneBit;
+    int threshold;      // of the 1-bit page
+    double saltPepper;  // share of pixels set black or white
 };
 
 void PrintTo(const DatePicture& c, std::ostream* os) { *os << c.name; }
@@ -63,6 +65,8 @@ protected:
         page.look.printOffsetY = c.shiftY;
         page.look.noise = c.noise;
         page.look.oneBit = c.oneBit;
+        page.look.threshold = c.threshold;
+        page.look.saltPepper = c.saltPepper;
         return page;
     }
 };
@@ -77,16 +81,19 @@ TEST_P(DatePictures, ReadExactlyAndSure) {
 // is taken for a stroke across it.
 INSTANTIATE_TEST_SUITE_P(
     Fonts, DatePictures,
-    ::testing::Values(DatePicture{"UMing", "260315", 0, 0, false, 0, 1.0, 0, 0, 0, false},
-                      DatePicture{"UKai", "251231", 1, 3, false, 0, 1.0, 0, 0, 0, false},
-                      DatePicture{"UMingClose", "260208", 0, 4, false, -2, 1.0, 0, 0, 0, false},
-                      DatePicture{"UKaiApart", "250719", 1, 0, false, 6, 1.0, 0, 0, 0, false},
-                      DatePicture{"UKaiLargeNoisy", "251106", 1, 0, false, 2, 1.1, 0, 0, 6, false},
-                      DatePicture{"LiberationMonoDigits", "260512", -1, 3, false, 0, 1.0, 0, 0, 0, false},
-                      DatePicture{"FreeMonoDigitsApart", "250930", -1, 4, false, 4, 1.0, 0, 0, 0, false},
-                      DatePicture{"ZenHeiDigits", "260611", -1, 0, true, 0, 1.0, 0, 0, 0, false},
-                      DatePicture{"ShiftedPrint", "260524", 0, 0, false, 0, 1.0, -60, 16, 0, false},
-                      DatePicture{"OneBit", "260227", 0, 0, false, 0, 1.0, 0, 0, 0, true}),
+    ::testing::Values(DatePicture{"UMing", "260315", 0, 0, false, 0, 1.0, 0, 0, 0, false, 128, 0},
+                      DatePicture{"UKai", "251231", 1, 3, false, 0, 1.0, 0, 0, 0, false, 128, 0},
+                      DatePicture{"UMingClose", "260208", 0, 4, false, -2, 1.0, 0, 0, 0, false, 128, 0},
+                      DatePicture{"UKaiApart", "250719", 1, 0, false, 6, 1.0, 0, 0, 0, false, 128, 0},
+                      DatePicture{"UKaiLargeNoisy", "251106", 1, 0, false, 2, 1.1, 0, 0, 6, false, 128, 0},
+                      DatePicture{"LiberationMonoDigits", "260512", -1, 3, false, 0, 1.0, 0, 0, 0, false, 128, 0},
+                      DatePicture{"FreeMonoDigitsApart", "250930", -1, 4, false, 4, 1.0, 0, 0, 0, false, 128, 0},
+                      DatePicture{"ZenHeiDigits", "260611", -1, 0, true, 0, 1.0, 0, 0, 0, false, 128, 0},
+                      DatePicture{"ShiftedPrint", "260524", 0, 0, false, 0, 1.0, -60, 16, 0, false, 128, 0},
+                      DatePicture{"OneBit", "260227", 0, 0, false, 0, 1.0, 0, 0, 0, true, 128, 0},
+                      DatePicture{"OneBitThinStrokes", "260418", 0, 0, false, 0, 1.0, 0, 0, 6, true, 64, 0},
+                      DatePicture{"SaltAndPepper", "260626", 0, 0, false, 0, 1.0, 0, 0, 0, false, 128, 0.015},
+                      DatePicture{"SaltAndPepperKai", "251102", 1, 3, false, 2, 1.0, 0, 0, 0, false, 128, 0.02}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class DoubtfulDates : public DatePictures {};
@@ -94,7 +101,7 @@ class DoubtfulDates : public DatePictures {};
 // A day no month has reads as printed and stays doubtful; the scan run's year repair is left to it.
 TEST_F(DoubtfulDates, ADayNoMonthHasIsDoubtful) {
     for (const char* impossible : {"260231", "251301"}) {
-        const FieldReading date = ReadDateOf(Page({"", impossible, 0, 0, false, 0, 1.0, 0, 0, 0, false}));
+        const FieldReading date = ReadDateOf(Page({"", impossible, 0, 0, false, 0, 1.0, 0, 0, 0, false, 128, 0}));
         EXPECT_TRUE(date.doubtful) << impossible;
     }
 }
@@ -102,7 +109,7 @@ TEST_F(DoubtfulDates, ADayNoMonthHasIsDoubtful) {
 // A ball-pen line across the date, or through its digits only, leaves it doubtful.
 TEST_F(DoubtfulDates, APenLineAcrossTheDateIsDoubtful) {
     namespace sh = platform::recognition::sheet;
-    const invoicepages::InvoicePage page = Page({"", "260315", 0, 0, false, 0, 1.0, 0, 0, 0, false});
+    const invoicepages::InvoicePage page = Page({"", "260315", 0, 0, false, 0, 1.0, 0, 0, 0, false, 128, 0});
     for (const invoicepages::PageMark& line :
          {invoicepages::PageMark{invoicepages::PageMark::Tick, sh::kDate.x, sh::kDate.y - 10, 300, sh::kDate.height + 20, 60, 3},
           invoicepages::PageMark{invoicepages::PageMark::Tick, sh::kDate.x + 100, sh::kDate.y, 60, sh::kDate.height, 40, 3}}) {
@@ -114,7 +121,7 @@ TEST_F(DoubtfulDates, APenLineAcrossTheDateIsDoubtful) {
 // Faded print under salt and pepper: exact, or doubtful.
 TEST_F(DoubtfulDates, NoisyFadedDateIsNeverWrongAndSure) {
     for (unsigned seed : {3u, 8u}) {
-        invoicepages::InvoicePage page = Page({"", "260917", static_cast<int>(seed % 2), 0, false, 0, 1.0, 0, 0, 0, false});
+        invoicepages::InvoicePage page = Page({"", "260917", static_cast<int>(seed % 2), 0, false, 0, 1.0, 0, 0, 0, false, 128, 0});
         page.look.ink = 0.35;
         page.look.saltPepper = 0.015;
         page.look.seed = seed;
