@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace platform::recognition {
 
@@ -50,6 +52,8 @@ CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, c
         while (k < placed.size() && middle > placed[k].second + gap / 2) ++k;
         if (k >= placed.size() || !read[k].empty()) {
             stray = true;
+            if (k < placed.size()) out.crowded.resize(cells.size()), out.crowded[k] = true;
+            else out.strayOutside = true;
             continue;
         }
         read[k] = s.text;
@@ -63,6 +67,9 @@ CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, c
         out.text += read[k];
         out.lowest = std::min(out.lowest, confidence[k]);
     }
+    out.crowded.resize(cells.size());
+    out.characters = std::move(read);
+    out.confidence = std::move(confidence);
     return out;
 }
 
@@ -77,6 +84,151 @@ bool CellsFitCharacters(const std::vector<InkBlob>& cells, const std::string& ch
         const bool descends = cells[i].bottom - line > std::max(2.0, 0.1 * height);
         if (descends && characters[i] != 'Q' && characters[i] != 'J') return false;
     }
+    return true;
+}
+
+namespace {
+
+// A glyph as ink and paper: the cell's box of the page thresholded at `threshold`.
+struct Glyph {
+    int width = 0, height = 0, ink = 0;
+    std::vector<std::uint8_t> dark;
+};
+
+Glyph GlyphOf(const platform::image::GreyImage& page, const InkBlob& cell, int threshold) {
+    Glyph g;
+    const int x0 = std::max(0, cell.left), y0 = std::max(0, cell.top);
+    const int x1 = std::min(page.width, cell.right), y1 = std::min(page.height, cell.bottom);
+    g.width = std::max(0, x1 - x0), g.height = std::max(0, y1 - y0);
+    g.dark.assign(static_cast<std::size_t>(g.width) * g.height, 0);
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            if (page.pixels[static_cast<std::size_t>(y0 + y) * page.width + x0 + x] <= threshold) {
+                g.dark[static_cast<std::size_t>(y) * g.width + x] = 1;
+                ++g.ink;
+            }
+    return g;
+}
+
+// How unlike two glyphs are: the ink that only one of them has, over the ink of both, at the best
+// shift by a pixel or two (where a glyph falls between pixels); 1 for glyphs of other sizes.
+double Unlikeness(const Glyph& a, const Glyph& b) {
+    const int size = std::max({a.width, a.height, b.width, b.height});
+    const int play = std::max(2, size / 8);
+    if (std::abs(a.width - b.width) > play || std::abs(a.height - b.height) > play || a.ink + b.ink == 0) return 1.0;
+    const int cx = (b.width - a.width) / 2, cy = (b.height - a.height) / 2;
+    double best = 1.0;
+    for (int dy = cy - 1; dy <= cy + 1; ++dy)
+        for (int dx = cx - 1; dx <= cx + 1; ++dx) {
+            int both = 0;
+            for (int y = 0; y < a.height; ++y) {
+                const int by = y + dy;
+                if (by < 0 || by >= b.height) continue;
+                for (int x = 0; x < a.width; ++x) {
+                    const int bx = x + dx;
+                    if (bx < 0 || bx >= b.width) continue;
+                    both += a.dark[static_cast<std::size_t>(y) * a.width + x] & b.dark[static_cast<std::size_t>(by) * b.width + bx];
+                }
+            }
+            best = std::min(best, static_cast<double>(a.ink + b.ink - 2 * both) / (a.ink + b.ink));
+        }
+    return best;
+}
+
+// A glyph read alone, without its neighbours, is read less confidently than in its line; agreeing
+// with the line's reading it need only pass this lower bar.
+constexpr int kConfidentCellApart = 50;
+
+// Two prints of one symbol differ by the noise along their edges; two symbols by a stroke.
+constexpr double kAlikeGlyphs = 0.3;
+
+}  // namespace
+
+std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                                         const std::vector<std::string>& symbols) {
+    std::vector<Fellows> out(cells.size(), Fellows::kNone);
+    if (symbols.size() != cells.size()) return out;
+    // Ink is what is nearer the print's core grey than the paper.
+    std::vector<int> cores;
+    for (const InkBlob& c : cells) cores.push_back(c.coreGrey);
+    if (cores.empty()) return out;
+    std::nth_element(cores.begin(), cores.begin() + static_cast<long>(cores.size() / 2), cores.end());
+    const int threshold = (cores[cores.size() / 2] + 255) / 2;
+    std::vector<Glyph> glyphs;
+    for (const InkBlob& c : cells) glyphs.push_back(GlyphOf(page, c, threshold));
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        for (std::size_t j = 0; j < cells.size(); ++j) {
+            if (i == j || symbols[i].empty() || symbols[i] != symbols[j] || out[i] == Fellows::kAlike) continue;
+            out[i] = Unlikeness(glyphs[i], glyphs[j]) <= kAlikeGlyphs ? Fellows::kAlike : Fellows::kUnlike;
+        }
+    return out;
+}
+
+namespace {
+
+// A sum in cents ("-12.34" -> -1234), or false when it is no sum.
+bool Cents(const std::string& text, long long& cents) {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++i;
+    long long value = 0;
+    int decimals = -1;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && decimals < 0) {
+            decimals = 0;
+        } else if (c >= '0' && c <= '9' && decimals < 2 && value < 100000000000000LL) {
+            value = value * 10 + (c - '0');
+            if (decimals >= 0) ++decimals;
+        } else {
+            return false;
+        }
+    }
+    if (decimals != 2) return false;
+    cents = negative ? -value : value;
+    return true;
+}
+
+}  // namespace
+
+bool TaxFitsAmount(const std::string& amount, const std::string& tax) {
+    long long a = 0, t = 0;
+    if (!Cents(amount, a) || !Cents(tax, t)) return false;
+    if ((a < 0) != (t < 0) && t != 0) return false;
+    a = std::llabs(a), t = std::llabs(t);
+    // Rates in tenths of a percent.
+    for (const long long rate : {170, 160, 130, 110, 100, 90, 60, 50, 30, 15, 10, 0}) {
+        const long long due = (a * rate + 500) / 1000;
+        if (std::llabs(due - t) <= 1) return true;
+    }
+    return false;
+}
+
+bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& first,
+                   const CellsReading& apart, bool checked, std::string& why) {
+    why = "read apart as \"" + apart.text + "\"";
+    if (apart.strayOutside || first.size() != cells.size() || apart.characters.size() != cells.size()) return false;
+    const std::vector<Fellows> fellows = CompareFellowGlyphs(page, cells, first);
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if (fellows[k] == Fellows::kUnlike) {
+            why = "a glyph unlike the value's others read as \"" + first[k] + "\"";
+            return false;
+        }
+    std::vector<bool> confirmed(cells.size());
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        confirmed[k] = apart.characters[k] == first[k] && (checked || (!apart.crowded[k] && apart.confidence[k] >= kConfidentCellApart));
+    // A cell the reading apart leaves unconfirmed is confirmed by its glyph: it looks like another cell
+    // of the value that both readings confirm as its symbol.
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (confirmed[k]) continue;
+        bool alike = false;
+        for (std::size_t j = 0; j < cells.size() && !alike; ++j) {
+            if (j == k || !confirmed[j] || first[j] != first[k]) continue;
+            alike = CompareFellowGlyphs(page, {cells[k], cells[j]}, {first[k], first[j]})[0] == Fellows::kAlike;
+        }
+        if (!alike) return false;
+    }
+    why.clear();
     return true;
 }
 

@@ -18,6 +18,10 @@ struct CellsReading {
     std::string text;
     int lowest = 0;       // the least confident character
     bool complete = false;  // one character read for each cell
+    std::vector<std::string> characters;  // each cell's character ("" where none was read)
+    std::vector<int> confidence;          // and its confidence
+    std::vector<bool> crowded;            // whether more than one character fell in the cell
+    bool strayOutside = false;            // a character read beyond the cells
 };
 
 // Reads the cells set apart; leaves `api` on the page of `text` again.
@@ -27,5 +31,31 @@ CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, c
 // Whether each cell's place on the line fits the character read for it: only a character with a
 // descender ("Q", "J") reaches below the line of the others (a "Q" read as "0" does, and is caught).
 bool CellsFitCharacters(const std::vector<InkBlob>& cells, const std::string& characters);
+
+// Whether the tax is the amount's tax at one of the rates in use (17, 16, 13, 11, 10, 9, 6, 5, 3, 1.5,
+// 1 or 0 %), to the cent it rounds to give or take one, both of one sign. Sums as printed ("-1234.56").
+// A digit misread in either breaks it, unless it is one of the amount's last.
+bool TaxFitsAmount(const std::string& amount, const std::string& tax);
+
+// How a cell's glyph compares with the value's other glyphs read as the same symbol: printed in one
+// font at one size, one symbol leaves the same ink wherever it stands in the value.
+enum class Fellows {
+    kNone,    // no other cell is read as its symbol
+    kAlike,   // it looks like at least one of them
+    kUnlike,  // it looks like none of them (another glyph read as that symbol)
+};
+
+// For each cell, its glyph against the other cells read as the same symbol (`symbols`, one per cell).
+std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                                         const std::vector<std::string>& symbols);
+
+// The second reading's verdict on the first (`first`, one symbol per cell): sure where every cell's
+// reading apart agrees with it confidently, or, where the two readings differ or the apart one is
+// unsure, the cell's glyph looks like another cell on which both readings agree confidently. A value
+// that carries a check character that holds (`checked`) needs only the readings to agree. Any cell
+// whose glyph looks unlike the others read as its symbol makes the value doubtful. `why` says which
+// check refused it.
+bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                   const std::vector<std::string>& first, const CellsReading& apart, bool checked, std::string& why);
 
 }  // namespace platform::recognition

@@ -2,6 +2,8 @@
 // fits the field, the one nearest the field's usual place when several fit.
 #pragma once
 
+#include <tesseract/baseapi.h>
+
 #include <regex>
 #include <string>
 #include <vector>
@@ -11,11 +13,22 @@
 
 namespace platform::recognition {
 
+// The height of a printed value's characters (sheet pixels): the digits of its 38 to 46 pixel font.
+inline constexpr double kValueCharacterHeight = 28;
+
 // The word nearest the zone's usual place whose text the pattern takes whole (its first group is the
 // value), leaving out the words in `taken`; sure so far when every character is confident, and unless
 // it stands off its usual line while another word in the zone fits too (`rivalled`).
 FieldReading NearestMatch(const std::vector<Word>& words, const Zone& zone, const std::regex& pattern,
                           Word* chosen = nullptr, const std::vector<Word>& taken = {}, bool* rivalled = nullptr);
+
+// Where the window's reading found no word that fits (tesseract's layout of a block may take a
+// line of print between the form's rules for no text at all): the window's lines of print, found
+// from their ink (blobs about the height of a value's characters, standing side by side), each read alone from `columnLeft` to `columnRight`, nearest the usual place first; the
+// first word that fits, leaving out the words in `taken`.
+FieldReading MatchOnInkLines(tesseract::TessBaseAPI& api, const PageText& text, const Zone& window, const char* whitelist,
+                             const std::regex& pattern, int columnLeft, int columnRight,
+                             const std::vector<Word>& taken, Word& chosen);
 
 // The text of the line nearest the zone's usual line, and its least word confidence.
 std::string NearestLine(const std::vector<Word>& words, const Zone& zone, int& confidence);

@@ -26,9 +26,6 @@ namespace sh = sheet;
 constexpr char kTaxpayerIdCharacters[] = "0123456789ABCDEFGHJKLMNPQRTUWXY";
 constexpr char kDigits[] = "0123456789";
 constexpr char kMoneyCharacters[] = "0123456789.-¥";
-// A glyph read alone, without its neighbours, is read less confidently than in its line; agreeing
-// with the line's reading it need only pass this lower bar.
-constexpr int kConfidentApart = 50;
 
 // The words read in each window, once per window and character set (the amount and the tax share
 // their window, so do the code and the machine number).
@@ -61,7 +58,8 @@ struct Value {
 // word's line is read again in its column (`columnLeft` to `columnRight`), then its cells.
 Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords& words, const Zone& window,
                 const char* whitelist, const std::regex& pattern, const std::vector<Word>& taken = {},
-                const std::regex* nearly = nullptr, int columnLeft = 0, int columnRight = 1 << 30) {
+                const std::regex* nearly = nullptr, int columnLeft = 0, int columnRight = 1 << 30,
+                bool (*checked)(const std::string&) = nullptr) {
     Value v;
     bool rivalled = false;
     const std::vector<Word>& read = words.Of(window, whitelist);
@@ -115,6 +113,13 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             }
         }
     }
+    // Not found by the window's reading, a sum or a taxpayer number is looked for on the window's lines
+    // of print (the code's window holds the machine number's line, which most sheets leave empty).
+    if (!v.found && (nearly != nullptr || checked != nullptr)) {
+        Word again;
+        const FieldReading onLine = MatchOnInkLines(latin, text, window, whitelist, pattern, columnLeft, columnRight, taken, again);
+        if (!onLine.value.empty()) v.reading = onLine, v.word = again, v.found = true;
+    }
     if (!v.found) {
         v.why = "not found in its window";
         return v;
@@ -133,18 +138,17 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     }
     if (v.reading.doubtful) return v;
     const CellsReading again = ReadCellsApart(latin, text, ink.cells, whitelist);
-    std::smatch m;
-    const bool fits = std::regex_match(again.text, m, pattern);
-    const std::string value = fits ? (m.size() > 1 ? m[1].str() : m[0].str()) : std::string();
     if (!CellsFitCharacters(ink.cells, again.text)) {
         v.reading.doubtful = true;
         v.why = "a character reaching below the line read as \"" + again.text + "\"";
         return v;
     }
-    if (!again.complete || value != v.reading.value || again.lowest < kConfidentApart) {
+    std::vector<std::string> first;
+    for (const Symbol& c : v.word.symbols) first.push_back(c.text);
+    const bool check = checked != nullptr && checked(v.reading.value);
+    if (!ReadingsAgree(text.Page(), ink.cells, first, again, check, v.why)) {
         v.reading.doubtful = true;
         v.reading.confidence = std::min(v.reading.confidence, again.lowest) / 2;
-        v.why = "read apart as \"" + again.text + "\"";
     }
     return v;
 }
@@ -166,14 +170,17 @@ bool TaxpayerIdLengthHolds(const std::string& id) {
     return (n == 15 || n == 17 || n == 18 || n == 20) && TaxpayerIdHolds(id);
 }
 
-// Each sum is printed after its "¥"; and no rate of the tax is above 17 %, so a tax above that share of
-// the amount (or of the other sign) shows that one of the two was misread.
+// Each sum is printed after its "¥"; no rate of the tax is above 17 %, so a tax above that share of
+// the amount (or of the other sign) shows that one of the two was misread, and so does a tax that is
+// not the amount's at any rate in use.
 void MoneyChecks(const Value& amountValue, const Value& taxValue, FieldReading& amount, FieldReading& tax) {
     for (const auto& [value, field] : {std::pair<const Value*, FieldReading*>{&amountValue, &amount}, {&taxValue, &tax}})
         if (value->found && value->word.text.rfind("¥", 0) != 0) field->doubtful = true;
     if (!amountValue.found || !taxValue.found) return;
     const double a = std::stod(amount.value), t = std::stod(tax.value);
     if ((a < 0) != (t < 0) || std::fabs(t) > 0.17 * std::fabs(a) + 0.01) amount.doubtful = tax.doubtful = true;
+    // Both sure, they must fit each other (one of them doubtful, the other stands on its own readings).
+    if (!amount.doubtful && !tax.doubtful && !TaxFitsAmount(amount.value, tax.value)) amount.doubtful = tax.doubtful = true;
 }
 
 }  // namespace
@@ -226,8 +233,11 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     }
     const Value numberValue = ReadValue(latin, text, words, FieldWindow(text, sh::kNumberSpot, sh::kNumber), kDigits, number);
     reading.number = numberValue.reading;
-    const Value buyerValue = ReadValue(latin, text, words, FieldWindow(text, sh::kBuyerSpot, sh::kBuyerId), kTaxpayerIdCharacters, id);
-    const Value sellerValue = ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id);
+    const auto checked = [](const std::string& id) { return id.size() == 18 && TaxpayerIdHolds(id); };
+    const Value buyerValue = ReadValue(latin, text, words, FieldWindow(text, sh::kBuyerSpot, sh::kBuyerId), kTaxpayerIdCharacters, id,
+                                       {}, nullptr, 0, 1 << 30, checked);
+    const Value sellerValue = ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters,
+                                        id, {}, nullptr, 0, 1 << 30, checked);
     reading.buyerId = buyerValue.reading;
     reading.sellerId = sellerValue.reading;
     for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId})

@@ -1,0 +1,118 @@
+// The confirmation of a value's reading by means other than reading it again: its glyphs against the
+// value's other glyphs read as the same symbol, and the tax against the amount.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/recognition/FieldConfirmation.h"
+
+namespace rec = platform::recognition;
+
+namespace {
+
+// Glyphs drawn as strokes on a small grid of 4 x 4 pixel squares: "#" ink, "." paper.
+using Shape = std::vector<std::string>;
+const Shape kSeven = {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."};
+const Shape kJay = {"#####", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."};
+const Shape kOne = {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."};
+constexpr int kSquare = 4, kCellPitch = 30, kGlyphTop = 20;
+
+struct DrawnValue {
+    platform::image::GreyImage page;
+    std::vector<rec::InkBlob> cells;
+};
+
+DrawnValue DrawGlyphs(const std::vector<const Shape*>& glyphs, int noiseSeed = 0) {
+    DrawnValue v;
+    v.page.width = 40 + kCellPitch * static_cast<int>(glyphs.size()), v.page.height = 80;
+    v.page.pixels.assign(static_cast<std::size_t>(v.page.width) * v.page.height, 245);
+    unsigned noise = static_cast<unsigned>(noiseSeed) * 2654435761u + 1;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const Shape& s = *glyphs[i];
+        const int left = 20 + kCellPitch * static_cast<int>(i);
+        for (std::size_t r = 0; r < s.size(); ++r)
+            for (std::size_t c = 0; c < s[r].size(); ++c) {
+                if (s[r][c] != '#') continue;
+                for (int y = 0; y < kSquare; ++y)
+                    for (int x = 0; x < kSquare; ++x) {
+                        noise = noise * 1103515245u + 12345u;
+                        const int grey = noiseSeed != 0 && (noise >> 16) % 11 == 0 ? 200 : 20;  // a few pale pixels
+                        v.page.pixels[static_cast<std::size_t>(kGlyphTop + static_cast<int>(r) * kSquare + y) * v.page.width + left +
+                                      static_cast<int>(c) * kSquare + x] = static_cast<std::uint8_t>(grey);
+                    }
+            }
+        rec::InkBlob cell{left, kGlyphTop, left + 5 * kSquare, kGlyphTop + 7 * kSquare, 0, 20};
+        v.cells.push_back(cell);
+    }
+    return v;
+}
+
+TEST(FellowGlyphs, AGlyphReadAsASymbolItDoesNotLookLikeStandsOut) {
+    // "7 7 J" read as "777": the J is unlike both sevens; the sevens are alike; the one is alone.
+    const DrawnValue v = DrawGlyphs({&kSeven, &kSeven, &kJay, &kOne}, 3);
+    const std::vector<rec::Fellows> f = rec::CompareFellowGlyphs(v.page, v.cells, {"7", "7", "7", "1"});
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(f[0], rec::Fellows::kAlike);
+    EXPECT_EQ(f[1], rec::Fellows::kAlike);
+    EXPECT_EQ(f[2], rec::Fellows::kUnlike);
+    EXPECT_EQ(f[3], rec::Fellows::kNone);
+}
+
+TEST(FellowGlyphs, ReadingsThatDifferAreSettledOnlyByAGlyphLikeAConfirmedOne) {
+    const DrawnValue v = DrawGlyphs({&kSeven, &kOne, &kSeven, &kOne}, 5);
+    rec::CellsReading apart;
+    apart.complete = true;
+    apart.characters = {"7", "1", "T", "1"};
+    apart.confidence = {95, 95, 60, 95};
+    apart.crowded.assign(4, false);
+    apart.text = "71T1";
+    std::string why;
+    // The third cell, read "T" apart, looks like the first, read "7" by both readings.
+    EXPECT_TRUE(rec::ReadingsAgree(v.page, v.cells, {"7", "1", "7", "1"}, apart, false, why)) << why;
+    // Read "7" by the first reading in the second cell, nothing confirms it: a one is no seven.
+    apart.characters = {"7", "T", "7", "1"};
+    EXPECT_FALSE(rec::ReadingsAgree(v.page, v.cells, {"7", "7", "7", "1"}, apart, false, why));
+    // Agreeing but unsure apart, with no glyph of its symbol confirmed elsewhere, a value is sure
+    // only with a check character that holds.
+    apart.characters = {"7", "1", "7", "1"};
+    apart.confidence = {95, 30, 95, 30};
+    EXPECT_FALSE(rec::ReadingsAgree(v.page, v.cells, {"7", "1", "7", "1"}, apart, false, why));
+    const DrawnValue lone = DrawGlyphs({&kSeven, &kOne, &kJay}, 7);
+    apart.characters = {"7", "1", "J"};
+    apart.confidence = {95, 95, 30};
+    apart.crowded.assign(3, false);
+    EXPECT_FALSE(rec::ReadingsAgree(lone.page, lone.cells, {"7", "1", "J"}, apart, false, why));
+    EXPECT_TRUE(rec::ReadingsAgree(lone.page, lone.cells, {"7", "1", "J"}, apart, true, why)) << why;
+}
+
+struct TaxCase {
+    const char* name;
+    const char* amount;
+    const char* tax;
+    bool fits;
+};
+
+void PrintTo(const TaxCase& c, std::ostream* os) { *os << c.name; }
+
+class TaxAgainstAmount : public ::testing::TestWithParam<TaxCase> {};
+
+TEST_P(TaxAgainstAmount, FitsOnlyATaxAtARateInUse) {
+    const TaxCase& c = GetParam();
+    EXPECT_EQ(rec::TaxFitsAmount(c.amount, c.tax), c.fits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sums, TaxAgainstAmount,
+                         ::testing::Values(TaxCase{"ThirteenPercent", "855108.02", "111164.04", true},
+                                           TaxCase{"ThreePercent", "855108.02", "25653.24", true},
+                                           TaxCase{"ADigitMisread", "855108.02", "25053.24", false},
+                                           TaxCase{"ACentOffByRounding", "1234.56", "160.50", true},
+                                           TaxCase{"OneAndAHalfPercent", "2000.00", "30.00", true},
+                                           TaxCase{"NoTax", "118.00", "0.00", true},
+                                           TaxCase{"RedInvoice", "-1000.00", "-60.00", true},
+                                           TaxCase{"SignsDiffer", "-1000.00", "60.00", false},
+                                           TaxCase{"NotASum", "12.3", "1.60", false},
+                                           TaxCase{"TwoPoints", "12..30", "1.60", false}),
+                         [](const ::testing::TestParamInfo<TaxCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
