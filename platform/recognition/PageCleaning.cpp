@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -46,6 +47,8 @@ constexpr int kSpeckContrast = 96;
 constexpr double kSpeckledShare = 0.002;
 // Dust: dark dots (below kDustInk on a levelled page) no larger than kDustSize pixels either way.
 constexpr int kDustInk = 128, kDustSize = 3;
+// The grey faded print is brought to.
+constexpr double kLevelledInk = 30;
 // Paper lighter than this is white enough to read as it is.
 constexpr int kWhiteEnough = 225;
 
@@ -86,6 +89,13 @@ GreyImage Levelled(const GreyImage& page) {
     const PageCondition condition = Examine(page);
     const int foreground = std::max(40, condition.paper - 60);
     return Through(page, [&](PIX* pix) { return pixBackgroundNorm(pix, nullptr, nullptr, tile, tile, foreground, tile, 250, 2, 1); });
+}
+
+GreyImage InkLevelled(const GreyImage& page, int ink, int paper) {
+    if (ink >= paper) return page;
+    // The faded ink lands at kLevelledInk, about where a fresh ribbon's anti-aliased strokes lie.
+    const int black = std::max(0, static_cast<int>(std::lround((ink - kLevelledInk / 255.0 * paper) / (1.0 - kLevelledInk / 255.0))));
+    return Through(page, [&](PIX* pix) { return pixGammaTRC(nullptr, pix, 1.0F, black, paper); });
 }
 
 GreyImage DotsJoined(const GreyImage& window, int reach) {
