@@ -55,6 +55,15 @@ constexpr double kLevelledInk = 30;
 // Paper lighter than this is white enough to read as it is.
 constexpr int kWhiteEnough = 225;
 
+// Whether the pixel at (x, y), inside the page's border, is a lone speck.
+bool LoneSpeck(const GreyImage& page, int x, int y) {
+    auto at = [&](int px, int py) { return static_cast<int>(page.pixels[static_cast<std::size_t>(py) * page.width + px]); };
+    const int p = at(x, y);
+    const int lo = std::min({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
+    const int hi = std::max({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
+    return p + kSpeckContrast < lo || p > hi + kSpeckContrast;
+}
+
 }  // namespace
 
 void PixRelease::operator()(Pix* pix) const { pixDestroy(&pix); }
@@ -83,7 +92,17 @@ GreyImage Scaled(const GreyImage& page, double factor) {
 }
 
 GreyImage Despeckled(const GreyImage& page) {
-    return Through(page, [](PIX* pix) { return pixMedianFilter(pix, 3, 3); });
+    const GreyImage median = Through(page, [](PIX* pix) { return pixMedianFilter(pix, 3, 3); });
+    if (median.pixels.size() != page.pixels.size() || page.width < 3 || page.height < 3) return median;
+    // Only the specks themselves take the median: the corners and thin strokes of characters, which
+    // the median would round off, keep their own grey.
+    GreyImage out = page;
+    for (int y = 1; y + 1 < page.height; ++y)
+        for (int x = 1; x + 1 < page.width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * page.width + x;
+            if (LoneSpeck(page, x, y)) out.pixels[i] = median.pixels[i];
+        }
+    return out;
 }
 
 GreyImage Levelled(const GreyImage& page) {
@@ -154,10 +173,7 @@ PageCondition Examine(const GreyImage& page) {
     long long specks = 0, seen = 0;
     for (int y = 1; y + 1 < h; y += 3)
         for (int x = 1; x + 1 < w; ++x) {
-            const int p = at(x, y);
-            const int lo = std::min({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
-            const int hi = std::max({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
-            specks += (p + kSpeckContrast < lo) || (p > hi + kSpeckContrast);
+            specks += LoneSpeck(page, x, y);
             ++seen;
         }
     c.speckShare = seen > 0 ? static_cast<double>(specks) / static_cast<double>(seen) : 0;

@@ -26,7 +26,8 @@ PagePix ToPix(const platform::image::GreyImage& page);
 // A copy scaled by `factor` by area averaging; a factor of 1 or more gives a copy of the page.
 platform::image::GreyImage Scaled(const platform::image::GreyImage& page, double factor);
 
-// The 3 x 3 median: lone specks of either colour go, strokes two pixels wide and more stay.
+// Lone specks of either colour replaced by their 3 x 3 median; every other pixel keeps its grey, so
+// hair strokes and the corners of characters stay whole.
 platform::image::GreyImage Despeckled(const platform::image::GreyImage& page);
 
 // The background levelled to white: the paper's own grey, measured tile by tile, is divided out, so

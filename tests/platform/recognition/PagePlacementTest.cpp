@@ -240,6 +240,23 @@ TEST(PageCleaning, LoneTonerSpecksGoAndDotsBesideTextStay) {
     EXPECT_EQ(at(61, 20), 0) << "the stroke stays";
 }
 
+TEST(PageCleaning, DespecklingTakesTheSpecksAndLeavesThinStrokesWhole) {
+    GreyImage page;
+    page.width = 40, page.height = 30;
+    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 250);
+    auto at = [&](GreyImage& image, int x, int y) -> std::uint8_t& { return image.pixels[static_cast<std::size_t>(y) * image.width + x]; };
+    for (int x = 5; x < 35; ++x) at(page, x, 5) = 0;  // a hair stroke one pixel thin
+    for (int y = 12; y < 25; ++y)
+        for (int x = 20; x < 32; ++x) at(page, x, y) = 10;  // a block of ink with its square corner
+    at(page, 8, 15) = 0;     // pepper on the paper
+    at(page, 26, 18) = 255;  // salt in the ink
+    GreyImage clean = Despeckled(page);
+    EXPECT_GT(at(clean, 8, 15), 200) << "the pepper goes";
+    EXPECT_LT(at(clean, 26, 18), 50) << "the salt goes";
+    for (int x = 6; x < 34; ++x) EXPECT_EQ(at(clean, x, 5), 0) << "the hair stroke stays at " << x;
+    EXPECT_EQ(at(clean, 20, 12), 10) << "the corner stays";
+}
+
 TEST(PageCleaning, SpecksAndGreyGroundAreSeenOnlyWhereTheyAre) {
     GreyImage page;
     page.width = 300, page.height = 200;
