@@ -381,7 +381,7 @@ FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
     if (form.turnedHalf) upright = TurnedHalf(std::move(upright));
     if (form.skewDegrees != 0) upright = Turn(upright, form.skewDegrees);
     const PrintGrey print = MeasurePrint(upright, form);
-    if (print.ink >= kFadedInk && print.paper - print.ink >= kInkAbovePaper) upright = InkLevelled(upright, print.ink, print.paper);
+    if (print.ink >= kFadedInk && print.paper - print.ink >= kInkAbovePaper) upright = InkLevelled(std::move(upright), print.ink, print.paper);
     return form;
 }
 

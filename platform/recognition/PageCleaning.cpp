@@ -113,11 +113,23 @@ GreyImage Levelled(const GreyImage& page) {
     return Through(page, [&](PIX* pix) { return pixBackgroundNorm(pix, nullptr, nullptr, tile, tile, foreground, tile, 250, 2, 1); });
 }
 
-GreyImage InkLevelled(const GreyImage& page, int ink, int paper) {
+GreyImage InkLevelled(GreyImage page, int ink, int paper) {
     if (ink >= paper) return page;
     // The faded ink lands at kLevelledInk, about where a fresh ribbon's anti-aliased strokes lie.
     const int black = std::max(0, static_cast<int>(std::lround((ink - kLevelledInk / 255.0 * paper) / (1.0 - kLevelledInk / 255.0))));
-    return Through(page, [&](PIX* pix) { return pixGammaTRC(nullptr, pix, 1.0F, black, paper); });
+    // Leptonica's tone curve, applied to the page in place: a copy into its image and back would cost
+    // several times the mapping itself.
+    NUMA* curve = numaGammaTRC(1.0F, black, paper);
+    if (curve == nullptr) return page;
+    std::array<std::uint8_t, 256> map{};
+    for (int v = 0; v < 256; ++v) {
+        l_int32 mapped = v;
+        numaGetIValue(curve, v, &mapped);
+        map[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(std::clamp(mapped, 0, 255));
+    }
+    numaDestroy(&curve);
+    for (std::uint8_t& p : page.pixels) p = map[p];
+    return page;
 }
 
 GreyImage DotsJoined(const GreyImage& window, int reach) {

@@ -37,7 +37,7 @@ platform::image::GreyImage Levelled(const platform::image::GreyImage& page);
 // Faded print darkened: the faded print's own grey `ink` becomes as dark as a fresh ribbon's
 // anti-aliased strokes, darker greys black, the paper's grey `paper` white and the greys between
 // stretched, so the print reads as a fresh ribbon's would (`ink` below `paper`).
-platform::image::GreyImage InkLevelled(const platform::image::GreyImage& page, int ink, int paper);
+platform::image::GreyImage InkLevelled(platform::image::GreyImage page, int ink, int paper);
 
 // Dust removed: dark dots of at most 3 x 3 pixels on a white (levelled) page become paper; the dot of
 // an "i", a decimal point and the smallest stroke of a character at 254 dpi are larger. A toner speck
