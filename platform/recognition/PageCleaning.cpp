@@ -47,9 +47,6 @@ constexpr int kSpeckContrast = 96;
 constexpr double kSpeckledShare = 0.002;
 // Dust: dark dots (below kDustInk on a levelled page) no larger than kDustSize pixels either way.
 constexpr int kDustInk = 128, kDustSize = 3;
-// Toner specks: dots up to kSpeckSize pixels either way with no other ink within kDustClear pixels
-// (a decimal point or the dot of a character stands closer than that to the rest of its text).
-constexpr int kSpeckSize = 4, kDustClear = 10;
 // The grey faded print is brought to.
 constexpr double kLevelledInk = 30;
 // Paper lighter than this is white enough to read as it is.
@@ -146,31 +143,15 @@ GreyImage Dusted(GreyImage page) {
     if (!grey) return page;
     PagePix ink(pixThresholdToBinary(grey.get(), kDustInk));
     if (!ink) return page;
-    PagePix dots(pixSelectBySize(ink.get(), kSpeckSize, kSpeckSize, 8, L_SELECT_IF_BOTH, L_SELECT_IF_LTE, nullptr));
-    if (!dots) return page;
-    BOXA* found = pixConnCompBB(dots.get(), 8);
-    if (found == nullptr) return page;
-    const int count = boxaGetCount(found);
-    for (int i = 0; i < count; ++i) {
-        l_int32 x = 0, y = 0, w = 0, h = 0;
-        boxaGetBoxGeometry(found, i, &x, &y, &w, &h);
-        // A dot as large as a decimal point or a needle's dot is dust only where no other ink is near it.
-        if (w > kDustSize || h > kDustSize) {
-            BOX* own = boxCreate(x, y, w, h);
-            BOX* around = boxCreate(x - kDustClear, y - kDustClear, w + 2 * kDustClear, h + 2 * kDustClear);
-            l_int32 inside = 0, near = 0;
-            pixCountPixelsInRect(ink.get(), own, &inside, nullptr);
-            pixCountPixelsInRect(ink.get(), around, &near, nullptr);
-            boxDestroy(&own);
-            boxDestroy(&around);
-            if (near > inside) continue;
-        }
-        // The dot and its anti-aliased rim, which no other ink touches (the dot is a component of its own).
-        for (int py = std::max(0, y - 1); py < std::min(page.height, y + h + 1); ++py)
-            for (int px = std::max(0, x - 1); px < std::min(page.width, x + w + 1); ++px)
-                page.pixels[static_cast<std::size_t>(py) * page.width + px] = 255;
+    PagePix dust(pixSelectBySize(ink.get(), kDustSize, kDustSize, 8, L_SELECT_IF_BOTH, L_SELECT_IF_LTE, nullptr));
+    if (!dust) return page;
+    const int wpl = pixGetWpl(dust.get());
+    const l_uint32* data = pixGetData(dust.get());
+    for (int y = 0; y < page.height; ++y) {
+        const l_uint32* line = data + static_cast<std::size_t>(y) * wpl;
+        for (int x = 0; x < page.width; ++x)
+            if (GET_DATA_BIT(line, x)) page.pixels[static_cast<std::size_t>(y) * page.width + x] = 255;
     }
-    boxaDestroy(&found);
     return page;
 }
 

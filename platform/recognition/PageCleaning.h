@@ -40,9 +40,7 @@ platform::image::GreyImage Levelled(const platform::image::GreyImage& page);
 platform::image::GreyImage InkLevelled(platform::image::GreyImage page, int ink, int paper);
 
 // Dust removed: dark dots of at most 3 x 3 pixels on a white (levelled) page become paper; the dot of
-// an "i", a decimal point and the smallest stroke of a character at 254 dpi are larger. A toner speck
-// up to 4 x 4 pixels goes too where no other ink lies within 10 pixels of it (a decimal point or a
-// needle's dot always has its text beside it). The rim of a dot's anti-aliasing goes with it.
+// an "i", a decimal point and the smallest stroke of a character at 254 dpi are larger.
 platform::image::GreyImage Dusted(platform::image::GreyImage page);
 
 // Needle print's dots joined: the ink grown by `reach` pixels and shrunk back (a closing of the dark

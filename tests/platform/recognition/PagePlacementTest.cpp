@@ -220,26 +220,6 @@ TEST(PageCleaning, TonerDustGoesAndDecimalPointsStay) {
     EXPECT_EQ(clean.pixels[10 * 60 + 48], 0);
 }
 
-TEST(PageCleaning, LoneTonerSpecksGoAndDotsBesideTextStay) {
-    GreyImage page;
-    page.width = 120, page.height = 40;
-    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 250);
-    auto paint = [&](int x0, int y0, int width, int height, std::uint8_t grey) {
-        for (int y = y0; y < y0 + height; ++y)
-            for (int x = x0; x < x0 + width; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = grey;
-    };
-    paint(10, 10, 4, 4, 30);    // a lone speck
-    paint(9, 9, 6, 1, 190);     // its anti-aliased rim
-    paint(60, 10, 3, 24, 0);    // a digit's stroke
-    paint(68, 28, 4, 4, 30);    // a decimal point beside it
-    const GreyImage clean = Dusted(page);
-    auto at = [&](int x, int y) { return static_cast<int>(clean.pixels[static_cast<std::size_t>(y) * clean.width + x]); };
-    EXPECT_EQ(at(11, 11), 255) << "the speck goes";
-    EXPECT_EQ(at(12, 9), 255) << "and its rim";
-    EXPECT_EQ(at(69, 29), 30) << "the decimal point stays";
-    EXPECT_EQ(at(61, 20), 0) << "the stroke stays";
-}
-
 TEST(PageCleaning, DespecklingTakesTheSpecksAndLeavesThinStrokesWhole) {
     GreyImage page;
     page.width = 40, page.height = 30;
