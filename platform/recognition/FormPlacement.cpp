@@ -1,6 +1,7 @@
 #include "platform/recognition/FormPlacement.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -284,6 +285,40 @@ InkPage UpsideDown(InkPage p) {
     return p;
 }
 
+// Print this light or lighter at its core is faded (a fresh ribbon prints below 100 even on a needle
+// printer), and reads only once darkened; it must stand clearly off the paper to be print at all.
+constexpr int kFadedInk = 120, kInkAbovePaper = 40;
+// The share of a value box its ink's core fills at least, and the share paper fills at least.
+constexpr double kInkCore = 0.03, kPaperShare = 0.5;
+
+struct PrintGrey {
+    int ink = 0, paper = 255;
+};
+
+// The grey of the printed values' ink and of the paper about them, where the placement puts the
+// values on the upright page.
+PrintGrey MeasurePrint(const GreyImage& upright, const FormPlacement& form) {
+    std::array<long, 256> histogram{};
+    long count = 0;
+    for (const InkBox& b : {kCodeInk, kNumberInk, kDateInk, kBuyerIdInk, kSellerIdInk, kAmountInk, kTaxInk}) {
+        auto x = [&](double v) { return std::clamp(static_cast<int>(form.originX + (v + form.printOffsetX - sh::kFrame.x) * form.scaleX), 0, upright.width); };
+        auto y = [&](double v) { return std::clamp(static_cast<int>(form.originY + (v + form.printOffsetY - sh::kFrame.y) * form.scaleY), 0, upright.height); };
+        for (int py = y(b.y0); py < y(b.y1); ++py)
+            for (int px = x(b.x0); px < x(b.x1); ++px) ++histogram[upright.pixels[static_cast<std::size_t>(py) * upright.width + px]], ++count;
+    }
+    PrintGrey grey;
+    if (count == 0) return grey;
+    auto quantile = [&](double share) {
+        long below = 0;
+        for (int v = 0; v < 256; ++v)
+            if ((below += histogram[static_cast<std::size_t>(v)]) >= share * static_cast<double>(count)) return v;
+        return 255;
+    };
+    grey.ink = quantile(kInkCore);
+    grey.paper = quantile(kPaperShare);
+    return grey;
+}
+
 }  // namespace
 
 FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
@@ -345,6 +380,8 @@ FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
     if (condition.Speckled() || condition.GreyGround()) upright = Cleaned(page, condition);
     if (form.turnedHalf) upright = TurnedHalf(std::move(upright));
     if (form.skewDegrees != 0) upright = Turn(upright, form.skewDegrees);
+    const PrintGrey print = MeasurePrint(upright, form);
+    if (print.ink >= kFadedInk && print.paper - print.ink >= kInkAbovePaper) upright = InkLevelled(std::move(upright), print.ink, print.paper);
     return form;
 }
 

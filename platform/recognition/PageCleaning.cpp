@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -46,8 +47,19 @@ constexpr int kSpeckContrast = 96;
 constexpr double kSpeckledShare = 0.002;
 // Dust: dark dots (below kDustInk on a levelled page) no larger than kDustSize pixels either way.
 constexpr int kDustInk = 128, kDustSize = 3;
+// The grey faded print is brought to.
+constexpr double kLevelledInk = 30;
 // Paper lighter than this is white enough to read as it is.
 constexpr int kWhiteEnough = 225;
+
+// Whether the pixel at (x, y), inside the page's border, is a lone speck.
+bool LoneSpeck(const GreyImage& page, int x, int y) {
+    auto at = [&](int px, int py) { return static_cast<int>(page.pixels[static_cast<std::size_t>(py) * page.width + px]); };
+    const int p = at(x, y);
+    const int lo = std::min({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
+    const int hi = std::max({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
+    return p + kSpeckContrast < lo || p > hi + kSpeckContrast;
+}
 
 }  // namespace
 
@@ -77,7 +89,17 @@ GreyImage Scaled(const GreyImage& page, double factor) {
 }
 
 GreyImage Despeckled(const GreyImage& page) {
-    return Through(page, [](PIX* pix) { return pixMedianFilter(pix, 3, 3); });
+    const GreyImage median = Through(page, [](PIX* pix) { return pixMedianFilter(pix, 3, 3); });
+    if (median.pixels.size() != page.pixels.size() || page.width < 3 || page.height < 3) return median;
+    // Only the specks themselves take the median: the corners and thin strokes of characters, which
+    // the median would round off, keep their own grey.
+    GreyImage out = page;
+    for (int y = 1; y + 1 < page.height; ++y)
+        for (int x = 1; x + 1 < page.width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * page.width + x;
+            if (LoneSpeck(page, x, y)) out.pixels[i] = median.pixels[i];
+        }
+    return out;
 }
 
 GreyImage Levelled(const GreyImage& page) {
@@ -86,6 +108,25 @@ GreyImage Levelled(const GreyImage& page) {
     const PageCondition condition = Examine(page);
     const int foreground = std::max(40, condition.paper - 60);
     return Through(page, [&](PIX* pix) { return pixBackgroundNorm(pix, nullptr, nullptr, tile, tile, foreground, tile, 250, 2, 1); });
+}
+
+GreyImage InkLevelled(GreyImage page, int ink, int paper) {
+    if (ink >= paper) return page;
+    // The faded ink lands at kLevelledInk, about where a fresh ribbon's anti-aliased strokes lie.
+    const int black = std::max(0, static_cast<int>(std::lround((ink - kLevelledInk / 255.0 * paper) / (1.0 - kLevelledInk / 255.0))));
+    // Leptonica's tone curve, applied to the page in place: a copy into its image and back would cost
+    // several times the mapping itself.
+    NUMA* curve = numaGammaTRC(1.0F, black, paper);
+    if (curve == nullptr) return page;
+    std::array<std::uint8_t, 256> map{};
+    for (int v = 0; v < 256; ++v) {
+        l_int32 mapped = v;
+        numaGetIValue(curve, v, &mapped);
+        map[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(std::clamp(mapped, 0, 255));
+    }
+    numaDestroy(&curve);
+    for (std::uint8_t& p : page.pixels) p = map[p];
+    return page;
 }
 
 GreyImage DotsJoined(const GreyImage& window, int reach) {
@@ -125,10 +166,7 @@ PageCondition Examine(const GreyImage& page) {
     long long specks = 0, seen = 0;
     for (int y = 1; y + 1 < h; y += 3)
         for (int x = 1; x + 1 < w; ++x) {
-            const int p = at(x, y);
-            const int lo = std::min({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
-            const int hi = std::max({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
-            specks += (p + kSpeckContrast < lo) || (p > hi + kSpeckContrast);
+            specks += LoneSpeck(page, x, y);
             ++seen;
         }
     c.speckShare = seen > 0 ? static_cast<double>(specks) / static_cast<double>(seen) : 0;

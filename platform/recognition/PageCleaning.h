@@ -26,12 +26,18 @@ PagePix ToPix(const platform::image::GreyImage& page);
 // A copy scaled by `factor` by area averaging; a factor of 1 or more gives a copy of the page.
 platform::image::GreyImage Scaled(const platform::image::GreyImage& page, double factor);
 
-// The 3 x 3 median: lone specks of either colour go, strokes two pixels wide and more stay.
+// Lone specks of either colour replaced by their 3 x 3 median; every other pixel keeps its grey, so
+// hair strokes and the corners of characters stay whole.
 platform::image::GreyImage Despeckled(const platform::image::GreyImage& page);
 
 // The background levelled to white: the paper's own grey, measured tile by tile, is divided out, so
 // a photocopy's grey ground and its shading become white and its ink keeps its contrast.
 platform::image::GreyImage Levelled(const platform::image::GreyImage& page);
+
+// Faded print darkened: the faded print's own grey `ink` becomes as dark as a fresh ribbon's
+// anti-aliased strokes, darker greys black, the paper's grey `paper` white and the greys between
+// stretched, so the print reads as a fresh ribbon's would (`ink` below `paper`).
+platform::image::GreyImage InkLevelled(platform::image::GreyImage page, int ink, int paper);
 
 // Dust removed: dark dots of at most 3 x 3 pixels on a white (levelled) page become paper; the dot of
 // an "i", a decimal point and the smallest stroke of a character at 254 dpi are larger.

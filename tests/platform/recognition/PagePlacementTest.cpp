@@ -68,6 +68,12 @@ invoicepages::Degradation Specks(double share) {
     return d;
 }
 
+invoicepages::Degradation Faded(double ink) {
+    invoicepages::Degradation d;
+    d.ink = ink;
+    return d;
+}
+
 std::vector<DamageCase> DamageCases() {
     auto threshold = [](int level) { return [level](GreyImage& p) { invoicepages::Threshold(p, level); }; };
     auto photocopy = [](unsigned seed) { return [seed](GreyImage& p) { invoicepages::Photocopy(p, seed); }; };
@@ -86,6 +92,9 @@ std::vector<DamageCase> DamageCases() {
         {"PrintLayerLeftUp100", 51, Shifted(-100, -100, 1), {}},
         {"PrintLayerLeftDown100", 52, Shifted(-100, 100, 2), {}},
         {"AntiCounterfeitSpecks", 53, Specks(0.01), {}, false, true},
+        {"FadedTo25Percent", 56, Faded(0.25), {}},
+        {"FadedTo40PercentUpsideDown", 57, Faded(0.4), invoicepages::UpsideDown, true},
+        {"AntiCounterfeitFaded", 58, Faded(0.3), {}, false, true},
         {"AntiCounterfeitUpsideDown", 54, invoicepages::Degradation{}, invoicepages::UpsideDown, true, true},
     };
 }
@@ -239,6 +248,23 @@ TEST(PageCleaning, TonerDustGoesAndDecimalPointsStay) {
     EXPECT_EQ(clean.pixels[10 * 60 + 48], 0);
 }
 
+TEST(PageCleaning, DespecklingTakesTheSpecksAndLeavesThinStrokesWhole) {
+    GreyImage page;
+    page.width = 40, page.height = 30;
+    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 250);
+    auto at = [&](GreyImage& image, int x, int y) -> std::uint8_t& { return image.pixels[static_cast<std::size_t>(y) * image.width + x]; };
+    for (int x = 5; x < 35; ++x) at(page, x, 5) = 0;  // a hair stroke one pixel thin
+    for (int y = 12; y < 25; ++y)
+        for (int x = 20; x < 32; ++x) at(page, x, y) = 10;  // a block of ink with its square corner
+    at(page, 8, 15) = 0;     // pepper on the paper
+    at(page, 26, 18) = 255;  // salt in the ink
+    GreyImage clean = Despeckled(page);
+    EXPECT_GT(at(clean, 8, 15), 200) << "the pepper goes";
+    EXPECT_LT(at(clean, 26, 18), 50) << "the salt goes";
+    for (int x = 6; x < 34; ++x) EXPECT_EQ(at(clean, x, 5), 0) << "the hair stroke stays at " << x;
+    EXPECT_EQ(at(clean, 20, 12), 10) << "the corner stays";
+}
+
 TEST(PageCleaning, SpecksAndGreyGroundAreSeenOnlyWhereTheyAre) {
     GreyImage page;
     page.width = 300, page.height = 200;
@@ -259,6 +285,54 @@ TEST(PageCleaning, SpecksAndGreyGroundAreSeenOnlyWhereTheyAre) {
     const GreyImage levelled = Levelled(grey);
     EXPECT_FALSE(Examine(levelled).GreyGround());
     EXPECT_LT(levelled.pixels[52 * 300 + 150], 100) << "the rule keeps its contrast";
+}
+
+// The darkest grey of a sheet rectangle on a page placed at the sheet's own size.
+int Darkest(const GreyImage& page, const sheet::Box& box) {
+    int darkest = 255;
+    for (int y = box.y; y < box.Bottom(); ++y)
+        for (int x = box.x; x < box.Right(); ++x) darkest = std::min<int>(darkest, page.pixels[static_cast<std::size_t>(y) * page.width + x]);
+    return darkest;
+}
+
+GreyImage DrawnPage(const invoicepages::Degradation& look, const std::string& folder) {
+    invoicepages::InvoicePage page;
+    page.look = look;
+    page.antiCounterfeit = false;
+    page.cipher = invoicepages::Make84Cipher(61);
+    std::string error;
+    EXPECT_TRUE(invoicepages::WriteInvoicePage(page, folder + "/page.png", error)) << error;
+    GreyImage image;
+    EXPECT_TRUE(platform::image::LoadGreyImage(folder + "/page.png", image, error)) << error;
+    return image;
+}
+
+TEST(PageCleaning, FadedPrintIsDarkenedAndALightFormIsNotTakenForIt) {
+    testsupport::TempDir dir;
+    // The code's print faded to 30 %: only the print layer is darkened, to a fresh ribbon's black.
+    const GreyImage faded = DrawnPage(Faded(0.3), dir.Path());
+    ASSERT_GT(Darkest(faded, sheet::kCode), 120);
+    GreyImage upright;
+    ASSERT_TRUE(FindForm(faded, upright).found);
+    EXPECT_LT(Darkest(upright, sheet::kCode), 60);
+    // A form printed in a light ink under a black print layer keeps its light grey.
+    const sheet::Box frameSide{sheet::kFrame.x - 6, sheet::kFrame.y + 400, 12, 40};
+    const GreyImage light = DrawnPage(LightForm(), dir.Path());
+    ASSERT_GE(Darkest(light, frameSide), kLightForm - 20);
+    ASSERT_TRUE(FindForm(light, upright).found);
+    EXPECT_GE(Darkest(upright, frameSide), kLightForm - 20);
+    EXPECT_LT(Darkest(upright, sheet::kCode), 60);
+}
+
+TEST(PageCleaning, InkLevellingStretchesTheGreysBetweenFadedInkAndPaper) {
+    GreyImage page;
+    page.width = 4, page.height = 3;
+    page.pixels = {0, 180, 215, 250, 0, 180, 215, 250, 0, 180, 215, 250};
+    const GreyImage levelled = InkLevelled(page, 180, 250);
+    EXPECT_EQ(levelled.pixels[0], 0);
+    EXPECT_NEAR(levelled.pixels[1], 30, 3) << "the faded ink is made dark";
+    EXPECT_NEAR(levelled.pixels[2], 142, 5) << "its edges stay between";
+    EXPECT_EQ(levelled.pixels[3], 255) << "the paper is white";
 }
 
 class Budgets : public recognitiontest::EngineTest {
