@@ -65,6 +65,12 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     const std::vector<Word>& read = words.Of(window, whitelist);
     v.reading = NearestMatch(read, window, pattern, &v.word, taken, &rivalled);
     v.found = !v.reading.value.empty();
+    // A block reading may run two columns into one word (the amount under a seal joined to the tax
+    // beside it): a match that stands in the other column is not this field's value.
+    if (v.found && !rivalled && (v.word.left < columnLeft || v.word.left >= columnRight)) {
+        v.reading = FieldReading{};
+        v.found = false;
+    }
     if (rivalled) {
         v.why = "another value of its shape in its window";
         return v;
