@@ -1,6 +1,7 @@
 #include "platform/recognition/CipherCells.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -439,21 +440,22 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         if (c.confidence < kConfidentCipherCell || glyphs[k].symbol != c.symbol) unconfirmed.push_back(k);
     }
     // A cipher without a check (28 to a row) has nothing to catch a glyph that tesseract and the glyph
-    // match both take for another symbol (an 8 of a thin font for a 6): its cells so confirmed are read
-    // apart as well, and one read apart as another symbol is doubtful.
+    // match both take for another digit (an 8 of a thin font for a 6): its digits so confirmed are read
+    // apart as well, and one read apart as another symbol is doubtful. The signs are left out: their
+    // shapes are far from each other and from the digits, so the glyph match tells them apart, while a
+    // sign read alone is often taken for a digit.
     if (rowLength == 28) {
         std::vector<std::size_t> confirmed;
         for (std::size_t k = 0, u = 0; k < reading.cells.size(); ++k)
             if (u < unconfirmed.size() && unconfirmed[u] == k)
                 ++u;
-            else
+            else if (std::isdigit(static_cast<unsigned char>(reading.cells[k].symbol)))
                 confirmed.push_back(k);
         const std::vector<Symbol> apart = ReadSideBySide(api, text, confirmed, reading.cells);
         for (std::size_t i = 0; i < confirmed.size(); ++i) {
             CipherCell& c = reading.cells[confirmed[i]];
-            if (apart[i].text[0] == c.symbol) continue;
-            if (apart[i].text[0] != ' ')
-                cellAlternatives[confirmed[i]].insert(cellAlternatives[confirmed[i]].begin(), apart[i].text[0]);
+            if (apart[i].text[0] == c.symbol || apart[i].text[0] == ' ') continue;
+            cellAlternatives[confirmed[i]].insert(cellAlternatives[confirmed[i]].begin(), apart[i].text[0]);
             c.confidence = std::min(c.confidence, kGlyphDoubt);
         }
     }
