@@ -37,6 +37,17 @@ if(VELTO_SANITIZE)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
+# Every program and library compiles its sources in units of several files (the test programs, in
+# velto_add_test, as one unit): most of a source's compile time goes to the same Qt, standard library
+# and project headers, which a unit reads once. Helpers private to a source file therefore need names
+# of their own within their library; g++ warns of fixtures in anonymous namespaces once their file is
+# included into a unit as if it were a header.
+set(CMAKE_UNITY_BUILD ON)
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+endif()
+
 # Adds each folder matching the given patterns (relative to the source root) that holds a
 # CMakeLists.txt, in sorted order.
 function(velto_add_folders)
@@ -91,11 +102,6 @@ function(velto_add_test)
   # on the same GoogleTest, Qt and library headers. Helpers private to a source file therefore need
   # names of their own within the program.
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # Fixtures in anonymous namespaces are right in a source file; g++ warns of them once the file
-    # is included into the program's unit as if it were a header.
-    target_compile_options(${T_NAME} PRIVATE -Wno-subobject-linkage)
-  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} velto_test_main velto_test_support GTest::gtest GTest::gmock)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST

@@ -40,7 +40,7 @@ using platform::ui::GridColumn;
 
 namespace {
 
-constexpr char kDateFormat[] = "yyyy-MM-dd";
+constexpr char kGridDateFormat[] = "yyyy-MM-dd";
 constexpr char kRadioHint[] = "PubBtn/btn_DanXuanNiu";
 constexpr char kCheckHint[] = "PubBtn/btn_FuXuanKuang";
 constexpr int kServiceWait = 1000;
@@ -192,7 +192,7 @@ void TfrmMain::BuildFilters() {
     dtp_kprqq->setGeometry(84, 100, 104, 26);
     dtp_kprqz->setGeometry(208, 100, 104, 26);
     for (QDateEdit* picker : {dtp_kprqq, dtp_kprqz}) {
-        picker->setDisplayFormat(kDateFormat);
+        picker->setDisplayFormat(kGridDateFormat);
         picker->setCalendarPopup(true);
     }
 
@@ -266,7 +266,7 @@ void TfrmMain::BuildFilters() {
     chk_sprqz->setGeometry(230, 168, 18, 18);
     dtp_sprqz->setGeometry(250, 164, 104, 26);
     for (QDateEdit* picker : {dtp_sprqq, dtp_sprqz}) {
-        picker->setDisplayFormat(kDateFormat);
+        picker->setDisplayFormat(kGridDateFormat);
         picker->setCalendarPopup(true);
         picker->setDate(QDate::currentDate());
     }
@@ -414,7 +414,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 
 bool TfrmMain::FormShow() {
     shownOnce_ = true;
-    F_Fwqsj = QDate::currentDate().toString(kDateFormat).toStdString();
+    F_Fwqsj = QDate::currentDate().toString(kGridDateFormat).toStdString();
     int result = RunQuery(commands::kInit, 1, true);
     WriteLog("init返回结果：" + std::to_string(result), "MyLogin", "JXLog");
     if (result == 999) {
@@ -432,22 +432,22 @@ bool TfrmMain::FormShow() {
     lbl_nsrsbh->setText(QString::fromStdString(line.text));
     lbl_nsrsbh->setToolTip(QString::fromStdString(line.hint));
 
-    const QString today = QDate::currentDate().toString(kDateFormat);
+    const QString today = QDate::currentDate().toString(kGridDateFormat);
     // A stored month that is not "yyyymm" (written from a service reply) is not used.
     bool stored = GetNsrxxInfo(F_Nsrsbh) && IsPeriodText(DbSkssq);
     StartRange range = MakeStartRange(stored ? DbSkssq : std::string(), DbKprqq, DbKprqz, today.toStdString());
     if (range.fromStoredPeriod) {
         F_Skssq = DbSkssq;
         for (QDateEdit* picker : {dtp_kprqq, dtp_sprqq})
-            picker->setDate(QDate::fromString(QString::fromStdString(range.start), kDateFormat));
+            picker->setDate(QDate::fromString(QString::fromStdString(range.start), kGridDateFormat));
         for (QDateEdit* picker : {dtp_kprqz, dtp_sprqz})
-            picker->setDate(QDate::fromString(QString::fromStdString(range.end), kDateFormat));
+            picker->setDate(QDate::fromString(QString::fromStdString(range.end), kGridDateFormat));
         chk_sprqq->setChecked(false);
         chk_sprqz->setChecked(false);
         lbl_skssq->setText(QString::fromStdString(range.monthLabel));
     } else if (F_Skssq.empty()) {
-        dtp_kprqq->setDate(QDate::fromString(QString::fromStdString(range.start), kDateFormat));
-        dtp_kprqz->setDate(QDate::fromString(QString::fromStdString(range.end), kDateFormat));
+        dtp_kprqq->setDate(QDate::fromString(QString::fromStdString(range.start), kGridDateFormat));
+        dtp_kprqz->setDate(QDate::fromString(QString::fromStdString(range.end), kGridDateFormat));
     }
 
     con_fp = platform::db::Database::Open(ShDbPath, DatabasePassword());
@@ -578,8 +578,8 @@ void TfrmMain::ResetFilters() {
 
 InvoiceFilter TfrmMain::CurrentFilter() const {
     InvoiceFilter f;
-    f.kprqq = dtp_kprqq->date().toString(kDateFormat).toStdString();
-    f.kprqz = dtp_kprqz->date().toString(kDateFormat).toStdString();
+    f.kprqq = dtp_kprqq->date().toString(kGridDateFormat).toStdString();
+    f.kprqz = dtp_kprqz->date().toString(kGridDateFormat).toStdString();
     f.fpdm = edt_fpdm->text().toStdString();
     f.fphm = edt_fphm->text().toStdString();
     f.xfsh = edt_xfsh->text().toStdString();
@@ -587,8 +587,8 @@ InvoiceFilter TfrmMain::CurrentFilter() const {
     f.cert = rb_yrz->isChecked() ? CertFilter::Confirmed : CertFilter::Unconfirmed;
     f.select = rb_gxqb->isChecked() ? SelectFilter::All : rb_ygx->isChecked() ? SelectFilter::Selected : SelectFilter::Unselected;
     f.receipt = rb_ysp->isChecked() ? ReceiptFilter::Received : rb_wsp->isChecked() ? ReceiptFilter::NotReceived : ReceiptFilter::All;
-    if (chk_sprqq->isChecked()) f.sprqq = dtp_sprqq->date().toString(kDateFormat).toStdString();
-    if (chk_sprqz->isChecked()) f.sprqz = dtp_sprqz->date().toString(kDateFormat).toStdString();
+    if (chk_sprqq->isChecked()) f.sprqq = dtp_sprqq->date().toString(kGridDateFormat).toStdString();
+    if (chk_sprqz->isChecked()) f.sprqz = dtp_sprqz->date().toString(kGridDateFormat).toStdString();
     f.skssq = F_Skssq;
     return f;
 }

@@ -27,7 +27,7 @@ namespace {
 
 constexpr std::size_t kFullKeyLength = 16;
 
-std::string Utf8(std::string_view gbk) { return platform::text::GbkToUtf8(gbk); }
+std::string FromGbk(std::string_view gbk) { return platform::text::GbkToUtf8(gbk); }
 
 // The certification time of a result: a date and time, or a date alone at 00:00:00. A result that
 // carries no time has none (stored as NULL), rather than a made-up date.
@@ -58,14 +58,14 @@ int Tdbm::SaveCertificationResult(ScanInvoiceRecord* R, std::string_view replyTi
         ParseInvoiceDate(dateText.c_str(), &y, &m, &d);
         const DbDateTime invoiceDate{y, m, d, 0, 0, 0};
 
-        const std::string cipher = Utf8(RR.Cipher());
-        std::string key = Utf8(FieldText(R->fpid));
+        const std::string cipher = FromGbk(RR.Cipher());
+        std::string key = FromGbk(FieldText(R->fpid));
         // An empty key selects nothing by key: NULL equals no stored key.
         OpenInvoices("FPID = ? OR FPMW = ?", {key.empty() ? DbValue{} : DbValue{key}, cipher});
         // An invoice is one invoice by its code and number: a result that carries neither the stored
         // key nor the stored cipher text (the server sends its own cipher form, or none) updates the
         // stored row of that code and number instead of adding a second one.
-        const std::string code = Utf8(RR.Code()), number = Utf8(RR.Number());
+        const std::string code = FromGbk(RR.Code()), number = FromGbk(RR.Number());
         bool byCodeAndNumber = false;
         if (fpTab.IsEmpty() && !code.empty() && !number.empty()) {
             OpenInvoices("FPDM = ? AND FPHM = ?", {code, number});
@@ -102,7 +102,7 @@ int Tdbm::SaveCertificationResult(ScanInvoiceRecord* R, std::string_view replyTi
             fpTab.SetValue("RZYF", certTime ? DbValue{std::int64_t{MonthCode(certTime->year, certTime->month)}} : DbValue{});
         } else {
             // Real-time results carry the month the service booked them in; stored as read.
-            std::string month = Utf8(replyRzyfText);
+            std::string month = FromGbk(replyRzyfText);
             fpTab.SetValue("RZYF", month.empty() ? DbValue{} : DbValue{month});
         }
         fpTab.SetValue("RZBM", Sys().BMDM.str());
@@ -110,11 +110,11 @@ int Tdbm::SaveCertificationResult(ScanInvoiceRecord* R, std::string_view replyTi
         fpTab.SetValue("FPDM", code);
         fpTab.SetValue("FPHM", number);
         fpTab.SetValue("FPRQ", invoiceDate.ToText());
-        fpTab.SetValue("FPGF", Utf8(RR.BuyerId()));
-        fpTab.SetValue("FPXF", Utf8(RR.SellerId()));
+        fpTab.SetValue("FPGF", FromGbk(RR.BuyerId()));
+        fpTab.SetValue("FPXF", FromGbk(RR.SellerId()));
         // A result without a goods-list mark, names or goods lines (the server's query records carry
         // none of the lines) leaves what the invoice has stored: it never erases them.
-        const std::string goodsMark = Utf8(FieldText(R->qdBz));
+        const std::string goodsMark = FromGbk(FieldText(R->qdBz));
         if (!goodsMark.empty()) fpTab.SetValue("QD_BZ", goodsMark);
         if (goodsMark != "N" && R->detail) {
             const std::string buyer = platform::text::Utf16ToUtf8(R->detail->BuyerName());
@@ -127,17 +127,17 @@ int Tdbm::SaveCertificationResult(ScanInvoiceRecord* R, std::string_view replyTi
         }
         const std::string amount = RR.Amount();
         const std::string tax = RR.Tax();
-        fpTab.SetValue("FPJE", amount.empty() ? DbValue{} : DbValue{Utf8(amount)});
-        fpTab.SetValue("FPSE", tax.empty() ? DbValue{} : DbValue{Utf8(tax)});
+        fpTab.SetValue("FPJE", amount.empty() ? DbValue{} : DbValue{FromGbk(amount)});
+        fpTab.SetValue("FPSE", tax.empty() ? DbValue{} : DbValue{FromGbk(tax)});
         fpTab.SetValue("FPSL", std::int64_t{TaxRatePercent(amount.c_str(), tax.c_str())});
         // The cipher text read from the sheet stays with a row found by code and number: the scan
         // store recognises a rescanned sheet by it.
         if (!byCodeAndNumber || fpTab.AsString("FPMW").empty()) fpTab.SetValue("FPMW", cipher);
         fpTab.SetValue("JMBB", std::string("01"));
-        fpTab.SetValue("BDJG", Utf8(FieldText(R->bdjg)));
+        fpTab.SetValue("BDJG", FromGbk(FieldText(R->bdjg)));
         WriteKindMarks();
         if (append) {
-            fpTab.SetValue("YHID", Utf8(FieldText(R->operatorCode)));
+            fpTab.SetValue("YHID", FromGbk(FieldText(R->operatorCode)));
             // Without a certification time the row still records when it was entered.
             fpTab.SetValue("LRSJ", (certTime ? *certTime : DbDateTime::Now()).ToText());
         }
@@ -166,7 +166,7 @@ int Tdbm::SaveGoodsLines(const InvoiceDetailRecord* D, const std::string& invoic
         for (int i = 0; i < count; ++i) {
             auto at = static_cast<std::size_t>(i);
             lines.push_back({i + 1, platform::text::Utf16ToUtf8(D->LineName(at)),
-                             platform::text::Utf16ToUtf8(D->LineUnit(at)), Utf8(D->LineQuantity(at))});
+                             platform::text::Utf16ToUtf8(D->LineUnit(at)), FromGbk(D->LineQuantity(at))});
         }
         Transaction transaction(*db_);
         ReplaceGoodsLines(key, invoiceCode, invoiceNumber, lines, false);

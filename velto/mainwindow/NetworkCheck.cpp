@@ -14,7 +14,7 @@ using platform::ui::Icon;
 
 namespace {
 
-const QString kPrompt = QStringLiteral("系统提示");
+const QString kCheckCaption = QStringLiteral("系统提示");
 // The code of the framework of a machine where none is installed.
 const std::string kFrameworkAbsentCode = std::to_string(kFrameworkUnavailable);
 // The start-up goes on without the network: the operator learns there which commands it has turned off.
@@ -67,7 +67,7 @@ bool CheckNet(SysParams& sys, bool silent, const NetworkCheckCalls& calls) {
         }
         if (reachable) {
             if (silent) return true;
-            calls.box(QStringLiteral("网络可用,连接代理网站正常！"), kPrompt, Buttons::Ok, Icon::Warning);
+            calls.box(QStringLiteral("网络可用,连接代理网站正常！"), kCheckCaption, Buttons::Ok, Icon::Warning);
             if (calls.setOnline) calls.setOnline();
             return true;
         }
@@ -77,7 +77,7 @@ bool CheckNet(SysParams& sys, bool silent, const NetworkCheckCalls& calls) {
         if (silent && code == kFrameworkAbsentCode) return false;
         NetworkFailureBox failure = NetworkFailureFor(code);
         if (silent && NoNetworkCode(code)) failure.text += kOffAtStartUp;
-        int answer = calls.box(failure.text, kPrompt, failure.buttons, failure.icon);
+        int answer = calls.box(failure.text, kCheckCaption, failure.buttons, failure.icon);
         if (!(failure.mayRetry && answer == platform::ui::IdRetry)) return false;
     }
 }

@@ -49,7 +49,7 @@ using platform::ui::MessageBox;
 
 namespace {
 
-const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
+const QColor kWindowBlue(0xA6, 0xCA, 0xF0);
 constexpr int kStatusPanel0Margin = 210;
 
 // Items that do nothing when chosen.
@@ -97,7 +97,7 @@ TfrmQoTessimor::TfrmQoTessimor(const MainWindowParams& params, SysParams& sys, Q
     font.setPixelSize(12);
     setFont(font);
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, kSkyBlue);
+    palette.setColor(QPalette::Window, kWindowBlue);
     setPalette(palette);
 
     auto* central = new QWidget(this);
@@ -106,7 +106,7 @@ TfrmQoTessimor::TfrmQoTessimor(const MainWindowParams& params, SysParams& sys, Q
     layout->setSpacing(0);
     mdiArea_ = new QMdiArea(central);
     mdiArea_->setObjectName("MdiClient");
-    mdiArea_->setBackground(kSkyBlue);
+    mdiArea_->setBackground(kWindowBlue);
     BackGroundPanel = new StartPage(central);
     layout->addWidget(mdiArea_, 0, 0);
     layout->addWidget(BackGroundPanel, 0, 0, Qt::AlignLeft | Qt::AlignTop);

@@ -8,7 +8,7 @@
 namespace velto::scan {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The tax a recognised invoice without one is stored with.
 constexpr const char* kNoTax = "0.00";
@@ -32,9 +32,9 @@ int LocalYear() {
 void StepImageNumber(std::string& path, int step) {
     if (path.size() <= kExtensionLength) return;
     const std::size_t end = path.size() - kExtensionLength;
-    if (!IsDigit(path[end - 1])) return;
+    if (!IsAsciiDigit(path[end - 1])) return;
     std::size_t begin = end;
-    while (begin > 0 && IsDigit(path[begin - 1])) --begin;
+    while (begin > 0 && IsAsciiDigit(path[begin - 1])) --begin;
     // Only the number modulo 10000 matters, and whether it is 0 (which does not step back).
     int low = 0;
     bool zero = true;
@@ -76,7 +76,7 @@ std::string RepairAmountDecimals(std::string_view amount) {
 }
 
 std::string RepairDateYear(std::string_view yymmdd, int currentYear) {
-    if (yymmdd.size() < 2 || !IsDigit(yymmdd[0]) || !IsDigit(yymmdd[1])) return std::string(yymmdd);
+    if (yymmdd.size() < 2 || !IsAsciiDigit(yymmdd[0]) || !IsAsciiDigit(yymmdd[1])) return std::string(yymmdd);
     const int year = 2000 + (yymmdd[0] - '0') * 10 + (yymmdd[1] - '0');
     int current = currentYear;
     if (year - current <= 1 && current - year <= 1) return std::string(yymmdd);

@@ -93,7 +93,7 @@ const Tables& DesTables() {
     return tables;
 }
 
-inline u32 Rotl(u32 x, int n) { return (x << n) | (x >> ((32 - n) & 31)); }
+inline u32 RotateLeft(u32 x, int n) { return (x << n) | (x >> ((32 - n) & 31)); }
 
 inline u64 PermuteBytes(const u64 (&t)[8][256], u64 v) {
     return t[0][v >> 56] | t[1][(v >> 48) & 0xFF] | t[2][(v >> 40) & 0xFF] | t[3][(v >> 32) & 0xFF] |
@@ -133,8 +133,8 @@ void BuildSchedule(DesContext* context, bool decrypt) {
 }
 
 inline u32 RoundFunction(const Tables& t, u32 r, u32 k0, u32 k1) {
-    u32 u = Rotl(r, 5) ^ k0;
-    u32 v = Rotl(r, 9) ^ k1;
+    u32 u = RotateLeft(r, 5) ^ k0;
+    u32 v = RotateLeft(r, 9) ^ k1;
     return t.sp[0][u & 0x3F] | t.sp[6][(u >> 8) & 0x3F] | t.sp[4][(u >> 16) & 0x3F] | t.sp[2][(u >> 24) & 0x3F] |
            t.sp[1][v & 0x3F] | t.sp[7][(v >> 8) & 0x3F] | t.sp[5][(v >> 16) & 0x3F] | t.sp[3][(v >> 24) & 0x3F];
 }
