@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform::recognition {
 
@@ -229,6 +230,26 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
         if (!alike) return false;
     }
     why.clear();
+    return true;
+}
+
+bool LookAlikesConfirmed(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                         const std::vector<std::string>& symbols, const std::vector<InkBlob>& otherCells,
+                         const std::vector<std::string>& otherSymbols) {
+    // The pairs a taxpayer id's alphabet holds (it has no I, O, S, V or Z): B and 8, D and Q and 0, G
+    // and 6, J and 7.
+    static constexpr char kLookAlikes[] = "B8DQ0G6J7";
+    if (symbols.size() != cells.size()) return false;
+    std::vector<InkBlob> all = cells;
+    std::vector<std::string> allSymbols = symbols;
+    if (otherSymbols.size() == otherCells.size()) {
+        all.insert(all.end(), otherCells.begin(), otherCells.end());
+        allSymbols.insert(allSymbols.end(), otherSymbols.begin(), otherSymbols.end());
+    }
+    const std::vector<Fellows> fellows = CompareFellowGlyphs(page, all, allSymbols);
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if (symbols[k].size() == 1 && std::strchr(kLookAlikes, symbols[k][0]) != nullptr && fellows[k] != Fellows::kAlike)
+            return false;
     return true;
 }
 

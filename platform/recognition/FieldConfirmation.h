@@ -58,4 +58,12 @@ std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page,
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
                    const std::vector<std::string>& first, const CellsReading& apart, bool checked, std::string& why);
 
+// Without a check character nothing catches a letter and a digit of nearly one shape (B and 8, J and 7,
+// ... of a taxpayer id's alphabet) that both readings take for each other: each such character of `symbols` is sure only where it
+// looks like another character read as it, in the value or in `other` (the same print's other value
+// of letters and digits, with its cells).
+bool LookAlikesConfirmed(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                         const std::vector<std::string>& symbols, const std::vector<InkBlob>& otherCells,
+                         const std::vector<std::string>& otherSymbols);
+
 }  // namespace platform::recognition

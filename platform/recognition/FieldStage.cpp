@@ -248,6 +248,23 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     reading.sellerId = sellerValue.reading;
     for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId})
         if (!taxpayer->doubtful && !TaxpayerIdLengthHolds(taxpayer->value)) taxpayer->doubtful = true;
+    // An id without its check character: its letters and digits of one shape must look like others so
+    // read, in it or in the other id (printed in the same font).
+    const auto cellsOf = [&](const Value& v, std::vector<InkBlob>& cells, std::vector<std::string>& symbols) {
+        if (!v.found) return;
+        cells = ValueCells(text.Page(), text, v.word).cells;
+        for (const Symbol& c : v.word.symbols) symbols.push_back(c.text);
+    };
+    std::vector<InkBlob> buyerCells, sellerCells;
+    std::vector<std::string> buyerSymbols, sellerSymbols;
+    cellsOf(buyerValue, buyerCells, buyerSymbols);
+    cellsOf(sellerValue, sellerCells, sellerSymbols);
+    if (!reading.buyerId.doubtful && !checked(reading.buyerId.value) &&
+        !LookAlikesConfirmed(text.Page(), buyerCells, buyerSymbols, sellerCells, sellerSymbols))
+        reading.buyerId.doubtful = true;
+    if (!reading.sellerId.doubtful && !checked(reading.sellerId.value) &&
+        !LookAlikesConfirmed(text.Page(), sellerCells, sellerSymbols, buyerCells, buyerSymbols))
+        reading.sellerId.doubtful = true;
     // The amount and the tax share their view, on any free line of it: each is looked for only in its
     // own column, left or right of the middle between the amount's box and the tax's, so that one
     // missing never takes the other's value.

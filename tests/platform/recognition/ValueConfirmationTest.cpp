@@ -86,6 +86,21 @@ TEST(FellowGlyphs, ReadingsThatDifferAreSettledOnlyByAGlyphLikeAConfirmedOne) {
     EXPECT_TRUE(rec::ReadingsAgree(lone.page, lone.cells, {"7", "1", "J"}, apart, true, why)) << why;
 }
 
+TEST(FellowGlyphs, ALetterOrDigitOfOneShapeWithAnotherNeedsAFellowGlyph) {
+    // An id without a check read "71J": the J (a letter of a seven's shape) stands alone in it; the
+    // seven has no other seven beside it either (a one has no letter of its shape in an id).
+    const DrawnValue id = DrawGlyphs({&kSeven, &kOne, &kJay, &kJay, &kSeven}, 9);
+    const std::vector<rec::InkBlob> value(id.cells.begin(), id.cells.begin() + 3), other(id.cells.begin() + 3, id.cells.end());
+    EXPECT_FALSE(rec::LookAlikesConfirmed(id.page, value, {"7", "1", "J"}, {}, {}));
+    // The other id of the page, in the same print, holds a J of the same glyph and a seven: confirmed.
+    EXPECT_TRUE(rec::LookAlikesConfirmed(id.page, value, {"7", "1", "J"}, other, {"J", "7"}));
+    // The J's glyph is no seven: read "717", the value stays doubtful even with sevens beside it.
+    EXPECT_FALSE(rec::LookAlikesConfirmed(id.page, value, {"7", "1", "7"}, other, {"J", "7"}));
+    // Two sevens of one glyph confirm each other.
+    const DrawnValue plain = DrawGlyphs({&kSeven, &kSeven}, 11);
+    EXPECT_TRUE(rec::LookAlikesConfirmed(plain.page, plain.cells, {"7", "7"}, {}, {}));
+}
+
 struct TaxCase {
     const char* name;
     const char* amount;
