@@ -139,6 +139,9 @@ double Unlikeness(const Glyph& a, const Glyph& b) {
 // A glyph read alone, without its neighbours, is read less confidently than in its line; agreeing
 // with the line's reading it need only pass this lower bar.
 constexpr int kConfidentCellApart = 50;
+// A cell read apart as another symbol this surely contradicts the first reading: no likeness of its
+// glyph to another settles that (on a photocopy's grey a 9 may pass for the value's 0).
+constexpr int kContradictingApart = 90;
 
 // Two prints of one symbol differ by the noise along their edges; two symbols by a stroke.
 constexpr double kAlikeGlyphs = 0.3;
@@ -222,6 +225,11 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
     // of the value that both readings confirm as its symbol.
     for (std::size_t k = 0; k < cells.size(); ++k) {
         if (confirmed[k]) continue;
+        if (!apart.characters[k].empty() && apart.characters[k] != " " && apart.characters[k] != first[k] &&
+            !apart.crowded[k] && apart.confidence[k] >= kContradictingApart) {
+            why = "read \"" + first[k] + "\" and apart surely \"" + apart.characters[k] + "\"";
+            return false;
+        }
         bool alike = false;
         for (std::size_t j = 0; j < cells.size() && !alike; ++j) {
             if (j == k || !confirmed[j] || first[j] != first[k]) continue;

@@ -70,6 +70,10 @@ TEST(FellowGlyphs, ReadingsThatDifferAreSettledOnlyByAGlyphLikeAConfirmedOne) {
     std::string why;
     // The third cell, read "T" apart, looks like the first, read "7" by both readings.
     EXPECT_TRUE(rec::ReadingsAgree(v.page, v.cells, {"7", "1", "7", "1"}, apart, false, why)) << why;
+    // Read apart as another symbol at 95, the cell contradicts the first reading: no glyph settles it.
+    apart.confidence = {95, 95, 95, 95};
+    EXPECT_FALSE(rec::ReadingsAgree(v.page, v.cells, {"7", "1", "7", "1"}, apart, false, why));
+    apart.confidence = {95, 95, 60, 95};
     // Read "7" by the first reading in the second cell, nothing confirms it: a one is no seven.
     apart.characters = {"7", "T", "7", "1"};
     EXPECT_FALSE(rec::ReadingsAgree(v.page, v.cells, {"7", "7", "7", "1"}, apart, false, why));
