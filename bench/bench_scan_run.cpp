@@ -66,8 +66,12 @@ struct Pages {
             page.number = number;
             page.date = date;
             page.buyerId = kTaxpayer;
+            // The tax at 13 % of the amount, as an invoice prints it (the engine checks one against the other).
+            const int taxCents = (1000 + n) * 13;
+            char tax[24];
+            std::snprintf(tax, sizeof tax, "%d.%02d", taxCents / 100, taxCents % 100);
             page.amount = std::to_string(1000 + n) + ".00";
-            page.tax = std::to_string(100 + n) + ".13";
+            page.tax = tax;
             page.antiCounterfeit = set == kDegradedAntiCounterfeit || n % 2 == 1;
             if (page.antiCounterfeit) page.cipherArea = invoicepages::MakeCipherArea(static_cast<unsigned>(n));
             else page.cipher = invoicepages::Make84Cipher(static_cast<unsigned>(n));
