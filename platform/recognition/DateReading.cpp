@@ -92,18 +92,24 @@ Zone DateBand(const PageText& text, const Word& line) {
     return text.Clipped(line.left - lineHeight / 2, line.top - lineHeight / 2, line.right - line.left + lineHeight, 2 * lineHeight, 0, 0);
 }
 
+// The darkest grey at which the zone's pixels up to it make 1/`part` of the zone.
+int GreyOfShare(const platform::image::GreyImage& image, const Zone& zone, int part) {
+    std::array<long, 256> histogram{};
+    for (int y = zone.top; y < zone.Bottom(); ++y)
+        for (int x = zone.left; x < zone.Right(); ++x) ++histogram[image.pixels[static_cast<std::size_t>(y) * image.width + x]];
+    long seen = 0;
+    int grey = 0;
+    while (grey < 255 && (seen += histogram[static_cast<std::size_t>(grey)]) < static_cast<long>(zone.width) * zone.height / part) ++grey;
+    return grey;
+}
+
 // A copy of the page whose band is made black and white close to its paper: print the page's cleaning
 // left light and broken (a median takes salt and pepper away, and thins the strokes to a light grey)
 // stands whole again, where the usual threshold halfway to the ink keeps only its darkest parts.
 platform::image::GreyImage NearPaper(const PageText& text, const Zone& band) {
     platform::image::GreyImage copy = text.Page();
-    std::array<long, 256> histogram{};
-    for (int y = band.top; y < band.Bottom(); ++y)
-        for (int x = band.left; x < band.Right(); ++x) ++histogram[copy.pixels[static_cast<std::size_t>(y) * copy.width + x]];
     // The paper: the band's median grey (the band is mostly paper).
-    long seen = 0;
-    int paper = 0;
-    while (paper < 255 && (seen += histogram[static_cast<std::size_t>(paper)]) < static_cast<long>(band.width) * band.height / 2) ++paper;
+    const int paper = GreyOfShare(copy, band, 2);
     const int threshold = paper - 32;
     for (int y = band.top; y < band.Bottom(); ++y)
         for (int x = band.left; x < band.Right(); ++x) {
@@ -349,13 +355,8 @@ platform::image::GreyImage CleanedZone(const PageText& text, const Zone& zone) {
     copy.width = page.width, copy.height = page.height;
     copy.pixels.assign(page.pixels.size(), 255);
     if (zone.width < 2 || zone.height < 2) return copy;
-    std::array<long, 256> histogram{};
-    for (int y = zone.top; y < zone.Bottom(); ++y)
-        for (int x = zone.left; x < zone.Right(); ++x) ++histogram[page.pixels[static_cast<std::size_t>(y) * page.width + x]];
     // The paper: the grey below which a fifth of the zone's pixels lie (the zone is mostly paper).
-    long seen = 0;
-    int paper = 0;
-    while (paper < 255 && (seen += histogram[static_cast<std::size_t>(paper)]) < static_cast<long>(zone.width) * zone.height / 5) ++paper;
+    const int paper = GreyOfShare(page, zone, 5);
     const int threshold = std::max(40, paper - 50);
     PixPtr ink(pixCreate(zone.width, zone.height, 1));
     l_uint32* data = pixGetData(ink.get());
