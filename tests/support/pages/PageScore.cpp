@@ -141,16 +141,25 @@ std::string ScoreTable::Format(const std::vector<std::string>& order) const {
     return out;
 }
 
-std::string ScoreTable::WrongSureLines() const {
+std::string ScoreTable::Lines(Verdict verdict) const {
     std::string out;
     for (const Entry& e : pages_)
         for (int i = 0; i < kScoredFields; ++i) {
             const FieldScore& f = e.score.fields[static_cast<std::size_t>(i)];
-            if (f.verdict != Verdict::kWrongSure) continue;
-            out += "wrong and sure: " + e.score.kind + " " + e.score.name + " " + rec::FieldName(i) + " read \"" + f.read +
-                   "\" printed \"" + e.printed[static_cast<std::size_t>(i)] + "\"\n";
+            if (f.verdict != verdict || !Read(e.score.result)) continue;
+            const std::string& printed = e.printed[static_cast<std::size_t>(i)];
+            if (verdict == Verdict::kWrongSure)
+                out += "wrong and sure: ";
+            else
+                out += f.read == printed ? "doubtful, read right: " : "doubtful, read wrong: ";
+            out += e.score.kind + " " + e.score.name + " " + rec::FieldName(i) + " read \"" + f.read + "\" printed \"" +
+                   printed + "\"\n";
         }
     return out;
 }
+
+std::string ScoreTable::WrongSureLines() const { return Lines(Verdict::kWrongSure); }
+
+std::string ScoreTable::DoubtfulLines() const { return Lines(Verdict::kDoubtful); }
 
 }  // namespace invoicepages

@@ -51,11 +51,15 @@ public:
     std::string Format(const std::vector<std::string>& order = {}) const;
     // One line per wrong-and-sure field: page, kind, field, what was read and what was printed.
     std::string WrongSureLines() const;
+    // Each doubtful field with what was read and printed: a doubtful field that was read right is a
+    // confirmation that refused a good reading, one read wrong a reading to improve.
+    std::string DoubtfulLines() const;
 
     int Pages() const { return static_cast<int>(pages_.size()); }
     int WrongSure(const std::string& kind = {}) const;
 
 private:
+    std::string Lines(Verdict verdict) const;
     struct Entry {
         PageScore score;
         std::array<std::string, kScoredFields> printed;

@@ -76,8 +76,8 @@ private:
 int Usage() {
     std::fprintf(stderr,
                  "usage: page-score [--kinds all|K,K...] [--pages N] [--first-seed S] [--jobs J] [--keep DIR] "
-                 "[--today YYYY-MM-DD] [--no-codes] [--wrong]\n"
-                 "       page-score --folder DIR [--jobs J] [--wrong]\n"
+                 "[--today YYYY-MM-DD] [--no-codes] [--wrong] [--doubtful]\n"
+                 "       page-score --folder DIR [--jobs J] [--wrong] [--doubtful]\n"
                  "       page-score --list\n");
     return 2;
 }
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     int pages = 50, jobs = 1;
     unsigned firstSeed = 1;
     std::string keep, folder;
-    bool wrongLines = false;
+    bool wrongLines = false, doubtfulLines = false;
     invoicepages::KindOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -134,6 +134,8 @@ int main(int argc, char** argv) {
             options.codes = false;
         } else if (a == "--wrong") {
             wrongLines = true;
+        } else if (a == "--doubtful") {
+            doubtfulLines = true;
         } else {
             return Usage();
         }
@@ -235,6 +237,7 @@ int main(int argc, char** argv) {
     for (const auto& [score, truth] : results) table.Add(score, truth);
     std::cout << table.Format(folder.empty() ? kinds : std::vector<std::string>{});
     if (wrongLines) std::cout << '\n' << table.WrongSureLines();
+    if (doubtfulLines) std::cout << '\n' << table.DoubtfulLines();
     for (const auto& [score, truth] : results)
         if (!score.error.empty() && wrongLines) std::cout << "failed: " << score.kind << ' ' << score.name << ": " << score.error << '\n';
     return status;
