@@ -425,7 +425,11 @@ bool ScanRun::StoreAndSubmit() {
         }
     }
     // An invoice already stored with a result is never stored again over it.
-    if (mark == 0 && !stored()) return StoreFailure(params_.intime && R.rzjg != scan::kNoResult);
+    if (mark == 0) {
+        if (!stored()) return StoreFailure(params_.intime && R.rzjg != scan::kNoResult);
+        // Scanned without certifying, such an invoice is listed with the result it has, not as waiting.
+        if (!params_.intime && Sys().DuplicateState != 0) R.rzjg = Sys().DuplicateState == 1 ? 1 : 0;
+    }
     Log(R.rzjg == 0 ? "通过" : R.rzjg == scan::kNoResult ? "待认证" : "未通过");
     ++storedCount_;
     return true;

@@ -568,6 +568,23 @@ TEST_F(RealTimeRun, AnInvoiceAlreadyPassedIsListedWithoutARequest) {
     EXPECT_EQ(Text("SELECT RZJG || '/' || TJCS FROM RZ_FPDKL_MX"), "0/1");
 }
 
+// Scanned again without certifying (an office certifying by batch file), an invoice that already
+// passed is listed "通过", as its row says, never "待认证" beside the invoices still to send.
+TEST_F(RealTimeRun, AnInvoiceAlreadyPassedScannedWithoutCertifyingIsListedPassed) {
+    engine.sheets = {Good(28)};
+    ScanRunParams p = Batch();
+    p.intime = true;
+    p.certifyAfterScan = true;
+    Run(p, std::make_unique<CertificationSession>(CertificationSettingsNow()));
+    view = ScriptedView{};
+    engine.sheets = {Good(28), Good(29)};
+    peer.ClearRequests();
+    auto lines = Run(Batch());
+    EXPECT_EQ(lines, (std::vector<std::string>{"00000028 通过", "00000029 待认证"}));
+    EXPECT_TRUE(peer.Requests().empty());
+    EXPECT_EQ(Text("SELECT RZJG || '/' || TJCS FROM RZ_FPDKL_MX WHERE FPHM = '00000028'"), "0/1");
+}
+
 // A stored invoice the run finds by its key already passed (certified from a result file, so never
 // counted as submitted, and selected again as not yet submitted) is the duplicate a rescan would be:
 // the clerk is told when it passed, it is listed "通过" and never certified a second time.
