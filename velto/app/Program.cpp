@@ -2,6 +2,8 @@
 #include "velto/app/Program.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
 #include <QSocketNotifier>
 #include <csignal>
 #include <sys/socket.h>
@@ -156,6 +158,22 @@ namespace {
 int signalPipe[2] = {-1, -1};
 bool terminationRequested = false;
 
+// Quitting the application ends no dialog's loop before the main loop runs (the start-up's boxes):
+// once the session ends, a box waiting for a click is closed as its close box closes it, the one
+// open then and any shown later, so that the program ends instead of waiting for nobody.
+class BoxesClosedWhenEnding : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (terminationRequested && event->type() == QEvent::Show)
+            if (auto* box = qobject_cast<QMessageBox*>(watched))
+                QMetaObject::invokeMethod(box, &QDialog::reject, Qt::QueuedConnection);
+        return false;
+    }
+};
+
 void OnTerminationSignal(int) {
     char byte = 1;
     // Only an async-signal-safe write here; the main thread does the rest.
@@ -175,10 +193,12 @@ void CloseOnTerminationSignals() {
         [[maybe_unused]] ssize_t got = ::read(signalPipe[0], &byte, 1);
         Sys().ProgramClosing = 1;
         terminationRequested = true;
-        // Ends the message loop, or a dialog's loop during the start-up (the program then never
-        // enters its own loop: see CreateMainWindow).
+        // Ends the message loop; a box of the start-up is closed (the program then never enters its
+        // own loop: see CreateMainWindow).
         QApplication::quit();
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
     });
+    qApp->installEventFilter(new BoxesClosedWhenEnding(qApp));
     struct sigaction action {};
     action.sa_handler = OnTerminationSignal;
     sigemptyset(&action.sa_mask);

@@ -112,6 +112,26 @@ TEST_F(VeltoProgramTest, LoginAndExitAreLoggedAndTheDatabaseIsBackedUp) {
     }
 }
 
+// No service answers the start-up's network check, so its message waits for a click that never
+// comes: the session's end still ends the program, logged and backed up.
+TEST_F(VeltoProgramTest, ASessionEndingAtAStartUpMessageEndsTheProgram) {
+    Start(kTaxpayer);
+    std::vector<std::string> actions;
+    for (int i = 0; i < 600 && actions.empty(); ++i) {
+        ASSERT_EQ(process.state(), QProcess::Running);
+        QThread::msleep(50);
+        actions = Actions();
+    }
+    ASSERT_EQ(actions, std::vector<std::string>({"登录成功"}));
+    QThread::msleep(1000);
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(30000)) << "the program still waits at the start-up's message";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(Actions(), std::vector<std::string>({"登录成功", "退出系统"}));
+    EXPECT_TRUE(std::filesystem::exists(EnterpriseFolder() + "BKUP/NBAKRUN.ZIP"));
+}
+
 TEST_F(VeltoProgramTest, ATaxpayerNumberThatIsNoFolderNameWritesNothing) {
     Start("../../91110108MA01DEMO");
     // The program tells the operator and ends; nothing is created for such a number meanwhile.
