@@ -174,9 +174,16 @@ DateInk DateCells(const PageText& text, const Word& line, const platform::image:
         const bool upright = b.Width() <= 0.2 * lineHeight && (b.right <= line.left || b.left >= line.right);
         return across || upright;
     };
+    // Ink clear of the line's rows does not touch the date where it is cut by the band's upper or lower
+    // edge (it goes on beyond the band: the form's rules and their corners, another value's line) or
+    // is a sliver no thicker than a rule's edge (what is left of a rule taken away).
+    const auto beyond = [&](const InkBlob& b) {
+        const bool clear = b.bottom <= line.top || b.top >= line.bottom;
+        return clear && (b.top <= band.top || b.bottom >= band.Bottom() || b.Height() <= 0.1 * lineHeight);
+    };
     std::vector<InkBlob> own;
     for (const InkBlob& b : blobs) {
-        if (small(b) || rule(b)) continue;
+        if (small(b) || rule(b) || beyond(b)) continue;
         if (within(b)) {
             own.push_back(b);
         } else if (b.Height() > 0.4 * lineHeight || b.Width() > 0.6 * lineHeight) {
@@ -244,47 +251,77 @@ DateInk DateCells(const PageText& text, const Word& line, const platform::image:
     return out;
 }
 
-// The bands of the zone's text rows (five character-sized blobs of ink or more side by side), nearest
-// the usual line first: where the date's line stands when tesseract's layout of the zone misses it (a
-// noisy ground, a rule or another value's line close by).
-std::vector<Zone> TextRows(const PageText& text, const Zone& zone) {
-    const double low = text.Length(16), high = text.Length(56), near = text.Length(10);
-    std::vector<double> middles;
-    for (const InkBlob& b : InkBlobs(text.Page(), zone, 0))
-        if (b.Height() >= low && b.Height() <= high && b.Width() <= high && b.Width() >= text.Length(3))
-            middles.push_back((b.top + b.bottom) / 2.0);
-    std::vector<std::pair<double, double>> rows;  // (distance from the usual line, middle)
-    for (const double m : middles) {
-        const long count = std::count_if(middles.begin(), middles.end(), [&](double o) { return std::fabs(o - m) < near; });
-        if (count < 5) continue;
-        double sum = 0;
-        for (const double o : middles)
-            if (std::fabs(o - m) < near) sum += o;
-        const double middle = sum / static_cast<double>(count);
-        if (std::none_of(rows.begin(), rows.end(), [&](const auto& r) { return std::fabs(r.second - middle) < 2 * near; }))
-            rows.emplace_back(std::fabs(middle - zone.centreY), middle);
+// The bands of the zone's runs of text (five character-sized blobs of ink or more side by side, each
+// within a character or two of the next), nearest the usual line first: where the date's line stands.
+// A run ends where the ink pauses for longer, so that a caption on the date's row ("开票日期:") or a
+// value beside it is a run of its own, read apart from the date.
+std::vector<Zone> TextRuns(const PageText& text, const Zone& zone) {
+    const double low = text.Length(16), high = text.Length(56), near = text.Length(10), pause = text.Length(60);
+    struct Run {
+        int left, right, count;
+        double middles;  // their sum
+        double Middle() const { return middles / count; }
+    };
+    std::vector<Run> runs;
+    for (const InkBlob& b : InkBlobs(text.Page(), zone, 0)) {  // left to right
+        if (b.Height() < low || b.Height() > high || b.Width() > high || b.Width() < text.Length(3)) continue;
+        const double middle = (b.top + b.bottom) / 2.0;
+        const auto run = std::find_if(runs.begin(), runs.end(), [&](const Run& r) { return std::fabs(r.Middle() - middle) < near && b.left - r.right < pause; });
+        if (run == runs.end()) {
+            runs.push_back({b.left, b.right, 1, middle});
+        } else {
+            run->right = std::max(run->right, b.right), run->count += 1, run->middles += middle;
+        }
     }
-    std::sort(rows.begin(), rows.end());
+    std::erase_if(runs, [](const Run& r) { return r.count < 5; });
+    std::sort(runs.begin(), runs.end(), [&](const Run& a, const Run& b) { return std::fabs(a.Middle() - zone.centreY) < std::fabs(b.Middle() - zone.centreY); });
     std::vector<Zone> bands;
-    const double half = text.Length(40);
-    for (const auto& r : rows)
-        bands.push_back(text.Clipped(zone.left, static_cast<int>(r.second - half), zone.width, static_cast<int>(2 * half), zone.centreX, r.second));
+    const double half = text.Length(40), margin = text.Length(24);
+    for (const Run& r : runs) {
+        const int left = std::max(zone.left, static_cast<int>(r.left - margin)), right = std::min(zone.Right(), static_cast<int>(r.right + margin));
+        bands.push_back(text.Clipped(left, static_cast<int>(r.Middle() - half), right - left, static_cast<int>(2 * half), (left + right) / 2.0, r.Middle()));
+    }
     return bands;
+}
+
+// The strip of cells set apart is read as one line: its segmentation now and then reads a digit as two
+// symbols (one of them straddling two cells), which leaves the cell crowded and the reading
+// incomplete. Each such cell, and each cell left without a character, is read again alone, a strip of
+// its own; the reading stays incomplete where a character was read beyond the cells.
+void RereadCrowdedCells(tesseract::TessBaseAPI& latin, const PageText& text, const std::vector<InkBlob>& cells, CellsReading& apart) {
+    if (apart.complete || apart.strayOutside || apart.characters.size() != cells.size()) return;
+    apart.crowded.resize(cells.size());
+    apart.complete = true;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (!apart.crowded[k] && !apart.characters[k].empty()) continue;
+        const CellsReading alone = ReadCellsApart(latin, text, {cells[k]}, "0123456789");
+        if (!alone.complete) {
+            apart.complete = false;
+            return;
+        }
+        apart.characters[k] = alone.text, apart.confidence[k] = alone.lowest, apart.crowded[k] = false;
+    }
+    apart.text.clear();
+    apart.lowest = 100;
+    for (std::size_t k = 0; k < cells.size(); ++k) apart.text += apart.characters[k], apart.lowest = std::min(apart.lowest, apart.confidence[k]);
 }
 
 FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& text, const Zone& zone,
                           std::string& why) {
     FieldReading date;
     static constexpr char kDateCharacters[] = "0123456789年月日";
-    std::vector<Symbol> line = NearestLineSymbols(text.Symbols(chinese, zone, kDateCharacters, tesseract::PSM_SINGLE_BLOCK), zone);
-    std::size_t start = DateStart(line);
+    // Read line by line where the ink stands in runs (the nearest few), then as a block where no run
+    // held it (the ink too broken or too crowded for runs).
+    std::vector<Symbol> line;
+    std::size_t start = 0;
+    const std::vector<Zone> runs = TextRuns(text, zone);
+    for (std::size_t r = 0; r < std::min<std::size_t>(runs.size(), 4) && start == line.size(); ++r) {
+        line = NearestLineSymbols(text.Symbols(chinese, runs[r], kDateCharacters, tesseract::PSM_SINGLE_LINE), runs[r]);
+        start = DateStart(line);
+    }
     if (start == line.size()) {
-        // Read again line by line, where the ink stands in rows (the nearest few).
-        const std::vector<Zone> rows = TextRows(text, zone);
-        for (std::size_t r = 0; r < std::min<std::size_t>(rows.size(), 3) && start == line.size(); ++r) {
-            line = NearestLineSymbols(text.Symbols(chinese, rows[r], kDateCharacters, tesseract::PSM_SINGLE_LINE), rows[r]);
-            start = DateStart(line);
-        }
+        line = NearestLineSymbols(text.Symbols(chinese, zone, kDateCharacters, tesseract::PSM_SINGLE_BLOCK), zone);
+        start = DateStart(line);
     }
     if (start == line.size()) {
         why = "no date line:";
@@ -335,7 +372,8 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         if (!HanPlace(k)) digitCells.push_back(ink.cells[k]), tops.push_back(ink.cells[k].top), bottoms.push_back(ink.cells[k].bottom);
     const int top = static_cast<int>(Median(tops)), bottom = static_cast<int>(Median(bottoms));
     for (InkBlob& c : digitCells) c.top = std::min(c.top, top), c.bottom = std::max(c.bottom, bottom);
-    const CellsReading again = ReadCellsApart(latin, inkText, digitCells, "0123456789");
+    CellsReading again = ReadCellsApart(latin, inkText, digitCells, "0123456789");
+    RereadCrowdedCells(latin, inkText, digitCells, again);
     if (copyText) text.SetPage(latin);
     if (!again.complete || again.text != digits || again.lowest < kConfidentApart) {
         why = "the digits read apart differ";

@@ -1,7 +1,9 @@
 // The issue date as invoices print it, "yyyy年mm月dd日" (年月日 in a CJK font, the digits in a CJK or
-// a monospaced font, the characters a little apart or close), kept as "yymmdd". Read whole as a line
-// by the Chinese model, and again as its digit groups: the cells between 年, 月 and 日 cut out by our
-// own components and read apart by the Latin model. Sure only when both agree.
+// a monospaced font, the characters a little apart or close), kept as "yymmdd", wherever it stands in
+// its window. Read whole as a line by the Chinese model (the window's runs of ink read line by line,
+// nearest the usual place first; the window as a block where no run holds it), and again as its digit
+// groups: the cells between 年, 月 and 日 cut out by our own components and read apart by the Latin
+// model. Sure only when both agree.
 #pragma once
 
 #include <tesseract/baseapi.h>

@@ -30,6 +30,8 @@ struct DatePicture {
     bool oneBit;
     int threshold;      // of the 1-bit page
     double saltPepper;  // share of pixels set black or white
+    int dpi = 254;      // of the scan
+    int placedX = 0, placedY = 0;  // the date off its box on its own, sheet pixels
 };
 
 void PrintTo(const DatePicture& c, std::ostream* os) { *os << c.name; }
@@ -67,6 +69,8 @@ protected:
         page.look.oneBit = c.oneBit;
         page.look.threshold = c.threshold;
         page.look.saltPepper = c.saltPepper;
+        page.look.dpi = c.dpi;
+        page.look.placed[invoicepages::kPlaceDate] = {c.placedX, c.placedY};
         return page;
     }
 };
@@ -94,6 +98,20 @@ INSTANTIATE_TEST_SUITE_P(
                       DatePicture{"OneBitThinStrokes", "260418", 0, 0, false, 0, 1.0, 0, 0, 6, true, 64, 0},
                       DatePicture{"SaltAndPepper", "260626", 0, 0, false, 0, 1.0, 0, 0, 0, false, 128, 0.015},
                       DatePicture{"SaltAndPepperKai", "251102", 1, 3, false, 2, 1.0, 0, 0, 0, false, 128, 0.02}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The date is found wherever it stands in its window: beside the caption "开票日期:" on its row, low
+// over the frame's rule, high under the invoice number; and at the scanner's other resolutions, where
+// the window's other lines and the form's ground crowd a reading of the whole window.
+INSTANTIATE_TEST_SUITE_P(
+    Places, DatePictures,
+    ::testing::Values(DatePicture{"NearTheCaption", "260827", 0, 0, false, 0, 1.0, 0, 0, 0, false, 128, 0, 254, -110, 8},
+                      DatePicture{"LowOverTheRule", "260409", 1, 3, false, 0, 1.0, 0, 0, 0, false, 128, 0, 254, 60, 18},
+                      DatePicture{"HighRight", "251130", 0, 4, false, 2, 1.0, 0, 0, 0, false, 128, 0, 254, 160, -30},
+                      DatePicture{"Dpi300", "261119", 0, 0, false, 0, 1.0, 0, 0, 0, false, 128, 0, 300, 0, 0},
+                      DatePicture{"Dpi300Kai", "260721", 1, 3, false, 0, 1.0, 0, 0, 0, false, 128, 0, 300, 0, 0},
+                      DatePicture{"Dpi200", "260104", 0, 0, false, 0, 1.0, 0, 0, 0, false, 128, 0, 200, 0, 0},
+                      DatePicture{"Dpi300Placed", "260414", 0, 3, false, 0, 1.0, 0, 0, 0, false, 128, 0, 300, -80, 12}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class DoubtfulDates : public DatePictures {};
