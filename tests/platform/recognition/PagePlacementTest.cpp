@@ -23,6 +23,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/pages/InvoicePageMaker.h"
 #include "tests/support/pages/PageDamage.h"
+#include "tests/support/pages/PageKinds.h"
 #include "velto/records/CipherText.h"
 
 using namespace platform::recognition;
@@ -187,6 +188,36 @@ TEST_P(DamagedPages, FieldsReadExactlyOrMarkedDoubtful) {
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedPages, ::testing::ValuesIn(DamageCases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Seeded pages whose form was once not found: each is placed at the slant it was drawn at.
+struct KindPageCase {
+    const char* kind;
+    unsigned seed;
+    const char* why;
+};
+
+constexpr KindPageCase kPlacedKindPages[] = {
+    {"light-form", 257, "its form dropped out; its few lines of text lined up sharper at 1.7 degrees than upright"},
+};
+
+TEST(KindPagePlacement, FormsOnceMissedArePlacedAtTheirOwnSlant) {
+    testsupport::TempDir dir;
+    for (const KindPageCase& c : kPlacedKindPages) {
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage(c.kind, c.seed, {});
+        const std::string path = dir.Path() + "/" + c.kind + ".tif";
+        std::string error;
+        ASSERT_TRUE(invoicepages::WriteKindPage(page, c.kind, path, error)) << error;
+        GreyImage image, upright;
+        ASSERT_TRUE(platform::image::LoadGreyImage(path, image, error)) << error;
+        const FormPlacement form = FindForm(image, upright);
+        ASSERT_TRUE(form.found) << c.kind << " " << c.seed << ": " << c.why;
+        EXPECT_LE(std::fabs(form.skewDegrees), std::fabs(page.look.skewDegrees) + 0.3) << c.kind << " " << c.seed;
+        EXPECT_NEAR(form.originX + form.printOffsetX * form.scaleX, sheet::kFrame.x + page.look.printOffsetX, 2 * kPlacedWithin)
+            << c.kind << " " << c.seed;
+        EXPECT_NEAR(form.originY + form.printOffsetY * form.scaleY, sheet::kFrame.y + page.look.printOffsetY, 2 * kPlacedWithin)
+            << c.kind << " " << c.seed;
+    }
+}
 
 // An anti-counterfeit sheet fed upside down has its codes where an upright sheet has none: it is told by
 // them all the same, its cipher is the area they carry and its fields and names are read.
