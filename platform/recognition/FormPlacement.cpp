@@ -319,6 +319,25 @@ PrintGrey MeasurePrint(const GreyImage& upright, const FormPlacement& form) {
     return grey;
 }
 
+// The form placed on the ink both ways up: the printed text tells which is right; where it cannot,
+// the inner rules do, and a form found only one way up is that way. Returns 0 upright, 1 upside
+// down, -1 when no form is found either way.
+int PlaceEitherWay(const InkPage& ink, Placement& place) {
+    const Placement ways[2] = {Place(ink), Place(UpsideDown(ink))};
+    int way = -1;
+    if (ways[0].text.found || ways[1].text.found) {
+        way = !ways[1].text.found || (ways[0].text.found && ways[0].text.score >= ways[1].text.score) ? 0 : 1;
+    } else if (ways[0].frame.found && ways[0].frame.upright >= 0) {
+        way = 0;
+    } else if (ways[1].frame.found && ways[1].frame.upright > 0) {
+        way = 1;
+    } else if (ways[0].frame.found) {
+        way = 0;
+    }
+    if (way >= 0) place = ways[way];
+    return way;
+}
+
 }  // namespace
 
 FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
@@ -332,26 +351,18 @@ FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
     GreyImage work = Scaled(page, factor);
     if (condition.Speckled()) work = Despeckled(work);
     if (condition.GreyGround()) work = Levelled(work);
-    InkPage ink = MakeInkPage(work, nominal * factor);
-    form.skewDegrees = FindSkew(work, ink.ink);
-    if (std::fabs(form.skewDegrees) >= 0.05) ink = MakeInkPage(Turn(work, form.skewDegrees), nominal * factor);
-    else form.skewDegrees = 0;
-
-    // Both ways up: the printed text tells which is right; where it cannot, the inner rules do, and
-    // a form found only one way up is that way.
-    const Placement ways[2] = {Place(ink), Place(UpsideDown(ink))};
-    int way = -1;
-    if (ways[0].text.found || ways[1].text.found) {
-        way = !ways[1].text.found || (ways[0].text.found && ways[0].text.score >= ways[1].text.score) ? 0 : 1;
-    } else if (ways[0].frame.found && ways[0].frame.upright >= 0) {
-        way = 0;
-    } else if (ways[1].frame.found && ways[1].frame.upright > 0) {
-        way = 1;
-    } else if (ways[0].frame.found) {
-        way = 0;
+    const InkPage unturned = MakeInkPage(work, nominal * factor);
+    form.skewDegrees = FindSkew(work, unturned.ink);
+    if (std::fabs(form.skewDegrees) < 0.05) form.skewDegrees = 0;
+    Placement place;
+    int way = PlaceEitherWay(form.skewDegrees != 0 ? MakeInkPage(Turn(work, form.skewDegrees), nominal * factor) : unturned, place);
+    // A page of a few lines of text alone (its form dropped out) may line up sharper at a slant it
+    // does not have: a form not found so is looked for on the page as it lies.
+    if (way < 0 && form.skewDegrees != 0) {
+        form.skewDegrees = 0;
+        way = PlaceEitherWay(unturned, place);
     }
     if (way < 0) return form;
-    const Placement& place = ways[way];
     form.turnedHalf = way == 1;
     if (place.frame.found) {
         form.originX = place.frame.left;
@@ -377,7 +388,7 @@ FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
     form.scaleY /= factor;
     form.found = true;
 
-    if (condition.Speckled() || condition.GreyGround()) upright = Cleaned(page, condition);
+    if (condition.Speckled() || condition.GreyGround()) upright = Cleaned(page, condition, nominal);
     if (form.turnedHalf) upright = TurnedHalf(std::move(upright));
     if (form.skewDegrees != 0) upright = Turn(upright, form.skewDegrees);
     const PrintGrey print = MeasurePrint(upright, form);

@@ -47,10 +47,26 @@ constexpr int kSpeckContrast = 96;
 constexpr double kSpeckledShare = 0.002;
 // Dust: dark dots (below kDustInk on a levelled page) no larger than kDustSize pixels either way.
 constexpr int kDustInk = 128, kDustSize = 3;
+// Toner specks: ink to the end of its grey rim (kSpeckRim), at most kTonerSize sheet pixels either
+// way, kTonerGap clear of other ink, and at its darkest lighter by kSpeckAbovePrint than the page's
+// print at its core (the darkest kPrintShare of the page): print's strokes and points are as dark as
+// the rest of it at their core, a copier's specks come in every grey.
+constexpr int kSpeckRim = 200, kSpeckAbovePrint = 45;
+constexpr double kPrintShare = 0.003;
+constexpr double kTonerSize = 7, kTonerGap = 3;
 // The grey faded print is brought to.
 constexpr double kLevelledInk = 30;
 // Paper lighter than this is white enough to read as it is.
-constexpr int kWhiteEnough = 225;
+constexpr int kWhiteEnough = 240;
+// A line darker than this along the paper is the form's rule rather than a copier's streak (a streak
+// is toner dust along the drum, never as dark as print).
+constexpr int kDarkestStreak = 50;
+// The stretch the paper is measured over, in sheet pixels: longer than any stroke of a character
+// (a line of print is 46 pixels tall), shorter than a streak is straight.
+constexpr double kGroundReach = 101;
+// How far below the paper's middle its grain reaches, in its spreads (its middle less its lower
+// quartile: 0.67 standard deviations of a grain); print is darker than this at its core.
+constexpr int kGrainSpreads = 4, kPrintDarkest = 120;
 
 // Whether the pixel at (x, y), inside the page's border, is a lone speck.
 bool LoneSpeck(const GreyImage& page, int x, int y) {
@@ -110,6 +126,45 @@ GreyImage Levelled(const GreyImage& page) {
     return Through(page, [&](PIX* pix) { return pixBackgroundNorm(pix, nullptr, nullptr, tile, tile, foreground, tile, 250, 2, 1); });
 }
 
+GreyImage GroundLevelled(const GreyImage& page, int reach) {
+    reach |= 1;
+    if (page.width <= reach || page.height <= reach) return page;
+    PagePix pix = ToPix(page);
+    if (!pix) return page;
+    // The paper along the columns and along the rows: what is left when everything dark and shorter
+    // than the reach that way is closed over (print, specks, the other way's rules and streaks).
+    PagePix downPix(pixCloseGray(pix.get(), 1, reach)), acrossPix(pixCloseGray(pix.get(), reach, 1));
+    if (!downPix || !acrossPix) return page;
+    const GreyImage down = FromPix(downPix.get()), across = FromPix(acrossPix.get());
+    GreyImage out = page;
+    for (std::size_t i = 0; i < out.pixels.size(); ++i) {
+        const int a = down.pixels[i], b = across.pixels[i];
+        // A streak one way leaves the paper dark that way only, and lighter than print: it is the
+        // paper there. A rule of the form is darker: the paper beside it is.
+        const int lower = std::min(a, b);
+        const int paper = std::max(1, lower >= kDarkestStreak ? lower : std::max(a, b));
+        out.pixels[i] = static_cast<std::uint8_t>(std::min(255, page.pixels[i] * 255 / paper));
+    }
+    // The paper's grain made white: the greys from its light end down to a few of its spreads below
+    // its middle become paper, and the greys below stretch to them, so the print keeps its shape.
+    std::array<long long, 256> histogram{};
+    for (std::uint8_t p : out.pixels) ++histogram[p];
+    const auto quantile = [&](double share) {
+        long long below = 0;
+        for (int v = 0; v < 256; ++v)
+            if ((below += histogram[static_cast<std::size_t>(v)]) >= static_cast<long long>(share * static_cast<double>(out.pixels.size()))) return v;
+        return 255;
+    };
+    // Most of a page is paper: its middle is the page's, its spread the distance to the lower
+    // quartile of the paper (the page's 30 % point lies in the paper on any invoice).
+    const int middle = quantile(0.6), lower = quantile(0.3);
+    const int white = std::clamp(middle - kGrainSpreads * std::max(1, middle - lower), kPrintDarkest + 16, 255);
+    std::array<std::uint8_t, 256> map{};
+    for (int v = 0; v < 256; ++v) map[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(std::min(255, v * 255 / white));
+    for (std::uint8_t& p : out.pixels) p = map[p];
+    return out;
+}
+
 GreyImage InkLevelled(GreyImage page, int ink, int paper) {
     if (ink >= paper) return page;
     // The faded ink lands at kLevelledInk, about where a fresh ribbon's anti-aliased strokes lie.
@@ -155,6 +210,49 @@ GreyImage Dusted(GreyImage page) {
     return page;
 }
 
+GreyImage Unspecked(GreyImage page, int size, int gap) {
+    if (page.width < 3 || page.height < 3) return page;
+    PagePix grey = ToPix(page);
+    if (!grey) return page;
+    // The speck with the grey rim it fades out in: a rim joining it to a character keeps it.
+    PagePix ink(pixThresholdToBinary(grey.get(), kSpeckRim));
+    if (!ink) return page;
+    BOXA* boxes = pixConnCompBB(ink.get(), 8);
+    if (boxes == nullptr) return page;
+    const l_uint32* data = pixGetData(ink.get());
+    const int wpl = pixGetWpl(ink.get());
+    const auto inkAt = [&](int x, int y) { return GET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x) != 0; };
+    std::array<long long, 256> histogram{};
+    for (std::uint8_t p : page.pixels) ++histogram[p];
+    int print = 0;
+    for (long long below = 0; print < 255 && (below += histogram[static_cast<std::size_t>(print)]) < kPrintShare * static_cast<double>(page.pixels.size());) ++print;
+    const int lightest = print + kSpeckAbovePrint;
+    const int n = boxaGetCount(boxes);
+    for (int i = 0; i < n; ++i) {
+        l_int32 bx = 0, by = 0, bw = 0, bh = 0;
+        boxaGetBoxGeometry(boxes, i, &bx, &by, &bw, &bh);
+        if (bw > size || bh > size) continue;
+        int darkest = 255;
+        for (int y = by; y < by + bh; ++y)
+            for (int x = bx; x < bx + bw; ++x)
+                if (inkAt(x, y)) darkest = std::min<int>(darkest, page.pixels[static_cast<std::size_t>(y) * page.width + x]);
+        if (darkest < lightest) continue;
+        // Nothing else within the gap: the grown box holds no ink but the speck's own box.
+        bool alone = true;
+        for (int y = std::max(0, by - gap); alone && y < std::min(page.height, by + bh + gap); ++y)
+            for (int x = std::max(0, bx - gap); x < std::min(page.width, bx + bw + gap); ++x)
+                if ((x < bx || x >= bx + bw || y < by || y >= by + bh) && inkAt(x, y)) {
+                    alone = false;
+                    break;
+                }
+        if (!alone) continue;
+        for (int y = by; y < by + bh; ++y)
+            for (int x = bx; x < bx + bw; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = 255;
+    }
+    boxaDestroy(&boxes);
+    return page;
+}
+
 bool PageCondition::Speckled() const { return speckShare > kSpeckledShare; }
 bool PageCondition::GreyGround() const { return paper < kWhiteEnough; }
 
@@ -191,12 +289,14 @@ PageCondition Examine(const GreyImage& page) {
     return c;
 }
 
-GreyImage Cleaned(GreyImage page, const PageCondition& condition) {
+GreyImage Cleaned(GreyImage page, const PageCondition& condition, double scale) {
     if (condition.Speckled()) page = Despeckled(page);
-    if (condition.GreyGround()) page = Levelled(page);
+    if (condition.GreyGround()) page = GroundLevelled(page, static_cast<int>(std::lround(kGroundReach * scale)));
     // A copier's toner dust and what the median left of clustered specks: dots too small to be
     // any part of a character.
     if (condition.Speckled() || condition.GreyGround()) page = Dusted(std::move(page));
+    if (condition.GreyGround())
+        page = Unspecked(std::move(page), static_cast<int>(std::lround(kTonerSize * scale)), static_cast<int>(std::lround(kTonerGap * scale)));
     return page;
 }
 

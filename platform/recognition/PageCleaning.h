@@ -34,6 +34,12 @@ platform::image::GreyImage Despeckled(const platform::image::GreyImage& page);
 // a photocopy's grey ground and its shading become white and its ink keeps its contrast.
 platform::image::GreyImage Levelled(const platform::image::GreyImage& page);
 
+// A copier's ground and streaks levelled: the paper's grey along each row and each column, over
+// stretches of `reach` pixels (more than a character is tall or wide), is divided out, so a grey or
+// shaded ground becomes white and so do the drum's streaks, long lines lighter than print across the
+// page; print keeps its contrast, and so do the form's rules darker than any streak.
+platform::image::GreyImage GroundLevelled(const platform::image::GreyImage& page, int reach);
+
 // Faded print darkened: the faded print's own grey `ink` becomes as dark as a fresh ribbon's
 // anti-aliased strokes, darker greys black, the paper's grey `paper` white and the greys between
 // stretched, so the print reads as a fresh ribbon's would (`ink` below `paper`).
@@ -42,6 +48,11 @@ platform::image::GreyImage InkLevelled(platform::image::GreyImage page, int ink,
 // Dust removed: dark dots of at most 3 x 3 pixels on a white (levelled) page become paper; the dot of
 // an "i", a decimal point and the smallest stroke of a character at 254 dpi are larger.
 platform::image::GreyImage Dusted(platform::image::GreyImage page);
+
+// Toner specks taken off: a dot of at most `size` pixels either way, standing clear of all other ink
+// by `gap` pixels and nowhere as dark as print, becomes paper. Print's own dots (a decimal point)
+// are as dark as its strokes and stay, and so does anything close to a character.
+platform::image::GreyImage Unspecked(platform::image::GreyImage page, int size, int gap);
 
 // Needle print's dots joined: the ink grown by `reach` pixels and shrunk back (a closing of the dark
 // ink), so dots closer than 2 x reach + 1 pixels become one stroke. For a field's window; the ink's
@@ -57,8 +68,9 @@ struct PageCondition {
 };
 PageCondition Examine(const platform::image::GreyImage& page);
 
-// The page made ready for reading by the condition: despeckled, levelled and dusted where it needs
-// it, else the page itself (a clean page is not touched).
-platform::image::GreyImage Cleaned(platform::image::GreyImage page, const PageCondition& condition);
+// The page made ready for reading by the condition: despeckled, its ground and streaks levelled and
+// dusted where it needs it, else the page itself (a clean page is not touched). `scale` is the page's
+// pixels per sheet pixel.
+platform::image::GreyImage Cleaned(platform::image::GreyImage page, const PageCondition& condition, double scale);
 
 }  // namespace platform::recognition

@@ -23,6 +23,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/pages/InvoicePageMaker.h"
 #include "tests/support/pages/PageDamage.h"
+#include "tests/support/pages/PageKinds.h"
 #include "velto/records/CipherText.h"
 
 using namespace platform::recognition;
@@ -188,6 +189,36 @@ TEST_P(DamagedPages, FieldsReadExactlyOrMarkedDoubtful) {
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedPages, ::testing::ValuesIn(DamageCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Seeded pages whose form was once not found: each is placed at the slant it was drawn at.
+struct KindPageCase {
+    const char* kind;
+    unsigned seed;
+    const char* why;
+};
+
+constexpr KindPageCase kPlacedKindPages[] = {
+    {"light-form", 257, "its form dropped out; its few lines of text lined up sharper at 1.7 degrees than upright"},
+};
+
+TEST(KindPagePlacement, FormsOnceMissedArePlacedAtTheirOwnSlant) {
+    testsupport::TempDir dir;
+    for (const KindPageCase& c : kPlacedKindPages) {
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage(c.kind, c.seed, {});
+        const std::string path = dir.Path() + "/" + c.kind + ".tif";
+        std::string error;
+        ASSERT_TRUE(invoicepages::WriteKindPage(page, c.kind, path, error)) << error;
+        GreyImage image, upright;
+        ASSERT_TRUE(platform::image::LoadGreyImage(path, image, error)) << error;
+        const FormPlacement form = FindForm(image, upright);
+        ASSERT_TRUE(form.found) << c.kind << " " << c.seed << ": " << c.why;
+        EXPECT_LE(std::fabs(form.skewDegrees), std::fabs(page.look.skewDegrees) + 0.3) << c.kind << " " << c.seed;
+        EXPECT_NEAR(form.originX + form.printOffsetX * form.scaleX, sheet::kFrame.x + page.look.printOffsetX, 2 * kPlacedWithin)
+            << c.kind << " " << c.seed;
+        EXPECT_NEAR(form.originY + form.printOffsetY * form.scaleY, sheet::kFrame.y + page.look.printOffsetY, 2 * kPlacedWithin)
+            << c.kind << " " << c.seed;
+    }
+}
+
 // An anti-counterfeit sheet fed upside down has its codes where an upright sheet has none: it is told by
 // them all the same, its cipher is the area they carry and its fields and names are read.
 class UpsideDownCodes : public recognitiontest::EngineTest {};
@@ -228,6 +259,99 @@ TEST(PageCleaning, NeedlePrintDotsJoinIntoStrokesAndLettersStayApart) {
     for (int x = 21; x < 25; ++x) EXPECT_GT(joined.pixels[10 * 40 + static_cast<std::size_t>(x)], 128) << "the gap at " << x;
     EXPECT_GT(joined.pixels[5 * 40 + 10], 128) << "the stroke grows no taller";
 }
+
+// A copier's page: a ground shaded from 200 to 230 across, the drum's streaks one way and the other
+// (lighter than print, multiplied over everything), a black rule and strokes of print, one of them
+// under a streak.
+GreyImage CopiedPage() {
+    GreyImage page;
+    page.width = 400, page.height = 300;
+    page.pixels.resize(static_cast<std::size_t>(page.width) * page.height);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            double v = 255;
+            if (y >= 50 && y < 52) v = 20;                                           // the form's rule
+            if (y >= 100 && y < 146 && ((x >= 98 && x < 102) || (x >= 250 && x < 254))) v = 10;  // print
+            if (y >= 120 && y < 124 && x >= 230 && x < 276) v = 10;                  // a bar across it
+            v *= (200 + 30.0 * x / page.width) / 255;
+            if (x >= 99 && x < 102) v *= 0.45;   // a streak down the page, through a stroke
+            if (y >= 200 && y < 202) v *= 0.6;   // a streak across
+            page.pixels[static_cast<std::size_t>(y) * page.width + x] = static_cast<std::uint8_t>(v);
+        }
+    return page;
+}
+
+struct LevelledPoint {
+    const char* what;
+    int x, y;
+    bool paper;  // white after levelling, else still print dark
+};
+
+TEST(PageCleaning, ACopiersGroundAndStreaksGoAndPrintAndRulesStay) {
+    const GreyImage page = CopiedPage();
+    const PageCondition condition = Examine(page);
+    ASSERT_TRUE(condition.GreyGround());
+    // Where two streaks cross, the levelling leaves a dot of the one's grey: the specks' cleaning
+    // takes it.
+    const GreyImage levelled = Cleaned(page, condition, 1.0);
+    const LevelledPoint points[] = {
+        {"the ground on the light side", 380, 20, true},   {"the ground on the dark side", 10, 280, true},
+        {"the streak down the page", 100, 20, true},       {"the streak across the page", 320, 201, true},
+        {"where the streaks cross", 100, 201, true},       {"the form's rule", 300, 51, false},
+        {"the rule under the streak", 100, 50, false},     {"a stroke of print", 251, 110, false},
+        {"the stroke under the streak", 100, 110, false},  {"the bar across a stroke", 240, 121, false},
+    };
+    for (const LevelledPoint& p : points) {
+        const int v = levelled.pixels[static_cast<std::size_t>(p.y) * levelled.width + p.x];
+        if (p.paper)
+            EXPECT_GE(v, 240) << p.what;
+        else
+            EXPECT_LE(v, 60) << p.what;
+    }
+    EXPECT_FALSE(Examine(levelled).GreyGround());
+}
+
+struct SpeckCase {
+    const char* name;
+    int size;       // pixels either way
+    int grey;       // at its darkest
+    int clearance;  // pixels of paper to the stroke of print beside it
+    bool goes;
+};
+
+void PrintTo(const SpeckCase& c, std::ostream* os) { *os << c.name; }
+
+class TonerSpecks : public ::testing::TestWithParam<SpeckCase> {};
+
+TEST_P(TonerSpecks, GoOnlyWhereNoPrintCouldBe) {
+    const SpeckCase& c = GetParam();
+    GreyImage page;
+    page.width = 200, page.height = 100;
+    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 255);
+    auto paint = [&](int x0, int y0, int width, int height, int grey) {
+        for (int y = y0; y < y0 + height; ++y)
+            for (int x = x0; x < x0 + width; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = static_cast<std::uint8_t>(grey);
+    };
+    paint(100, 20, 5, 46, 0);  // a stroke of print, black at its core
+    paint(60, 20, 5, 46, 0);
+    paint(105 + c.clearance, 50, c.size, c.size, c.grey);
+    paint(104 + c.clearance, 49, c.size + 2, 1, 220);  // the speck's light rim
+    const GreyImage clean = Unspecked(page, 7, 3);
+    const int at = clean.pixels[static_cast<std::size_t>(50 + c.size / 2) * page.width + 105 + c.clearance + c.size / 2];
+    if (c.goes)
+        EXPECT_EQ(at, 255);
+    else
+        EXPECT_EQ(at, c.grey);
+    EXPECT_EQ(clean.pixels[40 * page.width + 102], 0) << "the print stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TonerSpecks,
+                         ::testing::Values(SpeckCase{"LightLoneSpeck", 4, 110, 20, true},
+                                           SpeckCase{"GreyLoneSpeckOfSevenPixels", 7, 80, 20, true},
+                                           SpeckCase{"DarkLoneDotLikeADecimalPoint", 5, 10, 20, false},
+                                           SpeckCase{"LightSpeckCloseToPrint", 4, 110, 2, false},
+                                           SpeckCase{"LightBlotLargerThanASpeck", 9, 110, 20, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PageCleaning, TonerDustGoesAndDecimalPointsStay) {
     GreyImage page;
