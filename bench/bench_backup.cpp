@@ -4,7 +4,8 @@
 //   and counting the invoices of the database it holds. Without a watch (the full check at exit, as
 //   a backup without the check after login makes it), with the watch's verdict standing for the
 //   file (no check at exit), and after commits since the watch's check (the quick check at exit);
-// - each step of it alone: the archive written, the quick check, the full check, and the watch's
+// - each step of it alone: the archive written, the quick check (on a reader, and on the scanning
+//   connection the exit uses), the full check, and the watch's
 //   work after login (the file copied under the read lock, the copy checked), which the clerk does
 //   not wait for;
 // - the restore of the two backup archives (half a year each) of 20,000 invoices into the enterprise
@@ -101,7 +102,7 @@ void BM_ExitBackupChanged(benchmark::State& state) {
     module.DAODatabase1()->Execute("UPDATE RZ_FPDKL_MX SET TJCS = TJCS - 1 WHERE _rowid_ <= ?", {std::int64_t{change}});
 }
 
-enum Step { kArchive, kQuickCheck, kFullCheck, kWatch };
+enum Step { kArchive, kQuickCheck, kFullCheck, kWatch, kScannedQuickCheck };
 
 // One step of the backup alone, on one database file.
 void BM_BackupStep(benchmark::State& state) {
@@ -124,6 +125,12 @@ void BM_BackupStep(benchmark::State& state) {
             bench::Require(reader->IntegrityProblems(step == kQuickCheck).empty(), "the check found problems");
             break;
         }
+        case kScannedQuickCheck: {
+            // As the exit makes it: pages copied from the file's map, a small cache.
+            auto scanner = platform::db::Database::OpenScanner(store.path, bench::kStorePassword);
+            bench::Require(scanner->IntegrityProblems(true).empty(), "the check found problems");
+            break;
+        }
         case kWatch: {
             IntegrityWatch watch(store.path, bench::kStorePassword);
             watch.WaitUntilChecked();
@@ -133,7 +140,11 @@ void BM_BackupStep(benchmark::State& state) {
         }
     }
     fs::remove(archive);
-    state.SetLabel(step == kArchive ? "archive" : step == kQuickCheck ? "quick check" : step == kFullCheck ? "full check" : "watch (off path)");
+    state.SetLabel(step == kArchive            ? "archive"
+                   : step == kQuickCheck        ? "quick check"
+                   : step == kScannedQuickCheck ? "quick check, scanning connection"
+                   : step == kFullCheck         ? "full check"
+                                                : "watch (off path)");
 }
 
 void BM_Restore(benchmark::State& state) {
@@ -192,7 +203,7 @@ BENCHMARK(BM_ExitBackup)->Arg(10000)->Arg(100000)->Arg(300000)->Iterations(2)->U
 BENCHMARK(BM_ExitBackupWatched)->Arg(10000)->Arg(100000)->Arg(300000)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExitBackupChanged)->Arg(10000)->Arg(100000)->Arg(300000)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackupStep)
-    ->ArgsProduct({{300000}, {kArchive, kQuickCheck, kFullCheck, kWatch}})
+    ->ArgsProduct({{300000}, {kArchive, kQuickCheck, kFullCheck, kWatch, kScannedQuickCheck}})
     ->Iterations(1)
     ->UseRealTime()
     ->MeasureProcessCPUTime()

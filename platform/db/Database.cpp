@@ -1,6 +1,8 @@
 // Opening an encrypted database file once per process, and the small schema queries the upgrade uses.
 #include "platform/db/Database.h"
 
+#include "platform/db/ScanVfs.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@ constexpr int kBusyTimeoutMs = 5000;
 // and a screen of rows) and as much of its tables as fits, for many years of invoices.
 constexpr int kPageCacheKiB = 256 * 1024;
 constexpr int kReaderCacheKiB = 4 * 1024;
+constexpr int kScannerCachePages = 128;
 
 std::mutex& RegistryMutex() {
     static std::mutex mutex;
@@ -92,9 +95,21 @@ std::shared_ptr<Database> Database::OpenReader(const std::string& path, const st
     return db;
 }
 
-std::shared_ptr<Database> Database::Connect(const std::string& path, const std::string& password, int flags) {
+std::shared_ptr<Database> Database::OpenScanner(const std::string& path, const std::string& password) {
+    if (password.empty()) throw DbError(DbError::Kind::WrongPassword, std::string(kWrongPasswordText) + ": " + path);
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) throw DbError(DbError::Kind::NotFound, "数据库文件不存在: " + path);
+    std::shared_ptr<Database> db = Connect(path, password, SQLITE_OPEN_READONLY, ScanVfsName());
+    // One pass reads each page once: a cache beyond the pages of one path down a tree only costs
+    // memory and time.
+    db->Execute("PRAGMA cache_size = " + std::to_string(kScannerCachePages));
+    return db;
+}
+
+std::shared_ptr<Database> Database::Connect(const std::string& path, const std::string& password, int flags,
+                                            const char* vfs) {
     sqlite3* handle = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &handle, flags, vfs);
     if (rc != SQLITE_OK) {
         std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
         sqlite3_close(handle);
@@ -186,11 +201,33 @@ std::string Database::IntegrityProblems(bool quick) {
     return problems;
 }
 
-bool Database::CopyFileTo(const std::string& target, std::string& error) {
+OpenFileBytes::OpenFileBytes(sqlite3* connection) {
     sqlite3_file* file = nullptr;
+    if (connection != nullptr && sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+        file != nullptr && file->pMethods != nullptr)
+        file_ = file;
+}
+
+std::int64_t OpenFileBytes::Size() const {
     sqlite3_int64 size = 0;
-    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
-        file->pMethods == nullptr || file->pMethods->xFileSize(file, &size) != SQLITE_OK) {
+    return file_ != nullptr && file_->pMethods->xFileSize(file_, &size) == SQLITE_OK ? size : -1;
+}
+
+bool OpenFileBytes::Read(std::int64_t offset, void* data, std::size_t size) const {
+    constexpr std::size_t kMostAtOnce = 1 << 30;
+    auto* at = static_cast<char*>(data);
+    while (file_ != nullptr && size > 0) {
+        const int n = static_cast<int>(std::min(size, kMostAtOnce));
+        if (file_->pMethods->xRead(file_, at, n, offset) != SQLITE_OK) return false;
+        at += n, offset += n, size -= static_cast<std::size_t>(n);
+    }
+    return file_ != nullptr;
+}
+
+bool Database::CopyFileTo(const std::string& target, std::string& error) {
+    const OpenFileBytes file(db_);
+    const sqlite3_int64 size = file.Size();
+    if (size < 0) {
         error = "the database file is not open";
         return false;
     }
@@ -202,15 +239,15 @@ bool Database::CopyFileTo(const std::string& target, std::string& error) {
     std::vector<char> buffer(1 << 20);
     bool copied = true;
     for (sqlite3_int64 at = 0; copied && at < size;) {
-        const int n = static_cast<int>(std::min<sqlite3_int64>(static_cast<sqlite3_int64>(buffer.size()), size - at));
-        copied = file->pMethods->xRead(file, buffer.data(), n, at) == SQLITE_OK;
-        for (int written = 0; copied && written < n;) {
-            const ssize_t w = ::write(out, buffer.data() + written, static_cast<std::size_t>(n - written));
+        const auto n = static_cast<std::size_t>(std::min<sqlite3_int64>(static_cast<sqlite3_int64>(buffer.size()), size - at));
+        copied = file.Read(at, buffer.data(), n);
+        for (std::size_t written = 0; copied && written < n;) {
+            const ssize_t w = ::write(out, buffer.data() + written, n - written);
             if (w < 0 && errno == EINTR) continue;
             copied = w > 0;
-            if (copied) written += static_cast<int>(w);
+            if (copied) written += static_cast<std::size_t>(w);
         }
-        at += n;
+        at += static_cast<sqlite3_int64>(n);
     }
     if (::close(out) != 0) copied = false;
     if (!copied) error = "cannot copy the database file to " + target;

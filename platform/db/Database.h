@@ -46,8 +46,24 @@
 #include "platform/db/Statement.h"
 
 struct sqlite3;
+struct sqlite3_file;
 
 namespace platform::db {
+
+// The main file of a connection as the engine holds it open, read without a descriptor of one's own:
+// closing one would drop every lock this process holds on the file, the other connections' included.
+// The caller holds a read transaction when the bytes are to be one state of the database.
+class OpenFileBytes {
+public:
+    explicit OpenFileBytes(sqlite3* connection);
+    bool IsOpen() const { return file_ != nullptr; }
+    // The file's size in bytes, -1 when it cannot be told.
+    std::int64_t Size() const;
+    bool Read(std::int64_t offset, void* data, std::size_t size) const;
+
+private:
+    sqlite3_file* file_ = nullptr;
+};
 
 
 class Database {
@@ -73,6 +89,11 @@ public:
     // that aggregates (sums, counts) while the main thread keeps the shared connection. It reads only
     // committed data and takes no write lock. Throws DbError as Open does.
     static std::shared_ptr<Database> OpenReader(const std::string& path, const std::string& password);
+    // A read-only connection of its own for one pass over the whole file (an integrity check): a
+    // small page cache, pages copied from a map of the file instead of read one call each, and the
+    // bytes read countable (CountScanReads of platform/db/ScanVfs.h on its Handle()). Throws as
+    // OpenReader does.
+    static std::shared_ptr<Database> OpenScanner(const std::string& path, const std::string& password);
 
     ~Database();
     Database(const Database&) = delete;
@@ -118,7 +139,8 @@ public:
 private:
     friend class Transaction;
     Database(std::string path, sqlite3* db) : path_(std::move(path)), db_(db) {}
-    static std::shared_ptr<Database> Connect(const std::string& path, const std::string& password, int flags);
+    static std::shared_ptr<Database> Connect(const std::string& path, const std::string& password, int flags,
+                                             const char* vfs = nullptr);
 
     std::string path_;
     sqlite3* db_;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -98,8 +99,11 @@ void ReportProgress(zip_t*, double done, void* state) {
 
 }  // namespace
 
-ZipResult ZipOneFile(const std::string& sourcePath, const std::string& archivePath, const ZipOptions& options) {
-    if (!IsReadableFile(sourcePath)) return ZipResult::SourceUnreadable;
+namespace {
+
+// One entry from `makeSource` into a new archive at archivePath.
+ZipResult WriteOneEntry(const std::string& archivePath, const std::string& entryName,
+                        const std::function<zip_source_t*(zip_t*)>& makeSource, const ZipOptions& options) {
     const bool existed = ::access(archivePath.c_str(), F_OK) == 0;
     if (options.ownerOnly && !MakeOwnerOnly(archivePath)) return ZipResult::ArchiveUnwritable;
     // An archive this call created and could not complete does not stay behind empty.
@@ -110,9 +114,9 @@ ZipResult ZipOneFile(const std::string& sourcePath, const std::string& archivePa
     int error = 0;
     ArchivePtr archive(zip_open(archivePath.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error));
     if (!archive) return fail(ZipResult::ArchiveUnwritable);
-    zip_source_t* source = zip_source_file(archive.get(), sourcePath.c_str(), 0, 0);
+    zip_source_t* source = makeSource(archive.get());
     if (source == nullptr) return fail(ZipResult::SourceUnreadable);
-    const zip_int64_t entry = zip_file_add(archive.get(), FileNamePart(sourcePath).c_str(), source, ZIP_FL_OVERWRITE);
+    const zip_int64_t entry = zip_file_add(archive.get(), entryName.c_str(), source, ZIP_FL_OVERWRITE);
     if (entry < 0) {
         zip_source_free(source);
         return fail(ZipResult::ArchiveUnwritable);
@@ -131,6 +135,73 @@ ZipResult ZipOneFile(const std::string& sourcePath, const std::string& archivePa
     // Whatever the library did with the mode, a private archive ends private.
     if (options.ownerOnly && ::chmod(archivePath.c_str(), 0600) != 0) return ZipResult::ArchiveUnwritable;
     return ZipResult::Ok;
+}
+
+struct EntryReading {
+    const ZipEntrySource& source;
+    std::uint64_t offset = 0;
+    zip_error_t error{};
+};
+
+// The library's source interface over the caller's reads: what a file's source tells of the file
+// (size, date, mode as a Unix host keeps it), so that both write the same entry.
+zip_int64_t ReadEntry(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    EntryReading& reading = *static_cast<EntryReading*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN: reading.offset = 0; return 0;
+    case ZIP_SOURCE_READ: {
+        const std::uint64_t n = std::min<std::uint64_t>(length, reading.source.size - reading.offset);
+        if (n > 0 && !reading.source.read(reading.offset, data, static_cast<std::size_t>(n))) {
+            zip_error_set(&reading.error, ZIP_ER_READ, EIO);
+            return -1;
+        }
+        reading.offset += n;
+        return static_cast<zip_int64_t>(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE: return 0;
+    case ZIP_SOURCE_STAT: {
+        zip_stat_t* stat = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &reading.error);
+        if (stat == nullptr) return -1;
+        zip_stat_init(stat);
+        stat->size = reading.source.size;
+        stat->mtime = reading.source.modified;
+        stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_GET_FILE_ATTRIBUTES: {
+        zip_file_attributes_t* attributes = ZIP_SOURCE_GET_ARGS(zip_file_attributes_t, data, length, &reading.error);
+        if (attributes == nullptr) return -1;
+        attributes->valid |= ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
+        attributes->host_system = ZIP_OPSYS_UNIX;
+        attributes->external_file_attributes = reading.source.mode << 16;
+        return sizeof(zip_file_attributes_t);
+    }
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&reading.error, data, length);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_GET_FILE_ATTRIBUTES, -1);
+    default: zip_error_set(&reading.error, ZIP_ER_OPNOTSUPP, 0); return -1;
+    }
+}
+
+}  // namespace
+
+ZipResult ZipOneFile(const std::string& sourcePath, const std::string& archivePath, const ZipOptions& options) {
+    if (!IsReadableFile(sourcePath)) return ZipResult::SourceUnreadable;
+    return WriteOneEntry(archivePath, FileNamePart(sourcePath),
+                         [&sourcePath](zip_t* archive) { return zip_source_file(archive, sourcePath.c_str(), 0, 0); }, options);
+}
+
+ZipResult ZipOneEntry(const ZipEntrySource& source, const std::string& archivePath, const ZipOptions& options) {
+    if (!source.read) return ZipResult::SourceUnreadable;
+    EntryReading reading{source};
+    zip_error_init(&reading.error);
+    const ZipResult result = WriteOneEntry(archivePath, source.name,
+                                           [&reading](zip_t* archive) { return zip_source_function(archive, ReadEntry, &reading); },
+                                           options);
+    zip_error_fini(&reading.error);
+    return result;
 }
 
 ZipResult UnzipOneFile(const std::string& archivePath, const std::string& targetPath, std::uint64_t maxBytes) {

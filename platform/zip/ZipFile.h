@@ -2,7 +2,9 @@
 // Every failure comes back as a result code; nothing is thrown.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <string>
 
@@ -38,6 +40,20 @@ struct ZipOptions {
 // Packs sourcePath into a new archive at archivePath (an existing file there is replaced), as one
 // deflated entry named after the source's file-name part.
 ZipResult ZipOneFile(const std::string& sourcePath, const std::string& archivePath, const ZipOptions& options = {});
+
+// A file whose bytes the caller reads itself (one another layer holds open), packed as a file of that
+// name, size, date and mode is.
+struct ZipEntrySource {
+    std::string name;
+    std::uint64_t size = 0;
+    std::time_t modified = 0;
+    std::uint32_t mode = 0;  // the file's mode bits (type and permissions)
+    // Fills `data` with `size` bytes from `offset`; false when they cannot be read.
+    std::function<bool(std::uint64_t offset, void* data, std::size_t size)> read;
+};
+
+// Packs the source into a new archive at archivePath as ZipOneFile packs a file.
+ZipResult ZipOneEntry(const ZipEntrySource& source, const std::string& archivePath, const ZipOptions& options = {});
 
 // Writes the archive's first file entry to targetPath (replacing it). The entry's own name is never
 // used as a path. An entry whose size (as stated, or as it inflates) passes maxBytes is TooLarge and

@@ -2,11 +2,14 @@
 #define SQLITE_HAS_CODEC 1
 #include "velto/core/ExitBackup.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include <random>
 
 #include "platform/db/Database.h"
+#include "platform/db/ScanVfs.h"
 #include "platform/zip/ZipFile.h"
 
 namespace velto {
@@ -47,11 +51,59 @@ bool SameFile(const std::string& a, const std::string& b) {
     return a == b || fs::equivalent(a, b, ec);
 }
 
-std::string UniqueSuffix() {
+// What follows an archive's name while it is written: ".<pid>.<random>.tmp" (the zip library adds
+// a suffix of its own to its temporary file beside it).
+std::string PartialArchiveSuffix() {
     std::random_device random;
     char text[32];
     std::snprintf(text, sizeof text, ".%d.%08x.tmp", static_cast<int>(getpid()), random());
     return text;
+}
+
+// Whether the program of that process id still runs (or is another user's, which is not ours to judge).
+bool ProcessRuns(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+
+// The bytes of a written file (or a folder's entries) on disk.
+bool SyncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+// The open database file as its archive entry: read through the engine's own open file, under the
+// caller's read lock (a descriptor of ours, once closed, would drop the process's locks on the file
+// while the check still reads it), named, dated and with the mode of the file.
+platform::zip::ZipEntrySource SnapshotEntry(sqlite3* connection, const std::string& path) {
+    platform::zip::ZipEntrySource entry;
+    const platform::db::OpenFileBytes file(connection);
+    struct stat info {};
+    if (!file.IsOpen() || file.Size() < 0 || stat(path.c_str(), &info) != 0) return entry;
+    entry.name = fs::path(path).filename().string();
+    entry.size = static_cast<std::uint64_t>(file.Size());
+    entry.modified = info.st_mtime;
+    entry.mode = info.st_mode;
+    entry.read = [file](std::uint64_t offset, void* data, std::size_t size) {
+        return file.Read(static_cast<std::int64_t>(offset), data, size);
+    };
+    return entry;
+}
+
+// Archives of `prefix` in `folder` that a backup was writing when its program was ended (killed, or
+// the machine stopped): their program is gone. Those of running programs stay.
+void RemoveStalePartialArchives(const std::string& folder, const std::string& prefix) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t zip = name.find(".ZIP.");
+        if (name.rfind(prefix, 0) != 0 || zip == std::string::npos) continue;
+        const std::string rest = name.substr(zip + 5);
+        const std::size_t dot = rest.find('.');
+        if (dot == 0 || dot == std::string::npos || rest.find_first_not_of("0123456789") != dot) continue;
+        if (ProcessRuns(std::strtol(rest.substr(0, dot).c_str(), nullptr, 10))) continue;
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+    }
 }
 
 }  // namespace
@@ -69,8 +121,7 @@ void RemoveStaleSnapshotFolders(const std::string& tempFolder) {
         if (dash == 0 || dash == std::string::npos || rest.find_first_not_of("0123456789") != dash) {
             // A folder of an older version, without the process id: left only by an interrupted backup.
         } else {
-            const long pid = std::strtol(rest.substr(0, dash).c_str(), nullptr, 10);
-            if (pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) continue;
+            if (ProcessRuns(std::strtol(rest.substr(0, dash).c_str(), nullptr, 10))) continue;
         }
         std::error_code ignored;
         fs::remove_all(it->path(), ignored);
@@ -158,7 +209,7 @@ void IntegrityWatch::CheckCopy(bool again) {
         }
         if (version) {
             try {
-                std::shared_ptr<platform::db::Database> checker = platform::db::Database::OpenReader(copy, key_);
+                std::shared_ptr<platform::db::Database> checker = platform::db::Database::OpenScanner(copy, key_);
                 // The check looks every index entry up in its table: a cache that holds them spares
                 // the decryption of the same pages again and again.
                 checker->Execute("PRAGMA cache_size = -" + std::to_string(kIntegrityCacheKiB));
@@ -290,6 +341,7 @@ int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder,
     // Snapshot folders of earlier versions' interrupted backups; this one makes none.
     std::error_code ec;
     if (fs::path temp = fs::temp_directory_path(ec); !ec) RemoveStaleSnapshotFolders(temp.string());
+    RemoveStalePartialArchives(folder + subFolder, prefix);
     if (progress) progress(0);
 
     // The snapshot is the file itself, read under a read lock: with the rollback journal the file is
@@ -306,8 +358,10 @@ int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder,
     // A damaged database would replace the last good archive of its kind: the engine's check runs on
     // a connection of its own, beside the zipping, over the same locked state; none where the watch's
     // check covers that state, the quick one where the file changed since, the full one without a
-    // watch or after the watch found damage.
-    std::future<bool> sound = std::async(std::launch::async, [source, key = database.key] {
+    // watch or after the watch found damage. Its connection counts the bytes it has read, for the
+    // clerk's bar.
+    auto checkRead = std::make_shared<std::atomic<std::int64_t>>(0);
+    std::future<bool> sound = std::async(std::launch::async, [source, key = database.key, checkRead] {
         try {
             bool full = true;
             {
@@ -318,7 +372,8 @@ int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder,
                     full = verdict == IntegrityWatch::Verdict::Damaged;
                 }
             }
-            auto reader = platform::db::Database::OpenReader(source, key);
+            auto reader = platform::db::Database::OpenScanner(source, key);
+            platform::db::CountScanReads(reader->Handle(), checkRead.get());
             // The full check looks every index entry up in its table: a cache that holds them spares
             // the decryption of the same pages again and again.
             if (full) reader->Execute("PRAGMA cache_size = -" + std::to_string(kIntegrityCacheKiB));
@@ -327,15 +382,33 @@ int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder,
             return false;
         }
     });
-    std::string partial = archive + UniqueSuffix();
+    // The bar shows the slower of the two, the archive written and the file read by the check.
+    const double fileBytes = std::max<double>(1, static_cast<double>(platform::db::OpenFileBytes(database.connection).Size()));
+    int shown = 0;
+    auto show = [&](double archived) {
+        const bool checked = sound.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        const double read = checked ? 1.0 : std::min(1.0, static_cast<double>(checkRead->load()) / fileBytes);
+        const int percent = static_cast<int>(std::min(archived, read) * 99);
+        if (progress && percent > shown) progress(shown = percent);
+    };
+    std::string partial = archive + PartialArchiveSuffix();
     platform::zip::ZipOptions options;
     options.stored = true;  // an encrypted database does not compress
     options.ownerOnly = true;
-    if (progress) options.progress = [&progress](double done) { progress(static_cast<int>(done * 99)); };
-    const bool zipped = platform::zip::ZipOneFile(source, partial, options) == platform::zip::ZipResult::Ok;
+    options.progress = show;
+    // The archive is on disk before it takes the name of the last good one: a crash right after the
+    // rename leaves the new archive or the old one, never a name over missing bytes.
+    const bool zipped = platform::zip::ZipOneEntry(SnapshotEntry(database.connection, source), partial, options) ==
+                            platform::zip::ZipResult::Ok &&
+                        SyncFile(partial);
+    while (sound.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) show(1.0);
+    show(1.0);  // written and checked: only the rename is left
     const bool checked = sound.get();
     sqlite3_exec(database.connection, "COMMIT", nullptr, nullptr, nullptr);
-    if (zipped && checked) fs::rename(partial, archive, ec);
+    if (zipped && checked) {
+        fs::rename(partial, archive, ec);
+        if (!ec) SyncFile(fs::path(archive).parent_path().string());
+    }
     fs::remove(partial, ec);
     if (progress) progress(100);
     return 1;

@@ -128,9 +128,13 @@ void StopIntegrityWatch();
 // constraints checked, but indexes not matched against their tables) where the file changed since
 // the last check (the session's last commits: the engine writes its indexes with its tables);
 // the full check as before without a watch for the file or after the watch found damage.
-// Bytes spoiled outside the engine after the watch's copy (no commit) are not looked for again. The archive is written under a temporary name and renamed only when complete and sound,
-// so a failed backup leaves the previous archive of that kind as it was; it is readable by its owner
-// only. The database file is encrypted, so its entry is stored, not deflated.
+// Bytes spoiled outside the engine after the watch's copy (no commit) are not looked for again. The
+// check and the archive's writing run at once, on two threads; the clerk's bar shows the slower of
+// the two. The archive is written under a temporary name beside its own and renamed only when it is
+// complete, on disk, and the check passed, so a failed backup leaves the previous archive of that
+// kind as it was and no partial file; one left by a program ended halfway is removed by the next
+// backup. It is readable by its owner only. The database file is encrypted, so its entry is stored,
+// not deflated.
 // 1 once the file went to the zip library, 0 when the database file cannot be read.
 int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder, const std::string& prefix,
                         const std::string& subFolder, const std::function<std::time_t()>& now,

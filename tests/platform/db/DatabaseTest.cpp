@@ -1,6 +1,7 @@
 // Opening encrypted database files, statements and transactions, checked against the sqlite3 program.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "platform/db/BackgroundQuery.h"
 #include "platform/db/Database.h"
+#include "platform/db/ScanVfs.h"
 #include "platform/db/Transaction.h"
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
@@ -291,4 +293,54 @@ TEST(Database, ACopyOfTheFileLeavesTheProcessLocksInPlace) {
     auto copied = RunCommand("printf \"PRAGMA key='s3cret';\\nSELECT count(*) FROM t;\\n\" | sqlcipher " +
                              ShellQuote(copy) + " 2>&1");
     EXPECT_EQ(copied.out, "1\n") << copied.out;
+}
+
+// A connection for one pass over the file (the integrity checks) reads every page of it, counted;
+// it reads the file as it is after another connection's commits made it grow or shrink (its map of
+// the file lasts only as long as a read lock); and it finds bytes spoiled in the middle of the file
+// as a connection that reads page by page does.
+TEST(Database, AScannerReadsEveryPageOfTheFileAsItIsNow) {
+    TempDir dir;
+    const std::string path = dir.Path() + "/scanned.mdb";
+    auto writer = MakeDatabase(path, "s3cret");
+    writer->Execute("CREATE TABLE big (x)");
+    writer->Execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                    "INSERT INTO big SELECT randomblob(500) FROM n");
+    auto scanner = Database::OpenScanner(path, "s3cret");
+    std::atomic<std::int64_t> read{0};
+    ASSERT_TRUE(CountScanReads(scanner->Handle(), &read));
+    EXPECT_FALSE(CountScanReads(writer->Handle(), &read)) << "the writer reads page by page";
+    EXPECT_EQ(scanner->IntegrityProblems(true), "");
+    const auto size = static_cast<std::int64_t>(std::filesystem::file_size(path));
+    EXPECT_GE(read.load(), size * 9 / 10);
+
+    struct Step { const char* name; const char* sql; std::int64_t rows; } steps[] = {
+        {"grown", "INSERT INTO big SELECT randomblob(700) FROM big", 4000},
+        {"shrunk", "DELETE FROM big WHERE rowid > 100", 100},
+        {"vacuumed", "VACUUM", 100},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        writer->Execute(s.sql);
+        EXPECT_EQ(DbValueInteger(scanner->QueryValue("SELECT count(*) FROM big")), s.rows);
+        EXPECT_EQ(scanner->IntegrityProblems(true), "");
+        EXPECT_EQ(DbValueInteger(scanner->QueryValue("SELECT sum(length(x)) FROM big")),
+                  DbValueInteger(writer->QueryValue("SELECT sum(length(x)) FROM big")));
+    }
+
+    writer->Execute("INSERT INTO big SELECT randomblob(900) FROM big, (SELECT 1 UNION ALL SELECT 2), (SELECT 1 UNION ALL SELECT 2)");
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(std::filesystem::file_size(path) / 2));
+        file << std::string(64, 'X');
+    }
+    auto damaged = [](Database& db) {
+        try {
+            return !db.IntegrityProblems(true).empty();
+        } catch (const DbError&) {
+            return true;
+        }
+    };
+    EXPECT_TRUE(damaged(*Database::OpenReader(path, "s3cret")));
+    EXPECT_TRUE(damaged(*scanner));
 }

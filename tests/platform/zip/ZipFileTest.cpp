@@ -1,9 +1,14 @@
 // Zip archives made here are read by Python's zipfile, and archives made by zipfile are extracted
 // here; damaged, empty and missing archives give their own result codes and leave the target alone.
+// An entry read by the caller makes the archive its file's path makes, byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/zip/ZipFile.h"
 #include "tests/support/Oracle.h"
@@ -153,4 +158,51 @@ TEST(ZipFileTest, FailuresHaveTheirOwnResultAndLeaveTheTargetAlone) {
     EXPECT_EQ(ZipOneFile(dir.Path() + "/missing.xml", dir.Path() + "/x.zip"), ZipResult::SourceUnreadable);
     EXPECT_EQ(ZipOneFile(dir.Write("s.xml", "abc"), dir.Path() + "/no/such/folder/x.zip"), ZipResult::ArchiveUnwritable);
     EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/x.zip"));
+}
+
+// An entry whose bytes the caller reads (a file another layer holds open) makes the very archive the
+// file's own path makes, stored or deflated; a read that fails halfway leaves no archive at all.
+TEST(ZipFileTest, AnEntryReadByTheCallerIsTheArchiveOfItsFile) {
+    TempDir dir;
+    const std::string bytes = SomeBytes(300000);
+    const std::string file = dir.Write("RuRid9a.mdb", bytes);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    auto entry = [&](std::size_t failAt) {
+        platform::zip::ZipEntrySource source;
+        source.name = "RuRid9a.mdb";
+        source.size = bytes.size();
+        source.modified = info.st_mtime;
+        source.mode = info.st_mode;
+        source.read = [&bytes, failAt](std::uint64_t offset, void* data, std::size_t size) {
+            if (offset + size > failAt) return false;
+            std::memcpy(data, bytes.data() + offset, size);
+            return true;
+        };
+        return source;
+    };
+    struct Case { const char* name; bool stored; int level; } cases[] = {
+        {"stored", true, 0}, {"fastest deflate", false, 1}, {"default deflate", false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::zip::ZipOptions options;
+        options.stored = c.stored;
+        options.level = c.level;
+        const std::string byPath = dir.Path() + "/by-path.zip", byReads = dir.Path() + "/by-reads.zip";
+        ASSERT_EQ(ZipOneFile(file, byPath, options), ZipResult::Ok);
+        ASSERT_EQ(platform::zip::ZipOneEntry(entry(bytes.size()), byReads, options), ZipResult::Ok);
+        EXPECT_EQ(testsupport::ReadFileBytes(byReads), testsupport::ReadFileBytes(byPath));
+        auto read = Python("import zipfile,sys\nz=zipfile.ZipFile(sys.argv[1])\nprint(z.namelist(), len(z.read('RuRid9a.mdb')))",
+                           {byReads});
+        EXPECT_EQ(read.out, "['RuRid9a.mdb'] 300000\n");
+
+        options.ownerOnly = true;
+        const std::string failed = dir.Path() + "/failed.zip";
+        EXPECT_NE(platform::zip::ZipOneEntry(entry(bytes.size() / 2), failed, options), ZipResult::Ok);
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(dir.Path())) left.push_back(e.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"RuRid9a.mdb", "by-path.zip", "by-reads.zip"}));
+    }
 }

@@ -8,11 +8,14 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "tests/support/Oracle.h"
 #include "tests/support/TempDir.h"
@@ -199,6 +202,14 @@ protected:
         file << std::string(64, 'X');
     }
     bool Replaced() { return ReadAll(archive) != "the previous archive"; }
+    // The names in the backup folder: nothing half-written beside the archive.
+    std::vector<std::string> BackupFolder() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(app + "BKUP")) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    const std::vector<std::string> kOnlyTheArchive{"NBAKRUN.ZIP"};
     void PutBackThePreviousArchive() {
         std::filesystem::remove(archive);
         std::ofstream(archive) << "the previous archive";
@@ -234,6 +245,7 @@ TEST_F(WatchedDatabase, IndexDamageCommittedAfterTheCheckIsFoundByTheNextOne) {
     EXPECT_TRUE(watch.DamageFound());
     EXPECT_EQ(Backup(db), 1);
     EXPECT_FALSE(Replaced());
+    EXPECT_EQ(BackupFolder(), kOnlyTheArchive);
 }
 
 TEST_F(WatchedDatabase, PagesSpoiledAfterCommitsSinceTheCheckKeepTheArchive) {
@@ -246,6 +258,7 @@ TEST_F(WatchedDatabase, PagesSpoiledAfterCommitsSinceTheCheckKeepTheArchive) {
     EXPECT_EQ(watch.Now(), IntegrityWatch::Verdict::NotCovered);
     EXPECT_EQ(Backup(db), 1);
     EXPECT_FALSE(Replaced());
+    EXPECT_EQ(BackupFolder(), kOnlyTheArchive);
     EXPECT_FALSE(SnapshotIsSound(dbPath, kKey));
 }
 
@@ -264,6 +277,67 @@ TEST_F(WatchedDatabase, ASoundFileIsArchivedBeforeAndAfterCommits) {
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
         EXPECT_NE(entry.path().filename().string().rfind(std::string(kSnapshotFolderPrefix) + std::to_string(getpid()) + "-", 0), 0u)
             << entry.path();
+}
+
+// The exit after commits since the watch's check: the quick check and the archive at once. The
+// archive holds the database file byte for byte, and the file it unpacks to (Python's zipfile)
+// gives the same rows as the database (the sqlcipher shell's dump of both).
+TEST_F(WatchedDatabase, AnArchiveWrittenBesideTheCheckRestoresTheSameRows) {
+    EnterpriseDatabase db(dbPath, kKey);
+    IntegrityWatch& watch = StartIntegrityWatch(dbPath, kKey, kNoRecheck);
+    ASSERT_EQ(watch.Now(), IntegrityWatch::Verdict::Sound);
+    db.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+            "INSERT INTO RZ_CZRZ SELECT '2024-01-05 10:00:00', 'z' || i, hex(randomblob(200)), '退出' FROM n");
+    ASSERT_EQ(watch.Now(), IntegrityWatch::Verdict::NotCovered);
+    std::vector<int> shown;
+    EXPECT_EQ(BackupDatabaseOnExit({db.Connection(), kKey}, app, [] { return std::time(nullptr); },
+                                   [&shown](int percent) { shown.push_back(percent); }),
+              1);
+    ASSERT_TRUE(Replaced());
+    EXPECT_EQ(BackupFolder(), kOnlyTheArchive);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 100);
+    for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_LT(shown[i - 1], shown[i]) << "step " << i;
+
+    const std::string out = folder.Path() + "/restored";
+    auto unpacked = RunCommand("python3 -c 'import zipfile,sys; z=zipfile.ZipFile(sys.argv[1]); "
+                               "print(z.namelist(), z.testzip()); z.extractall(sys.argv[2])' " +
+                               ShellQuote(archive) + " " + ShellQuote(out));
+    EXPECT_EQ(unpacked.out, "['RuRid9a.mdb'] None\n");
+    EXPECT_EQ(ReadAll(out + "/RuRid9a.mdb"), ReadAll(dbPath));
+    const std::string dump = "PRAGMA key='demo-key';\n.dump\n";
+    auto restored = RunCommand("sqlcipher " + ShellQuote(out + "/RuRid9a.mdb"), dump);
+    EXPECT_NE(restored.out.find("退出"), std::string::npos);
+    EXPECT_EQ(restored.out, RunCommand("sqlcipher " + ShellQuote(dbPath), dump).out);
+}
+
+// A program ended halfway through its exit backup (killed while the archive is written) leaves the
+// previous archive as it was; the partial file it leaves is removed by the next backup, which
+// keeps those of programs still running.
+TEST_F(WatchedDatabase, AProgramEndedHalfwayLeavesNoPartialArchiveBehind) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        EnterpriseDatabase db(dbPath, kKey);
+        // The watch's verdict stands: the bar follows the archive alone, and stops it halfway.
+        if (StartIntegrityWatch(dbPath, kKey, kNoRecheck).Now() != IntegrityWatch::Verdict::Sound) _exit(2);
+        BackupDatabaseOnExit({db.Connection(), kKey}, app, [] { return std::time(nullptr); }, [](int percent) {
+            if (percent > 0 && percent < 100) raise(SIGKILL);
+        });
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the backup ended before it was halfway";
+    EXPECT_FALSE(Replaced());
+    EXPECT_GT(BackupFolder().size(), 1u) << "the killed backup left its partial file";
+    const std::string running = "NBAKRUN.ZIP." + std::to_string(getppid()) + ".0badf00d.tmp";
+    folder.Write("BKUP/" + running, "a running program's");
+
+    EnterpriseDatabase db(dbPath, kKey);
+    EXPECT_EQ(Backup(db), 1);
+    EXPECT_TRUE(Replaced());
+    EXPECT_EQ(BackupFolder(), (std::vector<std::string>{"NBAKRUN.ZIP", running}));
 }
 
 TEST(ExitBackup, AnUnreadableDatabaseFileGivesNoBackup) {
