@@ -144,8 +144,6 @@ IntegrityWatch::~IntegrityWatch() {
 }
 
 void IntegrityWatch::Run() {
-    // The clerk's work comes first: the check takes what processor time is left.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     try {
         std::shared_ptr<platform::db::Database> monitor = platform::db::Database::OpenReader(path_, key_);
         std::lock_guard lock(monitorMutex_);
@@ -184,6 +182,10 @@ void IntegrityWatch::CheckCopy(bool again) {
     std::optional<std::int64_t> version;
     std::optional<bool> sound;  // empty: no verdict (the copy failed, or the check was stopped)
     std::string folder;
+    {
+        std::lock_guard lock(mutex_);
+        checking_ = true;
+    }
     std::error_code ec;
     std::string pattern = (fs::temp_directory_path(ec) / kSnapshotFolderPrefix).string() + std::to_string(getpid()) + "-XXXXXX";
     if (!ec && mkdtemp(pattern.data()) != nullptr) folder = pattern;
@@ -207,7 +209,11 @@ void IntegrityWatch::CheckCopy(bool again) {
                 version.reset();
             }
         }
-        if (version) {
+        // The clerk's work comes first: the check takes what processor time is left, on a thread of its
+        // own. The copy above does not: it holds the read lock that the clerk's stores wait for, and
+        // a store waits only seconds before it fails.
+        if (version) std::thread([&] {
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
             try {
                 std::shared_ptr<platform::db::Database> checker = platform::db::Database::OpenScanner(copy, key_);
                 // The check looks every index entry up in its table: a cache that holds them spares
@@ -216,7 +222,7 @@ void IntegrityWatch::CheckCopy(bool again) {
                 bool run = false;
                 {
                     std::lock_guard lock(mutex_);
-                    run = !stopping_;
+                    run = !stopping_ && !yielding_;
                     if (run) checker_ = checker, rechecking_ = again;
                 }
                 // A later state is first given the quick check, the one the exit would make of it
@@ -238,13 +244,13 @@ void IntegrityWatch::CheckCopy(bool again) {
                 // The copy holds the file's bytes: one that cannot be read is a damaged file.
                 if ((error.code() & 0xff) != SQLITE_INTERRUPT) sound = false;
             }
-        }
+        }).join();
     }
     {
         std::lock_guard lock(mutex_);
         checker_.reset();
         rechecking_ = false;
-        if (stopping_) sound.reset();
+        if (stopping_ || yielding_) sound.reset();
     }
     if (!folder.empty()) fs::remove_all(folder, ec);
     std::lock_guard lock(mutex_);
@@ -253,6 +259,7 @@ void IntegrityWatch::CheckCopy(bool again) {
         soundAt_ = *sound ? version : std::nullopt;
     }
     firstChecked_ = true;
+    checking_ = false;
     changed_.notify_all();
 }
 
@@ -277,11 +284,14 @@ bool IntegrityWatch::DamageFound() {
 
 IntegrityWatch::Verdict IntegrityWatch::Now() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return firstChecked_; });
+    // A check under way gives way to the exit's own: its copy ends (seconds), its check stops.
+    if (checking_) {
+        yielding_ = true;
+        if (checker_) sqlite3_interrupt(checker_->Handle());
+        changed_.wait(lock, [this] { return !checking_; });
+        yielding_ = false;
+    }
     if (damaged_) return Verdict::Damaged;
-    // A check of a later state than the last verdict's cannot end in time: it gives way to the
-    // quick check at exit.
-    if (rechecking_ && checker_) sqlite3_interrupt(checker_->Handle());
     if (!soundAt_ && !quickSoundAt_) return Verdict::NotCovered;
     const std::optional<std::int64_t> now = DataVersion();
     return now && (now == soundAt_ || now == quickSoundAt_) ? Verdict::Sound : Verdict::NotCovered;

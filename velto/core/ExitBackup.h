@@ -85,9 +85,10 @@ public:
     IntegrityWatch& operator=(const IntegrityWatch&) = delete;
 
     const std::string& Path() const { return path_; }
-    // The verdict for the file as it is now. The first check, of the state the file had at login, is
-    // waited for when it still runs (the clerk leaves soon after login); damage found stays, as a
-    // later commit does not mend an index. A later check still running is stopped.
+    // The verdict for the file as it is now, from the checks that ended: a check still running (at its
+    // low priority it may take minutes on a busy machine, the first one a full check of the whole file)
+    // is stopped, and the exit checks a state no check covered itself. Damage found stays, as a later
+    // commit does not mend an index.
     Verdict Now();
     // Waits until no check runs (the first one has ended).
     void WaitUntilChecked();
@@ -110,6 +111,8 @@ private:
     std::optional<std::int64_t> soundAt_;              // the data version last checked and found sound
     std::optional<std::int64_t> quickSoundAt_;         // the data version last found sound by the quick check
     bool firstChecked_ = false, rechecking_ = false, stopping_ = false, damaged_ = false;
+    bool checking_ = false;  // a copy or a check of it under way
+    bool yielding_ = false;  // the exit asked the check under way to stop
     std::thread worker_;
 };
 

@@ -265,7 +265,8 @@ TEST_F(WatchedDatabase, PagesSpoiledAfterCommitsSinceTheCheckKeepTheArchive) {
 TEST_F(WatchedDatabase, ASoundFileIsArchivedBeforeAndAfterCommits) {
     EnterpriseDatabase db(dbPath, kKey);
     IntegrityWatch& watch = StartIntegrityWatch(dbPath, kKey, kNoRecheck);
-    EXPECT_EQ(watch.Now(), IntegrityWatch::Verdict::Sound) << "the running check is waited for";
+    watch.WaitUntilChecked();
+    EXPECT_EQ(watch.Now(), IntegrityWatch::Verdict::Sound);
     EXPECT_EQ(Backup(db), 1);
     EXPECT_TRUE(Replaced());
     PutBackThePreviousArchive();
@@ -285,6 +286,7 @@ TEST_F(WatchedDatabase, ASoundFileIsArchivedBeforeAndAfterCommits) {
 TEST_F(WatchedDatabase, AnArchiveWrittenBesideTheCheckRestoresTheSameRows) {
     EnterpriseDatabase db(dbPath, kKey);
     IntegrityWatch& watch = StartIntegrityWatch(dbPath, kKey, kNoRecheck);
+    watch.WaitUntilChecked();
     ASSERT_EQ(watch.Now(), IntegrityWatch::Verdict::Sound);
     db.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
             "INSERT INTO RZ_CZRZ SELECT '2024-01-05 10:00:00', 'z' || i, hex(randomblob(200)), '退出' FROM n");
@@ -320,7 +322,9 @@ TEST_F(WatchedDatabase, AProgramEndedHalfwayLeavesNoPartialArchiveBehind) {
     if (child == 0) {
         EnterpriseDatabase db(dbPath, kKey);
         // The watch's verdict stands: the bar follows the archive alone, and stops it halfway.
-        if (StartIntegrityWatch(dbPath, kKey, kNoRecheck).Now() != IntegrityWatch::Verdict::Sound) _exit(2);
+        IntegrityWatch& watch = StartIntegrityWatch(dbPath, kKey, kNoRecheck);
+        watch.WaitUntilChecked();
+        if (watch.Now() != IntegrityWatch::Verdict::Sound) _exit(2);
         BackupDatabaseOnExit({db.Connection(), kKey}, app, [] { return std::time(nullptr); }, [](int percent) {
             if (percent > 0 && percent < 100) raise(SIGKILL);
         });
