@@ -45,6 +45,32 @@ private:
     std::map<std::tuple<int, int, int, int, std::string>, std::vector<Word>> cache_;
 };
 
+// The form's rules erased from the page the values are read on, and the page as it was.
+struct ErasedRules {
+    const PageText* original = nullptr;
+    std::vector<ErasedRule> rules;
+
+    // The rules erased across the word's box.
+    std::vector<ErasedRule> Crossing(const Word& word) const {
+        std::vector<ErasedRule> out;
+        for (const ErasedRule& r : rules)
+            if (r.left < word.right && r.right > word.left && r.top < word.bottom && r.bottom > word.top) out.push_back(r);
+        return out;
+    }
+};
+
+// Whether a stroke of the word's characters may have been erased with a rule crossing it: ink ended
+// on the rule inside the word (a rule that only crossed its strokes, or passed between its
+// characters, took nothing of them).
+bool RuleMayHaveTakenStroke(const std::vector<ErasedRule>& crossing, const Word& word) {
+    for (const ErasedRule& r : crossing) {
+        const bool across = r.right - r.left >= r.bottom - r.top;
+        const int from = across ? word.left : word.top, to = across ? word.right : word.bottom;
+        if (std::any_of(r.ends.begin(), r.ends.end(), [&](int at) { return at >= from && at < to; })) return true;
+    }
+    return false;
+}
+
 struct Value {
     FieldReading reading;
     Word word;
@@ -59,7 +85,7 @@ struct Value {
 Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords& words, const Zone& window,
                 const char* whitelist, const std::regex& pattern, const std::vector<Word>& taken = {},
                 const std::regex* nearly = nullptr, int columnLeft = 0, int columnRight = 1 << 30,
-                bool (*checked)(const std::string&) = nullptr) {
+                bool (*checked)(const std::string&) = nullptr, const ErasedRules* erased = nullptr) {
     Value v;
     bool rivalled = false;
     const std::vector<Word>& read = words.Of(window, whitelist);
@@ -155,6 +181,23 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     if (!ReadingsAgree(text.Page(), ink.cells, first, again, check, v.why)) {
         v.reading.doubtful = true;
         v.reading.confidence = std::min(v.reading.confidence, again.lowest) / 2;
+        return v;
+    }
+    // A value printed over a rule was read with the rule erased, and with it any stroke of its own
+    // that lay along the rule (the bar of a 7 read as a 1): where ink ended on the rule inside it,
+    // read with the rule it must say the same.
+    const std::vector<ErasedRule> crossing = erased != nullptr ? erased->Crossing(v.word) : std::vector<ErasedRule>{};
+    if (!crossing.empty() && erased->original != nullptr && RuleMayHaveTakenStroke(crossing, v.word)) {
+        const int h = std::max(1, v.word.bottom - v.word.top);
+        const Zone line = erased->original->Clipped(v.word.left - h, v.word.top - h / 2, v.word.right - v.word.left + 2 * h, 2 * h,
+                                                    window.centreX, window.centreY);
+        Word withRule;
+        const FieldReading ruled =
+            NearestMatch(erased->original->Words(latin, line, whitelist, tesseract::PSM_SINGLE_LINE), line, pattern, &withRule);
+        if (ruled.value != v.reading.value) {
+            v.reading.doubtful = true;
+            v.why = "read \"" + ruled.value + "\" with the rule it was printed over";
+        }
     }
     return v;
 }
@@ -228,7 +271,28 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     Zone codeWindow = FieldWindow(text, sh::kCodeSpot, sh::kCode);
     const Zone machineLine = FieldWindow(text, sh::kCodeSpot, sh::kMachine);
     codeWindow.height = std::max(codeWindow.Bottom(), machineLine.Bottom()) - codeWindow.top;
-    const Value codeValue = ReadValue(latin, text, words, codeWindow, kDigits, code);
+    const Zone numberWindow = FieldWindow(text, sh::kNumberSpot, sh::kNumber);
+    // The amount and the tax share their view, on any free line of it.
+    const Zone amountWindow = FieldViewWindow(text, sh::kAmountSpot, sh::kAmount), taxWindow = FieldViewWindow(text, sh::kTaxSpot, sh::kTax);
+    // These values are read on a copy of the page without the form's rules in their windows: a value
+    // printed over a rule would be read with it, or not found at all.
+    platform::image::GreyImage unruled = text.Page();
+    ErasedRules erased{&text, {}};
+    {
+        const double formX = text.Form().printOffsetX * text.Form().scaleX, formY = text.Form().printOffsetY * text.Form().scaleY;
+        std::vector<int> rows, columns;
+        for (const int y : {sh::kFrame.y, sh::kRuleBelowBuyer, sh::kRuleAboveTotals, sh::kRuleBelowTotals, sh::kFrame.Bottom()})
+            rows.push_back(static_cast<int>(std::lround(text.Y(y) - formY)));
+        for (const int x : {sh::kFrame.x, sh::kCipherAreaRule, sh::kFrame.Right()})
+            columns.push_back(static_cast<int>(std::lround(text.X(x) - formX)));
+        const int length = static_cast<int>(text.Length(150)), play = static_cast<int>(text.Length(12));
+        const int thickest = std::max(3, static_cast<int>(text.Length(10)));
+        for (const Zone& window : {codeWindow, numberWindow, amountWindow, taxWindow})
+            for (const ErasedRule& r : EraseFormRules(unruled, window, rows, columns, length, play, thickest)) erased.rules.push_back(r);
+    }
+    const PageText valueText(unruled, form, models.monitor);
+    WindowWords valueWords(latin, valueText);
+    const Value codeValue = ReadValue(latin, valueText, valueWords, codeWindow, kDigits, code, {}, nullptr, 0, 1 << 30, nullptr, &erased);
     reading.code = codeValue.reading;
     // A twelve-digit number on the machine number's line may be that number as well as a code: such a
     // code found nearer that line than its own is a guess.
@@ -237,7 +301,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         const double machineMiddle = text.Y(sh::kMachine.y + sh::kMachine.height / 2.0);
         if (std::fabs(middle - machineMiddle) < std::fabs(middle - codeWindow.centreY)) reading.code.doubtful = true;
     }
-    const Value numberValue = ReadValue(latin, text, words, FieldWindow(text, sh::kNumberSpot, sh::kNumber), kDigits, number);
+    const Value numberValue = ReadValue(latin, valueText, valueWords, numberWindow, kDigits, number, {}, nullptr, 0, 1 << 30, nullptr, &erased);
     reading.number = numberValue.reading;
     const auto checked = [](const std::string& id) { return id.size() == 18 && TaxpayerIdHolds(id); };
     const Value buyerValue = ReadValue(latin, text, words, FieldWindow(text, sh::kBuyerSpot, sh::kBuyerId), kTaxpayerIdCharacters, id,
@@ -265,17 +329,17 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     if (!reading.sellerId.doubtful && !checked(reading.sellerId.value) &&
         !LookAlikesConfirmed(text.Page(), sellerCells, sellerSymbols, buyerCells, buyerSymbols))
         reading.sellerId.doubtful = true;
-    // The amount and the tax share their view, on any free line of it: each is looked for only in its
-    // own column, left or right of the middle between the amount's box and the tax's, so that one
-    // missing never takes the other's value.
-    const Zone amountWindow = FieldViewWindow(text, sh::kAmountSpot, sh::kAmount), taxWindow = FieldViewWindow(text, sh::kTaxSpot, sh::kTax);
+    // Each of the amount and the tax is looked for only in its own column, left or right of the middle
+    // between the amount's box and the tax's, so that one missing never takes the other's value.
     const double between = text.X((sh::kAmount.Right() + sh::kTax.x) / 2.0);
     std::vector<Word> taxSide, amountSide;
-    for (const Word& w : words.Of(amountWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
-    for (const Word& w : words.Of(taxWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
+    for (const Word& w : valueWords.Of(amountWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
+    for (const Word& w : valueWords.Of(taxWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
     const int middle = static_cast<int>(between);
-    const Value amountValue = ReadValue(latin, text, words, amountWindow, kMoneyCharacters, money, taxSide, &moneyLike, 0, middle);
-    const Value taxValue = ReadValue(latin, text, words, taxWindow, kMoneyCharacters, money, amountSide, &moneyLike, middle);
+    const Value amountValue = ReadValue(latin, valueText, valueWords, amountWindow, kMoneyCharacters, money, taxSide, &moneyLike, 0,
+                                        middle, nullptr, &erased);
+    const Value taxValue = ReadValue(latin, valueText, valueWords, taxWindow, kMoneyCharacters, money, amountSide, &moneyLike, middle,
+                                     1 << 30, nullptr, &erased);
     reading.amount = amountValue.reading;
     reading.tax = taxValue.reading;
     MoneyChecks(amountValue, taxValue, reading.amount, reading.tax);
@@ -288,11 +352,12 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     if (codeValue.found) taken.push_back(codeValue.word);
     const int machineTop = static_cast<int>(text.Y(sh::kMachine.y - sh::kPrintPlay));
     const int machineBottom = static_cast<int>(text.Y(sh::kMachine.Bottom() + sh::kPrintPlay));
-    for (const Word& w : words.Of(codeWindow, kDigits)) {
+    for (const Word& w : valueWords.Of(codeWindow, kDigits)) {
         const int middle = (w.top + w.bottom) / 2;
         if (middle < machineTop || middle > machineBottom) taken.push_back(w);
     }
-    const Value machineValue = ReadValue(latin, text, words, machineWindow, kDigits, machine, taken);
+    const Value machineValue =
+        ReadValue(latin, valueText, valueWords, machineWindow, kDigits, machine, taken, nullptr, 0, 1 << 30, nullptr, &erased);
     reading.machine = machineValue.reading;
     // Needle print: a dotted glyph may be read as another symbol twice alike; its value stays sure
     // only where its glyphs look like the page's other glyphs of their symbols.
@@ -307,7 +372,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // A number printed on the machine number's line that could not be read is a doubtful machine
     // number, not a missing one.
     bool machinePrinted = !reading.machine.value.empty();
-    for (const Word& w : words.Of(codeWindow, kDigits)) {
+    for (const Word& w : valueWords.Of(codeWindow, kDigits)) {
         const double middle = (w.top + w.bottom) / 2.0;
         const bool nearerMachine = std::abs(middle - machineWindow.centreY) < std::abs(middle - codeWindow.centreY);
         const bool isCode = codeValue.found && w.left == codeValue.word.left && w.top == codeValue.word.top;

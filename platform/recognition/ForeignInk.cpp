@@ -41,6 +41,21 @@ struct PixDeleter {
 };
 using PixPtr = std::unique_ptr<PIX, PixDeleter>;
 
+// The zone's ink (at or below `threshold`) as a 1-bit image of the zone's size.
+PixPtr InkMask(const GreyImage& page, const Zone& zone, int threshold) {
+    PixPtr ink(pixCreate(zone.width, zone.height, 1));
+    if (!ink) return ink;
+    l_uint32* data = pixGetData(ink.get());
+    const int wpl = pixGetWpl(ink.get());
+    for (int y = 0; y < zone.height; ++y) {
+        const std::uint8_t* row = page.pixels.data() + static_cast<std::size_t>(zone.top + y) * page.width + zone.left;
+        l_uint32* line = data + static_cast<std::size_t>(y) * wpl;
+        for (int x = 0; x < zone.width; ++x)
+            if (row[x] <= threshold) SET_DATA_BIT(line, x);
+    }
+    return ink;
+}
+
 double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
@@ -52,16 +67,8 @@ double Median(std::vector<double> values) {
 std::vector<InkBlob> InkBlobs(const GreyImage& page, const Zone& zone, int join) {
     std::vector<InkBlob> blobs;
     if (zone.width < 2 || zone.height < 2) return blobs;
-    const int threshold = OtsuThreshold(page, zone);
-    PixPtr ink(pixCreate(zone.width, zone.height, 1));
-    l_uint32* data = pixGetData(ink.get());
-    const int wpl = pixGetWpl(ink.get());
-    for (int y = 0; y < zone.height; ++y) {
-        const std::uint8_t* row = page.pixels.data() + static_cast<std::size_t>(zone.top + y) * page.width + zone.left;
-        l_uint32* line = data + static_cast<std::size_t>(y) * wpl;
-        for (int x = 0; x < zone.width; ++x)
-            if (row[x] <= threshold) SET_DATA_BIT(line, x);
-    }
+    PixPtr ink = InkMask(page, zone, OtsuThreshold(page, zone));
+    if (!ink) return blobs;
     PixPtr joined(join > 1 ? pixCloseSafeBrick(nullptr, ink.get(), join, join) : pixClone(ink.get()));
     if (!joined) return blobs;
     PIXA* parts = nullptr;
@@ -90,6 +97,128 @@ std::vector<InkBlob> InkBlobs(const GreyImage& page, const Zone& zone, int join)
     pixaDestroy(&parts);
     std::sort(blobs.begin(), blobs.end(), [](const InkBlob& a, const InkBlob& b) { return a.left < b.left; });
     return blobs;
+}
+
+std::vector<ErasedRule> EraseFormRules(GreyImage& page, const Zone& zone, const std::vector<int>& rows, const std::vector<int>& columns,
+                                       int length, int play, int thickest) {
+    std::vector<ErasedRule> erased;
+    if (zone.width < 2 || zone.height < 2) return erased;
+    // A rule is told by its length, which the zone's edges would cut: it is looked for in the zone
+    // grown by that length, and erased in the zone.
+    Zone seen;
+    seen.left = std::max(0, zone.left - length), seen.top = std::max(0, zone.top - length);
+    seen.width = std::min(page.width, zone.Right() + length) - seen.left;
+    seen.height = std::min(page.height, zone.Bottom() + length) - seen.top;
+    const PixPtr ink = InkMask(page, seen, OtsuThreshold(page, seen));
+    if (!ink) return erased;
+    // The paper's grey: most of a window is paper.
+    std::vector<std::uint8_t> greys;
+    for (int y = zone.top; y < zone.Bottom(); y += 4)
+        for (int x = zone.left; x < zone.Right(); x += 4) greys.push_back(page.pixels[static_cast<std::size_t>(y) * page.width + x]);
+    std::nth_element(greys.begin(), greys.begin() + static_cast<long>(greys.size() / 2), greys.end());
+    const std::uint8_t paper = greys[greys.size() / 2];
+    const l_uint32* inkData = pixGetData(ink.get());
+    const int inkWpl = pixGetWpl(ink.get());
+    const auto inked = [&](int x, int y) {  // pixels of `seen`
+        return x >= 0 && y >= 0 && x < seen.width && y < seen.height && GET_DATA_BIT(inkData + static_cast<std::size_t>(y) * inkWpl, x);
+    };
+    struct Run {
+        int along, first, last;  // its place along the rule; its first and last pixel through it
+    };
+    // One pass per direction: across, the runs of a rule's pixels go down each column; upright, along
+    // each row.
+    for (const bool across : {true, false}) {
+        const PixPtr straight(across ? pixOpenBrick(nullptr, ink.get(), length, 1) : pixOpenBrick(nullptr, ink.get(), 1, length));
+        if (!straight) continue;
+        const l_uint32* data = pixGetData(straight.get());
+        const int wpl = pixGetWpl(straight.get());
+        const auto onRule = [&](int a, int t) {
+            const int x = across ? a : t, y = across ? t : a;
+            return GET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x) != 0;
+        };
+        const auto beside = [&](int a, int t) { return across ? inked(a, t) : inked(t, a); };
+        const int alongFrom = across ? zone.left - seen.left : zone.top - seen.top;
+        const int alongTo = alongFrom + (across ? zone.width : zone.height);
+        const int offset = across ? seen.top : seen.left;
+        const int throughSize = across ? seen.height : seen.width;
+        for (const int line : across ? rows : columns) {
+            const int from = std::max(0, line - play - offset), to = std::min(throughSize, line + play + 1 - offset);
+            if (from >= to) continue;
+            std::vector<Run> thin, thick;
+            for (int a = alongFrom; a < alongTo; ++a)
+                for (int t = from; t < to;) {
+                    if (!onRule(a, t)) {
+                        ++t;
+                        continue;
+                    }
+                    int end = t;
+                    while (end < to && onRule(a, end)) ++end;
+                    (end - t > thickest ? thick : thin).push_back({a, t, end - 1});
+                    t = end;
+                }
+            if (thin.empty()) continue;
+            // Where a stroke of a character lies along the rule, the two make one thick run: the rule's
+            // own pixels there are those of its nearest thin run.
+            for (const Run& r : thick) {
+                const auto next = std::lower_bound(thin.begin(), thin.end(), r.along, [](const Run& t, int a) { return t.along < a; });
+                const Run& near = next == thin.end() ? thin.back()
+                                  : next == thin.begin() || next->along - r.along <= r.along - std::prev(next)->along ? *next
+                                                                                                                   : *std::prev(next);
+                if (near.first >= r.first && near.last <= r.last) thin.push_back({r.along, near.first, near.last});
+            }
+            ErasedRule box{1 << 30, 1 << 30, -1, -1, {}};
+            // Where ink touches the rule on either side and where a stroke crosses it.
+            std::vector<char> above(static_cast<std::size_t>(alongTo - alongFrom)), below(above.size()), crossing(above.size());
+            // Ink touches the rule where it goes on from the rule's edge for a few pixels (a character's
+            // stroke, not the grey edge of the rule's own step from one row of pixels to the next).
+            // A curve meets the rule aslant: its next pixels may lie a row (or column) on.
+            const auto touches = [&](int a, int edge, int step) {
+                for (int b = a - 1; b <= a + 1; ++b)
+                    if (beside(b, edge + step) && beside(b, edge + 2 * step)) return true;
+                return false;
+            };
+            for (const Run& r : thin) {
+                const std::size_t i = static_cast<std::size_t>(r.along - alongFrom);
+                above[i] = above[i] || touches(r.along, r.first, -1);
+                below[i] = below[i] || touches(r.along, r.last, 1);
+            }
+            for (const Run& r : thin) {
+                // A character's stroke crossing the rule goes on on both sides of it.
+                const int a = r.along;
+                const bool crossed = touches(a, r.first, -1) && touches(a, r.last, 1);
+                if (crossed) {
+                    crossing[static_cast<std::size_t>(a - alongFrom)] = 1;
+                    continue;
+                }
+                // Its edges, greyer than its core or cut from it where the rule slants by a pixel, go
+                // with it, unless a character's stroke goes on from there.
+                const bool strokeBefore = touches(a, r.first, -1), strokeAfter = touches(a, r.last, 1);
+                for (int u = std::max(0, r.first - 2); u <= std::min(throughSize - 1, r.last + 2); ++u) {
+                    if ((u < r.first && strokeBefore) || (u > r.last && strokeAfter)) continue;
+                    const int px = seen.left + (across ? a : u), py = seen.top + (across ? u : a);
+                    if (px < zone.left || px >= zone.Right() || py < zone.top || py >= zone.Bottom()) continue;
+                    page.pixels[static_cast<std::size_t>(py) * page.width + px] = paper;
+                    box.left = std::min(box.left, px), box.right = std::max(box.right, px + 1);
+                    box.top = std::min(box.top, py), box.bottom = std::max(box.bottom, py + 1);
+                }
+            }
+            if (box.right <= box.left) continue;
+            // Ink touching one side with neither a crossing nor ink on the other side near it (a
+            // slanted stroke crossing the rule touches each side a little apart) ends on the rule.
+            const int near = std::max(4, thickest);
+            const int n = alongTo - alongFrom;
+            for (int i = 0; i < n; ++i) {
+                if (above[static_cast<std::size_t>(i)] == below[static_cast<std::size_t>(i)]) continue;
+                const std::vector<char>& other = above[static_cast<std::size_t>(i)] ? below : above;
+                bool explained = false;
+                for (int j = std::max(0, i - near); j <= std::min(n - 1, i + near) && !explained; ++j)
+                    explained = other[static_cast<std::size_t>(j)] || crossing[static_cast<std::size_t>(j)];
+                if (!explained) box.ends.push_back((across ? seen.left : seen.top) + alongFrom + i);
+            }
+            erased.push_back(std::move(box));
+        }
+    }
+    return erased;
 }
 
 ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& word, double widest) {

@@ -21,6 +21,23 @@ struct InkBlob {
     int Height() const { return bottom - top; }
 };
 
+// A stretch of a form rule erased from the page (page pixels, right and bottom exclusive).
+struct ErasedRule {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    // Where along it (page x of a rule across, y of an upright one) ink ended on the rule from one side
+    // only: a stroke lying along the rule, erased with it, may have left its character there.
+    std::vector<int> ends;
+};
+
+// Erases from `page`, inside `zone`, the form's pre-printed rules: straight ink at least `length`
+// pixels long, no thicker than `thickest`, lying along one of the page rows `rows` (across) or columns
+// `columns` (upright) within `play`. A rule a value was printed over would join its characters into
+// one blob and hide them from a line's reading; anything else (a pen's stroke, a seal) stays. Where
+// a character's stroke crosses the rule (ink on both sides of it) the crossing stays too. Returns
+// the stretches erased, each rule's once, with the places where ink ended on them.
+std::vector<ErasedRule> EraseFormRules(platform::image::GreyImage& page, const Zone& zone, const std::vector<int>& rows,
+                                       const std::vector<int>& columns, int length, int play, int thickest);
+
 // The ink of a zone as blobs (8-connected), after joining dots closer than `join` pixels.
 std::vector<InkBlob> InkBlobs(const platform::image::GreyImage& page, const Zone& zone, int join);
 

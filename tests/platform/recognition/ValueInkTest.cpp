@@ -3,6 +3,7 @@
 // and the value's own characters do not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/recognition/FieldConfirmation.h"
@@ -27,10 +28,8 @@ struct InkCase {
 
 void PrintTo(const InkCase& c, std::ostream* os) { *os << c.name; }
 
-class ValueInk : public ::testing::TestWithParam<InkCase> {};
-
-TEST_P(ValueInk, FindsWhatStandsBesideTheWord) {
-    const InkCase& c = GetParam();
+// A value of ten characters on paper, and the marks given.
+platform::image::GreyImage RingValuePage(const std::vector<BesideMark>& marks) {
     platform::image::GreyImage page;
     page.width = 500, page.height = 120;
     page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 250);
@@ -44,7 +43,15 @@ TEST_P(ValueInk, FindsWhatStandsBesideTheWord) {
         fill({x, kTop, kWidth, 3}), fill({x, kTop + kHeight - 3, kWidth, 3});
         fill({x, kTop, 3, kHeight}), fill({x + kWidth - 3, kTop, 3, kHeight});
     }
-    for (const BesideMark& m : c.extra) fill(m);
+    for (const BesideMark& m : marks) fill(m);
+    return page;
+}
+
+class ValueInk : public ::testing::TestWithParam<InkCase> {};
+
+TEST_P(ValueInk, FindsWhatStandsBesideTheWord) {
+    const InkCase& c = GetParam();
+    const platform::image::GreyImage page = RingValuePage(c.extra);
     const rec::FormPlacement form;
     const rec::PageText text(page, form);
     rec::Word word;
@@ -66,6 +73,65 @@ INSTANTIATE_TEST_SUITE_P(
                       InkCase{"its last character left out of the word", {}, kCount - 1, true},
                       InkCase{"a thin character left out, close after it", {{kAfter + 12, kTop, 4, kHeight}}, kCount, true},
                       InkCase{"a stroke taller than the characters", {{kLeft + 30, kTop - 14, 3, kHeight + 28}}, kCount, true}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+// The form's rules erased under a value printed over them: only thin straight ink along the form's
+// rows and columns goes, the characters' strokes across the rule stay (each character still one
+// cell), and a pen's stroke or a rule off the form's lines is left for the foreign-ink checks.
+// Where a character's ink ends on the rule (a stroke of its own may have lain along it) the rule says so.
+struct RuleCase {
+    const char* name;
+    int row;  // the form's rule row (page pixels)
+    std::vector<BesideMark> marks;
+    bool erased;   // something was erased
+    bool foreign;  // the value's ink is foreign afterwards
+    bool ends;     // ink ended on an erased rule
+};
+
+void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+
+class FormRules : public ::testing::TestWithParam<RuleCase> {};
+
+constexpr int kFeet = kTop + kHeight - 4, kMiddle = kTop + 10, kRuleColumn = kLeft + 3 * kPitch + 5;
+
+TEST_P(FormRules, EraseOnlyTheFormsLines) {
+    const RuleCase& c = GetParam();
+    platform::image::GreyImage page = RingValuePage(c.marks);
+    rec::Zone zone;
+    zone.width = page.width, zone.height = page.height;
+    const std::vector<rec::ErasedRule> erased = rec::EraseFormRules(page, zone, {c.row}, {kRuleColumn}, 100, 6, 5);
+    EXPECT_EQ(!erased.empty(), c.erased);
+    EXPECT_EQ(std::any_of(erased.begin(), erased.end(), [](const rec::ErasedRule& r) { return !r.ends.empty(); }), c.ends);
+    const rec::FormPlacement form;
+    const rec::PageText text(page, form);
+    rec::Word word;
+    word.left = kLeft, word.top = kTop, word.right = kLeft + (kCount - 1) * kPitch + kWidth, word.bottom = kTop + kHeight;
+    const rec::ValueInk ink = rec::ValueCells(page, text, word);
+    EXPECT_EQ(ink.foreign, c.foreign) << ink.why;
+    if (!c.foreign) {
+        EXPECT_EQ(ink.cells.size(), static_cast<std::size_t>(kCount));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FormRules,
+    ::testing::Values(RuleCase{"no rule", kMiddle, {}, false, false, false},
+                      RuleCase{"a rule across the characters' middle", kMiddle, {{0, kMiddle - 1, 500, 3}}, true, false, false},
+                      RuleCase{"a rule across the characters' feet", kFeet, {{0, kFeet - 1, 500, 3}}, true, false, false},
+                      RuleCase{"a rule along the characters' tops", kTop + 1, {{0, kTop, 500, 3}}, true, false, true},
+                      RuleCase{"a rule upright through a character", kMiddle, {{kRuleColumn - 1, 0, 3, 120}}, true, false, false},
+                      RuleCase{"a stroke across off the form's rows", kFeet, {{40, kMiddle - 1, 130, 3}}, false, true, false},
+                      RuleCase{"a stroke on the row shorter than a rule", kFeet, {{kLeft + 20, kFeet - 1, 80, 3}}, false, true, false},
+                      RuleCase{"a rule and a stroke upright off the form's columns",
+                               kMiddle,
+                               {{0, kMiddle - 1, 500, 3}, {kLeft + 6 * kPitch + 5, 0, 3, 120}},
+                               true,
+                               true,
+                               false}),
     [](const auto& info) {
         std::string name;
         for (const char* c = info.param.name; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
