@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "hanxin/Binarizer.h"
+#include "hanxin/FormRules.h"
 #include "hanxin/HanxinTypes.h"
 #include "hanxin/ThresholdTable.h"
 
@@ -429,6 +430,12 @@ int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, Ciph
 
     PointList points;
     if (LocateSymbolCorners(band.data(), bandWidth, bandHeight, bandWidth, &points.array) != kOk) return kNoRowOfCodes;
+    // A code printed across a rule of the form has its finder points and modules broken along it: the
+    // rules are taken out and the points found again. Only a band that holds a row of codes pays for it.
+    if (EraseUprightRules(band.data(), greyBand.data(), bandWidth, bandHeight) > 0) {
+        GrowArrayClear(&points.array);
+        if (LocateSymbolCorners(band.data(), bandWidth, bandHeight, bandWidth, &points.array) != kOk) return kNoRowOfCodes;
+    }
     WindowSet binarised, greyWindows;
     if (binarised.Cut(band, bandWidth, bandHeight, &points.array) != kOk ||
         greyWindows.Cut(greyBand, bandWidth, bandHeight, &points.array) != kOk)

@@ -37,8 +37,9 @@ Symbol ReadCell(tesseract::TessBaseAPI& api, const PageText& text, const CipherC
     return symbols.front();
 }
 
-// A dash by the shape of its ink: one flat bar about the middle of the cell's height, far wider
-// than high.
+// A dash by the shape of its ink: one solid flat bar about the middle of the cell's height, a good
+// part of the cell wide and far wider than its ink is high (its grey edge rows, which at a low
+// resolution are a third of its height, count by their ink).
 bool LooksLikeDash(const GreyImage& page, const CipherCell& cell) {
     const int x0 = std::clamp(cell.x, 0, page.width), x1 = std::clamp(cell.x + cell.width, 0, page.width);
     const int y0 = std::clamp(cell.y, 0, page.height), y1 = std::clamp(cell.y + cell.height, 0, page.height);
@@ -50,7 +51,8 @@ bool LooksLikeDash(const GreyImage& page, const CipherCell& cell) {
     if (right < left) return false;
     const int w = right - left + 1, h = bottom - top + 1;
     const double middle = (top + bottom) / 2.0 - y0;
-    return w >= 3 * h && h * 4 <= y1 - y0 && ink * 2 >= w * h && middle > 0.3 * (y1 - y0) && middle < 0.7 * (y1 - y0);
+    return 3 * ink <= w * w && 4 * w >= x1 - x0 && h * 4 <= y1 - y0 && ink * 2 >= w * h && middle > 0.3 * (y1 - y0) &&
+           middle < 0.7 * (y1 - y0);
 }
 
 // The cells read side by side in a line of their own, one tesseract call for them all: each
@@ -131,12 +133,14 @@ Symbol ReadAmongNeighbours(tesseract::TessBaseAPI& api, const PageText& text, co
 // their grey edges) made paper, so that neither the rows' ink nor tesseract takes them for
 // characters. A print layer off the form may set a row of the cipher across a rule: where ink goes on
 // just above and below a rule (or left and right of an upright one), a character's stroke crosses it
-// there and that stretch of it is kept; `touched` marks the stretches of rule that ink touched (a
+// there and that stretch of it is kept; `touched` marks the stretches of rule that ink touched, kAcross
+// for a rule across the area and kUpright for an upright one (a
 // glyph there may have lost a stroke that lay along the rule). The area is the cipher box placed by the print offset
 // and grown up and down by kBlockPlay, for an offset the printed text told only roughly (the rows are found among other
 // ink by their pitch; across, the block has room in its box, and the caption left of it stays out). Returns the area's
 // box; `ink` the area's ink after that.
 constexpr int kBlockPlay = 40;
+constexpr std::uint8_t kAcross = 1, kUpright = 2;
 Zone CleanCipherArea(const PageText& text, GreyImage& sub, std::vector<std::uint8_t>& ink,
                      std::vector<std::uint8_t>& touched) {
     const GreyImage& page = text.Page();
@@ -204,7 +208,7 @@ Zone CleanCipherArea(const PageText& text, GreyImage& sub, std::vector<std::uint
             const bool touching = dark(x, y0 - 1) || dark(x, y1 + 1);
             for (int y = y0; y <= y1; ++y) {
                 if (!crossed) paper(x, y);
-                if (touching) touched[static_cast<std::size_t>(y) * sub.width + x] = 1;
+                if (touching) touched[static_cast<std::size_t>(y) * sub.width + x] |= kAcross;
             }
         }
     }
@@ -216,22 +220,80 @@ Zone CleanCipherArea(const PageText& text, GreyImage& sub, std::vector<std::uint
             const bool touching = dark(x0 - 1, y) || dark(x1 + 1, y);
             for (int x = x0; x <= x1; ++x) {
                 if (!crossed) paper(x, y);
-                if (touching) touched[static_cast<std::size_t>(y) * sub.width + x] = 1;
+                if (touching) touched[static_cast<std::size_t>(y) * sub.width + x] |= kUpright;
             }
         }
     }
     return area;
 }
 
-// Whether a rule that ink touched runs through the cell (the cell given on the page, `touched` over
-// the cipher area).
-bool TouchedByRule(const CipherCell& cell, const Zone& area, const GreyImage& sub,
-                   const std::vector<std::uint8_t>& touched) {
-    const int x0 = std::max(0, cell.x - area.left), x1 = std::min(sub.width, cell.x + cell.width - area.left);
-    const int y0 = std::max(0, cell.y + 2 - area.top), y1 = std::min(sub.height, cell.y + cell.height - 2 - area.top);
+// Where a row's characters reach, as its sure digits give them: their top line and base line, each
+// fitted along the row (a skewed sheet slants them). `known` is false where the row has too few sure
+// digits or they do not stand in line.
+struct RowReach {
+    bool known = false;
+    double top0 = 0, topSlope = 0, base0 = 0, baseSlope = 0;
+    double Top(double x) const { return top0 + topSlope * x; }
+    double Base(double x) const { return base0 + baseSlope * x; }
+};
+
+RowReach ReachOf(const std::vector<CipherCell>& cells, std::size_t first, std::size_t count, const GreyImage& sub,
+                 const std::vector<std::uint8_t>& ink) {
+    struct Extent {
+        double x;
+        int top, bottom;
+    };
+    std::vector<Extent> digits;
+    for (std::size_t k = first; k < first + count && k < cells.size(); ++k) {
+        const CipherCell& c = cells[k];
+        if (!std::isdigit(static_cast<unsigned char>(c.symbol)) || c.confidence < kConfidentCipherCell) continue;
+        int top = sub.height, bottom = -1;
+        for (int y = std::max(0, c.y); y < std::min(sub.height, c.y + c.height); ++y)
+            for (int x = std::max(0, c.x); x < std::min(sub.width, c.x + c.width); ++x)
+                if (ink[static_cast<std::size_t>(y) * sub.width + x] == 0) top = std::min(top, y), bottom = std::max(bottom, y);
+        if (bottom >= top) digits.push_back(Extent{c.x + c.width / 2.0, top, bottom});
+    }
+    RowReach reach;
+    if (digits.size() < 4) return reach;
+    const auto fit = [&](auto edge, double& at0, double& slope) {
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (const Extent& d : digits) {
+            const double y = edge(d);
+            n += 1, sx += d.x, sy += y, sxx += d.x * d.x, sxy += d.x * y;
+        }
+        const double spread = n * sxx - sx * sx;
+        if (spread <= 0) return false;
+        slope = (n * sxy - sx * sy) / spread;
+        at0 = (sy - slope * sx) / n;
+        for (const Extent& d : digits)
+            if (std::abs(edge(d) - (at0 + slope * d.x)) > 2) return false;
+        return true;
+    };
+    reach.known = fit([](const Extent& d) { return double(d.top); }, reach.top0, reach.topSlope) &&
+                  fit([](const Extent& d) { return double(d.bottom); }, reach.base0, reach.baseSlope);
+    return reach;
+}
+
+// Whether a rule that ink touched in the cell may have taken a stroke of its glyph with it (cell and
+// `touched` over the cipher area). An upright rule may; a rule across the row only where its erased
+// stretch comes within the reach of the row's characters: a glyph that reaches a rule lying beyond
+// the row's top or base line (a slash's tail below the digits) has no stroke along it.
+bool MayHaveLostStroke(const CipherCell& cell, const GreyImage& sub, const std::vector<std::uint8_t>& touched,
+                       const RowReach& reach) {
+    const int x0 = std::max(0, cell.x), x1 = std::min(sub.width, cell.x + cell.width);
+    const int y0 = std::max(0, cell.y + 2), y1 = std::min(sub.height, cell.y + cell.height - 2);
+    const double centre = cell.x + cell.width / 2.0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (touched[static_cast<std::size_t>(y) * sub.width + x] != 0) return true;
+        for (int x = x0; x < x1; ++x) {
+            const std::uint8_t t = touched[static_cast<std::size_t>(y) * sub.width + x];
+            if (t == 0) continue;
+            if ((t & kUpright) != 0 || !reach.known) return true;
+            // The erased stretch of rule at this column: its rows as far as they are marked.
+            int top = y, bottom = y;
+            while (top > 0 && (touched[static_cast<std::size_t>(top - 1) * sub.width + x] & kAcross) != 0) --top;
+            while (bottom + 1 < sub.height && (touched[static_cast<std::size_t>(bottom + 1) * sub.width + x] & kAcross) != 0) ++bottom;
+            if (top <= reach.Base(centre) + 2 && bottom >= reach.Top(centre) - 2) return true;
+        }
     return false;
 }
 
@@ -489,16 +551,18 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             if (among.text[0] != ' ') alone = among;
         }
         // A dash is the one symbol tesseract often leaves out; its ink's shape tells it instead.
-        if (alone.text[0] == ' ' && vote.symbol == '-' && LooksLikeDash(page, c)) alone.text = "-", alone.confidence = kConfidentCipherCell;
+        if (alone.text[0] == ' ' && (vote.symbol == '-' || (vote.symbol == 0 && c.symbol == '-')) && LooksLikeDash(page, c))
+            alone.text = "-", alone.confidence = kConfidentCipherCell;
         const char a = alone.text[0];
         const bool aloneSure = a != ' ' && alone.confidence >= kConfidentApart;
         if (aloneSure && vote.symbol == a) {
             if (a != c.symbol) cellAlternatives[k] = std::string(1, c.symbol) + cellAlternatives[k];
             c.symbol = a;
             c.confidence = std::max(alone.confidence, kConfidentCipherCell);
-        } else if (lineSure && c.symbol == '-' && vote.symbol == 0 && LooksLikeDash(page, c)) {
-            // A dash read in its line and one flat bar by its ink's shape: read alone, tesseract often
-            // makes something else or nothing of it.
+        } else if ((lineSure || a == '-') && c.symbol == '-' && vote.symbol == 0 && LooksLikeDash(page, c)) {
+            // A dash read in its line (surely, or weakly and then alone or by its shape alike) and one
+            // flat bar by its ink's shape: read alone, tesseract often makes something else or nothing
+            // of it, and no other symbol has that shape.
             c.confidence = std::max(c.confidence, kConfidentCipherCell);
         } else if (aloneSure && lineSure && a == c.symbol &&
                    (vote.alone || vote.symbol == 0 || (a == '-' && LooksLikeDash(page, c)))) {
@@ -525,9 +589,14 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     // A glyph that a rule touched may have lost a stroke along it with the rule (a 7 its bar, read as
     // "/" twice alike, and its glyph like the other slashes): it leans on the check like a glyph that
     // looks like another symbol.
+    std::vector<RowReach> reaches;
+    for (std::size_t first = 0; first < reading.cells.size(); first += static_cast<std::size_t>(rowLength))
+        reaches.push_back(ReachOf(reading.cells, first, static_cast<std::size_t>(rowLength), sub, ink));
     for (std::size_t k = 0; k < reading.cells.size(); ++k) {
         const CipherCell& c = reading.cells[k];
-        if (c.confidence < kConfidentCipherCell || !TouchedByRule(c, area, sub, touched)) continue;
+        if (c.confidence < kConfidentCipherCell ||
+            !MayHaveLostStroke(c, sub, touched, reaches[k / static_cast<std::size_t>(rowLength)]))
+            continue;
         leansOnCheck = true;
         const char like = glyphs[k].nearest != c.symbol ? glyphs[k].nearest : glyphs[k].runnerUp;
         leaning.emplace_back(k, like);

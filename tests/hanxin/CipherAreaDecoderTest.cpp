@@ -11,12 +11,14 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/hanxin/CipherPage.h"
 #include "tests/hanxin/ZintFixture.h"
 #include "hanxin/CipherAreaDecoder.h"
 #include "hanxin/CodeWindows.h"
+#include "hanxin/FormRules.h"
 #include "hanxin/ThresholdTable.h"
 
 using hanxin_test::ComposePage;
@@ -242,6 +244,66 @@ TEST_F(CipherAreaPage, ScannerClassesOutsideOneToFourUseTheGeneralTable) {
             const int threshold = hanxin::TableThreshold(attempt, 0, scannerClass);
             EXPECT_FALSE(threshold > 20 && threshold <= 60) << "class " << scannerClass << " attempt " << attempt;
         }
+}
+
+TEST_F(CipherAreaPage, CodesPrintedAcrossAFormRuleAreRead) {
+    // The print layer off the form: an upright rule of the form (from the frame's top to the rule
+    // below the cipher area, as tall as the band and more) runs through a code's modules. Code 3's
+    // modules start at x 2075, code 0's at 1310, five pixels each. (A rule that with its grey edges
+    // covers a whole column of modules leaves that column to the code's error correction.)
+    struct Case {
+        const char* name;
+        int left, width;  // of the rule
+        PageLayout layout;
+    };
+    const Case cases[] = {
+        {"a 3-pixel rule in the right part of a column of code 3's modules", 2177, 3, {}},
+        {"a 4-pixel rule across two columns of code 3's modules", 2198, 4, {}},
+        {"a 3-pixel rule through code 0's finder patterns", 1321, 3, {}},
+        {"a 4-pixel rule through code 3 on a page turned 0.6 degrees", 2233, 4, {.degrees = 0.6}},
+        {"a 4-pixel rule through code 3 on a bi-level page", 2207, 4, {.twoLevels = true}},
+    };
+    for (const Case& c : cases) {
+        PageLayout unturned = c.layout;
+        unturned.degrees = 0;
+        Picture page = Page(unturned);
+        hanxin_test::page_detail::FillRect(page, c.left, 200, c.left + c.width, 643, 0);
+        if (c.layout.degrees != 0) page = hanxin_test::Turned(page, c.layout.degrees, 1.0, 255);
+        ExpectPayloads(Decode(page, 0, 1), c.name);
+    }
+}
+
+TEST(CipherAreaRules, AnUprightRuleIsTakenOutAndItsPixelsTakeTheirNeighbours) {
+    // A binarised band of 60 rows: a 3-pixel rule at x 20..22 over all rows, through a block of
+    // 5-pixel modules (rows 10 to 49, x 10 to 34) in a checkerboard; a column of ink at x 45 as tall
+    // as a symbol (two thirds of the band) stays. With its grey edges the rule covers x 19..23: the
+    // left half takes the pixel at x 18, the right half the one at x 24, and nothing else changes.
+    constexpr int width = 60, height = 60;
+    std::vector<std::uint8_t> binary(width * height, 255);
+    auto at = [&](std::vector<std::uint8_t>& image, int x, int y) -> std::uint8_t& { return image[static_cast<std::size_t>(y * width + x)]; };
+    for (int y = 10; y < 50; ++y)
+        for (int x = 10; x < 35; ++x) at(binary, x, y) = ((x - 10) / 5 + (y - 10) / 5) % 2 == 0 ? 0 : 255;
+    std::vector<std::uint8_t> expected = binary;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 20; x < 23; ++x) at(binary, x, y) = 0;
+        for (int x = 19; x < 24; ++x) at(expected, x, y) = at(expected, x <= 21 ? 18 : 24, y);
+    }
+    for (int y = 10; y < 50; ++y) at(binary, 45, y) = at(expected, 45, y) = 0;
+    std::vector<std::uint8_t> grey = binary;
+    EXPECT_EQ(hanxin::EraseUprightRules(binary.data(), grey.data(), width, height), 1);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) ASSERT_EQ(at(binary, x, y), at(expected, x, y)) << "(" << x << "," << y << ")";
+    EXPECT_EQ(grey, binary) << "the grey band is mended alike";
+
+    // A line wider than a module, or broken halfway, is no rule of the form.
+    for (const auto& [name, x0, x1, gap] : {std::tuple{"nine pixels wide", 20, 29, false}, std::tuple{"broken", 20, 23, true}}) {
+        std::vector<std::uint8_t> band(width * height, 255);
+        for (int y = 0; y < height; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (!gap || y < 25 || y > 35) band[static_cast<std::size_t>(y * width + x)] = 0;
+        std::vector<std::uint8_t> copy = band;
+        EXPECT_EQ(hanxin::EraseUprightRules(band.data(), copy.data(), width, height), 0) << name;
+    }
 }
 
 TEST_F(CipherAreaPage, TwoPagesReadAtOnceDoNotDisturbEachOther) {

@@ -1,0 +1,93 @@
+// The cipher area read where the print layer or the scan leaves it hard to read: printed ciphers
+// whose dashes are only a few pixels high at 200 dpi and the four codes of an anti-counterfeit
+// invoice printed across the frame's right rule are read exactly and sure; a last row printed on or
+// across the rule below the area stays right or doubtful.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+#include <string>
+
+#include "platform/recognition/DefaultRecognitionEngine.h"
+#include "platform/text/TextCodec.h"
+#include "tests/platform/recognition/EngineTest.h"
+#include "tests/support/Oracle.h"
+#include "tests/support/pages/InvoicePageMaker.h"
+
+namespace {
+
+namespace rec = platform::recognition;
+namespace rr = platform::recognition::recognition_record;
+
+// 112 symbols from the seed, a third of them dashes: the symbol tesseract most often leaves out.
+std::string DashedCipher(unsigned seed) {
+    std::mt19937 random(seed);
+    std::string cipher;
+    for (int i = 0; i < 112; ++i) cipher += random() % 3 == 0 ? '-' : "0123456789+-*/<>"[random() % 16];
+    return cipher;
+}
+
+struct CipherCase {
+    const char* name;
+    std::string cipher;             // printed, or empty for an anti-counterfeit page's codes
+    invoicepages::Degradation look;
+    bool sure;                      // must be read exactly and sure; else right or doubtful
+};
+
+invoicepages::Degradation Look(int dpi, int printOffsetX, int printOffsetY, int font, int codesX = 0) {
+    invoicepages::Degradation d;
+    d.dpi = dpi, d.printOffsetX = printOffsetX, d.printOffsetY = printOffsetY, d.font = font;
+    d.placed[invoicepages::kPlaceCipher] = invoicepages::Offset{codesX, 0};
+    return d;
+}
+
+class CipherAreas : public recognitiontest::EngineTest {};
+
+TEST_F(CipherAreas, AreReadExactlyAndSureOrLeftDoubtful) {
+    const std::string with108 = invoicepages::CipherText108(invoicepages::MakeCipherArea(61));
+    const CipherCase cases[] = {
+        {"dashes at 200 dpi, DejaVu Sans Mono", DashedCipher(1), Look(200, 0, 0, 0), true},
+        {"dashes at 200 dpi, Liberation Mono", DashedCipher(2), Look(200, 0, 0, 3), true},
+        {"dashes at 200 dpi, a 108-character cipher", with108, Look(200, 0, 0, 0), true},
+        {"the last row on the rule below", DashedCipher(4), Look(254, 0, 40, 0), false},
+        {"the last row across the rule below", DashedCipher(5), Look(254, 0, 48, 4), false},
+        {"the codes across the frame's right rule", "", Look(254, 0, 0, 0, 70), true},
+        {"the codes across the frame's right rule at 200 dpi", "", Look(200, 0, 0, 0, 85), true},
+    };
+    for (const CipherCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        invoicepages::InvoicePage page;
+        page.goods.clear();
+        page.look = c.look;
+        page.antiCounterfeit = c.cipher.empty();
+        if (page.antiCounterfeit) {
+            if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+            page.cipherArea = invoicepages::MakeCipherArea(62);
+        } else {
+            page.cipher = c.cipher;
+            if (c.cipher.size() == 112) page.machine = "499000123456";
+        }
+        std::string error;
+        const std::string path = dir.Path() + "/cipher.tif";
+        ASSERT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
+        auto record = Request(path);
+        ASSERT_EQ(engine->Recognise(record.data()), rec::kRecognised) << engine->LastError();
+        if (page.antiCounterfeit) {
+            ASSERT_EQ(record[rr::kFlags], 1);
+            EXPECT_EQ(record[rr::kFlags + 1], 1) << "the codes were not decoded";
+            std::array<std::uint8_t, rec::kCipherAreaSize> area{};
+            ASSERT_TRUE(engine->DecodedCipherArea(area.data()));
+            EXPECT_EQ(area, page.cipherArea);
+            continue;
+        }
+        const std::string read = platform::text::GbkToUtf8(rec::GetText(record.data(), rr::kCipher));
+        const bool doubtful = (engine->DoubtfulFields() & 1u << rec::kFieldCipher) != 0;
+        EXPECT_TRUE(doubtful || read == c.cipher) << "read as sure: " << read << "\nprinted:       " << c.cipher;
+        if (c.sure) {
+            EXPECT_EQ(read, c.cipher);
+            EXPECT_FALSE(doubtful);
+        }
+    }
+}
+
+}  // namespace
