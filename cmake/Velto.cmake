@@ -37,6 +37,23 @@ if(VELTO_SANITIZE)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
+# velto_optimise_sanitized(target...): in the sanitized debug build (the test configuration) these
+# targets compile with -O1. They hold the pixel loops of the Han Xin decoder, the recognition engine and
+# the image files; at -O0 every vector index, min and max and small lambda is a call of its own, and the
+# tests that read pages spend most of their time there. Every sanitizer check stays, and the line tables
+# still name function, file and line. The two checks that g++ 12 raises falsely inside the standard
+# library when optimising stay off there as in the optimised builds.
+function(velto_optimise_sanitized)
+  if(VELTO_SANITIZE)
+    foreach(target IN LISTS ARGN)
+      target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1>)
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-Wno-restrict -Wno-maybe-uninitialized>)
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
 # Every program and library compiles its sources in units of several files (the test programs, in
 # velto_add_test, as one unit): most of a source's compile time goes to the same Qt, standard library
 # and project headers, which a unit reads once. Helpers private to a source file therefore need names
