@@ -104,15 +104,20 @@ function(velto_test_path)
   set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${VELTO_TEST_BIN_DIR}")
 endfunction()
 
-# velto_add_test(NAME name SOURCES ... LIBS ... [TIMEOUT seconds]): one GoogleTest program, its cases
-# registered with ctest when the tests run (so a build never runs test code). The program's main
-# (tests/support) sets the environment the tests rely on. Programs that scan through SANE's test
-# backend take a short TIMEOUT: its reader threads are cancelled asynchronously and now and then take
-# a loader lock with them, so such a case can hang; scripts/test runs a timed-out case again.
+# velto_add_test(NAME name SOURCES ... LIBS ... [TIMEOUT seconds] [COST seconds]): one GoogleTest
+# program, its cases registered with ctest when the tests run (so a build never runs test code). The
+# program's main (tests/support) sets the environment the tests rely on. Programs that scan through
+# SANE's test backend take a short TIMEOUT: its reader threads are cancelled asynchronously and now and
+# then take a loader lock with them, so such a case can hang; scripts/test runs a timed-out case again.
+# COST: about the seconds the program's longest cases take in the test build (see velto_test_cost).
 function(velto_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
+  endif()
+  set(cost)
+  if(T_COST)
+    set(cost COST ${T_COST})
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   # The sources of a test program compile as one unit: each of them spends most of its compile time
@@ -123,7 +128,15 @@ function(velto_add_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT})
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ${cost})
+endfunction()
+
+# velto_test_cost(seconds test...): ctest starts the tests of the highest COST first. A fresh clone has
+# no timings of an earlier run, and ctest would start the tests in the order of their folders: a case of
+# a minute or two that starts last leaves the other cores idle while it runs. The long tests therefore
+# carry about the seconds they take in the test build.
+function(velto_test_cost seconds)
+  set_tests_properties(${ARGN} PROPERTIES COST ${seconds})
 endfunction()
 
 # --- fuzz harnesses (tests/fuzz) ---
