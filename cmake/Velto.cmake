@@ -37,6 +37,23 @@ if(VELTO_SANITIZE)
   add_link_options($<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:-no-pie>)
 endif()
 
+# velto_optimise_sanitized(target...): in the sanitized debug build (the test configuration) these
+# targets compile with -O1. They hold the pixel loops of the Han Xin decoder, the recognition engine and
+# the image files; at -O0 every vector index, min and max and small lambda is a call of its own, and the
+# tests that read pages spend most of their time there. Every sanitizer check stays, and the line tables
+# still name function, file and line. The two checks that g++ 12 raises falsely inside the standard
+# library when optimising stay off there as in the optimised builds.
+function(velto_optimise_sanitized)
+  if(VELTO_SANITIZE)
+    foreach(target IN LISTS ARGN)
+      target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O1>)
+      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-Wno-restrict -Wno-maybe-uninitialized>)
+      endif()
+    endforeach()
+  endif()
+endfunction()
+
 # Every program and library compiles its sources in units of several files (the test programs, in
 # velto_add_test, as one unit): most of a source's compile time goes to the same Qt, standard library
 # and project headers, which a unit reads once. Helpers private to a source file therefore need names
@@ -87,15 +104,20 @@ function(velto_test_path)
   set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${VELTO_TEST_BIN_DIR}")
 endfunction()
 
-# velto_add_test(NAME name SOURCES ... LIBS ... [TIMEOUT seconds]): one GoogleTest program, its cases
-# registered with ctest when the tests run (so a build never runs test code). The program's main
-# (tests/support) sets the environment the tests rely on. Programs that scan through SANE's test
-# backend take a short TIMEOUT: its reader threads are cancelled asynchronously and now and then take
-# a loader lock with them, so such a case can hang; scripts/test runs a timed-out case again.
+# velto_add_test(NAME name SOURCES ... LIBS ... [TIMEOUT seconds] [COST seconds]): one GoogleTest
+# program, its cases registered with ctest when the tests run (so a build never runs test code). The
+# program's main (tests/support) sets the environment the tests rely on. Programs that scan through
+# SANE's test backend take a short TIMEOUT: its reader threads are cancelled asynchronously and now and
+# then take a loader lock with them, so such a case can hang; scripts/test runs a timed-out case again.
+# COST: about the seconds the program's longest cases take in the test build (see velto_test_cost).
 function(velto_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
+  endif()
+  set(cost)
+  if(T_COST)
+    set(cost COST ${T_COST})
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   # The sources of a test program compile as one unit: each of them spends most of its compile time
@@ -106,7 +128,15 @@ function(velto_add_test)
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT})
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ${cost})
+endfunction()
+
+# velto_test_cost(seconds test...): ctest starts the tests of the highest COST first. A fresh clone has
+# no timings of an earlier run, and ctest would start the tests in the order of their folders: a case of
+# a minute or two that starts last leaves the other cores idle while it runs. The long tests therefore
+# carry about the seconds they take in the test build.
+function(velto_test_cost seconds)
+  set_tests_properties(${ARGN} PROPERTIES COST ${seconds})
 endfunction()
 
 # --- fuzz harnesses (tests/fuzz) ---

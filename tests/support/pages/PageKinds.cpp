@@ -198,7 +198,7 @@ void DrawValues(InvoicePage& page, Random& random, const KindOptions& options, b
     using namespace std::chrono;
     const sys_days today = options.today.ok() ? sys_days(options.today) : floor<days>(system_clock::now());
     const year_month_day issued{today - days(Uniform(random, 0, 364))};
-    char date[8];
+    char date[16];  // six digits; room for what the formats could print for any year, month and day
     std::snprintf(date, sizeof date, "%02d%02u%02u", static_cast<int>(issued.year()) % 100, static_cast<unsigned>(issued.month()),
                   static_cast<unsigned>(issued.day()));
     page.date = date;
