@@ -35,6 +35,10 @@ std::tm LocalDate(std::time_t t) {
 }
 
 constexpr int kIntegrityCacheKiB = 256 * 1024;
+// The watch's checks run beside the clerk's work for as long as they need, at a low priority: they keep
+// a smaller cache (at 300,000 invoices the full check takes 27 s instead of 16 s on one core, and the
+// program stays within 30 MB of its size for a small enterprise instead of growing by 280 MB).
+constexpr int kWatchCacheKiB = 16 * 1024;
 
 std::mutex& WatchMutex() {
     static std::mutex mutex;
@@ -215,10 +219,10 @@ void IntegrityWatch::CheckCopy(bool again) {
         if (version) std::thread([&] {
             setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
             try {
-                std::shared_ptr<platform::db::Database> checker = platform::db::Database::OpenScanner(copy, key_);
-                // The check looks every index entry up in its table: a cache that holds them spares
-                // the decryption of the same pages again and again.
-                checker->Execute("PRAGMA cache_size = -" + std::to_string(kIntegrityCacheKiB));
+                // Read without the file's map: the mapped pages of the whole copy would count in the
+                // program's memory for the check's duration.
+                std::shared_ptr<platform::db::Database> checker = platform::db::Database::OpenReader(copy, key_);
+                checker->Execute("PRAGMA cache_size = -" + std::to_string(kWatchCacheKiB));
                 bool run = false;
                 {
                     std::lock_guard lock(mutex_);
