@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/recognition/GlyphMatch.h"
+
 namespace platform::recognition {
 
 CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
@@ -74,21 +76,50 @@ CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, c
     return out;
 }
 
+namespace {
+
+// Whether the cell `k` reaches below the line the value's cells stand on, by more than the play of
+// print (a descender's tail). The line may slope a little on a page scanned askew: it is the median
+// slope between the cells' feet, through their median foot, so that a tail or two do not move it.
+bool ReachesBelowLine(const std::vector<InkBlob>& cells, std::size_t k) {
+    std::vector<double> slopes, heights;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        heights.push_back(cells[i].Height());
+        for (std::size_t j = i + 1; j < cells.size(); ++j)
+            if (cells[j].left != cells[i].left)
+                slopes.push_back(static_cast<double>(cells[j].bottom - cells[i].bottom) / (cells[j].left - cells[i].left));
+    }
+    const auto median = [](std::vector<double>& v) {
+        if (v.empty()) return 0.0;
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double slope = median(slopes), height = std::max(1.0, median(heights));
+    std::vector<double> feet;
+    for (const InkBlob& c : cells) feet.push_back(c.bottom - slope * (c.left - cells[k].left));
+    const double line = median(feet);
+    return cells[k].bottom - line > std::max(2.0, 0.1 * height);
+}
+
+}  // namespace
+
 bool CellsFitCharacters(const std::vector<InkBlob>& cells, const std::string& characters) {
     if (cells.size() != characters.size() || cells.size() < 3) return true;
-    std::vector<int> bottoms, heights;
-    for (const InkBlob& c : cells) bottoms.push_back(c.bottom), heights.push_back(c.Height());
-    std::nth_element(bottoms.begin(), bottoms.begin() + static_cast<long>(bottoms.size() / 2), bottoms.end());
-    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
-    const int line = bottoms[bottoms.size() / 2], height = std::max(1, heights[heights.size() / 2]);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const bool descends = cells[i].bottom - line > std::max(2.0, 0.1 * height);
-        if (descends && characters[i] != 'Q' && characters[i] != 'J') return false;
-    }
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (characters[i] != 'Q' && characters[i] != 'J' && ReachesBelowLine(cells, i)) return false;
     return true;
 }
 
 namespace {
+
+// Ink is what is nearer the print's core grey (the cells' middle one) than the paper.
+int InkThreshold(const std::vector<InkBlob>& cells) {
+    std::vector<int> cores;
+    for (const InkBlob& c : cells) cores.push_back(c.coreGrey);
+    if (cores.empty()) return 128;
+    std::nth_element(cores.begin(), cores.begin() + static_cast<long>(cores.size() / 2), cores.end());
+    return (cores[cores.size() / 2] + 255) / 2;
+}
 
 // A glyph as ink and paper: the cell's box of the page thresholded at `threshold`.
 struct Glyph {
@@ -143,27 +174,26 @@ constexpr int kConfidentCellApart = 50;
 // glyph to another settles that (on a photocopy's grey a 9 may pass for the value's 0).
 constexpr int kContradictingApart = 90;
 
-// Two prints of one symbol differ by the noise along their edges; two symbols by a stroke.
-constexpr double kAlikeGlyphs = 0.3;
+// Two prints of one symbol differ by the noise along their edges (a fifth of their ink at most on
+// the pages measured); two symbols by a stroke (a J and a 3 of one common face by 0.27 of it).
+constexpr double kAlikeGlyphs = 0.25;
+// A Q whose tail the noise ate stands within a quarter of a 0; most prints of one 0 within a sixth.
+constexpr double kSameZero = 0.15;
 
 }  // namespace
 
 std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
-                                         const std::vector<std::string>& symbols) {
+                                         const std::vector<std::string>& symbols, double alikeAt) {
     std::vector<Fellows> out(cells.size(), Fellows::kNone);
     if (symbols.size() != cells.size()) return out;
-    // Ink is what is nearer the print's core grey than the paper.
-    std::vector<int> cores;
-    for (const InkBlob& c : cells) cores.push_back(c.coreGrey);
-    if (cores.empty()) return out;
-    std::nth_element(cores.begin(), cores.begin() + static_cast<long>(cores.size() / 2), cores.end());
-    const int threshold = (cores[cores.size() / 2] + 255) / 2;
+    if (cells.empty()) return out;
+    const int threshold = InkThreshold(cells);
     std::vector<Glyph> glyphs;
     for (const InkBlob& c : cells) glyphs.push_back(GlyphOf(page, c, threshold));
     for (std::size_t i = 0; i < cells.size(); ++i)
         for (std::size_t j = 0; j < cells.size(); ++j) {
             if (i == j || symbols[i].empty() || symbols[i] != symbols[j] || out[i] == Fellows::kAlike) continue;
-            out[i] = Unlikeness(glyphs[i], glyphs[j]) <= kAlikeGlyphs ? Fellows::kAlike : Fellows::kUnlike;
+            out[i] = Unlikeness(glyphs[i], glyphs[j]) <= alikeAt ? Fellows::kAlike : Fellows::kUnlike;
         }
     return out;
 }
@@ -241,23 +271,75 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
     return true;
 }
 
-bool LookAlikesConfirmed(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
-                         const std::vector<std::string>& symbols, const std::vector<InkBlob>& otherCells,
-                         const std::vector<std::string>& otherSymbols) {
+namespace {
+
+enum class Verdict { kOpen, kConfirmed, kRefuted };
+
+// What the glyph's own shape says of a look-alike character read as `symbol`: a B or a D stands on a
+// straight stem, an 8, a 0 or a Q is curved on its left; a 6 closes a loop, a G does not; a Q's tail
+// reaches below the line. A 0 still needs its fellow glyph (its shape does not tell it from a Q whose
+// tail stays short), a 7 and a J theirs (their shapes differ too much in the faces in use to measure).
+Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
+    switch (symbol) {
+        case 'B':
+        case 'D':
+            return e.left == LeftSide::kStraight ? Verdict::kConfirmed : e.left == LeftSide::kCurved ? Verdict::kRefuted : Verdict::kOpen;
+        case '8':
+            return e.left == LeftSide::kCurved ? Verdict::kConfirmed : e.left == LeftSide::kStraight ? Verdict::kRefuted : Verdict::kOpen;
+        case 'Q':
+            if (e.left == LeftSide::kStraight) return Verdict::kRefuted;
+            return e.left == LeftSide::kCurved && belowLine ? Verdict::kConfirmed : Verdict::kOpen;
+        case '0':
+            return e.left == LeftSide::kStraight ? Verdict::kRefuted : Verdict::kOpen;
+        case '6':
+            return e.loops == 1 ? Verdict::kConfirmed : e.loops == 0 ? Verdict::kRefuted : Verdict::kOpen;
+        case 'G':
+            return e.loops == 0 ? Verdict::kConfirmed : e.loops > 0 ? Verdict::kRefuted : Verdict::kOpen;
+        default:
+            return Verdict::kOpen;
+    }
+}
+
+// Whether fellow glyphs can tell a character from its look-alikes: a Q's tail and a 0's size part
+// them from each other and from a D, a 7 and a J differ by whole strokes. A B and an 8, a D and a 0,
+// a G and a 6 differ by less than two prints of one symbol may.
+bool FellowsTell(char symbol) { return symbol == 'Q' || symbol == '7' || symbol == 'J'; }
+
+}  // namespace
+
+bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyphs& id, const std::vector<ValueGlyphs>& fellows) {
     // The pairs a taxpayer id's alphabet holds (it has no I, O, S, V or Z): B and 8, D and Q and 0, G
     // and 6, J and 7.
     static constexpr char kLookAlikes[] = "B8DQ0G6J7";
-    if (symbols.size() != cells.size()) return false;
+    const std::vector<InkBlob>& cells = id.cells;
+    const std::vector<std::string>& symbols = id.symbols;
+    if (symbols.size() != cells.size() || cells.empty()) return false;
     std::vector<InkBlob> all = cells;
     std::vector<std::string> allSymbols = symbols;
-    if (otherSymbols.size() == otherCells.size()) {
-        all.insert(all.end(), otherCells.begin(), otherCells.end());
-        allSymbols.insert(allSymbols.end(), otherSymbols.begin(), otherSymbols.end());
+    for (const ValueGlyphs& other : fellows)
+        if (other.symbols.size() == other.cells.size()) {
+            all.insert(all.end(), other.cells.begin(), other.cells.end());
+            allSymbols.insert(allSymbols.end(), other.symbols.begin(), other.symbols.end());
+        }
+    const std::vector<Fellows> alike = CompareFellowGlyphs(page, all, allSymbols, kAlikeGlyphs);
+    const std::vector<Fellows> sameZero = CompareFellowGlyphs(page, all, allSymbols, kSameZero);
+    const int threshold = InkThreshold(cells);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        // Any glyph unlike every other glyph read as its symbol in the same print was misread in one
+        // of them.
+        if (alike[k] == Fellows::kUnlike) return false;
+        if (symbols[k].size() != 1 || std::strchr(kLookAlikes, symbols[k][0]) == nullptr) continue;
+        const char symbol = symbols[k][0];
+        const InkBlob& c = cells[k];
+        const GlyphShapeEvidence shape = ShapeEvidence(page, GlyphBox{symbol, false, c.left, c.top, c.Width(), c.Height()}, threshold);
+        const Verdict verdict = ShapeVerdict(symbol, shape, ReachesBelowLine(cells, k));
+        if (verdict == Verdict::kRefuted) return false;
+        if (verdict == Verdict::kConfirmed) continue;
+        // A 0 whose left side is not plainly curved may be a D.
+        const bool needsShape = symbol == '0' && shape.left != LeftSide::kCurved;
+        if (needsShape || !(FellowsTell(symbol) || symbol == '0') || alike[k] != Fellows::kAlike) return false;
+        if (symbol == '0' && sameZero[k] != Fellows::kAlike) return false;
     }
-    const std::vector<Fellows> fellows = CompareFellowGlyphs(page, all, allSymbols);
-    for (std::size_t k = 0; k < cells.size(); ++k)
-        if (symbols[k].size() == 1 && std::strchr(kLookAlikes, symbols[k][0]) != nullptr && fellows[k] != Fellows::kAlike)
-            return false;
     return true;
 }
 

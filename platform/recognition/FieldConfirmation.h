@@ -45,9 +45,10 @@ enum class Fellows {
     kUnlike,  // it looks like none of them (another glyph read as that symbol)
 };
 
-// For each cell, its glyph against the other cells read as the same symbol (`symbols`, one per cell).
+// For each cell, its glyph against the other cells read as the same symbol (`symbols`, one per cell);
+// alike within `alikeAt` of their ink differing (two prints of one symbol stay within a fifth).
 std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
-                                         const std::vector<std::string>& symbols);
+                                         const std::vector<std::string>& symbols, double alikeAt = 0.25);
 
 // The second reading's verdict on the first (`first`, one symbol per cell): sure where every cell's
 // reading apart agrees with it confidently, or, where the two readings differ or the apart one is
@@ -58,12 +59,18 @@ std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page,
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
                    const std::vector<std::string>& first, const CellsReading& apart, bool checked, std::string& why);
 
-// Without a check character nothing catches a letter and a digit of nearly one shape (B and 8, J and 7,
-// ... of a taxpayer id's alphabet) that both readings take for each other: each such character of `symbols` is sure only where it
-// looks like another character read as it, in the value or in `other` (the same print's other value
-// of letters and digits, with its cells).
-bool LookAlikesConfirmed(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
-                         const std::vector<std::string>& symbols, const std::vector<InkBlob>& otherCells,
-                         const std::vector<std::string>& otherSymbols);
+// A value's character cells and the symbols read for them, one per cell.
+struct ValueGlyphs {
+    std::vector<InkBlob> cells;
+    std::vector<std::string> symbols;
+};
+
+// Without a check character nothing catches a letter and a digit of nearly one shape (B and 8, D and
+// Q and 0, G and 6, J and 7 of a taxpayer id's alphabet) that both readings take for each other: each
+// such character of `id` is sure only where its glyph's own shape tells it from its look-alikes (a
+// straight stem, a curved side, a closed loop, a tail below the line), or, for the pairs a glyph's
+// likeness tells apart, where it looks like another glyph read as it in `id` or in `fellows` (the
+// same print's other values, in the same face and size). Shape evidence against it refutes it.
+bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyphs& id, const std::vector<ValueGlyphs>& fellows);
 
 }  // namespace platform::recognition

@@ -312,23 +312,6 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     reading.sellerId = sellerValue.reading;
     for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId})
         if (!taxpayer->doubtful && !TaxpayerIdLengthHolds(taxpayer->value)) taxpayer->doubtful = true;
-    // An id without its check character: its letters and digits of one shape must look like others so
-    // read, in it or in the other id (printed in the same font).
-    const auto cellsOf = [&](const Value& v, std::vector<InkBlob>& cells, std::vector<std::string>& symbols) {
-        if (!v.found) return;
-        cells = ValueCells(text.Page(), text, v.word).cells;
-        for (const Symbol& c : v.word.symbols) symbols.push_back(c.text);
-    };
-    std::vector<InkBlob> buyerCells, sellerCells;
-    std::vector<std::string> buyerSymbols, sellerSymbols;
-    cellsOf(buyerValue, buyerCells, buyerSymbols);
-    cellsOf(sellerValue, sellerCells, sellerSymbols);
-    if (!reading.buyerId.doubtful && !checked(reading.buyerId.value) &&
-        !LookAlikesConfirmed(text.Page(), buyerCells, buyerSymbols, sellerCells, sellerSymbols))
-        reading.buyerId.doubtful = true;
-    if (!reading.sellerId.doubtful && !checked(reading.sellerId.value) &&
-        !LookAlikesConfirmed(text.Page(), sellerCells, sellerSymbols, buyerCells, buyerSymbols))
-        reading.sellerId.doubtful = true;
     // Each of the amount and the tax is looked for only in its own column, left or right of the middle
     // between the amount's box and the tax's, so that one missing never takes the other's value.
     const double between = text.X((sh::kAmount.Right() + sh::kTax.x) / 2.0);
@@ -343,6 +326,26 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     reading.amount = amountValue.reading;
     reading.tax = taxValue.reading;
     MoneyChecks(amountValue, taxValue, reading.amount, reading.tax);
+    // An id without its check character: its letters and digits of one shape must show by their own
+    // shape, or look like others so read, which they are (in the other id, or in a sum read surely:
+    // printed in the same face and size, a sum holds digits only).
+    const auto printed = [&](const Value& v) {
+        ValueGlyphs p;
+        if (!v.found) return p;
+        p.cells = ValueCells(text.Page(), text, v.word).cells;
+        for (const Symbol& c : v.word.symbols) p.symbols.push_back(c.text);
+        return p;
+    };
+    const ValueGlyphs buyerPrint = printed(buyerValue), sellerPrint = printed(sellerValue);
+    std::vector<ValueGlyphs> sums;
+    if (!reading.amount.doubtful) sums.push_back(printed(amountValue));
+    if (!reading.tax.doubtful) sums.push_back(printed(taxValue));
+    for (auto [id, print, other] : {std::tuple{&reading.buyerId, &buyerPrint, &sellerPrint}, std::tuple{&reading.sellerId, &sellerPrint, &buyerPrint}}) {
+        if (id->doubtful || checked(id->value)) continue;
+        std::vector<ValueGlyphs> fellows = sums;
+        fellows.push_back(*other);
+        if (!LookAlikesConfirmed(text.Page(), *print, fellows)) id->doubtful = true;
+    }
     std::vector<Word> taken;
     // The machine number stands under the code, in the code's window.
     Zone machineWindow = codeWindow;

@@ -1,6 +1,9 @@
 #include "platform/recognition/GlyphMatch.h"
 
+#include <leptonica/allheaders.h>
+
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace platform::recognition {
@@ -89,6 +92,95 @@ std::vector<GlyphVote> MatchGlyphs(const GreyImage& page, const std::vector<Glyp
             if (member[k] && votes[k].symbol != 0 && votes[k].symbol != cells[k].symbol) member[k] = false;
     }
     return votes;
+}
+
+namespace {
+
+// The side of a glyph's ink ("1" in `dark`, `width` x `height`) facing left. A line is fitted through
+// each row's first ink over the middle half of the glyph's height; a stem keeps to it within a pixel
+// or so down to a twentieth of the height from the top and from the bottom (where a serif may only
+// reach further left), a curve leaves it there by a good part of the glyph's width, or already in the
+// middle (the waist of an 8). A row's first ink is the first dark pixel with a dark neighbour, so
+// that a lone speck before it does not count.
+LeftSide LeftSideOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+    if (width < 6 || height < 12) return LeftSide::kUnsure;
+    const auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < width && y < height && dark[static_cast<std::size_t>(y) * width + x]; };
+    std::vector<double> first(static_cast<std::size_t>(height), -1.0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (at(x, y) && (at(x + 1, y) || at(x, y - 1) || at(x, y + 1))) {
+                first[static_cast<std::size_t>(y)] = x;
+                break;
+            }
+    const int midFrom = height / 4, midTo = height - height / 4, end = std::max(1, height / 20);
+    double n = 0, my = 0, mx = 0;
+    for (int y = midFrom; y < midTo; ++y) {
+        if (first[static_cast<std::size_t>(y)] < 0) return LeftSide::kUnsure;  // a row without a stroke: broken print
+        n += 1, my += y, mx += first[static_cast<std::size_t>(y)];
+    }
+    my /= n, mx /= n;
+    double syy = 0, sxy = 0;
+    for (int y = midFrom; y < midTo; ++y) syy += (y - my) * (y - my), sxy += (y - my) * (first[static_cast<std::size_t>(y)] - mx);
+    const double slope = syy > 0 ? sxy / syy : 0.0;
+    const auto off = [&](int y) { return first[static_cast<std::size_t>(y)] - (mx + slope * (y - my)); };
+    double low = 0, high = 0;
+    for (int y = midFrom; y < midTo; ++y) low = std::min(low, off(y)), high = std::max(high, off(y));
+    const double middleSpread = high - low;
+    // How far the glyph's top and bottom rows stand in from the line (a serif stands out: negative).
+    if (first[static_cast<std::size_t>(end)] < 0 || first[static_cast<std::size_t>(height - 1 - end)] < 0) return LeftSide::kUnsure;
+    const double topIn = off(end), bottomIn = off(height - 1 - end);
+    // A stem's corners, blurred, stand in a pixel at most; an oval's top and bottom stand in by an
+    // eighth of its width or more (the faces in use draw a 0 with nearly straight sides).
+    const double pixel = std::max(1.5, 0.07 * width), waist = std::max(3.0, 0.2 * width), rounded = std::max(2.0, 0.12 * width);
+    // An oblique face leans its stems by a fifth of their height at most.
+    if (std::fabs(slope) <= 0.3 && middleSpread <= pixel && topIn <= pixel && bottomIn <= pixel) return LeftSide::kStraight;
+    if (middleSpread >= waist || (topIn >= rounded && bottomIn >= rounded)) return LeftSide::kCurved;
+    return LeftSide::kUnsure;
+}
+
+// The paper the ink encloses, in pieces at least a fifth of the glyph wide and an eighth of it high
+// (a pinhole in a stroke is no loop). Leptonica fills the paper reached from outside.
+int LoopsOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+    Pix* pix = pixCreate(width, height, 1);
+    if (pix == nullptr) return -1;
+    l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (dark[static_cast<std::size_t>(y) * width + x]) SET_DATA_BIT(data + static_cast<std::ptrdiff_t>(y) * wpl, x);
+    Pix* holes = pixHolesByFilling(pix, 4);
+    pixDestroy(&pix);
+    if (holes == nullptr) return -1;
+    Boxa* boxes = pixConnCompBB(holes, 4);
+    pixDestroy(&holes);
+    if (boxes == nullptr) return -1;
+    int loops = 0;
+    for (int i = 0; i < boxaGetCount(boxes); ++i) {
+        l_int32 bx = 0, by = 0, bw = 0, bh = 0;
+        if (boxaGetBoxGeometry(boxes, i, &bx, &by, &bw, &bh) == 0 && 5 * bw >= width && 8 * bh >= height) ++loops;
+    }
+    boxaDestroy(&boxes);
+    return loops;
+}
+
+}  // namespace
+
+GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int threshold) {
+    GlyphShapeEvidence out;
+    const int x0 = std::clamp(box.x, 0, page.width), x1 = std::clamp(box.x + box.width, 0, page.width);
+    const int y0 = std::clamp(box.y, 0, page.height), y1 = std::clamp(box.y + box.height, 0, page.height);
+    const int width = x1 - x0, height = y1 - y0;
+    if (width <= 0 || height <= 0) return out;
+    std::vector<std::uint8_t> dark(static_cast<std::size_t>(width) * height, 0);
+    bool any = false;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (page.pixels[static_cast<std::size_t>(y0 + y) * page.width + x0 + x] <= threshold)
+                dark[static_cast<std::size_t>(y) * width + x] = 1, any = true;
+    if (!any) return out;
+    out.left = LeftSideOf(dark, width, height);
+    out.loops = LoopsOf(dark, width, height);
+    return out;
 }
 
 }  // namespace platform::recognition

@@ -28,4 +28,17 @@ struct GlyphVote {
 
 std::vector<GlyphVote> MatchGlyphs(const platform::image::GreyImage& page, const std::vector<GlyphBox>& boxes);
 
+// What a glyph's own ink says of the letters and digits of nearly one shape in a taxpayer id: a B or
+// a D stands on a straight stem down its left side where an 8, a 0 or a Q is curved (the stem may
+// lean, in an oblique face); a 6 closes a loop where a G stays open. Only a clear measure counts:
+// a left side neither plainly straight nor plainly curved is `kUnsure`.
+enum class LeftSide { kUnsure, kStraight, kCurved };
+struct GlyphShapeEvidence {
+    LeftSide left = LeftSide::kUnsure;
+    int loops = -1;  // paper enclosed by the ink, in pieces of a size a loop leaves (-1: no ink)
+};
+
+// The glyph within `box` (its ink at `threshold` or darker).
+GlyphShapeEvidence ShapeEvidence(const platform::image::GreyImage& page, const GlyphBox& box, int threshold);
+
 }  // namespace platform::recognition

@@ -95,14 +95,20 @@ TEST(FellowGlyphs, ALetterOrDigitOfOneShapeWithAnotherNeedsAFellowGlyph) {
     // seven has no other seven beside it either (a one has no letter of its shape in an id).
     const DrawnValue id = DrawGlyphs({&kSeven, &kOne, &kJay, &kJay, &kSeven}, 9);
     const std::vector<rec::InkBlob> value(id.cells.begin(), id.cells.begin() + 3), other(id.cells.begin() + 3, id.cells.end());
-    EXPECT_FALSE(rec::LookAlikesConfirmed(id.page, value, {"7", "1", "J"}, {}, {}));
+    EXPECT_FALSE(rec::LookAlikesConfirmed(id.page, {value, {"7", "1", "J"}}, {}));
     // The other id of the page, in the same print, holds a J of the same glyph and a seven: confirmed.
-    EXPECT_TRUE(rec::LookAlikesConfirmed(id.page, value, {"7", "1", "J"}, other, {"J", "7"}));
+    EXPECT_TRUE(rec::LookAlikesConfirmed(id.page, {value, {"7", "1", "J"}}, {{other, {"J", "7"}}}));
     // The J's glyph is no seven: read "717", the value stays doubtful even with sevens beside it.
-    EXPECT_FALSE(rec::LookAlikesConfirmed(id.page, value, {"7", "1", "7"}, other, {"J", "7"}));
+    EXPECT_FALSE(rec::LookAlikesConfirmed(id.page, {value, {"7", "1", "7"}}, {{other, {"J", "7"}}}));
     // Two sevens of one glyph confirm each other.
     const DrawnValue plain = DrawGlyphs({&kSeven, &kSeven}, 11);
-    EXPECT_TRUE(rec::LookAlikesConfirmed(plain.page, plain.cells, {"7", "7"}, {}, {}));
+    EXPECT_TRUE(rec::LookAlikesConfirmed(plain.page, {plain.cells, {"7", "7"}}, {}));
+    // A one of the other value's glyph read "7" here: a glyph unlike every other read as its symbol
+    // in the same print was misread in one of them.
+    const DrawnValue misread = DrawGlyphs({&kSeven, &kOne, &kSeven, &kSeven}, 13);
+    const std::vector<rec::InkBlob> first(misread.cells.begin(), misread.cells.begin() + 2), second(misread.cells.begin() + 2, misread.cells.end());
+    EXPECT_FALSE(rec::LookAlikesConfirmed(misread.page, {first, {"7", "7"}}, {{second, {"7", "7"}}}));
+    EXPECT_TRUE(rec::LookAlikesConfirmed(misread.page, {first, {"7", "1"}}, {{second, {"7", "7"}}}));
 }
 
 struct TaxCase {

@@ -149,6 +149,14 @@ TEST(CellsFitCharacters, OnlyADescenderReachesBelowTheLine) {
     EXPECT_TRUE(rec::CellsFitCharacters(cells, "912Q45"));
     cells[3].bottom -= 4;  // within a print's jitter of the line
     EXPECT_TRUE(rec::CellsFitCharacters(cells, "912045"));
+    // A line scanned askew slopes: its last characters stand lower than the first ones, none below
+    // the line itself; a tail still reaches below it.
+    std::vector<rec::InkBlob> askew;
+    for (int i = 0; i < 20; ++i) askew.push_back(rec::InkBlob{i * 22, 10 + i / 3, i * 22 + 14, 34 + i / 3, 100, 0});
+    EXPECT_TRUE(rec::CellsFitCharacters(askew, "91234567890123456789"));
+    askew[18].bottom += 6;
+    EXPECT_FALSE(rec::CellsFitCharacters(askew, "91234567890123456709"));
+    EXPECT_TRUE(rec::CellsFitCharacters(askew, "912345678901234567Q9"));
 }
 
 }  // namespace

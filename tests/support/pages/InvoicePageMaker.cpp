@@ -33,14 +33,6 @@ constexpr int kPayloadLengths[4] = {110, 110, 110, 111};
 constexpr char kSymbols[] = "0123456789+-*/<>";
 constexpr int kCipherPitch = 34;
 
-void EnsureGuiApplication() {
-    if (QCoreApplication::instance() != nullptr) return;
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "invoice-pages";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 std::string Hex(const std::uint8_t* bytes, std::size_t n, const char* digits) {
     std::string out;
@@ -347,6 +339,15 @@ QImage ScannedGrey(const QImage& colour) {
 }
 
 }  // namespace
+
+void EnsureGuiApplication() {
+    if (QCoreApplication::instance() != nullptr) return;
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "invoice-pages";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+}
 
 CipherAreaBytes MakeCipherArea(unsigned seed) {
     std::mt19937 random(seed * 7919u + 11u);

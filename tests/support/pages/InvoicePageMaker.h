@@ -20,6 +20,9 @@
 
 namespace invoicepages {
 
+// Qt's application object for drawing (offscreen unless a platform is set), made once per process.
+void EnsureGuiApplication();
+
 using CipherAreaBytes = std::array<std::uint8_t, 440>;
 
 // The printed values that can stand off their boxes on their own (besides the whole print layer).

@@ -1,0 +1,124 @@
+// The shape evidence that tells a taxpayer id's letters from its digits of nearly one shape (B and 8,
+// D and 0 and Q, G and 6), on glyphs printed by Qt in the monospaced faces invoices are printed in,
+// and the look-alike check that rests on it: a letter read as its digit (and back) stays doubtful.
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/recognition/FieldConfirmation.h"
+#include "platform/recognition/GlyphMatch.h"
+#include "tests/support/pages/InvoicePageMaker.h"
+
+namespace rec = platform::recognition;
+
+namespace {
+
+// `text` printed one character to a slot of 3 x `pixels` in the page maker's value font `face`, each
+// character's cell the box of its ink (as the engine's cells are), on a grey page.
+struct PrintedGlyphs {
+    platform::image::GreyImage page;
+    std::vector<rec::InkBlob> cells;
+};
+
+PrintedGlyphs PrintGlyphs(int face, int pixels, const std::string& text) {
+    invoicepages::EnsureGuiApplication();
+    const int slot = 3 * pixels;
+    QImage image(slot * static_cast<int>(text.size()) + pixels, 3 * pixels, QImage::Format_Grayscale8);
+    image.fill(250);
+    {
+        QPainter p(&image);
+        QFont font(QString::fromLatin1(invoicepages::FontName(face)));
+        font.setPixelSize(pixels);
+        font.setBold(face == 1);
+        font.setStyleStrategy(QFont::PreferAntialias);
+        p.setFont(font);
+        p.setPen(QColor(10, 10, 10));
+        for (std::size_t i = 0; i < text.size(); ++i)
+            p.drawText(pixels + slot * static_cast<int>(i), 2 * pixels, QString(QChar(text[i])));
+    }
+    PrintedGlyphs out;
+    out.page.width = image.width(), out.page.height = image.height();
+    out.page.pixels.resize(static_cast<std::size_t>(out.page.width) * out.page.height);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            out.page.pixels[static_cast<std::size_t>(y) * out.page.width + x] = static_cast<std::uint8_t>(qGray(image.pixel(x, y)));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        rec::InkBlob cell{1 << 30, 1 << 30, -1, -1, 0, 10};
+        for (int y = 0; y < out.page.height; ++y)
+            for (int x = slot * static_cast<int>(i) + pixels / 2; x < slot * static_cast<int>(i + 1) + pixels / 2; ++x)
+                if (out.page.pixels[static_cast<std::size_t>(y) * out.page.width + x] < 128) {
+                    cell.left = std::min(cell.left, x), cell.top = std::min(cell.top, y);
+                    cell.right = std::max(cell.right, x + 1), cell.bottom = std::max(cell.bottom, y + 1);
+                }
+        out.cells.push_back(cell);
+    }
+    return out;
+}
+
+struct FaceCase {
+    const char* name;
+    int face;  // the page maker's value font
+    int pixels;
+};
+
+void PrintTo(const FaceCase& c, std::ostream* os) { *os << c.name; }
+
+class GlyphShapeInFace : public ::testing::TestWithParam<FaceCase> {};
+
+rec::GlyphShapeEvidence EvidenceOf(const PrintedGlyphs& g, std::size_t k) {
+    const rec::InkBlob& c = g.cells[k];
+    return rec::ShapeEvidence(g.page, rec::GlyphBox{' ', false, c.left, c.top, c.Width(), c.Height()}, 130);
+}
+
+TEST_P(GlyphShapeInFace, StemsLoopsAndCurvesAreMeasured) {
+    const FaceCase& c = GetParam();
+    const PrintedGlyphs g = PrintGlyphs(c.face, c.pixels, "B8D0Q6G");
+    ASSERT_EQ(g.cells.size(), 7u);
+    EXPECT_EQ(EvidenceOf(g, 0).left, rec::LeftSide::kStraight) << "B";
+    EXPECT_EQ(EvidenceOf(g, 1).left, rec::LeftSide::kCurved) << "8";
+    EXPECT_EQ(EvidenceOf(g, 2).left, rec::LeftSide::kStraight) << "D";
+    EXPECT_NE(EvidenceOf(g, 3).left, rec::LeftSide::kStraight) << "0";
+    EXPECT_NE(EvidenceOf(g, 4).left, rec::LeftSide::kStraight) << "Q";
+    EXPECT_EQ(EvidenceOf(g, 5).loops, 1) << "6";
+    EXPECT_EQ(EvidenceOf(g, 6).loops, 0) << "G";
+}
+
+// A letter read as the digit of its shape, or the digit as the letter, by both readings: the id stays
+// doubtful, fellow glyphs or not; read right, the shape alone confirms it.
+TEST_P(GlyphShapeInFace, ALetterReadAsItsDigitStaysDoubtful) {
+    const FaceCase& c = GetParam();
+    // An id and, after it, a sum of the same print holding the digits its letters look like.
+    const PrintedGlyphs g = PrintGlyphs(c.face, c.pixels, "1B2D3G4845806");
+    ASSERT_EQ(g.cells.size(), 13u);
+    const std::vector<rec::InkBlob> idCells(g.cells.begin(), g.cells.begin() + 10), sumCells(g.cells.begin() + 10, g.cells.end());
+    const std::vector<std::string> right = {"1", "B", "2", "D", "3", "G", "4", "8", "4", "5"};
+    const rec::ValueGlyphs id{idCells, right};
+    const std::vector<rec::ValueGlyphs> sums = {rec::ValueGlyphs{sumCells, {"8", "0", "6"}}};
+    EXPECT_TRUE(rec::LookAlikesConfirmed(g.page, id, {}));
+    EXPECT_TRUE(rec::LookAlikesConfirmed(g.page, id, sums));
+    struct Misreading {
+        std::size_t cell;
+        const char* as;
+    };
+    for (const Misreading m : {Misreading{1, "8"}, Misreading{3, "0"}, Misreading{3, "Q"}, Misreading{5, "6"}, Misreading{7, "B"}}) {
+        rec::ValueGlyphs wrong = id;
+        wrong.symbols[m.cell] = m.as;
+        EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, wrong, {})) << right[m.cell] << " read as " << m.as;
+        EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, wrong, sums)) << right[m.cell] << " read as " << m.as << " beside the sum";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, GlyphShapeInFace,
+                         ::testing::Values(FaceCase{"DejaVuSansMono", 0, 38}, FaceCase{"DejaVuSansMonoSmall", 0, 30},
+                                           FaceCase{"DejaVuSansMonoBold", 1, 38}, FaceCase{"WenQuanYiMicroHeiMono", 2, 38},
+                                           FaceCase{"LiberationMono", 3, 38}, FaceCase{"FreeMono", 4, 38},
+                                           FaceCase{"FreeMonoLarge", 4, 42}),
+                         [](const ::testing::TestParamInfo<FaceCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
