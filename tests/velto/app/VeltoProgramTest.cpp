@@ -78,6 +78,17 @@ protected:
         return actions;
     }
 
+    // Until the program's login reaches the operation log (its only entry so far).
+    void WaitForTheLogin() {
+        std::vector<std::string> actions;
+        for (int i = 0; i < 600 && actions.empty(); ++i) {
+            ASSERT_EQ(process.state(), QProcess::Running);
+            QThread::msleep(50);
+            actions = Actions();
+        }
+        ASSERT_EQ(actions, std::vector<std::string>({"登录成功"}));
+    }
+
     testsupport::TempDir home;
     QProcess process;
 
@@ -92,13 +103,8 @@ TEST_F(VeltoProgramTest, LoginAndExitAreLoggedAndTheDatabaseIsBackedUp) {
     testpeers::CertificationPeer peer;
     ASSERT_TRUE(peer.Start());
     Start(kTaxpayer, peer.Url());
-    std::vector<std::string> actions;
-    for (int i = 0; i < 600 && actions.empty(); ++i) {
-        ASSERT_EQ(process.state(), QProcess::Running);
-        QThread::msleep(50);
-        actions = Actions();
-    }
-    ASSERT_EQ(actions, std::vector<std::string>({"登录成功"}));
+    WaitForTheLogin();
+    if (HasFatalFailure()) return;
     // The session ends as a desktop logout ends it.
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(30000));
@@ -116,13 +122,8 @@ TEST_F(VeltoProgramTest, LoginAndExitAreLoggedAndTheDatabaseIsBackedUp) {
 // comes: the session's end still ends the program, logged and backed up.
 TEST_F(VeltoProgramTest, ASessionEndingAtAStartUpMessageEndsTheProgram) {
     Start(kTaxpayer);
-    std::vector<std::string> actions;
-    for (int i = 0; i < 600 && actions.empty(); ++i) {
-        ASSERT_EQ(process.state(), QProcess::Running);
-        QThread::msleep(50);
-        actions = Actions();
-    }
-    ASSERT_EQ(actions, std::vector<std::string>({"登录成功"}));
+    WaitForTheLogin();
+    if (HasFatalFailure()) return;
     QThread::msleep(1000);
     process.terminate();
     ASSERT_TRUE(process.waitForFinished(30000)) << "the program still waits at the start-up's message";
