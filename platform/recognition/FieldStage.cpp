@@ -1,6 +1,7 @@
 #include "platform/recognition/FieldStage.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <regex>
@@ -326,6 +327,32 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     reading.amount = amountValue.reading;
     reading.tax = taxValue.reading;
     MoneyChecks(amountValue, taxValue, reading.amount, reading.tax);
+    // On a photocopy a toner speck clinging to a digit can make both readings take it for another (a
+    // "1" with a speck on its stem read as "4" twice): there each digit of the code and the number, and
+    // of the amount and the tax, must also look like another read as it in the values of its size.
+    if (form.greyGround) {
+        const auto digitsAlike = [&](std::initializer_list<std::pair<const Value*, FieldReading*>> values) {
+            std::vector<InkBlob> cells;
+            std::vector<std::string> symbols;
+            std::vector<FieldReading*> owners;
+            for (const auto& [value, field] : values) {
+                if (!value->found || field->doubtful) continue;
+                const std::vector<InkBlob> own = ValueCells(valueText.Page(), valueText, value->word).cells;
+                if (own.size() != value->word.symbols.size()) {
+                    field->doubtful = true;
+                    continue;
+                }
+                cells.insert(cells.end(), own.begin(), own.end());
+                for (const Symbol& c : value->word.symbols) symbols.push_back(c.text), owners.push_back(field);
+            }
+            const std::vector<Fellows> fellows = CompareFellowGlyphs(valueText.Page(), cells, symbols);
+            for (std::size_t k = 0; k < fellows.size(); ++k)
+                if (symbols[k].size() == 1 && std::isdigit(static_cast<unsigned char>(symbols[k][0])) && fellows[k] != Fellows::kAlike)
+                    owners[k]->doubtful = true;
+        };
+        digitsAlike({{&codeValue, &reading.code}, {&numberValue, &reading.number}});
+        digitsAlike({{&amountValue, &reading.amount}, {&taxValue, &reading.tax}});
+    }
     // An id without its check character: its letters and digits of one shape must show by their own
     // shape, or look like others so read, which they are (in the other id, or in a sum read surely:
     // printed in the same face and size, a sum holds digits only).

@@ -388,6 +388,7 @@ FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
     form.scaleY /= factor;
     form.found = true;
 
+    form.greyGround = condition.GreyGround();
     if (condition.Speckled() || condition.GreyGround()) upright = Cleaned(page, condition, nominal);
     if (form.turnedHalf) upright = TurnedHalf(std::move(upright));
     if (form.skewDegrees != 0) upright = Turn(upright, form.skewDegrees);

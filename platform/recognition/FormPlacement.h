@@ -25,6 +25,7 @@ struct FormPlacement {
     // printer's offset), as their text shows it; 0 when the text does not tell. A value of the sheet
     // at (x, y) is looked for at (x + printOffsetX, y + printOffsetY) placed as above.
     double printOffsetX = 0, printOffsetY = 0;
+    bool greyGround = false;  // a photocopy's grey ground was levelled: toner specks may cling to the print
 };
 
 // The form on a page; `upright` receives the page turned upright and cleaned, the size of `page`
