@@ -174,9 +174,6 @@ constexpr int kConfidentCellApart = 50;
 // glyph to another settles that (on a photocopy's grey a 9 may pass for the value's 0).
 constexpr int kContradictingApart = 90;
 
-// Two prints of one symbol differ by the noise along their edges (a fifth of their ink at most on
-// the pages measured); two symbols by a stroke (a J and a 3 of one common face by 0.27 of it).
-constexpr double kAlikeGlyphs = 0.25;
 // A Q whose tail the noise ate stands within a quarter of a 0; most prints of one 0 within a sixth.
 constexpr double kSameZero = 0.15;
 

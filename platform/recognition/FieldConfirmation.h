@@ -45,10 +45,14 @@ enum class Fellows {
     kUnlike,  // it looks like none of them (another glyph read as that symbol)
 };
 
+// Two prints of one symbol differ by the noise along their edges (a fifth of their ink at most on
+// the pages measured); two symbols by a stroke (a J and a 3 of one common face by 0.27 of it).
+inline constexpr double kAlikeGlyphs = 0.25;
+
 // For each cell, its glyph against the other cells read as the same symbol (`symbols`, one per cell);
 // alike within `alikeAt` of their ink differing (two prints of one symbol stay within a fifth).
 std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
-                                         const std::vector<std::string>& symbols, double alikeAt = 0.25);
+                                         const std::vector<std::string>& symbols, double alikeAt = kAlikeGlyphs);
 
 // The second reading's verdict on the first (`first`, one symbol per cell): sure where every cell's
 // reading apart agrees with it confidently, or, where the two readings differ or the apart one is
