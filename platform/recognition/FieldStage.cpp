@@ -229,8 +229,10 @@ void MoneyChecks(const Value& amountValue, const Value& taxValue, FieldReading& 
     if (!amountValue.found || !taxValue.found) return;
     const double a = std::stod(amount.value), t = std::stod(tax.value);
     if ((a < 0) != (t < 0) || std::fabs(t) > 0.17 * std::fabs(a) + 0.01) amount.doubtful = tax.doubtful = true;
-    // Both sure, they must fit each other (one of them doubtful, the other stands on its own readings).
-    if (!amount.doubtful && !tax.doubtful && !TaxFitsAmount(amount.value, tax.value)) amount.doubtful = tax.doubtful = true;
+    // They must fit each other, even where one of them is doubtful already: a rule through a printed sum
+    // can take a stroke from a digit (the bar of a 4) so that both readings agree on another digit, and
+    // the reading of its doubtful partner is then the one witness left against it.
+    if (!TaxFitsAmount(amount.value, tax.value)) amount.doubtful = tax.doubtful = true;
 }
 
 }  // namespace

@@ -50,8 +50,9 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
                                  {"placed", 226},   {"dpi-300", 125},  {"dpi-300", 129},   {"seal", 203},
                                  {"photocopy", 260}, {"upside-down", 7}, {"salt-pepper", 813}, {"photocopy", 1006}};
-// The same for the second drawer: page 25 of its seed 1.
-constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPage = 25;
+// The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
+// the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit).
+constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625};
 
 std::vector<std::string> KindNames() {
     std::vector<std::string> names;
@@ -369,13 +370,16 @@ TEST_F(RealEngine, PassesNoWrongValueAsSureOnPagesOfAnotherDrawer) {
     const std::string drawer = "/usr/bin/python3 " + testsupport::SourceDir() + "/tests/support/pages/draw_pages.py ";
     const auto sample = testsupport::RunCommand(drawer + dir.Path() + "/sample 2 --seed 9001");
     ASSERT_EQ(sample.exitCode, 0) << sample.out;
-    const auto finding = testsupport::RunCommand(drawer + dir.Path() + "/finding 1 --seed " + std::to_string(kSecondDrawerFindingSeed) +
-                                                 " --first " + std::to_string(kSecondDrawerFindingPage));
-    ASSERT_EQ(finding.exitCode, 0) << finding.out;
+    std::vector<std::string> stems = {dir.Path() + "/sample/A0001", dir.Path() + "/sample/A0002"};
+    for (const unsigned page : kSecondDrawerFindingPages) {
+        const auto finding = testsupport::RunCommand(drawer + dir.Path() + "/finding 1 --seed " + std::to_string(kSecondDrawerFindingSeed) +
+                                                     " --first " + std::to_string(page));
+        ASSERT_EQ(finding.exitCode, 0) << finding.out;
+        const std::string number = std::to_string(page);
+        stems.push_back(dir.Path() + "/finding/A" + std::string(number.size() < 4 ? 4 - number.size() : 0, '0') + number);
+    }
     ScoreTable table;
-    for (const std::string& stem : {dir.Path() + "/sample/A0001", dir.Path() + "/sample/A0002",
-                                    dir.Path() + "/finding/A" + std::string(4 - std::to_string(kSecondDrawerFindingPage).size(), '0') +
-                                        std::to_string(kSecondDrawerFindingPage)}) {
+    for (const std::string& stem : stems) {
         PageTruth truth;
         std::string error;
         ASSERT_TRUE(ParseTruth(testsupport::RunCommand("cat " + stem + ".truth").out, truth, error)) << error;
