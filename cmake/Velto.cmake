@@ -147,8 +147,9 @@ function(velto_add_test)
     math(EXPR shards "(${T_COST} + ${VELTO_SHARD_SECONDS} - 1) / ${VELTO_SHARD_SECONDS}")
   endif()
   if(NOT T_TIMEOUT)
-    # A loaded two-core machine runs a program several times slower than its COST.
-    set(T_TIMEOUT 1500)
+    # A shard of 45 s takes a quarter of an hour on a machine whose cores are all taken several times
+    # over; a hung shard still ends well within a CI run.
+    set(T_TIMEOUT 2400)
   endif()
   math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
