@@ -104,31 +104,68 @@ function(velto_test_path)
   set_tests_properties(${ARGN} PROPERTIES ENVIRONMENT_MODIFICATION "PATH=path_list_prepend:${VELTO_TEST_BIN_DIR}")
 endfunction()
 
-# velto_add_test(NAME name SOURCES ... LIBS ... [TIMEOUT seconds] [COST seconds]): one GoogleTest
-# program, its cases registered with ctest when the tests run (so a build never runs test code). The
-# program's main (tests/support) sets the environment the tests rely on. Programs that scan through
-# SANE's test backend take a short TIMEOUT: its reader threads are cancelled asynchronously and now and
-# then take a loader lock with them, so such a case can hang; scripts/test runs a timed-out case again.
-# COST: about the seconds the program's longest cases take in the test build (see velto_test_cost).
+# velto_add_test(NAME name SOURCES ... LIBS ... [TIMEOUT seconds] [COST seconds] [EACH_CASE_APART]): one
+# GoogleTest program. Its main (tests/support) sets the environment the tests rely on.
+# The program runs as one ctest test, or as several shards (GoogleTest's own GTEST_TOTAL_SHARDS and
+# GTEST_SHARD_INDEX) named name/0, name/1, ...: a sanitized process takes about half a second of processor
+# time to start, set up Qt and check for leaks at its exit, which the suite once paid for every case.
+# COST: about the seconds the whole program takes in the test build; ctest starts the costliest tests
+# first, and a program of more than VELTO_SHARD_SECONDS is cut into shards of about that length so that
+# the long programs spread over the cores. A failing case is named in the shard's output
+# ("[  FAILED  ] Suite.Case"); one case runs by hand with --gtest_filter=Suite.Case (see README).
+# TIMEOUT: seconds for one ctest test (a shard, or a case with EACH_CASE_APART).
+# EACH_CASE_APART: each case is a ctest test of its own, in its own process, registered when the tests
+# run. The programs that scan through SANE's test backend keep it: its reader threads are cancelled
+# asynchronously and now and then take a loader lock with them, so such a case can hang; scripts/test
+# runs a timed-out test again, and a case that ends a scan early skips the leak check of its own
+# process only.
+set(VELTO_SHARD_SECONDS 45)
 function(velto_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 600)
-  endif()
-  set(cost)
-  if(T_COST)
-    set(cost COST ${T_COST})
-  endif()
+  cmake_parse_arguments(T "EACH_CASE_APART" "NAME;TIMEOUT;COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   # The sources of a test program compile as one unit: each of them spends most of its compile time
   # on the same GoogleTest, Qt and library headers. Helpers private to a source file therefore need
   # names of their own within the program.
   set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} velto_test_main velto_test_support GTest::gtest GTest::gmock)
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ${cost})
+  if(T_EACH_CASE_APART)
+    if(NOT T_TIMEOUT)
+      set(T_TIMEOUT 600)
+    endif()
+    set(cost)
+    if(T_COST)
+      set(cost COST ${T_COST})
+    endif()
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT ${T_TIMEOUT} ${cost})
+    return()
+  endif()
+  set(shards 1)
+  if(T_COST)
+    math(EXPR shards "(${T_COST} + ${VELTO_SHARD_SECONDS} - 1) / ${VELTO_SHARD_SECONDS}")
+  endif()
+  if(NOT T_TIMEOUT)
+    # A shard of 45 s takes a quarter of an hour on a machine whose cores are all taken several times
+    # over; a hung shard still ends well within a CI run.
+    set(T_TIMEOUT 2400)
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(index RANGE ${last})
+    if(shards EQUAL 1)
+      set(test ${T_NAME})
+    else()
+      set(test ${T_NAME}/${index})
+    endif()
+    add_test(NAME ${test} COMMAND ${T_NAME})
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${T_TIMEOUT}
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    if(T_COST)
+      math(EXPR cost "(${T_COST} + ${shards} - 1) / ${shards}")
+      set_tests_properties(${test} PROPERTIES COST ${cost})
+    endif()
+  endforeach()
 endfunction()
 
 # velto_test_cost(seconds test...): ctest starts the tests of the highest COST first. A fresh clone has

@@ -111,21 +111,29 @@ TEST(HanxinSymbolMatrix, EveryVersionAndLevelOfTheTable) {
     REQUIRE_ZINT();
     const auto& table = hanxin::VersionLib::Instance();
     ASSERT_EQ(table.VersionCount(), 84);
+    // Each version and level twice: filled to what the level holds, and two bytes over it.
+    std::vector<hanxin_test::ZintRequest> requests;
     for (int version = 1; version <= 84; ++version) {
         for (int level = 0; level < 4; ++level) {
-            SCOPED_TRACE("version " + std::to_string(version) + " level " + std::to_string(level));
             const hanxin::VersionInfo* info = table.Find(version, level);
-            ASSERT_NE(info, nullptr);
+            ASSERT_NE(info, nullptr) << "version " << version << " level " << level;
             // indicator 4 + count 13 + end 4 bits leave dataCodewords - 3 whole bytes
             const std::string data = RandomBytes(static_cast<std::size_t>(info->dataCodewords - 3), version * 4 + level);
-            Matrix m = ZintSymbol(data, version, level, (version + level) % 4, "--binary");
-            ASSERT_FALSE(m.Empty()) << "zint refused " << data.size() << " bytes";
-            hanxin::SymbolDecoder decoder;
-            ASSERT_EQ(decoder.Decode(m.modules.data(), m.n, m.n), hanxin::kOk);
-            EXPECT_EQ(Decoded(decoder), data);
-            // dataCodewords - 1 bytes need more bits than the level holds: zint must refuse them
-            EXPECT_TRUE(ZintSymbol(RandomBytes(data.size() + 2, 1), version, level, 0, "--binary").Empty());
+            requests.push_back({data, version, level, (version + level) % 4, "--binary"});
+            requests.push_back({RandomBytes(data.size() + 2, 1), version, level, 0, "--binary"});
         }
+    }
+    const std::vector<Matrix> symbols = hanxin_test::ZintSymbols(requests);
+    for (std::size_t i = 0; i < requests.size(); i += 2) {
+        const hanxin_test::ZintRequest& r = requests[i];
+        SCOPED_TRACE("version " + std::to_string(r.version) + " level " + std::to_string(r.level));
+        const Matrix& m = symbols[i];
+        ASSERT_FALSE(m.Empty()) << "zint refused " << r.data.size() << " bytes";
+        hanxin::SymbolDecoder decoder;
+        ASSERT_EQ(decoder.Decode(m.modules.data(), m.n, m.n), hanxin::kOk);
+        EXPECT_EQ(Decoded(decoder), r.data);
+        // dataCodewords - 1 bytes need more bits than the level holds: zint must refuse them
+        EXPECT_TRUE(symbols[i + 1].Empty());
     }
 }
 

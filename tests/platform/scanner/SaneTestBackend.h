@@ -4,6 +4,10 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cstdlib>
 #include <string>
@@ -21,7 +25,7 @@ public:
         // A read that ends with a status gets the backend's reader thread cancelled (see TestMain).
         if (testConf.find("read-status-code") != std::string::npos &&
             testConf.find("read-status-code \"Default\"") == std::string::npos)
-            setenv("VELTO_TEST_NO_EXIT_LEAK_CHECK", "1", 1);
+            SkipLeakCheckAtExit();
     }
     ~SaneTestBackend() { Folder().Write("dll.conf", "\n"); }
     SaneTestBackend(const SaneTestBackend&) = delete;
@@ -36,6 +40,17 @@ public:
     }
 
 private:
+    // The process runs more cases than this one: what the cases before it leaked is looked for now,
+    // while no reader thread can hold the allocator's lock yet.
+    static void SkipLeakCheckAtExit() {
+        const char* skip = std::getenv("VELTO_TEST_NO_EXIT_LEAK_CHECK");
+        if (skip != nullptr && *skip == '1') return;
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the cases before this one leaked (see above)";
+#endif
+        setenv("VELTO_TEST_NO_EXIT_LEAK_CHECK", "1", 1);
+    }
+
     static testsupport::TempDir& Folder() {
         // Kept for the whole program: SANE remembers the folder's name after its first use.
         static testsupport::TempDir* folder = [] {

@@ -120,6 +120,9 @@ TEST(SingleInstance, SecondProcessIsRefusedAndRaisesTheFirst) {
     QProcess holder;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VELTO_LOCK_HOLDER_DIR", QString::fromStdString(dir.Path()));
+    // The holder runs its one case whichever shard of the program started it.
+    env.remove("GTEST_TOTAL_SHARDS");
+    env.remove("GTEST_SHARD_INDEX");
     holder.setProcessEnvironment(env);
     holder.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=SingleInstance.HolderProcess"});
     ASSERT_TRUE(holder.waitForStarted());
