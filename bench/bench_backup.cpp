@@ -116,8 +116,9 @@ void BM_ExitBackupDuringWatch(benchmark::State& state) {
         state.PauseTiming();
         fs::remove_all(store.folder + "BKUP");
         StartIntegrityWatch(store.path, bench::kStorePassword, std::chrono::hours(1));
-        // Its copy is taken by then (under a second at 300,000 invoices); its check runs for minutes.
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        // Its copy is taken by then (a second or two at 300,000 invoices on a busy machine); its check
+        // runs for minutes.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
         state.ResumeTiming();
         BackupDatabaseOnExit({module.DAODatabase1()->Handle(), module.DatabasePassword()}, store.folder);
         // The program's end: the watch goes with it.
