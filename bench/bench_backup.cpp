@@ -3,7 +3,8 @@
 //   snapshot, check and archive, goal within 5 s at 300,000; checked by reading the archive back
 //   and counting the invoices of the database it holds. Without a watch (the full check at exit, as
 //   a backup without the check after login makes it), with the watch's verdict standing for the
-//   file (no check at exit), and after commits since the watch's check (the quick check at exit);
+//   file (no check at exit), after commits since the watch's check (the quick check at exit), and
+//   while the watch's first check is under way (stopped by the exit, which makes the quick check);
 // - each step of it alone: the archive written, the quick check (on a reader, and on the scanning
 //   connection the exit uses), the full check, and the watch's
 //   work after login (the file copied under the read lock, the copy checked), which the clerk does
@@ -15,6 +16,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "bench/BenchCheck.h"
 #include "bench/InvoiceStores.h"
@@ -100,6 +102,29 @@ void BM_ExitBackupChanged(benchmark::State& state) {
     StopIntegrityWatch();
     bench::Require(fs::file_size(store.folder + "BKUP/NBAKRUN.ZIP") > fs::file_size(store.path), "no archive was written");
     module.DAODatabase1()->Execute("UPDATE RZ_FPDKL_MX SET TJCS = TJCS - 1 WHERE _rowid_ <= ?", {std::int64_t{change}});
+}
+
+// The exit soon after login, while the watch's first check (the full one, at its low priority) is
+// under way: the exit stops it and makes the quick check beside the archive.
+void BM_ExitBackupDuringWatch(benchmark::State& state) {
+    const int invoices = static_cast<int>(state.range(0));
+    const bench::Store& store = bench::FilledStore(invoices);
+    Tdbm module;
+    module.SetDatabasePassword(bench::kStorePassword);
+    module.ConnectDatabase(store.path);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(store.folder + "BKUP");
+        StartIntegrityWatch(store.path, bench::kStorePassword, std::chrono::hours(1));
+        // Its copy is taken by then (a second or two at 300,000 invoices on a busy machine); its check
+        // runs for minutes.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        state.ResumeTiming();
+        BackupDatabaseOnExit({module.DAODatabase1()->Handle(), module.DatabasePassword()}, store.folder);
+        // The program's end: the watch goes with it.
+        StopIntegrityWatch();
+    }
+    bench::Require(fs::file_size(store.folder + "BKUP/NBAKRUN.ZIP") > fs::file_size(store.path), "no archive was written");
 }
 
 enum Step { kArchive, kQuickCheck, kFullCheck, kWatch, kScannedQuickCheck };
@@ -202,6 +227,7 @@ void BM_Restore(benchmark::State& state) {
 BENCHMARK(BM_ExitBackup)->Arg(10000)->Arg(100000)->Arg(300000)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExitBackupWatched)->Arg(10000)->Arg(100000)->Arg(300000)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExitBackupChanged)->Arg(10000)->Arg(100000)->Arg(300000)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExitBackupDuringWatch)->Arg(10000)->Arg(100000)->Arg(300000)->Iterations(2)->UseRealTime()->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BackupStep)
     ->ArgsProduct({{300000}, {kArchive, kQuickCheck, kFullCheck, kWatch, kScannedQuickCheck}})
     ->Iterations(1)

@@ -26,6 +26,7 @@
 #include "velto/core/OperationLog.h"
 #include "velto/mainwindow/TfrmProgress.h"
 #include "velto/mainwindow/TfrmQoTessimor.h"
+#include "velto/mainwindow/login/TfrmLogin.h"
 #include "velto/mainwindow/setup/SetupRules.h"
 #include "velto/core/LaunchFields.h"
 
@@ -158,18 +159,26 @@ namespace {
 int signalPipe[2] = {-1, -1};
 bool terminationRequested = false;
 
-// Quitting the application ends no dialog's loop before the main loop runs (the start-up's boxes):
-// once the session ends, a box waiting for a click is closed as its close box closes it, the one
-// open then and any shown later, so that the program ends instead of waiting for nobody.
+// Quitting the application ends no dialog's loop before the main loop runs (the start-up's boxes
+// and the login dialog): once the session ends, a box waiting for a click is closed as its close box
+// closes it and the login dialog is left as its "退出" leaves it (nobody logs in, the program ends),
+// the ones open then and any shown later, so that the program ends instead of waiting for nobody.
+// Queued: a box over the login dialog closes first, then the dialog's loop ends.
+void LeaveWhenEnding(QWidget* widget) {
+    if (auto* box = qobject_cast<QMessageBox*>(widget))
+        QMetaObject::invokeMethod(box, &QDialog::reject, Qt::QueuedConnection);
+    else if (auto* login = qobject_cast<TfrmLogin*>(widget))
+        QMetaObject::invokeMethod(login, &TfrmLogin::Button1Click, Qt::QueuedConnection);
+}
+
 class BoxesClosedWhenEnding : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (terminationRequested && event->type() == QEvent::Show)
-            if (auto* box = qobject_cast<QMessageBox*>(watched))
-                QMetaObject::invokeMethod(box, &QDialog::reject, Qt::QueuedConnection);
+        if (terminationRequested && event->type() == QEvent::Show && watched->isWidgetType())
+            LeaveWhenEnding(static_cast<QWidget*>(watched));
         return false;
     }
 };
@@ -193,10 +202,11 @@ void CloseOnTerminationSignals() {
         [[maybe_unused]] ssize_t got = ::read(signalPipe[0], &byte, 1);
         Sys().ProgramClosing = 1;
         terminationRequested = true;
-        // Ends the message loop; a box of the start-up is closed (the program then never enters its
-        // own loop: see CreateMainWindow).
+        // Ends the message loop; the start-up's boxes and its login dialog are left (the program then
+        // never enters its own loop: see CreateMainWindow).
         QApplication::quit();
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->reject();
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible()) LeaveWhenEnding(widget);
     });
     qApp->installEventFilter(new BoxesClosedWhenEnding(qApp));
     struct sigaction action {};

@@ -141,7 +141,7 @@ IntegrityWatch::~IntegrityWatch() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        if (checker_) sqlite3_interrupt(checker_->Handle());
+        StopCheck();
     }
     changed_.notify_all();
     worker_.join();
@@ -227,7 +227,7 @@ void IntegrityWatch::CheckCopy(bool again) {
                 {
                     std::lock_guard lock(mutex_);
                     run = !stopping_ && !yielding_;
-                    if (run) checker_ = checker, rechecking_ = again;
+                    if (run) checker_ = checker, checkedCopy_ = copy, rechecking_ = again;
                 }
                 // A later state is first given the quick check, the one the exit would make of it
                 // (seconds, not minutes): the exit that finds that state need not check it again.
@@ -253,6 +253,7 @@ void IntegrityWatch::CheckCopy(bool again) {
     {
         std::lock_guard lock(mutex_);
         checker_.reset();
+        checkedCopy_.clear();
         rechecking_ = false;
         if (stopping_ || yielding_) sound.reset();
     }
@@ -265,6 +266,17 @@ void IntegrityWatch::CheckCopy(bool again) {
     firstChecked_ = true;
     checking_ = false;
     changed_.notify_all();
+}
+
+void IntegrityWatch::StopCheck() {
+    if (!checker_) return;
+    sqlite3_interrupt(checker_->Handle());
+    // The engine looks at the interrupt only between the b-trees' walk and the index lookups: the
+    // walk of a large file (seconds, at the check's low priority) would keep the exit and the
+    // program's end waiting. The copy is the watch's own and goes with the check, so it is emptied:
+    // every page the walk has yet to read then reads as none, and the walk ends at its error limit.
+    // The verdict of a stopped check is dropped, so those errors never count as damage.
+    if (!checkedCopy_.empty()) ::truncate(checkedCopy_.c_str(), 0);
 }
 
 std::optional<std::int64_t> IntegrityWatch::DataVersion() {
@@ -291,7 +303,7 @@ IntegrityWatch::Verdict IntegrityWatch::Now() {
     // A check under way gives way to the exit's own: its copy ends (seconds), its check stops.
     if (checking_) {
         yielding_ = true;
-        if (checker_) sqlite3_interrupt(checker_->Handle());
+        StopCheck();
         changed_.wait(lock, [this] { return !checking_; });
         yielding_ = false;
     }

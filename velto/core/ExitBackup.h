@@ -99,6 +99,8 @@ private:
     void Run();
     // Copies the file and checks the copy (`again`: not the first check).
     void CheckCopy(bool again);
+    // Stops the check under way (mutex_ held); its verdict is dropped.
+    void StopCheck();
     std::optional<std::int64_t> DataVersion();
 
     const std::string path_, key_;
@@ -108,6 +110,7 @@ private:
     std::mutex monitorMutex_;
     std::shared_ptr<platform::db::Database> monitor_;  // the file's data version, on the watch's connection
     std::shared_ptr<platform::db::Database> checker_;  // the copy's connection while a check runs
+    std::string checkedCopy_;                          // the file it reads
     std::optional<std::int64_t> soundAt_;              // the data version last checked and found sound
     std::optional<std::int64_t> quickSoundAt_;         // the data version last found sound by the quick check
     bool firstChecked_ = false, rechecking_ = false, stopping_ = false, damaged_ = false;

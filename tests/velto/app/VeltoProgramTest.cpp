@@ -133,6 +133,26 @@ TEST_F(VeltoProgramTest, ASessionEndingAtAStartUpMessageEndsTheProgram) {
     EXPECT_TRUE(std::filesystem::exists(EnterpriseFolder() + "BKUP/NBAKRUN.ZIP"));
 }
 
+// Without the launcher's taxpayer number the operator logs in through the login dialog, which
+// waits for an operator who never comes: the session's end leaves it as its "退出" does, and the
+// program ends with nobody logged in and nothing backed up.
+TEST_F(VeltoProgramTest, ASessionEndingAtTheLoginDialogEndsTheProgram) {
+    Start("");
+    // The dialog is up once the start-up has read the parameter and made the installation's password.
+    for (int i = 0; i < 600 && LoadDatabasePassword(false).empty(); ++i) {
+        ASSERT_EQ(process.state(), QProcess::Running);
+        QThread::msleep(50);
+    }
+    QThread::msleep(1500);
+    ASSERT_EQ(process.state(), QProcess::Running) << "the login dialog did not wait";
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(30000)) << "the program still waits at the login dialog";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(Actions().empty());
+    EXPECT_FALSE(fs::exists(EnterpriseFolder() + "BKUP/NBAKRUN.ZIP"));
+}
+
 TEST_F(VeltoProgramTest, ATaxpayerNumberThatIsNoFolderNameWritesNothing) {
     Start("../../91110108MA01DEMO");
     // The program tells the operator and ends; nothing is created for such a number meanwhile.

@@ -280,6 +280,48 @@ TEST_F(WatchedDatabase, ASoundFileIsArchivedBeforeAndAfterCommits) {
             << entry.path();
 }
 
+// The exit that finds the watch's first check under way stops it (its copy is emptied so that the
+// engine's walk of the b-trees ends): that check gives no verdict, so the errors of the emptied copy
+// count as no damage; the database file itself is untouched; the exit checks the file itself, and a
+// later check of the same file finds it sound.
+TEST_F(WatchedDatabase, ACheckStoppedByTheExitCountsAsNoneAndLeavesTheFileAsItWas) {
+    {
+        EnterpriseDatabase grow(dbPath, kKey);
+        grow.Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                  "INSERT INTO RZ_CZRZ SELECT '2024-02-01 10:00:00', 'w' || i, hex(randomblob(150)), '登录成功' FROM n");
+    }
+    const std::string before = ReadAll(dbPath);
+    EnterpriseDatabase db(dbPath, kKey);
+    IntegrityWatch& watch = StartIntegrityWatch(dbPath, kKey, kNoRecheck);
+    // Until the check's connection has the whole copy open (the copy's own writing is done by then)
+    // and has derived its key (a good part of a second in a sanitized build on a busy machine): the
+    // walk of the copy's b-trees is then under way, most of the time.
+    const std::string ours = std::string(kSnapshotFolderPrefix) + std::to_string(getpid()) + "-";
+    auto checking = [&] {
+        std::error_code ec;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+            const std::filesystem::path file = std::filesystem::read_symlink(fd.path(), ec);
+            if (!ec && file.parent_path().filename().string().rfind(ours, 0) == 0 &&
+                std::filesystem::file_size(file, ec) == before.size())
+                return true;
+        }
+        return false;
+    };
+    for (int wait = 0; wait < 3000 && !checking(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // (On a fast machine the check may have ended already: then its verdict stands.)
+    EXPECT_NE(watch.Now(), IntegrityWatch::Verdict::Damaged);
+    EXPECT_FALSE(watch.DamageFound());
+    EXPECT_TRUE(ReadAll(dbPath) == before) << "the database file changed";
+    EXPECT_EQ(Backup(db), 1);
+    EXPECT_TRUE(Replaced());
+    EXPECT_EQ(BackupFolder(), kOnlyTheArchive);
+
+    IntegrityWatch& again = StartIntegrityWatch(dbPath, kKey, kNoRecheck);
+    again.WaitUntilChecked();
+    EXPECT_EQ(again.Now(), IntegrityWatch::Verdict::Sound);
+}
+
 // The exit after commits since the watch's check: the quick check and the archive at once. The
 // archive holds the database file byte for byte, and the file it unpacks to (Python's zipfile)
 // gives the same rows as the database (the sqlcipher shell's dump of both).
