@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <regex>
 #include <tuple>
@@ -27,6 +28,10 @@ namespace sh = sheet;
 constexpr char kTaxpayerIdCharacters[] = "0123456789ABCDEFGHJKLMNPQRTUWXY";
 constexpr char kDigits[] = "0123456789";
 constexpr char kMoneyCharacters[] = "0123456789.-¥";
+// A photocopy's digit read again is put in question below this confidence, or with another digit
+// among the reader's choices at this confidence or above (a clean digit's choices stay near 0; a
+// speck's or a lost stroke's wrong digit had its right one there at 8 to 12).
+constexpr int kPhotocopyDigitBar = 95, kPhotocopyRivalBar = 5;
 
 // The words read in each window, once per window and character set (the amount and the tax share
 // their window, so do the code and the machine number).
@@ -203,6 +208,69 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     return v;
 }
 
+// Photocopy digits in question (see ReadFields): each sure value of `values` read again on its line with
+// the reader's choices; a value whose digits read otherwise, or one of whose digits is in question
+// and looks like no other glyph read as it in the values given, becomes doubtful.
+struct QuestionedValue {
+    const Value* value;
+    FieldReading* field;
+    const char* whitelist;
+};
+void DigitsQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, std::initializer_list<QuestionedValue> values) {
+    const auto digitsOf = [](const std::string& s) {
+        std::string d;
+        for (const char c : s)
+            if (std::isdigit(static_cast<unsigned char>(c))) d += c;
+        return d;
+    };
+    std::vector<InkBlob> cells;
+    std::vector<std::string> symbols;
+    std::vector<std::pair<std::size_t, FieldReading*>> questioned;  // a cell in question and its field
+    for (const QuestionedValue& q : values) {
+        if (!q.value->found || q.field->doubtful) continue;
+        const Word& w = q.value->word;
+        const int h = std::max(1, w.bottom - w.top);
+        const Zone line = text.Clipped(w.left - h / 3, w.top - h / 2, w.right - w.left + 2 * (h / 3), 2 * h, w.left, w.top);
+        std::vector<bool> inQuestion;
+        std::string again;
+        for (const Symbol& s : text.Symbols(latin, line, q.whitelist, tesseract::PSM_SINGLE_LINE, true)) {
+            if (s.text.size() != 1 || !std::isdigit(static_cast<unsigned char>(s.text[0]))) continue;
+            again += s.text;
+            bool rival = false;
+            for (std::size_t k = 0; k < s.alternatives.size() && k < s.alternativeConfidence.size(); ++k)
+                rival = rival || (std::isdigit(static_cast<unsigned char>(s.alternatives[k])) && s.alternativeConfidence[k] >= kPhotocopyRivalBar);
+            inQuestion.push_back(rival || s.confidence < kPhotocopyDigitBar);
+        }
+        if (again != digitsOf(w.text)) {
+            q.field->doubtful = true;
+            continue;
+        }
+        const std::vector<InkBlob> own = ValueCells(text.Page(), text, w).cells;
+        std::size_t digit = 0;
+        bool unsettled = false;
+        for (std::size_t k = 0; k < w.symbols.size(); ++k) {
+            const std::string& t = w.symbols[k].text;
+            if (t.size() != 1 || !std::isdigit(static_cast<unsigned char>(t[0]))) continue;
+            if (inQuestion[digit++]) {
+                // Its glyph is needed to settle it: without cells of its own the value stays in doubt.
+                if (own.size() != w.symbols.size()) unsettled = true;
+                else questioned.emplace_back(cells.size() + k, q.field);
+            }
+        }
+        if (unsettled) {
+            q.field->doubtful = true;
+            continue;
+        }
+        if (own.size() != w.symbols.size()) continue;
+        cells.insert(cells.end(), own.begin(), own.end());
+        for (const Symbol& c : w.symbols) symbols.push_back(c.text);
+    }
+    if (questioned.empty()) return;
+    const std::vector<Fellows> fellows = CompareFellowGlyphs(text.Page(), cells, symbols);
+    for (const auto& [cell, field] : questioned)
+        if (fellows[cell] != Fellows::kAlike) field->doubtful = true;
+}
+
 // True when the zone holds ink the size of a character's stroke. A line of paper alone is not given
 // to tesseract: on a noisy scan its thresholding would part the noise itself into thousands of
 // specks and read them for seconds into nothing.
@@ -330,30 +398,13 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     reading.tax = taxValue.reading;
     MoneyChecks(amountValue, taxValue, reading.amount, reading.tax);
     // On a photocopy a toner speck clinging to a digit can make both readings take it for another (a
-    // "1" with a speck on its stem read as "4" twice): there each digit of the code and the number, and
-    // of the amount and the tax, must also look like another read as it in the values of its size.
+    // "1" with a speck on its stem read as "4" twice), and so can a stroke erased with a rule (a 2
+    // without its foot read as "7"): there the code and the number, and the amount and the tax, are
+    // read once more each on its own line, with the reader's second choices. A digit it gives below the
+    // bar, or with another digit as a choice, must look like another read as it.
     if (form.greyGround) {
-        const auto digitsAlike = [&](std::initializer_list<std::pair<const Value*, FieldReading*>> values) {
-            std::vector<InkBlob> cells;
-            std::vector<std::string> symbols;
-            std::vector<FieldReading*> owners;
-            for (const auto& [value, field] : values) {
-                if (!value->found || field->doubtful) continue;
-                const std::vector<InkBlob> own = ValueCells(valueText.Page(), valueText, value->word).cells;
-                if (own.size() != value->word.symbols.size()) {
-                    field->doubtful = true;
-                    continue;
-                }
-                cells.insert(cells.end(), own.begin(), own.end());
-                for (const Symbol& c : value->word.symbols) symbols.push_back(c.text), owners.push_back(field);
-            }
-            const std::vector<Fellows> fellows = CompareFellowGlyphs(valueText.Page(), cells, symbols);
-            for (std::size_t k = 0; k < fellows.size(); ++k)
-                if (symbols[k].size() == 1 && std::isdigit(static_cast<unsigned char>(symbols[k][0])) && fellows[k] != Fellows::kAlike)
-                    owners[k]->doubtful = true;
-        };
-        digitsAlike({{&codeValue, &reading.code}, {&numberValue, &reading.number}});
-        digitsAlike({{&amountValue, &reading.amount}, {&taxValue, &reading.tax}});
+        DigitsQuestioned(latin, valueText, {{&codeValue, &reading.code, kDigits}, {&numberValue, &reading.number, kDigits}});
+        DigitsQuestioned(latin, valueText, {{&amountValue, &reading.amount, kMoneyCharacters}, {&taxValue, &reading.tax, kMoneyCharacters}});
     }
     // An id without its check character: its letters and digits of one shape must show by their own
     // shape, or look like others so read, which they are (in the other id, or in a sum read surely:

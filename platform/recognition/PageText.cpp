@@ -100,7 +100,10 @@ std::vector<Symbol> PageText::Symbols(tesseract::TessBaseAPI& api, const Zone& z
             tesseract::ChoiceIterator choice(*it);
             do {
                 const char* t = choice.GetUTF8Text();
-                if (t != nullptr && std::strlen(t) == 1 && t[0] != s.text[0]) s.alternatives.push_back(t[0]);
+                if (t != nullptr && std::strlen(t) == 1 && t[0] != s.text[0]) {
+                    s.alternatives.push_back(t[0]);
+                    s.alternativeConfidence.push_back(static_cast<int>(choice.Confidence()));
+                }
             } while (choice.Next());
         }
         symbols.push_back(std::move(s));

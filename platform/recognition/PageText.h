@@ -35,6 +35,7 @@ struct Symbol {
     bool wordStart = false;
     int wordConfidence = 0, wordLeft = 0, wordTop = 0, wordRight = 0, wordBottom = 0;
     std::string alternatives;  // the next-best characters, best first
+    std::vector<int> alternativeConfidence;  // and how confident the reader was of each
 };
 
 struct Word {
