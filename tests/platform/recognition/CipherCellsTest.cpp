@@ -1,7 +1,7 @@
 // The cipher area read where the print layer or the scan leaves it hard to read: printed ciphers
-// whose dashes are only a few pixels high at 200 dpi and the four codes of an anti-counterfeit
-// invoice printed across the frame's right rule are read exactly and sure; a last row printed on or
-// across the rule below the area stays right or doubtful.
+// whose dashes are only a few pixels high at 200 dpi, a cipher printed apart from the other values,
+// and the four codes of an anti-counterfeit invoice printed across the frame's right rule are read
+// exactly and sure; a last row printed on or across the rule below the area stays right or doubtful.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -80,6 +80,10 @@ TEST_F(CipherAreas, AreReadExactlyAndSureOrLeftDoubtful) {
         {"dashes at 200 dpi, a 108-character cipher", with108, Look(200, 0, 0, 0), true},
         {"the last row on the rule below", DashedCipher(4), Look(254, 0, 40, 0), false},
         {"the last row across the rule below", DashedCipher(5), Look(254, 0, 48, 4), false},
+        // The other values tell the print 60 pixels right of the form; the cipher lies at its box's left
+        // end, its first two columns left of where that offset puts the box.
+        {"the cipher at its box's left end, the other values right of theirs", DashedCipher(6), Look(254, 60, 0, 0, -74), true},
+        {"the cipher at its box's left end at 200 dpi", DashedCipher(7), Look(200, 70, 0, 3, -84), true},
         {"the codes across the frame's right rule", "", Look(254, 0, 0, 0, 70), true},
         {"the codes across the frame's right rule at 200 dpi", "", Look(200, 0, 0, 0, 85), true},
     };
@@ -102,8 +106,8 @@ TEST_F(CipherAreas, AreReadExactlyAndSureOrLeftDoubtful) {
 
 TEST_F(CipherAreas, SeededPagesWhoseCipherWasOnceLostAreReadExactlyAndSure) {
     // Placed 402: the frame's right rule crosses the rightmost code of a turned sheet, which reads as
-    // it is but not once the rule is taken out.
-    const std::pair<const char*, unsigned> pages[] = {{"placed", 402}};
+    // it is but not once the rule is taken out. Placed 418: the printed cipher at its box's left end.
+    const std::pair<const char*, unsigned> pages[] = {{"placed", 402}, {"placed", 418}};
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     for (const auto& [kind, seed] : pages) {
         SCOPED_TRACE(std::string(kind) + " " + std::to_string(seed));
