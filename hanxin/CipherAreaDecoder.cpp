@@ -408,6 +408,79 @@ int DecodeCodeWindow(const std::uint8_t* window, int width, int height, int stri
 
 namespace {
 
+// A window cut alike in two readings: same place, same pixels.
+bool SameWindow(const WindowSet& a, const WindowSet& b, int k) {
+    return a.origins[k].x == b.origins[k].x && a.origins[k].y == b.origins[k].y && a.widths[k] == b.widths[k] &&
+           a.heights[k] == b.heights[k] && a.pixels[k] == b.pixels[k];
+}
+
+// The windows of one reading of the band, binarised and grey.
+struct BandWindows {
+    WindowSet binarised, grey;
+};
+
+// One reading of the band's windows round the finder points in `points`: each code not yet in `mask`
+// is tried (but not where `before`, an earlier reading's windows, holds the same window: it would
+// fail again), and the mask of codes read is returned (the outer codes' corner points of this reading
+// moved to page pixels). `cancelled` is set when the reading is no longer wanted. The windows are
+// left in `cut` (before the speck filling).
+int ReadBandWindows(const std::vector<std::uint8_t>& band, const std::vector<std::uint8_t>& greyBand, int bandWidth,
+                    int bandHeight, Point bandOrigin, const GrowArray* points, CipherAreaCodes* codes, int mask,
+                    int mode, int scannerClass, int attempt, const SymbologyModule* module, AttemptCancel cancel,
+                    bool& cancelled, Point windowOrigins[2], const BandWindows* before, BandWindows& cut) {
+    if (cut.binarised.Cut(band, bandWidth, bandHeight, points) != kOk ||
+        cut.grey.Cut(greyBand, bandWidth, bandHeight, points) != kOk)
+        return -1;
+    WindowSet binarised = cut.binarised;
+    const WindowSet& greyWindows = cut.grey;
+    windowOrigins[0] = Point{binarised.origins[0].x + bandOrigin.x, binarised.origins[0].y + bandOrigin.y};
+    windowOrigins[1] = Point{binarised.origins[kCodeWindows - 1].x + bandOrigin.x,
+                             binarised.origins[kCodeWindows - 1].y + bandOrigin.y};
+
+    // The first attempt also gives each window its own Otsu threshold, for a code printed lighter or
+    // darker than the rest of the band. These are never inverted.
+    WindowSet ownThreshold;
+    const bool firstAttempt = attempt == 0;
+    if (firstAttempt) {
+        ownThreshold = greyWindows;
+        for (int k = 0; k < kCodeWindows; ++k)
+            BinarizeByThresholdTable(greyWindows.pixels[k].data(), greyWindows.widths[k], greyWindows.heights[k],
+                                     greyWindows.strides[k], ownThreshold.pixels[k].data(), mode, scannerClass, 0);
+    }
+
+    int read = 0;
+    for (int k = 0; k < kCodeWindows; ++k) {
+        if ((mask & CodeBit(k)) != 0) continue;
+        if (cancel.Cancelled(attempt)) {
+            cancelled = true;
+            break;
+        }
+        // The first attempt reads every window: its answer is the call's when not all four are read.
+        if (!firstAttempt && cancel.ReadElsewhere(k)) continue;
+        if (before != nullptr && SameWindow(before->binarised, binarised, k) && SameWindow(before->grey, greyWindows, k))
+            continue;
+        const std::uint8_t* greyWindow = greyWindows.pixels[k].data();
+        std::uint8_t* image = binarised.pixels[k].data();
+        int status = TryWindow(binarised, k, image, greyWindow, codes, module);
+        if (status != kOk) {
+            DespeckleImage(image, binarised.widths[k], binarised.heights[k], binarised.strides[k]);
+            status = TryWindow(binarised, k, image, greyWindow, codes, module);
+        }
+        if (status != kOk && firstAttempt)
+            status = TryWindow(binarised, k, ownThreshold.pixels[k].data(), greyWindow, codes, module);
+        if (status == kOk) {
+            read |= CodeBit(k);
+            cancel.Publish(k);
+        }
+    }
+    // Window pixels to page pixels for the outer codes read here.
+    if ((read & CodeBit(0)) != 0)
+        for (int i : {0, 2}) codes->corners[i] = Point{codes->corners[i].x + windowOrigins[0].x, codes->corners[i].y + windowOrigins[0].y};
+    if ((read & CodeBit(kCodeWindows - 1)) != 0)
+        for (int i : {1, 3}) codes->corners[i] = Point{codes->corners[i].x + windowOrigins[1].x, codes->corners[i].y + windowOrigins[1].y};
+    return read;
+}
+
 int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, CipherAreaCodes* codes, int mode,
                int scannerClass, int attempt, const SymbologyModule* module, AttemptCancel cancel) {
     stride = EffectiveStride(width, stride);
@@ -430,54 +503,40 @@ int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, Ciph
 
     PointList points;
     if (LocateSymbolCorners(band.data(), bandWidth, bandHeight, bandWidth, &points.array) != kOk) return kNoRowOfCodes;
-    // A code printed across a rule of the form has its finder points and modules broken along it: the
-    // rules are taken out and the points found again. Only a band that holds a row of codes pays for it.
-    if (EraseUprightRules(band.data(), greyBand.data(), bandWidth, bandHeight) > 0) {
-        GrowArrayClear(&points.array);
-        if (LocateSymbolCorners(band.data(), bandWidth, bandHeight, bandWidth, &points.array) != kOk) return kNoRowOfCodes;
-    }
-    WindowSet binarised, greyWindows;
-    if (binarised.Cut(band, bandWidth, bandHeight, &points.array) != kOk ||
-        greyWindows.Cut(greyBand, bandWidth, bandHeight, &points.array) != kOk)
-        return kNoRowOfCodes;
-
-    // The first attempt also gives each window its own Otsu threshold, for a code printed lighter or
-    // darker than the rest of the band. These are never inverted.
-    WindowSet ownThreshold;
-    const bool firstAttempt = attempt == 0;
-    if (firstAttempt) {
-        ownThreshold = greyWindows;
-        for (int k = 0; k < kCodeWindows; ++k)
-            BinarizeByThresholdTable(greyWindows.pixels[k].data(), greyWindows.widths[k], greyWindows.heights[k],
-                                     greyWindows.strides[k], ownThreshold.pixels[k].data(), mode, scannerClass, 0);
-    }
-
-    int mask = 0;
-    for (int k = 0; k < kCodeWindows; ++k) {
-        // The reading will not be used; the codes read so far are kept, as others may count on them.
-        if (cancel.Cancelled(attempt)) return mask;
-        // The first attempt reads every window: its answer is the call's when not all four are read.
-        if (!firstAttempt && cancel.ReadElsewhere(k)) continue;
-        const std::uint8_t* greyWindow = greyWindows.pixels[k].data();
-        std::uint8_t* image = binarised.pixels[k].data();
-        int status = TryWindow(binarised, k, image, greyWindow, codes, module);
-        if (status != kOk) {
-            DespeckleImage(image, binarised.widths[k], binarised.heights[k], binarised.strides[k]);
-            status = TryWindow(binarised, k, image, greyWindow, codes, module);
-        }
-        if (status != kOk && firstAttempt)
-            status = TryWindow(binarised, k, ownThreshold.pixels[k].data(), greyWindow, codes, module);
-        if (status == kOk) {
-            mask |= CodeBit(k);
-            cancel.Publish(k);
+    const Point bandOrigin{x0, y0};
+    Point windowOrigins[2] = {};
+    bool cancelled = false;
+    BandWindows first;
+    int mask = ReadBandWindows(band, greyBand, bandWidth, bandHeight, bandOrigin, &points.array, codes, 0, mode,
+                               scannerClass, attempt, module, cancel, cancelled, windowOrigins, nullptr, first);
+    if (mask < 0) return kNoRowOfCodes;
+    // A code printed across a rule of the form has its finder points and modules broken along it: when
+    // a code did not read, the rules are taken out, the points found again and the codes not read tried
+    // once more, each only where a rule ran through its window. Taking a rule out also changes the
+    // modules beside it, so a code that reads with the rule in place is never read without it.
+    if (mask != kAllCodesRead && !cancelled &&
+        EraseUprightRules(band.data(), greyBand.data(), bandWidth, bandHeight) > 0) {
+        WindowSet unmoved;
+        int untouched = 0;  // codes not read whose windows no rule crossed: they would fail again
+        if (unmoved.Cut(band, bandWidth, bandHeight, &points.array) == kOk)
+            for (int k = 0; k < kCodeWindows; ++k)
+                if ((mask & CodeBit(k)) == 0 && SameWindow(first.binarised, unmoved, k)) untouched |= CodeBit(k);
+        PointList erased;
+        if ((mask | untouched) != kAllCodesRead &&
+            LocateSymbolCorners(band.data(), bandWidth, bandHeight, bandWidth, &erased.array) == kOk) {
+            Point erasedOrigins[2] = {};
+            BandWindows second;
+            const int more = ReadBandWindows(band, greyBand, bandWidth, bandHeight, bandOrigin, &erased.array, codes,
+                                             mask | untouched, mode, scannerClass, attempt, module, cancel, cancelled,
+                                             erasedOrigins, &first, second);
+            if (more > 0) mask |= more;
         }
     }
-
-    // Window pixels to page pixels, whether or not the outer codes were read.
-    const Point left{binarised.origins[0].x + x0, binarised.origins[0].y + y0};
-    const Point right{binarised.origins[kCodeWindows - 1].x + x0, binarised.origins[kCodeWindows - 1].y + y0};
-    for (int i : {0, 2}) codes->corners[i] = Point{codes->corners[i].x + left.x, codes->corners[i].y + left.y};
-    for (int i : {1, 3}) codes->corners[i] = Point{codes->corners[i].x + right.x, codes->corners[i].y + right.y};
+    // The outer codes not read keep the first reading's window corners as their points.
+    if ((mask & CodeBit(0)) == 0)
+        for (int i : {0, 2}) codes->corners[i] = Point{codes->corners[i].x + windowOrigins[0].x, codes->corners[i].y + windowOrigins[0].y};
+    if ((mask & CodeBit(kCodeWindows - 1)) == 0)
+        for (int i : {1, 3}) codes->corners[i] = Point{codes->corners[i].x + windowOrigins[1].x, codes->corners[i].y + windowOrigins[1].y};
     return mask;
 }
 

@@ -129,22 +129,39 @@ Symbol ReadAmongNeighbours(tesseract::TessBaseAPI& api, const PageText& text, co
     return none;
 }
 
+// How far up and down of its box the cipher block may lie; marks of `touched` below.
+constexpr int kBlockPlay = 40;
+constexpr std::uint8_t kAcross = 1, kUpright = 2;
+
+// Where the cipher block may lie: its box placed by the print offset and grown up and down by
+// kBlockPlay, widened across to take in its box on the form as well. The offset is the one the other
+// values' text tells; a block printed apart from them (nearer its box's left end than they suggest)
+// still lies within its box on the form. Up and down the play covers the block's own; the rows the
+// area is grown by are kept to it, as the threshold leaves them out.
+Zone CipherAreaZone(const PageText& text) {
+    const Zone printed = text.ZoneOf(sh::kCipherArea, 0, kBlockPlay);
+    FormPlacement unshifted = text.Form();
+    unshifted.printOffsetX = 0;
+    const Zone onForm = PageText(text.Page(), unshifted, text.Monitor()).ZoneOf(sh::kCipherArea, 0, kBlockPlay);
+    if (printed.width <= 0 || printed.height <= 0 || onForm.width <= 0) return printed;
+    const int left = std::min(printed.left, onForm.left), right = std::max(printed.Right(), onForm.Right());
+    return text.Clipped(left, printed.top, right - left, printed.height, printed.centreX, printed.centreY);
+}
+
 // The cipher area of the page made ready for reading: the form's rules that reach into it (and
 // their grey edges) made paper, so that neither the rows' ink nor tesseract takes them for
 // characters. A print layer off the form may set a row of the cipher across a rule: where ink goes on
 // just above and below a rule (or left and right of an upright one), a character's stroke crosses it
 // there and that stretch of it is kept; `touched` marks the stretches of rule that ink touched, kAcross
 // for a rule across the area and kUpright for an upright one (a
-// glyph there may have lost a stroke that lay along the rule). The area is the cipher box placed by the print offset
-// and grown up and down by kBlockPlay, for an offset the printed text told only roughly (the rows are found among other
-// ink by their pitch; across, the block has room in its box, and the caption left of it stays out). Returns the area's
-// box; `ink` the area's ink after that.
-constexpr int kBlockPlay = 40;
-constexpr std::uint8_t kAcross = 1, kUpright = 2;
+// glyph there may have lost a stroke that lay along the rule). The area is CipherAreaZone's, grown up and down
+// for an offset the printed text told only roughly (the rows are found among other ink by their pitch; across,
+// the block has room in its box, and the caption left of it stays out). Returns the area's box; `ink` the
+// area's ink after that.
 Zone CleanCipherArea(const PageText& text, GreyImage& sub, std::vector<std::uint8_t>& ink,
                      std::vector<std::uint8_t>& touched) {
     const GreyImage& page = text.Page();
-    const Zone area = text.ZoneOf(sh::kCipherArea, 0, kBlockPlay);
+    const Zone area = CipherAreaZone(text);
     if (area.width < 40 || area.height < 40) return area;
     sub.width = area.width;
     sub.height = area.height;

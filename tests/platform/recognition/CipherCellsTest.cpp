@@ -1,18 +1,20 @@
 // The cipher area read where the print layer or the scan leaves it hard to read: printed ciphers
-// whose dashes are only a few pixels high at 200 dpi and the four codes of an anti-counterfeit
-// invoice printed across the frame's right rule are read exactly and sure; a last row printed on or
-// across the rule below the area stays right or doubtful.
+// whose dashes are only a few pixels high at 200 dpi, a cipher printed apart from the other values,
+// and the four codes of an anti-counterfeit invoice printed across the frame's right rule are read
+// exactly and sure; a last row printed on or across the rule below the area stays right or doubtful.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/text/TextCodec.h"
 #include "tests/platform/recognition/EngineTest.h"
 #include "tests/support/Oracle.h"
 #include "tests/support/pages/InvoicePageMaker.h"
+#include "tests/support/pages/PageKinds.h"
 
 namespace {
 
@@ -34,14 +36,41 @@ struct CipherCase {
     bool sure;                      // must be read exactly and sure; else right or doubtful
 };
 
-invoicepages::Degradation Look(int dpi, int printOffsetX, int printOffsetY, int font, int codesX = 0) {
+// cipherX: the cipher block's (or the codes') own offset across, on top of the print offset.
+invoicepages::Degradation Look(int dpi, int printOffsetX, int printOffsetY, int font, int cipherX = 0) {
     invoicepages::Degradation d;
     d.dpi = dpi, d.printOffsetX = printOffsetX, d.printOffsetY = printOffsetY, d.font = font;
-    d.placed[invoicepages::kPlaceCipher] = invoicepages::Offset{codesX, 0};
+    d.placed[invoicepages::kPlaceCipher] = invoicepages::Offset{cipherX, 0};
     return d;
 }
 
-class CipherAreas : public recognitiontest::EngineTest {};
+class CipherAreas : public recognitiontest::EngineTest {
+protected:
+    // Reads the page and checks its cipher: a right area decoded from the codes, or the printed cipher
+    // right or doubtful, and where `sure`, right and sure.
+    void ExpectCipher(const invoicepages::InvoicePage& page, bool sure) {
+        std::string error;
+        const std::string path = dir.Path() + "/cipher.tif";
+        ASSERT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
+        auto record = Request(path);
+        ASSERT_EQ(engine->Recognise(record.data()), rec::kRecognised) << engine->LastError();
+        if (page.antiCounterfeit) {
+            ASSERT_EQ(record[rr::kFlags], 1);
+            EXPECT_EQ(record[rr::kFlags + 1], 1) << "the codes were not decoded";
+            std::array<std::uint8_t, rec::kCipherAreaSize> area{};
+            ASSERT_TRUE(engine->DecodedCipherArea(area.data()));
+            EXPECT_EQ(area, page.cipherArea);
+            return;
+        }
+        const std::string read = platform::text::GbkToUtf8(rec::GetText(record.data(), rr::kCipher));
+        const bool doubtful = (engine->DoubtfulFields() & 1u << rec::kFieldCipher) != 0;
+        EXPECT_TRUE(doubtful || read == page.cipher) << "read as sure: " << read << "\nprinted:       " << page.cipher;
+        if (sure) {
+            EXPECT_EQ(read, page.cipher);
+            EXPECT_FALSE(doubtful);
+        }
+    }
+};
 
 TEST_F(CipherAreas, AreReadExactlyAndSureOrLeftDoubtful) {
     const std::string with108 = invoicepages::CipherText108(invoicepages::MakeCipherArea(61));
@@ -51,6 +80,10 @@ TEST_F(CipherAreas, AreReadExactlyAndSureOrLeftDoubtful) {
         {"dashes at 200 dpi, a 108-character cipher", with108, Look(200, 0, 0, 0), true},
         {"the last row on the rule below", DashedCipher(4), Look(254, 0, 40, 0), false},
         {"the last row across the rule below", DashedCipher(5), Look(254, 0, 48, 4), false},
+        // The other values tell the print 60 pixels right of the form; the cipher lies at its box's left
+        // end, its first two columns left of where that offset puts the box.
+        {"the cipher at its box's left end, the other values right of theirs", DashedCipher(6), Look(254, 60, 0, 0, -74), true},
+        {"the cipher at its box's left end at 200 dpi", DashedCipher(7), Look(200, 70, 0, 3, -84), true},
         {"the codes across the frame's right rule", "", Look(254, 0, 0, 0, 70), true},
         {"the codes across the frame's right rule at 200 dpi", "", Look(200, 0, 0, 0, 85), true},
     };
@@ -67,26 +100,20 @@ TEST_F(CipherAreas, AreReadExactlyAndSureOrLeftDoubtful) {
             page.cipher = c.cipher;
             if (c.cipher.size() == 112) page.machine = "499000123456";
         }
-        std::string error;
-        const std::string path = dir.Path() + "/cipher.tif";
-        ASSERT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
-        auto record = Request(path);
-        ASSERT_EQ(engine->Recognise(record.data()), rec::kRecognised) << engine->LastError();
-        if (page.antiCounterfeit) {
-            ASSERT_EQ(record[rr::kFlags], 1);
-            EXPECT_EQ(record[rr::kFlags + 1], 1) << "the codes were not decoded";
-            std::array<std::uint8_t, rec::kCipherAreaSize> area{};
-            ASSERT_TRUE(engine->DecodedCipherArea(area.data()));
-            EXPECT_EQ(area, page.cipherArea);
-            continue;
-        }
-        const std::string read = platform::text::GbkToUtf8(rec::GetText(record.data(), rr::kCipher));
-        const bool doubtful = (engine->DoubtfulFields() & 1u << rec::kFieldCipher) != 0;
-        EXPECT_TRUE(doubtful || read == c.cipher) << "read as sure: " << read << "\nprinted:       " << c.cipher;
-        if (c.sure) {
-            EXPECT_EQ(read, c.cipher);
-            EXPECT_FALSE(doubtful);
-        }
+        ExpectCipher(page, c.sure);
+    }
+}
+
+TEST_F(CipherAreas, SeededPagesWhoseCipherWasOnceLostAreReadExactlyAndSure) {
+    // Placed 402: the frame's right rule crosses the rightmost code of a turned sheet, which reads as
+    // it is but not once the rule is taken out. Placed 418: the printed cipher at its box's left end.
+    const std::pair<const char*, unsigned> pages[] = {{"placed", 402}, {"placed", 418}};
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    for (const auto& [kind, seed] : pages) {
+        SCOPED_TRACE(std::string(kind) + " " + std::to_string(seed));
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage(kind, seed, invoicepages::KindOptions{});
+        ASSERT_EQ(page.antiCounterfeit, seed == 402);
+        ExpectCipher(page, true);
     }
 }
 
