@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "platform/recognition/FieldConfirmation.h"
 #include "platform/recognition/ForeignInk.h"
@@ -306,36 +308,161 @@ void RereadCrowdedCells(tesseract::TessBaseAPI& latin, const PageText& text, con
     for (std::size_t k = 0; k < cells.size(); ++k) apart.text += apart.characters[k], apart.lowest = std::min(apart.lowest, apart.confidence[k]);
 }
 
-FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& text, const Zone& zone,
-                          std::string& why) {
+// A copy of the page, white but for the zone, where the zone's ink is made black at a threshold close
+// to its paper (print faded to a light grey reads as well as black) and the form's long rules are
+// taken away (a print layer shifted onto a rule has the rule across its characters). `bridged`, the
+// strokes that crossed a rule are joined again across it, and only they: the rule's ink is given back
+// where ink goes on straight above and below it (a closing upright, kept to the rule).
+platform::image::GreyImage CleanedZone(const PageText& text, const Zone& zone, bool bridged = false) {
+    const platform::image::GreyImage& page = text.Page();
+    platform::image::GreyImage copy;
+    copy.width = page.width, copy.height = page.height;
+    copy.pixels.assign(page.pixels.size(), 255);
+    if (zone.width < 2 || zone.height < 2) return copy;
+    // The paper: the grey below which a fifth of the zone's pixels lie (the zone is mostly paper).
+    const int paper = GreyOfShare(page, zone, 5);
+    const int threshold = std::max(40, paper - 50);
+    PixPtr ink(pixCreate(zone.width, zone.height, 1));
+    l_uint32* data = pixGetData(ink.get());
+    const int wpl = pixGetWpl(ink.get());
+    for (int y = 0; y < zone.height; ++y)
+        for (int x = 0; x < zone.width; ++x)
+            if (page.pixels[static_cast<std::size_t>(zone.top + y) * page.width + zone.left + x] <= threshold)
+                SET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x);
+    const int ruleLength = std::max(20, static_cast<int>(std::lround(text.Length(160))));
+    PixPtr rules(pixOpenBrick(nullptr, ink.get(), ruleLength, 1));
+    if (rules && bridged) {
+        // The rule with its edges, whose grey the threshold may have taken or not.
+        PixPtr wide(pixDilateBrick(nullptr, rules.get(), 1, 3));
+        if (wide) {
+            pixSubtract(ink.get(), ink.get(), wide.get());
+            const int across = static_cast<int>(std::lround(text.Length(10))) + 5;
+            PixPtr joined(pixCloseBrick(nullptr, ink.get(), 1, across));
+            if (joined) {
+                pixAnd(joined.get(), joined.get(), wide.get());
+                pixOr(ink.get(), ink.get(), joined.get());
+            }
+        }
+    } else if (rules) {
+        pixSubtract(ink.get(), ink.get(), rules.get());
+    }
+    for (int y = 0; y < zone.height; ++y)
+        for (int x = 0; x < zone.width; ++x)
+            if (GET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x))
+                copy.pixels[static_cast<std::size_t>(zone.top + y) * page.width + zone.left + x] = 0;
+    return copy;
+}
+
+// Whether a stroke of a digit may have been erased with a rule the date was printed over: ink ended
+// on the rule inside a digit's cell (the bar of a 7 lying along it leaves a 1). A rule that only
+// crossed the strokes, or passed between the characters, took nothing of them.
+bool RuleMayHaveTakenDigitStroke(const std::vector<ErasedRule>& rules, const std::vector<InkBlob>& cells) {
+    for (const ErasedRule& r : rules) {
+        const bool across = r.right - r.left >= r.bottom - r.top;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            const InkBlob& c = cells[k];
+            if (HanPlace(k) || r.left >= c.right || r.right <= c.left || r.top >= c.bottom || r.bottom <= c.top) continue;
+            const int from = across ? c.left : c.top, to = across ? c.right : c.bottom;
+            if (std::any_of(r.ends.begin(), r.ends.end(), [&](int at) { return at >= from && at < to; })) return true;
+        }
+    }
+    return false;
+}
+
+// The digits of a line read without all of 年月日, in their order, and the least confidence among
+// them; none unless they are a date's eight and each of 年月日 read stands after as many digits as in
+// a date (the boxes of a broken glyph's reading stray too far to be placed in cells).
+std::pair<std::string, int> DigitsInOrder(const std::vector<Symbol>& line) {
+    std::string digits;
+    int lowest = 100;
+    for (const Symbol& s : line) {
+        if (Digit(s.text)) {
+            digits += s.text, lowest = std::min(lowest, s.confidence);
+            continue;
+        }
+        const std::size_t before = s.text == kHan[0] ? 4 : s.text == kHan[1] ? 6 : 8;
+        if (digits.size() != before) return {"", 0};
+    }
+    if (digits.size() != kDateLength - kHanPlaces.size()) return {"", 0};
+    return {digits, lowest};
+}
+
+// Whether one of the rules erased ran across a digit's cell.
+bool RuleAcrossDigits(const std::vector<ErasedRule>& rules, const std::vector<InkBlob>& cells) {
+    for (const ErasedRule& r : rules)
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            const InkBlob& c = cells[k];
+            if (!HanPlace(k) && r.left < c.right && r.right > c.left && r.top < c.bottom && r.bottom > c.top) return true;
+        }
+    return false;
+}
+
+FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& original, const PageText& text,
+                          const Zone& zone, const std::vector<ErasedRule>& rules, std::string& why) {
     FieldReading date;
     static constexpr char kDateCharacters[] = "0123456789年月日";
     // Read line by line where the ink stands in runs (the nearest few), then as a block where no run
     // held it (the ink too broken or too crowded for runs).
     std::vector<Symbol> line;
     std::size_t start = 0;
+    std::vector<std::vector<Symbol>> runLines;
     const std::vector<Zone> runs = TextRuns(text, zone);
     for (std::size_t r = 0; r < std::min<std::size_t>(runs.size(), 4) && start == line.size(); ++r) {
         line = NearestLineSymbols(text.Symbols(chinese, runs[r], kDateCharacters, tesseract::PSM_SINGLE_LINE), runs[r]);
+        runLines.push_back(line);
         start = DateStart(line);
     }
     if (start == line.size()) {
         line = NearestLineSymbols(text.Symbols(chinese, zone, kDateCharacters, tesseract::PSM_SINGLE_BLOCK), zone);
         start = DateStart(line);
     }
-    if (start == line.size()) {
-        why = "no date line:";
-        return date;
-    }
+    // The second reading's cells: those of our own components, taken again from a black-and-white
+    // copy of the band where the characters' ink did not come out whole.
+    DateInk ink;
+    std::optional<platform::image::GreyImage> copy;
+    std::optional<PageText> copyText;
+    const auto takeCells = [&](const Word& box) {
+        copyText.reset();
+        ink = DateCells(text, box, text.Page());
+        if (ink.foreign && ink.broken) {
+            copy = NearPaper(text, DateBand(text, box));
+            copyText.emplace(*copy, text.Form(), text.Monitor());
+            ink = DateCells(*copyText, box, text.Page());
+        }
+    };
     std::string digits;
     int lowest = 100;
     Word box;
-    box.left = line[start].left, box.top = line[start].top, box.right = line[start].right, box.bottom = line[start].bottom;
-    for (std::size_t k = 0; k < kDateLength; ++k) {
-        const Symbol& s = line[start + k];
-        if (Digit(s.text)) digits += s.text, lowest = std::min(lowest, s.confidence);
-        box.left = std::min(box.left, s.left), box.right = std::max(box.right, s.right);
-        box.top = std::min(box.top, s.top), box.bottom = std::max(box.bottom, s.bottom);
+    bool cellsTaken = false;
+    if (start != line.size()) {
+        box.left = line[start].left, box.top = line[start].top, box.right = line[start].right, box.bottom = line[start].bottom;
+        for (std::size_t k = 0; k < kDateLength; ++k) {
+            const Symbol& s = line[start + k];
+            if (Digit(s.text)) digits += s.text, lowest = std::min(lowest, s.confidence);
+            box.left = std::min(box.left, s.left), box.right = std::max(box.right, s.right);
+            box.top = std::min(box.top, s.top), box.bottom = std::max(box.bottom, s.bottom);
+        }
+    } else {
+        // 年月日 not read (their thin strokes lost to a 1-bit scan's threshold): a run whose ink parts
+        // into a date's eleven cells, 年月日 among them by their own measures, gives the digits read in
+        // its line.
+        for (const std::vector<Symbol>& l : runLines) {
+            if (l.size() < kDateLength - kHanPlaces.size()) continue;
+            Word extent;
+            extent.left = l.front().left, extent.right = l.back().right, extent.top = l.front().top, extent.bottom = l.front().bottom;
+            for (const Symbol& s : l) extent.top = std::min(extent.top, s.top), extent.bottom = std::max(extent.bottom, s.bottom);
+            takeCells(extent);
+            if (ink.foreign) continue;
+            std::tie(digits, lowest) = DigitsInOrder(l);
+            if (digits.size() == kDateLength - kHanPlaces.size()) {
+                box = extent, cellsTaken = true;
+                break;
+            }
+        }
+        if (!cellsTaken) {
+            why = "no date line:";
+            return date;
+        }
     }
     date.value = digits.substr(2);
     date.confidence = lowest;
@@ -348,19 +475,13 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         why = "no such day";
         return date;
     }
-    // The second reading: the cells of our own components, the digits among them read apart; taken
-    // again from a black-and-white copy of the band where the characters' ink did not come out whole.
-    const Zone band = DateBand(text, box);
-    std::optional<platform::image::GreyImage> copy;
-    std::optional<PageText> copyText;
-    DateInk ink = DateCells(text, box, text.Page());
-    if (ink.foreign && ink.broken) {
-        copy = NearPaper(text, band);
-        copyText.emplace(*copy, text.Form(), text.Monitor());
-        ink = DateCells(*copyText, box, text.Page());
-    }
+    if (!cellsTaken) takeCells(box);
     if (ink.foreign) {
         why = ink.why;
+        return date;
+    }
+    if (RuleMayHaveTakenDigitStroke(rules, ink.cells)) {
+        why = "a digit's stroke may lie along the rule it was printed over";
         return date;
     }
     const PageText& inkText = copyText ? *copyText : text;
@@ -380,51 +501,49 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         date.confidence = std::min(date.confidence, again.lowest) / 2;
         return date;
     }
+    // Where a rule ran across the digits, the strokes crossing it were kept with the rule's ink between
+    // them, which may close a digit's open curve (the hook of a 6 made an 8): the digits must read the
+    // same with the rule's ink all taken away.
+    if (RuleAcrossDigits(rules, digitCells)) {
+        const platform::image::GreyImage gapped = CleanedZone(original, zone);
+        const PageText gappedText(gapped, text.Form(), text.Monitor());
+        const CellsReading gap = ReadCellsApart(latin, gappedText, digitCells, "0123456789");
+        if (!gap.complete || gap.text != digits || gap.lowest < kConfidentApart) {
+            why = "the digits read \"" + gap.text + "\" without the rule they were printed over";
+            date.confidence = std::min(date.confidence, gap.lowest) / 2;
+            return date;
+        }
+    }
     date.doubtful = false;
     return date;
 }
 
-// A copy of the page, white but for the zone, where the zone's ink is made black at a threshold close
-// to its paper (print faded to a light grey reads as well as black) and the form's long rules are
-// taken away (a print layer shifted onto a rule has the rule across its characters).
-platform::image::GreyImage CleanedZone(const PageText& text, const Zone& zone) {
-    const platform::image::GreyImage& page = text.Page();
-    platform::image::GreyImage copy;
-    copy.width = page.width, copy.height = page.height;
-    copy.pixels.assign(page.pixels.size(), 255);
-    if (zone.width < 2 || zone.height < 2) return copy;
-    // The paper: the grey below which a fifth of the zone's pixels lie (the zone is mostly paper).
-    const int paper = GreyOfShare(page, zone, 5);
-    const int threshold = std::max(40, paper - 50);
-    PixPtr ink(pixCreate(zone.width, zone.height, 1));
-    l_uint32* data = pixGetData(ink.get());
-    const int wpl = pixGetWpl(ink.get());
-    for (int y = 0; y < zone.height; ++y)
-        for (int x = 0; x < zone.width; ++x)
-            if (page.pixels[static_cast<std::size_t>(zone.top + y) * page.width + zone.left + x] <= threshold)
-                SET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x);
-    const int ruleLength = std::max(20, static_cast<int>(std::lround(text.Length(160))));
-    PixPtr rules(pixOpenBrick(nullptr, ink.get(), ruleLength, 1));
-    if (rules) pixSubtract(ink.get(), ink.get(), rules.get());
-    for (int y = 0; y < zone.height; ++y)
-        for (int x = 0; x < zone.width; ++x)
-            if (GET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x))
-                copy.pixels[static_cast<std::size_t>(zone.top + y) * page.width + zone.left + x] = 0;
-    return copy;
-}
-
 }  // namespace
 
-FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& text, const Zone& zone,
-                      std::string& why) {
-    FieldReading r = ReadDateOnce(chinese, latin, text, zone, why);
+FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& original, const PageText& text,
+                      const Zone& zone, const std::vector<ErasedRule>& rules, std::string& why) {
+    FieldReading r = ReadDateOnce(chinese, latin, original, text, zone, rules, why);
+    // Printed over a rule, it is read again with the rule taken away and the strokes that crossed it
+    // joined across: erased with the rule's ink kept at each crossing, a slanted stroke keeps a stretch
+    // of the rule with it and leaves the digits unsure.
+    const bool ruled = std::any_of(rules.begin(), rules.end(), [&](const ErasedRule& e) {
+        return e.left < zone.Right() && e.right > zone.left && e.top < zone.Bottom() && e.bottom > zone.top;
+    });
+    if (r.doubtful && ruled) {
+        const platform::image::GreyImage joined = CleanedZone(original, zone, true);
+        const PageText joinedText(joined, text.Form(), text.Monitor());
+        std::string again;
+        const FieldReading j = ReadDateOnce(chinese, latin, original, joinedText, zone, rules, again);
+        why += "; joined: " + again;
+        if (!j.doubtful) return j;
+    }
     if (r.value.empty()) {
         // Not found on the page as scanned: looked for again in black and white, without the rules.
         const platform::image::GreyImage cleaned = CleanedZone(text, zone);
         const PageText cleanedText(cleaned, text.Form(), text.Monitor());
         cleanedText.SetPage(chinese);
         std::string again;
-        r = ReadDateOnce(chinese, latin, cleanedText, zone, again);
+        r = ReadDateOnce(chinese, latin, original, cleanedText, zone, rules, again);
         why += "; cleaned: " + again;
         text.SetPage(chinese);
         text.SetPage(latin);

@@ -8,12 +8,15 @@
 
 #include <tesseract/baseapi.h>
 
+#include "platform/recognition/ForeignInk.h"
 #include "platform/recognition/PageText.h"
 #include "platform/recognition/SheetReading.h"
 
 namespace platform::recognition {
 
-FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& text, const Zone& zone,
-                      std::string& why);
+// `text` is the page with the form's `rules` erased (a print layer shifted onto a rule has it across
+// the date's characters), `original` the page as it was.
+FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& original, const PageText& text,
+                      const Zone& zone, const std::vector<ErasedRule>& rules, std::string& why);
 
 }  // namespace platform::recognition

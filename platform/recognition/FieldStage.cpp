@@ -345,6 +345,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     const Zone numberWindow = FieldWindow(text, sh::kNumberSpot, sh::kNumber);
     // The amount and the tax share their view, on any free line of it.
     const Zone amountWindow = FieldViewWindow(text, sh::kAmountSpot, sh::kAmount), taxWindow = FieldViewWindow(text, sh::kTaxSpot, sh::kTax);
+    const Zone dateWindow = FieldWindow(text, sh::kDateSpot, sh::kDate);
     // These values are read on a copy of the page without the form's rules in their windows: a value
     // printed over a rule would be read with it, or not found at all.
     platform::image::GreyImage unruled = text.Page();
@@ -358,7 +359,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
             columns.push_back(static_cast<int>(std::lround(text.X(x) - formX)));
         const int length = static_cast<int>(text.Length(150)), play = static_cast<int>(text.Length(12));
         const int thickest = std::max(3, static_cast<int>(text.Length(10)));
-        for (const Zone& window : {codeWindow, numberWindow, amountWindow, taxWindow})
+        for (const Zone& window : {codeWindow, numberWindow, amountWindow, taxWindow, dateWindow})
             for (const ErasedRule& r : EraseFormRules(unruled, window, rows, columns, length, play, thickest)) erased.rules.push_back(r);
     }
     const PageText valueText(unruled, form, models.monitor);
@@ -466,9 +467,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     tesseract::TessBaseAPI& chinese = models.chinese;
     text.SetPage(chinese);
     {
-        const Zone zone = FieldWindow(text, sh::kDateSpot, sh::kDate);
         std::string why;
-        reading.date = ReadDate(chinese, latin, text, zone, why);
+        reading.date = ReadDate(chinese, latin, text, valueText, dateWindow, erased.rules, why);
     }
     if (names) {
         auto line = [&](const sh::Box& box, int growY) {

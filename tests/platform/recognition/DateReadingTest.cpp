@@ -1,8 +1,8 @@
 // The invoice date read from pages the page maker draws: a table of date pictures (the CJK fonts and
 // the monospaced ones, digits in a CJK font, characters close or apart, a slightly larger or smaller
-// print with grey noise, a shifted print layer, 1-bit) reads exactly and sure; a day no month has, a
-// ball-pen line across the date and a date faded under a speckled ground are never passed as sure
-// unless exact.
+// print with grey noise, a shifted print layer, 1-bit, printed over the frame's rule) reads exactly and
+// sure; a day no month has, a ball-pen line across the date, a date faded under a speckled ground and
+// one over the frame's rule are never passed as sure unless exact.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -111,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DatePicture{"Dpi300", "261119", 0, 0, false, 0, 1.0, 0, 0, 0, false, 128, 0, 300, 0, 0},
                       DatePicture{"Dpi300Kai", "260721", 1, 3, false, 0, 1.0, 0, 0, 0, false, 128, 0, 300, 0, 0},
                       DatePicture{"Dpi200", "260104", 0, 0, false, 0, 1.0, 0, 0, 0, false, 128, 0, 200, 0, 0},
-                      DatePicture{"Dpi300Placed", "260414", 0, 3, false, 0, 1.0, 0, 0, 0, false, 128, 0, 300, -80, 12}),
+                      DatePicture{"Dpi300Placed", "260414", 0, 3, false, 0, 1.0, 0, 0, 0, false, 128, 0, 300, -80, 12},
+                      DatePicture{"OnTheFrameRule", "260219", 0, 0, false, 0, 1.0, 0, 0, 0, false, 128, 0, 254, 0, 48}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class DoubtfulDates : public DatePictures {};
@@ -133,6 +134,22 @@ TEST_F(DoubtfulDates, APenLineAcrossTheDateIsDoubtful) {
           invoicepages::PageMark{invoicepages::PageMark::Tick, sh::kDate.x + 100, sh::kDate.y, 60, sh::kDate.height, 40, 3}}) {
         const FieldReading date = ReadDateOf(page, {line});
         EXPECT_TRUE(date.doubtful) << line.x;
+    }
+}
+
+// Printed over the frame's rule at any height, the rule through its digits' tops, middles or feet
+// (where a stroke of a digit may lie along it, or the rule's ink kept at a crossing may close a curve),
+// the date is exact or doubtful.
+TEST_F(DoubtfulDates, ADateOverTheFrameRuleIsNeverWrongAndSure) {
+    const struct {
+        const char* date;
+        int cjkFont, font, placedX, placedY;
+    } placements[] = {{"260412", 0, 0, 0, 44}, {"261130", 0, 3, 40, 52}, {"260607", 1, 0, -30, 58}, {"250728", 0, 4, 20, 66},
+                      {"260915", 1, 3, 0, 72}, {"261026", 0, 0, 60, 78}};
+    for (const auto& p : placements) {
+        const FieldReading date =
+            ReadDateOf(Page({"", p.date, p.cjkFont, p.font, false, 0, 1.0, 0, 0, 0, false, 128, 0, 254, p.placedX, p.placedY}));
+        EXPECT_TRUE(date.doubtful || date.value == p.date) << p.date << " at " << p.placedY << ": " << date.value;
     }
 }
 
