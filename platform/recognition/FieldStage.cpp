@@ -185,10 +185,11 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         return v;
     }
     // A value printed over a rule was read with the rule erased, and with it any stroke of its own
-    // that lay along the rule (the bar of a 7 read as a 1): where ink ended on the rule inside it,
-    // read with the rule it must say the same.
+    // that lay along the rule (the bar of a 7 read as a 1): where ink ended on the rule inside a
+    // character that a lost stroke could have made, read with the rule it must say the same.
     const std::vector<ErasedRule> crossing = erased != nullptr ? erased->Crossing(v.word) : std::vector<ErasedRule>{};
-    if (!crossing.empty() && erased->original != nullptr && RuleMayHaveTakenStroke(crossing, v.word)) {
+    if (!crossing.empty() && erased->original != nullptr && RuleMayHaveTakenStroke(crossing, v.word) &&
+        !NoStrokeLostToRules(crossing, v.word, ink.cells)) {
         const int h = std::max(1, v.word.bottom - v.word.top);
         const Zone line = erased->original->Clipped(v.word.left - h, v.word.top - h / 2, v.word.right - v.word.left + 2 * h, 2 * h,
                                                     window.centreX, window.centreY);
