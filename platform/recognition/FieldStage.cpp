@@ -327,6 +327,18 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                                      1 << 30, nullptr, &erased);
     reading.amount = amountValue.reading;
     reading.tax = taxValue.reading;
+    // Another sum, with its "¥" or without, standing in a value's own column (the tax printed far from
+    // its place, on the amount's side of a print layer placed astray) leaves which is the value a guess.
+    static const std::regex sum(R"((?:¥)?-?\d{1,9}\.\d\d)");
+    const auto anotherSum = [&](const Value& value, const std::vector<Word>& column) {
+        return value.found && std::any_of(column.begin(), column.end(), [&](const Word& w) {
+                   const bool apart = std::min(w.right, value.word.right) <= std::max(w.left, value.word.left) ||
+                                      std::min(w.bottom, value.word.bottom) <= std::max(w.top, value.word.top);
+                   return apart && std::regex_match(w.text, sum);
+               });
+    };
+    if (anotherSum(amountValue, amountSide)) reading.amount.doubtful = true;
+    if (anotherSum(taxValue, taxSide)) reading.tax.doubtful = true;
     MoneyChecks(amountValue, taxValue, reading.amount, reading.tax);
     // On a photocopy a toner speck clinging to a digit can make both readings take it for another (a
     // "1" with a speck on its stem read as "4" twice): there each digit of the code and the number, and

@@ -45,11 +45,13 @@ struct Finding {
 // Upside-down 7: a J of the buyer's id read as a 3 by both readings, its glyph within a loose measure
 // of the id's other 3. Salt-pepper 813: a Q whose tail the noise ate read as a 0 by both readings.
 // Photocopy 1006: a toner speck on the stem of the code's 1 read as a 4 by both readings.
+// Placed 1441: the tax printed a line low on the amount's side of a print layer placed astray, taken
+// surely for the amount (the amount itself read without its "¥").
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
                                  {"placed", 226},   {"dpi-300", 125},  {"dpi-300", 129},   {"seal", 203},
-                                 {"photocopy", 260}, {"upside-down", 7}, {"salt-pepper", 813}, {"photocopy", 1006}};
+                                 {"photocopy", 260}, {"upside-down", 7}, {"salt-pepper", 813}, {"photocopy", 1006}, {"placed", 1441}};
 // The same for the second drawer: page 25 of its seed 1.
 constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPage = 25;
 
