@@ -190,10 +190,11 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         return v;
     }
     // A value printed over a rule was read with the rule erased, and with it any stroke of its own
-    // that lay along the rule (the bar of a 7 read as a 1): where ink ended on the rule inside it,
-    // read with the rule it must say the same.
+    // that lay along the rule (the bar of a 7 read as a 1): where ink ended on the rule inside a
+    // character that a lost stroke could have made, read with the rule it must say the same.
     const std::vector<ErasedRule> crossing = erased != nullptr ? erased->Crossing(v.word) : std::vector<ErasedRule>{};
-    if (!crossing.empty() && erased->original != nullptr && RuleMayHaveTakenStroke(crossing, v.word)) {
+    if (!crossing.empty() && erased->original != nullptr && RuleMayHaveTakenStroke(crossing, v.word) &&
+        !NoStrokeLostToRules(crossing, v.word, ink.cells)) {
         const int h = std::max(1, v.word.bottom - v.word.top);
         const Zone line = erased->original->Clipped(v.word.left - h, v.word.top - h / 2, v.word.right - v.word.left + 2 * h, 2 * h,
                                                     window.centreX, window.centreY);
@@ -397,6 +398,18 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                                      1 << 30, nullptr, &erased);
     reading.amount = amountValue.reading;
     reading.tax = taxValue.reading;
+    // Another sum, with its "¥" or without, standing in a value's own column (the tax printed far from
+    // its place, on the amount's side of a print layer placed astray) leaves which is the value a guess.
+    static const std::regex sum(R"((?:¥)?-?\d{1,9}\.\d\d)");
+    const auto anotherSum = [&](const Value& value, const std::vector<Word>& column) {
+        return value.found && std::any_of(column.begin(), column.end(), [&](const Word& w) {
+                   const bool apart = std::min(w.right, value.word.right) <= std::max(w.left, value.word.left) ||
+                                      std::min(w.bottom, value.word.bottom) <= std::max(w.top, value.word.top);
+                   return apart && std::regex_match(w.text, sum);
+               });
+    };
+    if (anotherSum(amountValue, amountSide)) reading.amount.doubtful = true;
+    if (anotherSum(taxValue, taxSide)) reading.tax.doubtful = true;
     MoneyChecks(amountValue, taxValue, reading.amount, reading.tax);
     // On a photocopy a toner speck clinging to a digit can make both readings take it for another (a
     // "1" with a speck on its stem read as "4" twice), and so can a stroke erased with a rule (a 2

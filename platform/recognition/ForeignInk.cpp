@@ -221,6 +221,34 @@ std::vector<ErasedRule> EraseFormRules(GreyImage& page, const Zone& zone, const 
     return erased;
 }
 
+bool NoStrokeLostToRules(const std::vector<ErasedRule>& crossing, const Word& word, const std::vector<InkBlob>& cells) {
+    if (cells.empty() || cells.size() != word.symbols.size()) return false;
+    for (const ErasedRule& r : crossing) {
+        const bool across = r.right - r.left >= r.bottom - r.top;
+        for (const int at : r.ends) {
+            if (at < (across ? word.left : word.top) || at >= (across ? word.right : word.bottom)) continue;
+            if (!across) {
+                // An upright rule takes nothing of a character it passes beside; through a digit it may
+                // take a side (an 8 left a 3).
+                const bool through = std::any_of(cells.begin(), cells.end(), [&](const InkBlob& c) {
+                    const std::size_t k = static_cast<std::size_t>(&c - cells.data());
+                    return r.left < c.right + 2 && r.right > c.left - 2 && word.symbols[k].text != "¥" && word.symbols[k].text != ".";
+                });
+                if (through) return false;
+                continue;
+            }
+            // The stroke that ended there may reach the rule a pixel or two beside its cell's box.
+            const auto cell = std::find_if(cells.begin(), cells.end(), [&](const InkBlob& c) { return at >= c.left - 2 && at < c.right + 2; });
+            if (cell == cells.end()) return false;
+            const std::string& symbol = word.symbols[static_cast<std::size_t>(cell - cells.begin())].text;
+            if (symbol == "1" || symbol == "3" || symbol == "4" || symbol == "7") return false;
+            const bool leftHalf = 2 * (at - cell->left) < cell->Width(), upperHalf = r.top + r.bottom < cell->top + cell->bottom;
+            if (symbol == "6" && leftHalf && upperHalf) return false;
+        }
+    }
+    return true;
+}
+
 ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& word, double widest) {
     ValueInk out;
     const int wordHeight = std::max(1, word.bottom - word.top);
@@ -278,6 +306,19 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
             out.foreign = true, out.why = "ink of another grey";
         }
     }
+    // A speck of noise standing alone in the word's box is no character: of the small characters only
+    // the point stands apart, on the line the others stand on (a "-" is wider).
+    std::vector<double> bottoms;
+    for (const InkBlob* b : own)
+        if (b->Height() > 0.6 * h) bottoms.push_back(b->bottom);
+    const double line = Median(bottoms);
+    const auto stray = [&](const InkBlob* b) {
+        if (std::max(b->Width(), b->Height()) >= 0.25 * h || bottoms.empty() || std::fabs(b->bottom - line) <= 0.2 * h) return false;
+        return std::none_of(own.begin(), own.end(), [&](const InkBlob* o) {
+            return o != b && std::max(o->Width(), o->Height()) >= 0.25 * h && std::min(o->right, b->right) > std::max(o->left, b->left);
+        });
+    };
+    own.erase(std::remove_if(own.begin(), own.end(), stray), own.end());
     // The characters: blobs overlapping in x form one cell (the parts of a broken or dotted glyph).
     for (const InkBlob* b : own) {
         if (!out.cells.empty()) {

@@ -38,6 +38,16 @@ struct ErasedRule {
 std::vector<ErasedRule> EraseFormRules(platform::image::GreyImage& page, const Zone& zone, const std::vector<int>& rows,
                                        const std::vector<int>& columns, int length, int play, int thickest);
 
+// Where a line read with the rules it was printed over says otherwise (a rule through a line leads
+// the reading astray, or loses it), what the rule may have taken decides. A straight stroke lying
+// along a rule across the line goes with it: the bar of a 7 leaves a 1, the base of a 2 a 7, the
+// top of a 5 a 3 (or, its stem and bowl alone, a 6 from the stroke's left end), and a 9 whose top
+// the rule cut may pass for a 4; the curves of the other digits only touch a rule, and what is left
+// of them reads as they are. An upright rule through a digit may take a side of it (an 8 leaves a
+// 3). True when no character of `word` (one cell of `cells` each, on the page without the rules)
+// on which ink ended on a rule of `crossing` could have been made by losing a stroke to it.
+bool NoStrokeLostToRules(const std::vector<ErasedRule>& crossing, const Word& word, const std::vector<InkBlob>& cells);
+
 // The ink of a zone as blobs (8-connected), after joining dots closer than `join` pixels.
 std::vector<InkBlob> InkBlobs(const platform::image::GreyImage& page, const Zone& zone, int join);
 

@@ -24,6 +24,7 @@ struct InkCase {
     std::vector<BesideMark> extra;  // besides the ten characters of the value
     int boxed;                // how many of them the word's box holds
     bool foreign;
+    int cells = 0;  // the character cells found, where not the boxed characters'
 };
 
 void PrintTo(const InkCase& c, std::ostream* os) { *os << c.name; }
@@ -59,7 +60,7 @@ TEST_P(ValueInk, FindsWhatStandsBesideTheWord) {
     const rec::ValueInk ink = rec::ValueCells(page, text, word);
     EXPECT_EQ(ink.foreign, c.foreign) << ink.why;
     if (!c.foreign) {
-        EXPECT_EQ(ink.cells.size(), static_cast<std::size_t>(c.boxed));
+        EXPECT_EQ(ink.cells.size(), static_cast<std::size_t>(c.cells != 0 ? c.cells : c.boxed));
     }
 }
 
@@ -72,7 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
                       InkCase{"a rule along the line under it", {{0, kTop + kHeight + 6, 500, 2}}, kCount, false},
                       InkCase{"its last character left out of the word", {}, kCount - 1, true},
                       InkCase{"a thin character left out, close after it", {{kAfter + 12, kTop, 4, kHeight}}, kCount, true},
-                      InkCase{"a stroke taller than the characters", {{kLeft + 30, kTop - 14, 3, kHeight + 28}}, kCount, true}),
+                      InkCase{"a stroke taller than the characters", {{kLeft + 30, kTop - 14, 3, kHeight + 28}}, kCount, true},
+                      InkCase{"a speck of noise high between two characters", {{kLeft + kWidth + 2, kTop + 2, 3, 3}}, kCount, false},
+                      InkCase{"a point on the line between two characters",
+                              {{kLeft + kWidth + 2, kTop + kHeight - 4, 4, 4}},
+                              kCount,
+                              false,
+                              kCount + 1}),
     [](const auto& info) {
         std::string name;
         for (const char* c = info.param.name; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
@@ -137,6 +144,71 @@ INSTANTIATE_TEST_SUITE_P(
         for (const char* c = info.param.name; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
+
+// Where ink ended on a rule inside a value, the rule may have taken a straight stroke of a character
+// with it: only the characters such a loss makes (a 1 from a 7, a 7 from a 2, a 3 or a 6 from a 5, a
+// 4 from a 9) must be read again with the rule; an upright rule matters only through a digit.
+struct LostStrokeCase {
+    const char* name;
+    const char* symbols;  // one per cell, the cells 22 pixels apart, 14 wide, rows 10 to 34
+    bool across;
+    int at;        // where ink ended on the rule (x across; y upright)
+    int position;  // the rule's row across, its column upright
+    bool none;     // no character could have lost a stroke to it
+};
+
+void PrintTo(const LostStrokeCase& c, std::ostream* os) { *os << c.name; }
+
+class LostStrokes : public ::testing::TestWithParam<LostStrokeCase> {};
+
+TEST_P(LostStrokes, OnlyTheCharactersALostStrokeMakesNeedTheRule) {
+    const LostStrokeCase& c = GetParam();
+    rec::Word word;
+    std::vector<rec::InkBlob> cells;
+    for (int i = 0; c.symbols[i] != '\0'; ++i) {
+        rec::Symbol s;
+        s.text = std::string(1, c.symbols[i]);
+        s.left = i * 22, s.top = 10, s.right = i * 22 + 14, s.bottom = 34;
+        word.Add(s);
+        cells.push_back(rec::InkBlob{s.left, s.top, s.right, s.bottom, 100, 0});
+    }
+    rec::ErasedRule rule = c.across ? rec::ErasedRule{0, c.position, 400, c.position + 3, {c.at}}
+                                    : rec::ErasedRule{c.position, 0, c.position + 3, 60, {c.at}};
+    EXPECT_EQ(rec::NoStrokeLostToRules({rule}, word, cells), c.none);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LostStrokes,
+    ::testing::Values(LostStrokeCase{"the top of a 9 on the rule", "90685", true, 5, 8, true},
+                      LostStrokeCase{"a 1 whose bar the rule may have taken", "91685", true, 27, 8, false},
+                      LostStrokeCase{"a 7 whose base the rule may have taken", "97685", true, 27, 32, false},
+                      LostStrokeCase{"a 3 whose top the rule may have taken", "93685", true, 27, 8, false},
+                      LostStrokeCase{"a 4 that may be a 9 cut at its top", "94685", true, 27, 8, false},
+                      LostStrokeCase{"a 6 ending on the rule from its left, on top", "90685", true, 45, 8, false},
+                      LostStrokeCase{"a 6 touching the rule on its right", "90685", true, 55, 8, true},
+                      LostStrokeCase{"a 6 touching the rule under it from its left", "90685", true, 45, 33, true},
+                      LostStrokeCase{"a stroke reaching the rule just beside a 0's box", "90685", true, 21, 8, true},
+                      LostStrokeCase{"ink ending between the characters", "90685", true, 18, 8, false},
+                      LostStrokeCase{"ink ending beyond the value", "11111", true, 200, 8, true},
+                      LostStrokeCase{"an upright rule between two characters", "90685", false, 20, 16, true},
+                      LostStrokeCase{"an upright rule through an 8", "90685", false, 20, 68, false}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+TEST(LostStrokes, CellsThatDoNotMatchTheCharactersProveNothing) {
+    rec::Word word;
+    for (int i = 0; i < 3; ++i) {
+        rec::Symbol s;
+        s.text = "0";
+        s.left = i * 22, s.top = 10, s.right = i * 22 + 14, s.bottom = 34;
+        word.Add(s);
+    }
+    const std::vector<rec::InkBlob> twoCells{{0, 10, 14, 34, 100, 0}, {22, 10, 36, 34, 100, 0}};
+    EXPECT_FALSE(rec::NoStrokeLostToRules({rec::ErasedRule{0, 8, 400, 11, {5}}}, word, twoCells));
+}
 
 // Only a character with a descender reaches below the line of the others: a "Q" read as "0" (both
 // readings alike) does not pass.
