@@ -49,7 +49,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
                                  {"placed", 226},   {"dpi-300", 125},  {"dpi-300", 129},   {"seal", 203},
-                                 {"photocopy", 260}, {"upside-down", 7}, {"salt-pepper", 813}, {"photocopy", 1006}};
+                                 {"photocopy", 260}, {"upside-down", 7}, {"salt-pepper", 813}, {"photocopy", 1006},
+                                 {"salt-pepper", 1412}};
 // The same for the second drawer: page 25 of its seed 1.
 constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPage = 25;
 
