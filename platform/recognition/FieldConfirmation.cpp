@@ -268,6 +268,17 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
     return true;
 }
 
+bool UnderBarCharactersConfirmed(const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const CellsReading& apart) {
+    if (first.size() != firstConfidence.size() || apart.characters.size() != first.size() || apart.confidence.size() != first.size() ||
+        apart.crowded.size() != first.size() || apart.strayOutside)
+        return false;
+    for (std::size_t k = 0; k < first.size(); ++k)
+        if (firstConfidence[k] < kConfidentCharacter &&
+            (apart.characters[k] != first[k] || apart.crowded[k] || apart.confidence[k] < kConfidentCharacter))
+            return false;
+    return true;
+}
+
 namespace {
 
 enum class Verdict { kOpen, kConfirmed, kRefuted };

@@ -63,6 +63,11 @@ std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page,
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
                    const std::vector<std::string>& first, const CellsReading& apart, bool checked, std::string& why);
 
+// A value whose first reading (`first`, one symbol per cell) left characters under the confidence bar
+// (`firstConfidence`): each of those must be read apart as the same symbol, alone in its cell, and
+// itself above that bar.
+bool UnderBarCharactersConfirmed(const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const CellsReading& apart);
+
 // A value's character cells and the symbols read for them, one per cell.
 struct ValueGlyphs {
     std::vector<InkBlob> cells;
