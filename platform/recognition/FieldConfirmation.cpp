@@ -268,30 +268,49 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
     return true;
 }
 
+bool UnderBarCharactersConfirmed(const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const CellsReading& apart) {
+    if (first.size() != firstConfidence.size() || apart.characters.size() != first.size() || apart.confidence.size() != first.size() ||
+        apart.crowded.size() != first.size() || apart.strayOutside)
+        return false;
+    for (std::size_t k = 0; k < first.size(); ++k)
+        if (firstConfidence[k] < kConfidentCharacter &&
+            (apart.characters[k] != first[k] || apart.crowded[k] || apart.confidence[k] < kConfidentCharacter))
+            return false;
+    return true;
+}
+
 namespace {
 
 enum class Verdict { kOpen, kConfirmed, kRefuted };
 
 // What the glyph's own shape says of a look-alike character read as `symbol`: a B or a D stands on a
 // straight stem, an 8, a 0 or a Q is curved on its left; a 6 closes a loop, a G does not; a Q's tail
-// reaches below the line. A 0 still needs its fellow glyph (its shape does not tell it from a Q whose
-// tail stays short), a 7 and a J theirs (their shapes differ too much in the faces in use to measure).
+// reaches below the line; a dotted 0 holds a dot in its loop, which a D or a Q never does (a 0 of a
+// face without the dot still needs its fellow glyph: its shape does not tell it from a Q whose tail
+// stays short); a J ends in a hook back under its stem, a 7 comes down to the left without one.
 Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
     switch (symbol) {
         case 'B':
+            return e.left == LeftSide::kStraight ? Verdict::kConfirmed : e.left == LeftSide::kCurved ? Verdict::kRefuted : Verdict::kOpen;
         case 'D':
+            if (e.island) return Verdict::kRefuted;
             return e.left == LeftSide::kStraight ? Verdict::kConfirmed : e.left == LeftSide::kCurved ? Verdict::kRefuted : Verdict::kOpen;
         case '8':
             return e.left == LeftSide::kCurved ? Verdict::kConfirmed : e.left == LeftSide::kStraight ? Verdict::kRefuted : Verdict::kOpen;
         case 'Q':
-            if (e.left == LeftSide::kStraight) return Verdict::kRefuted;
+            if (e.left == LeftSide::kStraight || e.island) return Verdict::kRefuted;
             return e.left == LeftSide::kCurved && belowLine ? Verdict::kConfirmed : Verdict::kOpen;
         case '0':
-            return e.left == LeftSide::kStraight ? Verdict::kRefuted : Verdict::kOpen;
+            if (e.left == LeftSide::kStraight) return Verdict::kRefuted;
+            return e.island && e.left == LeftSide::kCurved && !belowLine ? Verdict::kConfirmed : Verdict::kOpen;
         case '6':
             return e.loops == 1 ? Verdict::kConfirmed : e.loops == 0 ? Verdict::kRefuted : Verdict::kOpen;
         case 'G':
             return e.loops == 0 ? Verdict::kConfirmed : e.loops > 0 ? Verdict::kRefuted : Verdict::kOpen;
+        case 'J':
+            return e.descent == Descent::kHook ? Verdict::kConfirmed : e.descent == Descent::kDiagonal ? Verdict::kRefuted : Verdict::kOpen;
+        case '7':
+            return e.descent == Descent::kDiagonal ? Verdict::kConfirmed : e.descent == Descent::kHook ? Verdict::kRefuted : Verdict::kOpen;
         default:
             return Verdict::kOpen;
     }
@@ -329,11 +348,13 @@ bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyp
         const char symbol = symbols[k][0];
         const InkBlob& c = cells[k];
         const GlyphShapeEvidence shape = ShapeEvidence(page, GlyphBox{symbol, false, c.left, c.top, c.Width(), c.Height()}, threshold);
-        const Verdict verdict = ShapeVerdict(symbol, shape, ReachesBelowLine(cells, k));
+        const bool below = ReachesBelowLine(cells, k);
+        const Verdict verdict = ShapeVerdict(symbol, shape, below);
         if (verdict == Verdict::kRefuted) return false;
         if (verdict == Verdict::kConfirmed) continue;
-        // A 0 whose left side is not plainly curved may be a D.
-        const bool needsShape = symbol == '0' && shape.left != LeftSide::kCurved;
+        // A 0 whose left side is not plainly curved may be a D; a Q without its tail below the line a
+        // 9 with a speck beside it, which may look like another Q by little more than a 0 does.
+        const bool needsShape = (symbol == '0' && shape.left != LeftSide::kCurved) || (symbol == 'Q' && !below);
         if (needsShape || !(FellowsTell(symbol) || symbol == '0') || alike[k] != Fellows::kAlike) return false;
         if (symbol == '0' && sameZero[k] != Fellows::kAlike) return false;
     }

@@ -63,6 +63,11 @@ std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page,
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
                    const std::vector<std::string>& first, const CellsReading& apart, bool checked, std::string& why);
 
+// A value whose first reading (`first`, one symbol per cell) left characters under the confidence bar
+// (`firstConfidence`): each of those must be read apart as the same symbol, alone in its cell, and
+// itself above that bar.
+bool UnderBarCharactersConfirmed(const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const CellsReading& apart);
+
 // A value's character cells and the symbols read for them, one per cell.
 struct ValueGlyphs {
     std::vector<InkBlob> cells;
@@ -72,9 +77,10 @@ struct ValueGlyphs {
 // Without a check character nothing catches a letter and a digit of nearly one shape (B and 8, D and
 // Q and 0, G and 6, J and 7 of a taxpayer id's alphabet) that both readings take for each other: each
 // such character of `id` is sure only where its glyph's own shape tells it from its look-alikes (a
-// straight stem, a curved side, a closed loop, a tail below the line), or, for the pairs a glyph's
-// likeness tells apart, where it looks like another glyph read as it in `id` or in `fellows` (the
-// same print's other values, in the same face and size). Shape evidence against it refutes it.
+// straight stem, a curved side, a closed loop, a dot inside a 0, a J's hook, a 7's slant, a tail
+// below the line), or, for the pairs a glyph's likeness tells apart, where it looks like another
+// glyph read as it in `id` or in `fellows` (the same print's other values, in the same face and size;
+// a Q only with its tail below the line). Shape evidence against it refutes it.
 bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyphs& id, const std::vector<ValueGlyphs>& fellows);
 
 }  // namespace platform::recognition

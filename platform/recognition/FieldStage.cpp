@@ -289,6 +289,26 @@ bool TaxpayerIdLengthHolds(const std::string& id) {
     return (n == 15 || n == 17 || n == 18 || n == 20) && TaxpayerIdHolds(id);
 }
 
+// A taxpayer number whose first reading left a character under the bar is read apart: each such
+// character must come out the same and above the bar there, and the whole agree as any value's
+// readings must (a number with its check character that holds needs only the agreement).
+void ConfirmUnderBar(tesseract::TessBaseAPI& latin, const PageText& text, bool (*checked)(const std::string&), Value& v) {
+    if (!v.found || !v.reading.doubtful || v.why != "a character below the bar") return;
+    const ValueInk ink = ValueCells(text.Page(), text, v.word);
+    if (ink.foreign || ink.cells.size() != v.word.symbols.size() || v.word.text != v.reading.value) return;
+    const CellsReading again = ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters);
+    if (!CellsFitCharacters(ink.cells, again.text)) return;
+    std::vector<std::string> first;
+    std::vector<int> confidence;
+    for (const Symbol& c : v.word.symbols) first.push_back(c.text), confidence.push_back(c.confidence);
+    std::string why;
+    if (!UnderBarCharactersConfirmed(first, confidence, again) ||
+        !ReadingsAgree(text.Page(), ink.cells, first, again, checked(v.reading.value), why))
+        return;
+    v.reading.doubtful = false;
+    v.why.clear();
+}
+
 // Each sum is printed after its "¥"; no rate of the tax is above 17 %, so a tax above that share of
 // the amount (or of the other sign) shows that one of the two was misread, and so does a tax that is
 // not the amount's at any rate in use.
@@ -377,10 +397,12 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     const Value numberValue = ReadValue(latin, valueText, valueWords, numberWindow, kDigits, number, {}, nullptr, 0, 1 << 30, nullptr, &erased);
     reading.number = numberValue.reading;
     const auto checked = [](const std::string& id) { return id.size() == 18 && TaxpayerIdHolds(id); };
-    const Value buyerValue = ReadValue(latin, text, words, FieldWindow(text, sh::kBuyerSpot, sh::kBuyerId), kTaxpayerIdCharacters, id,
-                                       {}, nullptr, 0, 1 << 30, checked);
-    const Value sellerValue = ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters,
-                                        id, {}, nullptr, 0, 1 << 30, checked);
+    Value buyerValue = ReadValue(latin, text, words, FieldWindow(text, sh::kBuyerSpot, sh::kBuyerId), kTaxpayerIdCharacters, id,
+                                 {}, nullptr, 0, 1 << 30, checked);
+    Value sellerValue = ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id,
+                                  {}, nullptr, 0, 1 << 30, checked);
+    ConfirmUnderBar(latin, text, checked, buyerValue);
+    ConfirmUnderBar(latin, text, checked, sellerValue);
     reading.buyerId = buyerValue.reading;
     reading.sellerId = sellerValue.reading;
     for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId})

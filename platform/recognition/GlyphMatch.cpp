@@ -96,14 +96,9 @@ std::vector<GlyphVote> MatchGlyphs(const GreyImage& page, const std::vector<Glyp
 
 namespace {
 
-// The side of a glyph's ink ("1" in `dark`, `width` x `height`) facing left. A line is fitted through
-// each row's first ink over the middle half of the glyph's height; a stem keeps to it within a pixel
-// or so down to a twentieth of the height from the top and from the bottom (where a serif may only
-// reach further left), a curve leaves it there by a good part of the glyph's width, or already in the
-// middle (the waist of an 8). A row's first ink is the first dark pixel with a dark neighbour, so
-// that a lone speck before it does not count.
-LeftSide LeftSideOf(const std::vector<std::uint8_t>& dark, int width, int height) {
-    if (width < 6 || height < 12) return LeftSide::kUnsure;
+// Each row's first ink from the left (-1: none): the first dark pixel with a dark neighbour, so that a
+// lone speck before it does not count.
+std::vector<double> FirstInk(const std::vector<std::uint8_t>& dark, int width, int height) {
     const auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < width && y < height && dark[static_cast<std::size_t>(y) * width + x]; };
     std::vector<double> first(static_cast<std::size_t>(height), -1.0);
     for (int y = 0; y < height; ++y)
@@ -112,20 +107,47 @@ LeftSide LeftSideOf(const std::vector<std::uint8_t>& dark, int width, int height
                 first[static_cast<std::size_t>(y)] = x;
                 break;
             }
-    const int midFrom = height / 4, midTo = height - height / 4, end = std::max(1, height / 20);
-    double n = 0, my = 0, mx = 0;
-    for (int y = midFrom; y < midTo; ++y) {
-        if (first[static_cast<std::size_t>(y)] < 0) return LeftSide::kUnsure;  // a row without a stroke: broken print
-        n += 1, my += y, mx += first[static_cast<std::size_t>(y)];
+    return first;
+}
+
+// The line fitted through the first ink of rows `from` to `to` (least squares, x as a function of y),
+// and how far the rows stray from it at most, to the left (`low`, negative) and right (`high`).
+struct EdgeLine {
+    bool fitted = false;  // false where a row holds no ink (broken print) or too few rows
+    double slope = 0, x = 0, y = 0, low = 0, high = 0;
+    double Off(const std::vector<double>& first, int row) const { return first[static_cast<std::size_t>(row)] - (x + slope * (row - y)); }
+};
+EdgeLine FitEdge(const std::vector<double>& first, int from, int to) {
+    EdgeLine line;
+    double n = 0;
+    for (int y = from; y < to; ++y) {
+        if (first[static_cast<std::size_t>(y)] < 0) return line;
+        n += 1, line.y += y, line.x += first[static_cast<std::size_t>(y)];
     }
-    my /= n, mx /= n;
+    if (n < 3) return line;
+    line.y /= n, line.x /= n;
     double syy = 0, sxy = 0;
-    for (int y = midFrom; y < midTo; ++y) syy += (y - my) * (y - my), sxy += (y - my) * (first[static_cast<std::size_t>(y)] - mx);
-    const double slope = syy > 0 ? sxy / syy : 0.0;
-    const auto off = [&](int y) { return first[static_cast<std::size_t>(y)] - (mx + slope * (y - my)); };
-    double low = 0, high = 0;
-    for (int y = midFrom; y < midTo; ++y) low = std::min(low, off(y)), high = std::max(high, off(y));
-    const double middleSpread = high - low;
+    for (int y = from; y < to; ++y) syy += (y - line.y) * (y - line.y), sxy += (y - line.y) * (first[static_cast<std::size_t>(y)] - line.x);
+    line.slope = syy > 0 ? sxy / syy : 0.0;
+    for (int y = from; y < to; ++y) line.low = std::min(line.low, line.Off(first, y)), line.high = std::max(line.high, line.Off(first, y));
+    line.fitted = true;
+    return line;
+}
+
+// The side of a glyph's ink ("1" in `dark`, `width` x `height`) facing left. A line is fitted through
+// each row's first ink over the middle half of the glyph's height; a stem keeps to it within a pixel
+// or so down to a twentieth of the height from the top and from the bottom (where a serif may only
+// reach further left), a curve leaves it there by a good part of the glyph's width, or already in the
+// middle (the waist of an 8). A row's first ink is the first dark pixel with a dark neighbour, so
+// that a lone speck before it does not count.
+LeftSide LeftSideOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+    if (width < 6 || height < 12) return LeftSide::kUnsure;
+    const std::vector<double> first = FirstInk(dark, width, height);
+    const int end = std::max(1, height / 20);
+    const EdgeLine line = FitEdge(first, height / 4, height - height / 4);
+    if (!line.fitted) return LeftSide::kUnsure;  // a row without a stroke: broken print
+    const double slope = line.slope, middleSpread = line.high - line.low;
+    const auto off = [&](int y) { return line.Off(first, y); };
     // How far the glyph's top and bottom rows stand in from the line (a serif stands out: negative).
     if (first[static_cast<std::size_t>(end)] < 0 || first[static_cast<std::size_t>(height - 1 - end)] < 0) return LeftSide::kUnsure;
     const double topIn = off(end), bottomIn = off(height - 1 - end);
@@ -138,16 +160,78 @@ LeftSide LeftSideOf(const std::vector<std::uint8_t>& dark, int width, int height
     return LeftSide::kUnsure;
 }
 
-// The paper the ink encloses, in pieces at least a fifth of the glyph wide and an eighth of it high
-// (a pinhole in a stroke is no loop). Leptonica fills the paper reached from outside.
-int LoopsOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+// How a J or a 7 comes down: the left edge of its stroke is fitted by a line over the second quarter
+// of its height (below a top bar or serif, above a J's hook, which starts at three fifths of the
+// height in the thinnest face). Over the lowest quarter a J's hook, under a stem in the glyph's right
+// half, reaches left of that line by a third of the glyph's width or more; a 7's stroke, leaning down
+// to the left by a fifth of its height or more, keeps to the line or bends upright (right of it). A
+// stroke that is not straight over the fitted rows, or a broken one, tells nothing.
+Descent DescentOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+    if (width < 6 || height < 12) return Descent::kUnsure;
+    const std::vector<double> first = FirstInk(dark, width, height);
+    const EdgeLine line = FitEdge(first, height / 4, height / 2);
+    if (!line.fitted || line.high - line.low > std::max(2.0, 0.12 * width)) return Descent::kUnsure;
+    const double slope = line.slope;
+    const auto off = [&](int y) { return line.Off(first, y); };
+    const int end = std::max(1, height / 20);
+    double leftmost = 0;
+    for (int y = height - height / 4; y < height - end; ++y) {
+        if (first[static_cast<std::size_t>(y)] < 0) return Descent::kUnsure;
+        leftmost = std::min(leftmost, off(y));
+    }
+    // A J's stem stands on the right (a 1's foot, as wide as a hook, runs out on both sides of a stem
+    // in the middle).
+    if (leftmost <= -width / 3.0 && std::fabs(slope) <= 0.3 && line.x >= 0.55 * width) return Descent::kHook;
+    if (leftmost >= -std::max(2.0, 0.15 * width) && slope <= -0.2) return Descent::kDiagonal;
+    return Descent::kUnsure;
+}
+
+// The glyph's ink as a 1-bit image for Leptonica (null where it cannot be made).
+Pix* PixOf(const std::vector<std::uint8_t>& dark, int width, int height) {
     Pix* pix = pixCreate(width, height, 1);
-    if (pix == nullptr) return -1;
+    if (pix == nullptr) return nullptr;
     l_uint32* data = pixGetData(pix);
     const int wpl = pixGetWpl(pix);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             if (dark[static_cast<std::size_t>(y) * width + x]) SET_DATA_BIT(data + static_cast<std::ptrdiff_t>(y) * wpl, x);
+    return pix;
+}
+
+// Whether a piece of ink stands alone inside the glyph's loop, about its middle and of a dot's size
+// at least (an eighth of the glyph wide, a twelfth high), as the dot of a dotted 0 does; a speck of
+// noise is smaller.
+bool IslandOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+    Pix* pix = PixOf(dark, width, height);
+    if (pix == nullptr) return false;
+    Boxa* boxes = pixConnCompBB(pix, 8);
+    pixDestroy(&pix);
+    if (boxes == nullptr) return false;
+    const int count = boxaGetCount(boxes);
+    int largest = -1, largestArea = 0;
+    for (int i = 0; i < count; ++i) {
+        l_int32 bx = 0, by = 0, bw = 0, bh = 0;
+        if (boxaGetBoxGeometry(boxes, i, &bx, &by, &bw, &bh) == 0 && bw * bh > largestArea) largest = i, largestArea = bw * bh;
+    }
+    bool island = false;
+    l_int32 ox = 0, oy = 0, ow = 0, oh = 0;
+    if (largest >= 0 && boxaGetBoxGeometry(boxes, largest, &ox, &oy, &ow, &oh) == 0)
+        for (int i = 0; i < count && !island; ++i) {
+            l_int32 bx = 0, by = 0, bw = 0, bh = 0;
+            if (i == largest || boxaGetBoxGeometry(boxes, i, &bx, &by, &bw, &bh) != 0) continue;
+            const double cx = bx + bw / 2.0, cy = by + bh / 2.0;
+            island = 8 * bw >= ow && 12 * bh >= oh && 2 * bw <= ow && 2 * bh <= oh && bx > ox && by > oy && bx + bw < ox + ow &&
+                     by + bh < oy + oh && std::fabs(cx - (ox + ow / 2.0)) <= ow / 6.0 && std::fabs(cy - (oy + oh / 2.0)) <= oh / 6.0;
+        }
+    boxaDestroy(&boxes);
+    return island;
+}
+
+// The paper the ink encloses, in pieces at least a fifth of the glyph wide and an eighth of it high
+// (a pinhole in a stroke is no loop). Leptonica fills the paper reached from outside.
+int LoopsOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+    Pix* pix = PixOf(dark, width, height);
+    if (pix == nullptr) return -1;
     Pix* holes = pixHolesByFilling(pix, 4);
     pixDestroy(&pix);
     if (holes == nullptr) return -1;
@@ -180,6 +264,8 @@ GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int
     if (!any) return out;
     out.left = LeftSideOf(dark, width, height);
     out.loops = LoopsOf(dark, width, height);
+    out.island = out.loops == 1 && IslandOf(dark, width, height);
+    out.descent = DescentOf(dark, width, height);
     return out;
 }
 

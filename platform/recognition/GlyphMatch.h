@@ -31,11 +31,17 @@ std::vector<GlyphVote> MatchGlyphs(const platform::image::GreyImage& page, const
 // What a glyph's own ink says of the letters and digits of nearly one shape in a taxpayer id: a B or
 // a D stands on a straight stem down its left side where an 8, a 0 or a Q is curved (the stem may
 // lean, in an oblique face); a 6 closes a loop where a G stays open. Only a clear measure counts:
-// a left side neither plainly straight nor plainly curved is `kUnsure`.
+// a left side neither plainly straight nor plainly curved is `kUnsure`. A 0 of the faces that dot it
+// holds an island of ink in its loop, which no D and no Q has; a J ends in a hook, a 7 does not.
 enum class LeftSide { kUnsure, kStraight, kCurved };
+// A J's stem comes down upright and ends in a hook that runs back left under it; a 7's stroke runs
+// down to the left and ends where it points (or bends upright), never back out to its left.
+enum class Descent { kUnsure, kHook, kDiagonal };
 struct GlyphShapeEvidence {
     LeftSide left = LeftSide::kUnsure;
     int loops = -1;  // paper enclosed by the ink, in pieces of a size a loop leaves (-1: no ink)
+    bool island = false;  // a piece of ink standing alone in the middle of a loop (the dot of a dotted 0)
+    Descent descent = Descent::kUnsure;
 };
 
 // The glyph within `box` (its ink at `threshold` or darker).

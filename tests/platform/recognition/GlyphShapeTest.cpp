@@ -1,5 +1,5 @@
 // The shape evidence that tells a taxpayer id's letters from its digits of nearly one shape (B and 8,
-// D and 0 and Q, G and 6), on glyphs printed by Qt in the monospaced faces invoices are printed in,
+// D and 0 and Q, G and 6, J and 7), on glyphs printed by Qt in the monospaced faces invoices are printed in,
 // and the look-alike check that rests on it: a letter read as its digit (and back) stays doubtful.
 #include <gtest/gtest.h>
 
@@ -65,6 +65,7 @@ struct FaceCase {
     const char* name;
     int face;  // the page maker's value font
     int pixels;
+    bool dottedZero;  // the face prints its 0 with a dot inside
 };
 
 void PrintTo(const FaceCase& c, std::ostream* os) { *os << c.name; }
@@ -87,6 +88,17 @@ TEST_P(GlyphShapeInFace, StemsLoopsAndCurvesAreMeasured) {
     EXPECT_NE(EvidenceOf(g, 4).left, rec::LeftSide::kStraight) << "Q";
     EXPECT_EQ(EvidenceOf(g, 5).loops, 1) << "6";
     EXPECT_EQ(EvidenceOf(g, 6).loops, 0) << "G";
+    EXPECT_EQ(EvidenceOf(g, 3).island, c.dottedZero) << "0";
+    for (const std::size_t k : {0u, 1u, 2u, 4u, 5u, 6u}) EXPECT_FALSE(EvidenceOf(g, k).island) << "B8D0Q6G"[k];
+}
+
+TEST_P(GlyphShapeInFace, AJsHookAndASevensSlantAreMeasured) {
+    const FaceCase& c = GetParam();
+    const PrintedGlyphs g = PrintGlyphs(c.face, c.pixels, "J71");
+    ASSERT_EQ(g.cells.size(), 3u);
+    EXPECT_EQ(EvidenceOf(g, 0).descent, rec::Descent::kHook) << "J";
+    EXPECT_EQ(EvidenceOf(g, 1).descent, rec::Descent::kDiagonal) << "7";
+    EXPECT_EQ(EvidenceOf(g, 2).descent, rec::Descent::kUnsure) << "1";
 }
 
 // A letter read as the digit of its shape, or the digit as the letter, by both readings: the id stays
@@ -94,19 +106,20 @@ TEST_P(GlyphShapeInFace, StemsLoopsAndCurvesAreMeasured) {
 TEST_P(GlyphShapeInFace, ALetterReadAsItsDigitStaysDoubtful) {
     const FaceCase& c = GetParam();
     // An id and, after it, a sum of the same print holding the digits its letters look like.
-    const PrintedGlyphs g = PrintGlyphs(c.face, c.pixels, "1B2D3G4845806");
-    ASSERT_EQ(g.cells.size(), 13u);
-    const std::vector<rec::InkBlob> idCells(g.cells.begin(), g.cells.begin() + 10), sumCells(g.cells.begin() + 10, g.cells.end());
-    const std::vector<std::string> right = {"1", "B", "2", "D", "3", "G", "4", "8", "4", "5"};
+    const PrintedGlyphs g = PrintGlyphs(c.face, c.pixels, "1B2D3G48J57806");
+    ASSERT_EQ(g.cells.size(), 14u);
+    const std::vector<rec::InkBlob> idCells(g.cells.begin(), g.cells.begin() + 11), sumCells(g.cells.begin() + 11, g.cells.end());
+    const std::vector<std::string> right = {"1", "B", "2", "D", "3", "G", "4", "8", "J", "5", "7"};
     const rec::ValueGlyphs id{idCells, right};
-    const std::vector<rec::ValueGlyphs> sums = {rec::ValueGlyphs{sumCells, {"8", "0", "6"}}};
+    const std::vector<rec::ValueGlyphs> sums = {rec::ValueGlyphs{sumCells, {"7", "8", "0", "6"}}};
     EXPECT_TRUE(rec::LookAlikesConfirmed(g.page, id, {}));
     EXPECT_TRUE(rec::LookAlikesConfirmed(g.page, id, sums));
     struct Misreading {
         std::size_t cell;
         const char* as;
     };
-    for (const Misreading m : {Misreading{1, "8"}, Misreading{3, "0"}, Misreading{3, "Q"}, Misreading{5, "6"}, Misreading{7, "B"}}) {
+    for (const Misreading m : {Misreading{1, "8"}, Misreading{3, "0"}, Misreading{3, "Q"}, Misreading{5, "6"}, Misreading{7, "B"},
+                               Misreading{8, "7"}, Misreading{10, "J"}}) {
         rec::ValueGlyphs wrong = id;
         wrong.symbols[m.cell] = m.as;
         EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, wrong, {})) << right[m.cell] << " read as " << m.as;
@@ -115,10 +128,10 @@ TEST_P(GlyphShapeInFace, ALetterReadAsItsDigitStaysDoubtful) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, GlyphShapeInFace,
-                         ::testing::Values(FaceCase{"DejaVuSansMono", 0, 38}, FaceCase{"DejaVuSansMonoSmall", 0, 30},
-                                           FaceCase{"DejaVuSansMonoBold", 1, 38}, FaceCase{"WenQuanYiMicroHeiMono", 2, 38},
-                                           FaceCase{"LiberationMono", 3, 38}, FaceCase{"FreeMono", 4, 38},
-                                           FaceCase{"FreeMonoLarge", 4, 42}),
+                         ::testing::Values(FaceCase{"DejaVuSansMono", 0, 38, true}, FaceCase{"DejaVuSansMonoSmall", 0, 30, true},
+                                           FaceCase{"DejaVuSansMonoBold", 1, 38, true}, FaceCase{"WenQuanYiMicroHeiMono", 2, 38, false},
+                                           FaceCase{"LiberationMono", 3, 38, true}, FaceCase{"FreeMono", 4, 38, false},
+                                           FaceCase{"FreeMonoLarge", 4, 42, false}),
                          [](const ::testing::TestParamInfo<FaceCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -54,7 +54,7 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
                                  {"placed", 226},   {"dpi-300", 125},  {"dpi-300", 129},   {"seal", 203},
                                  {"photocopy", 260}, {"upside-down", 7}, {"salt-pepper", 813}, {"photocopy", 1006},
-                                 {"photocopy", 308}, {"photocopy", 129}, {"placed", 1441}};
+                                 {"photocopy", 308}, {"photocopy", 129}, {"placed", 1441}, {"salt-pepper", 1412}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit).
 constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625};

@@ -111,6 +111,39 @@ TEST(FellowGlyphs, ALetterOrDigitOfOneShapeWithAnotherNeedsAFellowGlyph) {
     EXPECT_TRUE(rec::LookAlikesConfirmed(misread.page, {first, {"7", "1"}}, {{second, {"7", "7"}}}));
 }
 
+struct UnderBarCase {
+    const char* name;
+    std::vector<std::string> apart;
+    std::vector<int> apartConfidence;
+    std::vector<bool> crowded;
+    bool confirmed;
+};
+
+void PrintTo(const UnderBarCase& c, std::ostream* os) { *os << c.name; }
+
+class UnderTheBar : public ::testing::TestWithParam<UnderBarCase> {};
+
+// The first reading "7J1" left its J under the bar (at 62): only a reading apart that takes that very
+// cell, alone, for a J above the bar itself lets it pass; the cells read surely need no more here.
+TEST_P(UnderTheBar, ACharacterUnderTheBarMustPassItApart) {
+    const UnderBarCase& c = GetParam();
+    rec::CellsReading apart;
+    apart.characters = c.apart;
+    apart.confidence = c.apartConfidence;
+    apart.crowded = c.crowded;
+    EXPECT_EQ(rec::UnderBarCharactersConfirmed({"7", "J", "1"}, {96, 62, 93}, apart), c.confirmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, UnderTheBar,
+    ::testing::Values(UnderBarCase{"ReadAgainAboveTheBar", {"7", "J", "1"}, {95, 88, 40}, {false, false, false}, true},
+                      UnderBarCase{"ReadAgainButUnderTheBar", {"7", "J", "1"}, {95, 70, 95}, {false, false, false}, false},
+                      UnderBarCase{"ReadAsAnotherSymbol", {"7", "7", "1"}, {95, 97, 95}, {false, false, false}, false},
+                      UnderBarCase{"CrowdedCell", {"7", "J", "1"}, {95, 90, 95}, {false, true, false}, false},
+                      UnderBarCase{"NothingReadThere", {"7", "", "1"}, {95, 0, 95}, {false, false, false}, false},
+                      UnderBarCase{"CellsMissing", {"7", "J"}, {95, 90}, {false, false}, false}),
+    [](const ::testing::TestParamInfo<UnderBarCase>& i) { return std::string(i.param.name); });
+
 struct TaxCase {
     const char* name;
     const char* amount;
