@@ -512,22 +512,16 @@ int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, Ciph
     if (mask < 0) return kNoRowOfCodes;
     // A code printed across a rule of the form has its finder points and modules broken along it: when
     // a code did not read, the rules are taken out, the points found again and the codes not read tried
-    // once more, each only where a rule ran through its window. Taking a rule out also changes the
-    // modules beside it, so a code that reads with the rule in place is never read without it.
+    // once more. Taking a rule out also changes the modules beside it, so a code that reads with the
+    // rule in place is never read without it.
     if (mask != kAllCodesRead && !cancelled &&
         EraseUprightRules(band.data(), greyBand.data(), bandWidth, bandHeight) > 0) {
-        WindowSet unmoved;
-        int untouched = 0;  // codes not read whose windows no rule crossed: they would fail again
-        if (unmoved.Cut(band, bandWidth, bandHeight, &points.array) == kOk)
-            for (int k = 0; k < kCodeWindows; ++k)
-                if ((mask & CodeBit(k)) == 0 && SameWindow(first.binarised, unmoved, k)) untouched |= CodeBit(k);
         PointList erased;
-        if ((mask | untouched) != kAllCodesRead &&
-            LocateSymbolCorners(band.data(), bandWidth, bandHeight, bandWidth, &erased.array) == kOk) {
+        if (LocateSymbolCorners(band.data(), bandWidth, bandHeight, bandWidth, &erased.array) == kOk) {
             Point erasedOrigins[2] = {};
             BandWindows second;
             const int more = ReadBandWindows(band, greyBand, bandWidth, bandHeight, bandOrigin, &erased.array, codes,
-                                             mask | untouched, mode, scannerClass, attempt, module, cancel, cancelled,
+                                             mask, mode, scannerClass, attempt, module, cancel, cancelled,
                                              erasedOrigins, &first, second);
             if (more > 0) mask |= more;
         }
