@@ -645,8 +645,12 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             reading.cipher.value = trial;
             reading.cells[k].symbol = alternative;
             // Sure only when this was the one doubtful cell and its glyph looked like the symbol
-            // that now makes the check hold; otherwise the operator sees the mended cipher.
-            const bool sure = settled && doubtfulCells == 1 && a == 0 && reading.cells[k].confidence <= kGlyphDoubt;
+            // that now makes the check hold; otherwise the operator sees the mended cipher. Not on a
+            // photocopy: there a toner speck can make a cell read surely as another symbol (a 0 with
+            // a speck inside as a 6), and a mend that then makes the check hold is one wrong cell
+            // more, not the one wrong cell put right.
+            const bool sure = settled && doubtfulCells == 1 && a == 0 && reading.cells[k].confidence <= kGlyphDoubt &&
+                              !text.Form().greyGround;
             reading.cells[k].confidence = sure ? kConfidentCipherCell : std::min(reading.cells[k].confidence, 40);
             int least = 100;
             for (const CipherCell& c : reading.cells) least = std::min(least, c.confidence);

@@ -45,6 +45,8 @@ struct Finding {
 // Upside-down 7: a J of the buyer's id read as a 3 by both readings, its glyph within a loose measure
 // of the id's other 3. Salt-pepper 813: a Q whose tail the noise ate read as a 0 by both readings.
 // Photocopy 1006 and 308: a toner speck on the stem of the code's 1 read as a 4 by both readings.
+// Photocopy 287: a speck inside the cipher's first 0 read surely as a 6, and the check that then
+// failed made to hold by mending a doubtful 9 into a 3.
 // Photocopy 129: the amount's 2 printed on the rule below it, its foot erased with the rule, read as
 // a 7 by both readings.
 // Placed 1441: the tax printed a line low on the amount's side of a print layer placed astray, taken
@@ -54,7 +56,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
                                  {"placed", 226},   {"dpi-300", 125},  {"dpi-300", 129},   {"seal", 203},
                                  {"photocopy", 260}, {"upside-down", 7}, {"salt-pepper", 813}, {"photocopy", 1006},
-                                 {"photocopy", 308}, {"photocopy", 129}, {"placed", 1441}, {"salt-pepper", 1412}};
+                                 {"photocopy", 308}, {"photocopy", 129}, {"placed", 1441}, {"salt-pepper", 1412},
+                                 {"photocopy", 287}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit).
 constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625};
