@@ -209,19 +209,20 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     return v;
 }
 
-// Photocopy digits in question (see ReadFields): each sure value of `values` read again on its line with
-// the reader's choices; a value whose digits read otherwise, or one of whose digits is in question
-// and looks like no other glyph read as it in the values given, becomes doubtful.
+// Photocopy characters in question (see ReadFields): each sure value of `values` read again on its line
+// with the reader's choices; a value whose letters and digits read otherwise, or one of whose letters
+// or digits is in question and looks like no other glyph read as it in the values given, becomes
+// doubtful. The signs of a sum ("¥", ".", "-") are not questioned.
 struct QuestionedValue {
     const Value* value;
     FieldReading* field;
     const char* whitelist;
 };
-void DigitsQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, std::initializer_list<QuestionedValue> values) {
-    const auto digitsOf = [](const std::string& s) {
+void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, std::initializer_list<QuestionedValue> values) {
+    const auto lettersAndDigitsOf = [](const std::string& s) {
         std::string d;
         for (const char c : s)
-            if (std::isdigit(static_cast<unsigned char>(c))) d += c;
+            if (std::isalnum(static_cast<unsigned char>(c))) d += c;
         return d;
     };
     std::vector<InkBlob> cells;
@@ -235,24 +236,24 @@ void DigitsQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, std::
         std::vector<bool> inQuestion;
         std::string again;
         for (const Symbol& s : text.Symbols(latin, line, q.whitelist, tesseract::PSM_SINGLE_LINE, true)) {
-            if (s.text.size() != 1 || !std::isdigit(static_cast<unsigned char>(s.text[0]))) continue;
+            if (s.text.size() != 1 || !std::isalnum(static_cast<unsigned char>(s.text[0]))) continue;
             again += s.text;
             bool rival = false;
             for (std::size_t k = 0; k < s.alternatives.size() && k < s.alternativeConfidence.size(); ++k)
-                rival = rival || (std::isdigit(static_cast<unsigned char>(s.alternatives[k])) && s.alternativeConfidence[k] >= kPhotocopyRivalBar);
+                rival = rival || (std::isalnum(static_cast<unsigned char>(s.alternatives[k])) && s.alternativeConfidence[k] >= kPhotocopyRivalBar);
             inQuestion.push_back(rival || s.confidence < kPhotocopyDigitBar);
         }
-        if (again != digitsOf(w.text)) {
+        if (again != lettersAndDigitsOf(w.text)) {
             q.field->doubtful = true;
             continue;
         }
         const std::vector<InkBlob> own = ValueCells(text.Page(), text, w).cells;
-        std::size_t digit = 0;
+        std::size_t character = 0;
         bool unsettled = false;
         for (std::size_t k = 0; k < w.symbols.size(); ++k) {
             const std::string& t = w.symbols[k].text;
-            if (t.size() != 1 || !std::isdigit(static_cast<unsigned char>(t[0]))) continue;
-            if (inQuestion[digit++]) {
+            if (t.size() != 1 || !std::isalnum(static_cast<unsigned char>(t[0]))) continue;
+            if (inQuestion[character++]) {
                 // Its glyph is needed to settle it: without cells of its own the value stays in doubt.
                 if (own.size() != w.symbols.size()) unsettled = true;
                 else questioned.emplace_back(cells.size() + k, q.field);
@@ -439,8 +440,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // read once more each on its own line, with the reader's second choices. A digit it gives below the
     // bar, or with another digit as a choice, must look like another read as it.
     if (form.greyGround) {
-        DigitsQuestioned(latin, valueText, {{&codeValue, &reading.code, kDigits}, {&numberValue, &reading.number, kDigits}});
-        DigitsQuestioned(latin, valueText, {{&amountValue, &reading.amount, kMoneyCharacters}, {&taxValue, &reading.tax, kMoneyCharacters}});
+        CharactersQuestioned(latin, valueText, {{&codeValue, &reading.code, kDigits}, {&numberValue, &reading.number, kDigits}});
+        CharactersQuestioned(latin, valueText, {{&amountValue, &reading.amount, kMoneyCharacters}, {&taxValue, &reading.tax, kMoneyCharacters}});
     }
     // An id without its check character: its letters and digits of one shape must show by their own
     // shape, or look like others so read, which they are (in the other id, or in a sum read surely:
@@ -462,6 +463,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         fellows.push_back(*other);
         if (!LookAlikesConfirmed(text.Page(), *print, fellows)) id->doubtful = true;
     }
+    // On a photocopy a speck can close a letter into another as well (a J's hook into a U): an id's
+    // letters and digits are questioned as the digits above are.
+    if (form.greyGround)
+        CharactersQuestioned(latin, text, {{&buyerValue, &reading.buyerId, kTaxpayerIdCharacters}, {&sellerValue, &reading.sellerId, kTaxpayerIdCharacters}});
     std::vector<Word> taken;
     // The machine number stands under the code, in the code's window.
     Zone machineWindow = codeWindow;
