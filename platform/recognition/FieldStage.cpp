@@ -114,6 +114,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
                                        window.centreX, window.centreY);
         return NearestMatch(text.Words(latin, line, whitelist, tesseract::PSM_SINGLE_LINE), line, pattern, &again);
     };
+    Value offered;  // a sum whose cells read apart otherwise than its word
     if (!v.found && nearly != nullptr) {
         Word near;
         const FieldReading nearReading = NearestMatch(read, window, *nearly, &near, taken);
@@ -139,15 +140,13 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             std::smatch m;
             if (apart.complete && std::regex_match(apart.text, m, pattern)) {
                 // Where the two readings differ by more than the point (a point read as a digit), the
-                // cells' reading is offered, doubtful.
-                v.word = near;
-                v.reading = FieldReading{m.size() > 1 ? m[1].str() : m[0].str(), std::min(nearReading.confidence, apart.lowest),
-                                         nearReading.doubtful || withoutPoint != near.text};
-                v.found = true;
-                if (withoutPoint != near.text) {
-                    v.why = "read as \"" + near.text + "\" and apart as \"" + apart.text + "\"";
-                    return v;
-                }
+                // cells' reading is offered, doubtful, unless the line read alone on its ink finds it.
+                offered.word = near;
+                offered.reading = FieldReading{m.size() > 1 ? m[1].str() : m[0].str(), std::min(nearReading.confidence, apart.lowest),
+                                               nearReading.doubtful || withoutPoint != near.text};
+                offered.found = true;
+                if (withoutPoint != near.text) offered.why = "read as \"" + near.text + "\" and apart as \"" + apart.text + "\"";
+                else v = offered;
             }
         }
     }
@@ -158,6 +157,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         const FieldReading onLine = MatchOnInkLines(latin, text, window, whitelist, pattern, columnLeft, columnRight, taken, again);
         if (!onLine.value.empty()) v.reading = onLine, v.word = again, v.found = true;
     }
+    if (!v.found && offered.found) return offered;
     if (!v.found) {
         v.why = "not found in its window";
         return v;

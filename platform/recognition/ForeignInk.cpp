@@ -306,19 +306,6 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
             out.foreign = true, out.why = "ink of another grey";
         }
     }
-    // A speck of noise standing alone in the word's box is no character: of the small characters only
-    // the point stands apart, on the line the others stand on (a "-" is wider).
-    std::vector<double> bottoms;
-    for (const InkBlob* b : own)
-        if (b->Height() > 0.6 * h) bottoms.push_back(b->bottom);
-    const double line = Median(bottoms);
-    const auto stray = [&](const InkBlob* b) {
-        if (std::max(b->Width(), b->Height()) >= 0.25 * h || bottoms.empty() || std::fabs(b->bottom - line) <= 0.2 * h) return false;
-        return std::none_of(own.begin(), own.end(), [&](const InkBlob* o) {
-            return o != b && std::max(o->Width(), o->Height()) >= 0.25 * h && std::min(o->right, b->right) > std::max(o->left, b->left);
-        });
-    };
-    own.erase(std::remove_if(own.begin(), own.end(), stray), own.end());
     // The characters: blobs overlapping in x form one cell (the parts of a broken or dotted glyph).
     for (const InkBlob* b : own) {
         if (!out.cells.empty()) {

@@ -74,7 +74,6 @@ INSTANTIATE_TEST_SUITE_P(
                       InkCase{"its last character left out of the word", {}, kCount - 1, true},
                       InkCase{"a thin character left out, close after it", {{kAfter + 12, kTop, 4, kHeight}}, kCount, true},
                       InkCase{"a stroke taller than the characters", {{kLeft + 30, kTop - 14, 3, kHeight + 28}}, kCount, true},
-                      InkCase{"a speck of noise high between two characters", {{kLeft + kWidth + 2, kTop + 2, 3, 3}}, kCount, false},
                       InkCase{"a point on the line between two characters",
                               {{kLeft + kWidth + 2, kTop + kHeight - 4, 4, 4}},
                               kCount,
