@@ -148,8 +148,8 @@ function(velto_add_test)
   endif()
   if(NOT T_TIMEOUT)
     # A shard of 45 s takes a quarter of an hour on a machine whose cores are all taken several times
-    # over; a hung shard still ends well within a CI run.
-    set(T_TIMEOUT 2400)
+    # over (ctest runs a timed-out test again); a hung shard, run three times, still ends within a CI run.
+    set(T_TIMEOUT 1200)
   endif()
   math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
