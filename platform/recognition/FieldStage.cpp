@@ -316,7 +316,12 @@ void ConfirmUnderBar(tesseract::TessBaseAPI& latin, const PageText& text, bool (
 void MoneyChecks(const Value& amountValue, const Value& taxValue, FieldReading& amount, FieldReading& tax) {
     for (const auto& [value, field] : {std::pair<const Value*, FieldReading*>{&amountValue, &amount}, {&taxValue, &tax}})
         if (value->found && value->word.text.rfind("¥", 0) != 0) field->doubtful = true;
-    if (!amountValue.found || !taxValue.found) return;
+    // One found alone has nothing to fit: it may be the other's value, found on its line (the tax
+    // read as the amount where the amount itself was not found).
+    if (!amountValue.found || !taxValue.found) {
+        amount.doubtful = tax.doubtful = true;
+        return;
+    }
     const double a = std::stod(amount.value), t = std::stod(tax.value);
     if ((a < 0) != (t < 0) || std::fabs(t) > 0.17 * std::fabs(a) + 0.01) amount.doubtful = tax.doubtful = true;
     // They must fit each other, even where one of them is doubtful already: a rule through a printed sum
@@ -508,7 +513,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     text.SetPage(chinese);
     {
         std::string why;
-        reading.date = ReadDate(chinese, latin, text, valueText, dateWindow, erased.rules, why);
+        // Needle print's date is read on its joined dots as they are: on the copy with the rules erased
+        // a dotted 6 was read surely as an 8.
+        reading.date = needles ? ReadDate(chinese, latin, text, text, dateWindow, {}, why)
+                               : ReadDate(chinese, latin, text, valueText, dateWindow, erased.rules, why);
     }
     if (names) {
         auto line = [&](const sh::Box& box, int growY) {

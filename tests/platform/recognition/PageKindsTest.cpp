@@ -49,6 +49,8 @@ struct Finding {
 // failed made to hold by mending a doubtful 9 into a 3.
 // Photocopy 129: the amount's 2 printed on the rule below it, its foot erased with the rule, read as
 // a 7 by both readings.
+// Salt-pepper 2024: the amount not found, the tax read surely as the amount. Needles 2023: a dotted 6
+// of the date read surely as an 8 on the copy without the form's rules.
 // Placed 1441: the tax printed a line low on the amount's side of a print layer placed astray, taken
 // surely for the amount (the amount itself read without its "¥").
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
@@ -57,7 +59,7 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"placed", 226},   {"dpi-300", 125},  {"dpi-300", 129},   {"seal", 203},
                                  {"photocopy", 260}, {"upside-down", 7}, {"salt-pepper", 813}, {"photocopy", 1006},
                                  {"photocopy", 308}, {"photocopy", 129}, {"placed", 1441}, {"salt-pepper", 1412},
-                                 {"photocopy", 287}};
+                                 {"photocopy", 287}, {"salt-pepper", 2024}, {"needles", 2023}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit).
 constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625};
