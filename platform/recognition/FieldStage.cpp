@@ -28,6 +28,9 @@ namespace sh = sheet;
 constexpr char kTaxpayerIdCharacters[] = "0123456789ABCDEFGHJKLMNPQRTUWXY";
 constexpr char kDigits[] = "0123456789";
 constexpr char kMoneyCharacters[] = "0123456789.-¥";
+// Why a value is doubtful when a character of its reading stayed under the confidence bar; a taxpayer
+// number so doubtful is read again apart (ConfirmUnderBar).
+constexpr char kBelowTheBar[] = "a character below the bar";
 // A photocopy's digit read again is put in question below this confidence, or with another digit
 // among the reader's choices at this confidence or above (a clean digit's choices stay near 0; a
 // speck's or a lost stroke's wrong digit had its right one there at 8 to 12).
@@ -167,7 +170,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         const FieldReading retry = readLine(v.word, again);
         if (!retry.value.empty() && !retry.doubtful) v.reading = retry, v.word = again;
     }
-    if (v.reading.doubtful) v.why = "a character below the bar";
+    if (v.reading.doubtful) v.why = kBelowTheBar;
     const ValueInk ink = ValueCells(text.Page(), text, v.word);
     if (ink.foreign) {
         v.reading.doubtful = true;
@@ -294,7 +297,7 @@ bool TaxpayerIdLengthHolds(const std::string& id) {
 // character must come out the same and above the bar there, and the whole agree as any value's
 // readings must (a number with its check character that holds needs only the agreement).
 void ConfirmUnderBar(tesseract::TessBaseAPI& latin, const PageText& text, bool (*checked)(const std::string&), Value& v) {
-    if (!v.found || !v.reading.doubtful || v.why != "a character below the bar") return;
+    if (!v.found || !v.reading.doubtful || v.why != kBelowTheBar) return;
     const ValueInk ink = ValueCells(text.Page(), text, v.word);
     if (ink.foreign || ink.cells.size() != v.word.symbols.size() || v.word.text != v.reading.value) return;
     const CellsReading again = ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters);
