@@ -10,6 +10,7 @@
 
 #include "platform/recognition/FieldConfirmation.h"
 #include "platform/recognition/ForeignInk.h"
+#include "platform/recognition/StraightInk.h"
 
 #include <leptonica/allheaders.h>
 
@@ -330,7 +331,7 @@ platform::image::GreyImage CleanedZone(const PageText& text, const Zone& zone, b
             if (page.pixels[static_cast<std::size_t>(zone.top + y) * page.width + zone.left + x] <= threshold)
                 SET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x);
     const int ruleLength = std::max(20, static_cast<int>(std::lround(text.Length(160))));
-    PixPtr rules(pixOpenBrick(nullptr, ink.get(), ruleLength, 1));
+    PixPtr rules(StraightInk(ink.get(), ruleLength, true));
     if (rules && bridged) {
         // The rule with its edges, whose grey the threshold may have taken or not.
         PixPtr wide(pixDilateBrick(nullptr, rules.get(), 1, 3));

@@ -1,5 +1,7 @@
 #include "platform/recognition/ForeignInk.h"
 
+#include "platform/recognition/StraightInk.h"
+
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
@@ -128,7 +130,7 @@ std::vector<ErasedRule> EraseFormRules(GreyImage& page, const Zone& zone, const 
     // One pass per direction: across, the runs of a rule's pixels go down each column; upright, along
     // each row.
     for (const bool across : {true, false}) {
-        const PixPtr straight(across ? pixOpenBrick(nullptr, ink.get(), length, 1) : pixOpenBrick(nullptr, ink.get(), 1, length));
+        const PixPtr straight(StraightInk(ink.get(), length, across));
         if (!straight) continue;
         const l_uint32* data = pixGetData(straight.get());
         const int wpl = pixGetWpl(straight.get());
