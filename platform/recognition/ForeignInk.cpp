@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <memory>
 
 namespace platform::recognition {
@@ -62,6 +63,51 @@ double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
     return values[values.size() / 2];
+}
+
+// Characters of a serif face may touch at their serifs (an X beside an X in a bold Courier-like
+// face): one blob a few characters wide. It is those characters where it is as wide as two or three
+// of them at the line's pitch and every joint between them holds ink only along the top or the foot
+// of the line (a serif), a thin bridge; a pen's line through the characters crosses their middle, or
+// spans more of them. Returns the characters' cells, or nothing where the blob is not such.
+std::vector<InkBlob> TouchingCharacters(const GreyImage& page, const InkBlob& b, int threshold, double pitch, double width) {
+    std::vector<InkBlob> cells;
+    if (pitch < 4 || b.Height() < 8) return cells;
+    const int n = static_cast<int>(std::lround((b.Width() - width) / pitch)) + 1;
+    if (n < 2 || n > 3 || std::fabs(b.Width() - width - (n - 1) * pitch) > 0.35 * pitch) return cells;
+    const auto dark = [&](int x, int y) { return page.pixels[static_cast<std::size_t>(y) * page.width + x] <= threshold; };
+    const int serif = std::max(2, b.Height() / 4);
+    std::vector<int> joints;
+    for (int k = 1; k < n; ++k) {
+        const double expected = b.left + k * static_cast<double>(b.Width()) / n;
+        int best = -1, bestInk = 1 << 30;
+        for (int x = static_cast<int>(std::lround(expected - 0.3 * pitch)); x <= static_cast<int>(std::lround(expected + 0.3 * pitch)); ++x) {
+            if (x <= b.left || x >= b.right - 1) continue;
+            int ink = 0;
+            for (int y = b.top; y < b.bottom; ++y) ink += dark(x, y) ? 1 : 0;
+            if (ink < bestInk || (ink == bestInk && std::fabs(x - expected) < std::fabs(best - expected))) best = x, bestInk = ink;
+        }
+        if (best < 0 || bestInk > std::max(2, b.Height() / 5)) return {};
+        for (int y = b.top + serif; y < b.bottom - serif; ++y)
+            if (dark(best, y)) return {};
+        joints.push_back(best);
+    }
+    joints.push_back(b.right);
+    int left = b.left;
+    for (const int right : joints) {
+        InkBlob c{right, b.bottom, left, b.top, 0, b.coreGrey};
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (dark(x, y)) {
+                    c.left = std::min(c.left, x), c.right = std::max(c.right, x + 1);
+                    c.top = std::min(c.top, y), c.bottom = std::max(c.bottom, y + 1);
+                    ++c.pixels;
+                }
+        if (c.pixels == 0 || c.Width() < 0.3 * pitch) return {};
+        cells.push_back(c);
+        left = right;
+    }
+    return cells;
 }
 
 }  // namespace
@@ -293,15 +339,38 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
                              b.bottom >= band.Bottom() - 1;
         return across || upright;
     };
+    // The line's pitch: the usual step from one character's middle to the next.
+    std::vector<double> steps;
+    const InkBlob* previous = nullptr;
+    for (const InkBlob& b : blobs) {
+        if (speck(b) || !inWord(b) || b.Height() < 0.6 * h || b.Height() > 1.3 * h) continue;
+        if (b.Width() > 1.3 * width) {
+            previous = nullptr;
+            continue;
+        }
+        if (previous != nullptr) steps.push_back((b.left + b.right - previous->left - previous->right) / 2.0);
+        previous = &b;
+    }
+    const double pitch = steps.size() >= 3 ? Median(steps) : 0;
     std::vector<const InkBlob*> own;
+    std::deque<InkBlob> parted;  // touching characters taken apart
     for (const InkBlob& b : blobs) {
         if (speck(b) || isRule(b)) continue;
         const bool core = inWord(b);
-        if (core) own.push_back(&b);
+        const bool spanning = b.Width() > widest * width && b.Height() > 0.5 * h && b.Height() <= 1.45 * h;
+        const std::vector<InkBlob> touching =
+            spanning && core && b.Height() < 1.3 * h ? TouchingCharacters(page, b, OtsuThreshold(page, band), pitch, width) : std::vector<InkBlob>{};
+        if (!touching.empty()) {
+            for (const InkBlob& c : touching) own.push_back(&parted.emplace_back(c));
+        } else if (core) {
+            own.push_back(&b);
+        }
         if (b.Height() > 1.45 * h) {
             out.foreign = true, out.why = "a stroke taller than the characters";
-        } else if (b.Width() > widest * width && b.Height() > 0.5 * h) {
+        } else if (spanning && touching.empty()) {
             out.foreign = true, out.why = "ink spanning several characters";
+        } else if (!touching.empty()) {
+            if (b.coreGrey > std::max(grey + 60.0, 70.0)) out.foreign = true, out.why = "ink of another grey";
         } else if (!core && (b.Height() > 0.5 * h || b.Width() > 1.2 * width)) {
             out.foreign = true, out.why = "ink beside the value";
         } else if ((b.Height() > 0.5 * h || b.Width() > width) && b.coreGrey > std::max(grey + 60.0, 70.0)) {

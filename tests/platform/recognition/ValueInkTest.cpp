@@ -78,7 +78,18 @@ INSTANTIATE_TEST_SUITE_P(
                               {{kLeft + kWidth + 2, kTop + kHeight - 4, 4, 4}},
                               kCount,
                               false,
-                              kCount + 1}),
+                              kCount + 1},
+                      // A serif face's characters may touch at their serifs: still one cell each.
+                      InkCase{"two characters touching at their feet", {{kLeft + kWidth, kTop + kHeight - 3, kPitch - kWidth, 3}}, kCount, false},
+                      InkCase{"three characters touching at their tops",
+                              {{kLeft + 3 * kPitch + kWidth, kTop, kPitch - kWidth, 2}, {kLeft + 4 * kPitch + kWidth, kTop, kPitch - kWidth, 2}},
+                              kCount,
+                              false},
+                      InkCase{"a stroke joining two characters through their middle",
+                              {{kLeft + kWidth, kTop + 10, kPitch - kWidth, 3}},
+                              kCount,
+                              true},
+                      InkCase{"a line along the feet of four characters", {{kLeft, kTop + kHeight - 3, 3 * kPitch + kWidth, 3}}, kCount, true}),
     [](const auto& info) {
         std::string name;
         for (const char* c = info.param.name; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
