@@ -68,9 +68,9 @@ double Median(std::vector<double> values) {
 // Characters of a serif face may touch at their serifs (an X beside an X in a bold Courier-like
 // face): one blob a few characters wide. It is those characters where it is as wide as two or three
 // of them at the line's pitch and every joint between them holds ink only along the top or the foot
-// of the line (a serif), a thin bridge; a pen's line through the characters crosses their middle, or
-// spans more of them. Returns the characters' cells, or nothing where the blob is not such.
-std::vector<InkBlob> TouchingCharacters(const GreyImage& page, const InkBlob& b, int threshold, double pitch, double width) {
+// of the line (a serif), a thin bridge of the print's own grey; a pen's line through the characters
+// crosses their middle, spans more of them, or is of another grey. Returns the characters' cells, or nothing where the blob is not such.
+std::vector<InkBlob> TouchingCharacters(const GreyImage& page, const InkBlob& b, int threshold, double pitch, double width, double printGrey) {
     std::vector<InkBlob> cells;
     if (pitch < 4 || b.Height() < 8) return cells;
     const int n = static_cast<int>(std::lround((b.Width() - width) / pitch)) + 1;
@@ -90,6 +90,14 @@ std::vector<InkBlob> TouchingCharacters(const GreyImage& page, const InkBlob& b,
         if (best < 0 || bestInk > std::max(2, b.Height() / 5)) return {};
         for (int y = b.top + serif; y < b.bottom - serif; ++y)
             if (dark(best, y)) return {};
+        // The bridge's grey, where it is thickest near the joint (at the joint itself a thin bridge of
+        // smoothed print may be no darker than a pen's stroke).
+        int darkest = 255;
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = std::max(b.left, best - 2); x <= std::min(b.right - 1, best + 2); ++x)
+                darkest = std::min<int>(darkest, page.pixels[static_cast<std::size_t>(y) * page.width + x]);
+        // The bridge is of the print's own ink: a pen's stroke along the foot is of another grey.
+        if (darkest > std::max(printGrey + 60.0, 70.0)) return {};
         joints.push_back(best);
     }
     joints.push_back(b.right);
@@ -359,7 +367,7 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
         const bool core = inWord(b);
         const bool spanning = b.Width() > widest * width && b.Height() > 0.5 * h && b.Height() <= 1.45 * h;
         const std::vector<InkBlob> touching =
-            spanning && core && b.Height() < 1.3 * h ? TouchingCharacters(page, b, OtsuThreshold(page, band), pitch, width) : std::vector<InkBlob>{};
+            spanning && core && b.Height() < 1.3 * h ? TouchingCharacters(page, b, OtsuThreshold(page, band), pitch, width, grey) : std::vector<InkBlob>{};
         if (!touching.empty()) {
             for (const InkBlob& c : touching) own.push_back(&parted.emplace_back(c));
         } else if (core) {

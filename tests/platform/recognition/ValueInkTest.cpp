@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "platform/recognition/FieldConfirmation.h"
 #include "platform/recognition/ForeignInk.h"
@@ -17,6 +18,7 @@ constexpr int kTop = 40, kHeight = 24, kWidth = 14, kPitch = 22, kLeft = 60, kCo
 
 struct BesideMark {
     int left, top, width, height;
+    std::uint8_t grey = 10;
 };
 
 struct InkCase {
@@ -36,7 +38,7 @@ platform::image::GreyImage RingValuePage(const std::vector<BesideMark>& marks) {
     page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 250);
     auto fill = [&](const BesideMark& m) {
         for (int y = m.top; y < m.top + m.height; ++y)
-            for (int x = m.left; x < m.left + m.width; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = 10;
+            for (int x = m.left; x < m.left + m.width; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = m.grey;
     };
     // Characters as rings, so that each is one blob of a character's size.
     for (int i = 0; i < kCount; ++i) {
@@ -87,6 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
                               false},
                       InkCase{"a stroke joining two characters through their middle",
                               {{kLeft + kWidth, kTop + 10, kPitch - kWidth, 3}},
+                              kCount,
+                              true},
+                      InkCase{"a pen's stroke joining two characters at their feet",
+                              {{kLeft + kWidth, kTop + kHeight - 3, kPitch - kWidth, 3, 120}},
                               kCount,
                               true},
                       InkCase{"a line along the feet of four characters", {{kLeft, kTop + kHeight - 3, 3 * kPitch + kWidth, 3}}, kCount, true}),
