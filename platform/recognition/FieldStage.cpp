@@ -208,15 +208,25 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         v.why = ink.why;
         return v;
     }
-    if (v.reading.doubtful) return v;
+    // A sum's character under the bar may be read apart above it: sure then where each such character
+    // reads the same alone in its cell, confidently, and the whole as any value's readings must agree
+    // (and the sum fits its partner besides).
+    std::vector<std::string> first;
+    std::vector<int> firstConfidence;
+    for (const Symbol& c : v.word.symbols) first.push_back(c.text), firstConfidence.push_back(c.confidence);
+    const bool underBar = std::any_of(firstConfidence.begin(), firstConfidence.end(), [](int c) { return c < kConfidentCharacter; });
+    if (v.reading.doubtful && (nearly == nullptr || v.why != kBelowTheBar || !underBar || ink.cells.size() != first.size())) return v;
     const CellsReading again = ReadCellsApart(latin, text, ink.cells, whitelist);
+    if (v.reading.doubtful) {
+        if (!UnderBarCharactersConfirmed(first, firstConfidence, again)) return v;
+        v.reading.doubtful = false;
+        v.why.clear();
+    }
     if (!CellsFitCharacters(ink.cells, again.text)) {
         v.reading.doubtful = true;
         v.why = "a character reaching below the line read as \"" + again.text + "\"";
         return v;
     }
-    std::vector<std::string> first;
-    for (const Symbol& c : v.word.symbols) first.push_back(c.text);
     const bool check = checked != nullptr && checked(v.reading.value);
     if (!ReadingsAgree(text.Page(), ink.cells, first, again, check, v.why)) {
         v.reading.doubtful = true;
