@@ -81,22 +81,17 @@ FieldReading NearestMatch(const std::vector<Word>& words, const Zone& zone, cons
     return best;
 }
 
-FieldReading MatchOnInkLines(tesseract::TessBaseAPI& api, const PageText& text, const Zone& window, const char* whitelist,
-                             const std::regex& pattern, int columnLeft, int columnRight, const std::vector<Word>& taken,
-                             Word& chosen) {
+std::vector<PrintLine> PrintLines(const PageText& text, const Zone& window, int columnLeft, int columnRight) {
     const double characterHeight = text.Length(kValueCharacterHeight);
-    struct Line {
-        int left, top, right, bottom, blobs;
-    };
-    std::vector<Line> lines;
+    std::vector<PrintLine> lines;
     const int left = std::max(window.left, columnLeft), right = std::min(window.Right(), columnRight);
-    if (right - left < characterHeight) return {};
+    if (right - left < characterHeight) return lines;
     const Zone column = text.Clipped(left, window.top, right - left, window.height, window.centreX, window.centreY);
     for (const InkBlob& b : InkBlobs(text.Page(), column, 0)) {
         // A character's blob: about a character high, no wider than a few characters (not a rule).
         if (b.Height() < 0.5 * characterHeight || b.Height() > 1.5 * characterHeight || b.Width() > 2 * characterHeight) continue;
         bool placed = false;
-        for (Line& l : lines) {
+        for (PrintLine& l : lines) {
             const int overlap = std::min(l.bottom, b.bottom) - std::max(l.top, b.top);
             if (overlap > 0.5 * b.Height()) {
                 l.left = std::min(l.left, b.left), l.right = std::max(l.right, b.right);
@@ -107,10 +102,17 @@ FieldReading MatchOnInkLines(tesseract::TessBaseAPI& api, const PageText& text, 
         }
         if (!placed) lines.push_back({b.left, b.top, b.right, b.bottom, 1});
     }
-    std::sort(lines.begin(), lines.end(), [&](const Line& a, const Line& b) {
+    std::sort(lines.begin(), lines.end(), [&](const PrintLine& a, const PrintLine& b) {
         return std::fabs((a.top + a.bottom) / 2.0 - window.centreY) < std::fabs((b.top + b.bottom) / 2.0 - window.centreY);
     });
-    for (const Line& l : lines) {
+    return lines;
+}
+
+FieldReading MatchOnInkLines(tesseract::TessBaseAPI& api, const PageText& text, const Zone& window, const char* whitelist,
+                             const std::regex& pattern, int columnLeft, int columnRight, const std::vector<Word>& taken,
+                             Word& chosen) {
+    const int left = std::max(window.left, columnLeft), right = std::min(window.Right(), columnRight);
+    for (const PrintLine& l : PrintLines(text, window, columnLeft, columnRight)) {
         if (l.blobs < 3) continue;
         const int h = l.bottom - l.top;
         const Zone zone = text.Clipped(std::max(left, l.left - h), l.top - h / 2, std::min(right, l.right + h) - std::max(left, l.left - h),

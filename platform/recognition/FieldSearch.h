@@ -22,6 +22,15 @@ inline constexpr double kValueCharacterHeight = 28;
 FieldReading NearestMatch(const std::vector<Word>& words, const Zone& zone, const std::regex& pattern,
                           Word* chosen = nullptr, const std::vector<Word>& taken = {}, bool* rivalled = nullptr);
 
+// A line of print found from its ink: blobs about the height of a value's characters standing side
+// by side (page pixels, right and bottom exclusive), and how many.
+struct PrintLine {
+    int left = 0, top = 0, right = 0, bottom = 0, blobs = 0;
+};
+
+// The window's lines of print from `columnLeft` to `columnRight`, nearest the usual place first.
+std::vector<PrintLine> PrintLines(const PageText& text, const Zone& window, int columnLeft, int columnRight);
+
 // Where the window's reading found no word that fits (tesseract's layout of a block may take a
 // line of print between the form's rules for no text at all): the window's lines of print, found
 // from their ink (blobs about the height of a value's characters, standing side by side), each read alone from `columnLeft` to `columnRight`, nearest the usual place first; the

@@ -80,6 +80,36 @@ bool RuleMayHaveTakenStroke(const std::vector<ErasedRule>& crossing, const Word&
     return false;
 }
 
+// The characters of `word` (one cell of `cells` each, on the page without the rules) read apart on
+// the page with its rules: each cell as wide as its place on the line and as high as the rules that
+// cross it there, so that a stroke lost with a rule is back in it (the bar of a 7 over a 1). True when
+// every character reads the same, confidently.
+bool ReadApartWithRules(tesseract::TessBaseAPI& latin, const PageText& original, const std::vector<ErasedRule>& crossing,
+                        const Word& word, const std::vector<InkBlob>& cells, const char* whitelist) {
+    if (cells.size() < 2 || cells.size() != word.symbols.size()) return false;
+    const double pitch = static_cast<double>((cells.back().left + cells.back().right) - (cells.front().left + cells.front().right)) /
+                         (2.0 * static_cast<double>(cells.size() - 1));
+    const int h = std::max(1, word.bottom - word.top);
+    std::vector<InkBlob> widened;
+    for (const InkBlob& c : cells) {
+        InkBlob w = c;
+        const double middle = (c.left + c.right) / 2.0;
+        w.left = std::min(c.left, static_cast<int>(std::ceil(middle - pitch / 2)) + 1);
+        w.right = std::max(c.right, static_cast<int>(std::floor(middle + pitch / 2)));
+        for (const ErasedRule& r : crossing) {
+            const bool across = r.right - r.left >= r.bottom - r.top;
+            if (!across || r.left >= w.right || r.right <= w.left || r.bottom < word.top - h / 3 || r.top > word.bottom + h / 3) continue;
+            w.top = std::min(w.top, r.top), w.bottom = std::max(w.bottom, r.bottom);
+        }
+        widened.push_back(w);
+    }
+    const CellsReading apart = ReadCellsApart(latin, original, widened, whitelist);
+    if (!apart.complete || apart.strayOutside || apart.lowest < kConfidentCharacter) return false;
+    std::string first;
+    for (const Symbol& c : word.symbols) first += c.text;
+    return apart.text == first;
+}
+
 struct Value {
     FieldReading reading;
     Word word;
@@ -168,7 +198,8 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     if (v.reading.doubtful) {
         Word again;
         const FieldReading retry = readLine(v.word, again);
-        if (!retry.value.empty() && !retry.doubtful) v.reading = retry, v.word = again;
+        // Its line read alone may run into the other column: a value found there is not this one.
+        if (!retry.value.empty() && !retry.doubtful && again.left >= columnLeft && again.left < columnRight) v.reading = retry, v.word = again;
     }
     if (v.reading.doubtful) v.why = kBelowTheBar;
     const ValueInk ink = ValueCells(text.Page(), text, v.word);
@@ -177,15 +208,25 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         v.why = ink.why;
         return v;
     }
-    if (v.reading.doubtful) return v;
+    // A sum's character under the bar may be read apart above it: sure then where each such character
+    // reads the same alone in its cell, confidently, and the whole as any value's readings must agree
+    // (and the sum fits its partner besides).
+    std::vector<std::string> first;
+    std::vector<int> firstConfidence;
+    for (const Symbol& c : v.word.symbols) first.push_back(c.text), firstConfidence.push_back(c.confidence);
+    const bool underBar = std::any_of(firstConfidence.begin(), firstConfidence.end(), [](int c) { return c < kConfidentCharacter; });
+    if (v.reading.doubtful && (nearly == nullptr || v.why != kBelowTheBar || !underBar || ink.cells.size() != first.size())) return v;
     const CellsReading again = ReadCellsApart(latin, text, ink.cells, whitelist);
+    if (v.reading.doubtful) {
+        if (!UnderBarCharactersConfirmed(first, firstConfidence, again)) return v;
+        v.reading.doubtful = false;
+        v.why.clear();
+    }
     if (!CellsFitCharacters(ink.cells, again.text)) {
         v.reading.doubtful = true;
         v.why = "a character reaching below the line read as \"" + again.text + "\"";
         return v;
     }
-    std::vector<std::string> first;
-    for (const Symbol& c : v.word.symbols) first.push_back(c.text);
     const bool check = checked != nullptr && checked(v.reading.value);
     if (!ReadingsAgree(text.Page(), ink.cells, first, again, check, v.why)) {
         v.reading.doubtful = true;
@@ -204,7 +245,10 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         Word withRule;
         const FieldReading ruled =
             NearestMatch(erased->original->Words(latin, line, whitelist, tesseract::PSM_SINGLE_LINE), line, pattern, &withRule);
-        if (ruled.value != v.reading.value) {
+        // A rule through the line may leave the line's reading nothing at all: a sum's characters
+        // (a sum must fit its partner besides) are read then one by one with the rule across each.
+        const bool settled = ruled.value.empty() && nearly != nullptr && ReadApartWithRules(latin, *erased->original, crossing, v.word, ink.cells, whitelist);
+        if (ruled.value != v.reading.value && !settled) {
             v.reading.doubtful = true;
             v.why = "read \"" + ruled.value + "\" with the rule it was printed over";
         }
@@ -315,14 +359,19 @@ void ConfirmUnderBar(tesseract::TessBaseAPI& latin, const PageText& text, bool (
 
 // Each sum is printed after its "¥"; no rate of the tax is above 17 %, so a tax above that share of
 // the amount (or of the other sign) shows that one of the two was misread, and so does a tax that is
-// not the amount's at any rate in use.
-void MoneyChecks(const Value& amountValue, const Value& taxValue, FieldReading& amount, FieldReading& tax) {
+// not the amount's at any rate in use. `amountUnread` (`taxUnread`) tells that the amount was not
+// found though its column holds a sum that could not be read (crossed by a pen or a seal), beside a
+// tax (an amount) found wholly in its own column.
+void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnread, bool taxUnread, FieldReading& amount,
+                 FieldReading& tax) {
     for (const auto& [value, field] : {std::pair<const Value*, FieldReading*>{&amountValue, &amount}, {&taxValue, &tax}})
         if (value->found && value->word.text.rfind("¥", 0) != 0) field->doubtful = true;
     // One found alone has nothing to fit: it may be the other's value, found on its line (the tax
-    // read as the amount where the amount itself was not found).
+    // read as the amount where the amount itself was not found). Only where the other's column shows
+    // that sum there, unread, is the one found its own, and sure as its own readings make it.
     if (!amountValue.found || !taxValue.found) {
-        amount.doubtful = tax.doubtful = true;
+        if (!amountValue.found || !taxUnread) amount.doubtful = true;
+        if (!taxValue.found || !amountUnread) tax.doubtful = true;
         return;
     }
     const double a = std::stod(amount.value), t = std::stod(tax.value);
@@ -441,7 +490,22 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     };
     if (anotherSum(amountValue, amountSide)) reading.amount.doubtful = true;
     if (anotherSum(taxValue, taxSide)) reading.tax.doubtful = true;
-    MoneyChecks(amountValue, taxValue, reading.amount, reading.tax);
+    // A sum not found, yet there unread in its column beside `found`, the other sum, which stands
+    // wholly in its own column: a word there with a "¥" or digits that is no sum, or a line of print
+    // apart from the found one (a pen's stroke through a sum may hide it from the window's reading).
+    const auto unread = [&](const Value& value, const Value& found, const std::vector<Word>& column, const Zone& window, int left,
+                            int right) {
+        const Word& f = found.word;
+        if (value.found || !found.found || (f.right > left && f.left < right)) return false;
+        const bool word = std::any_of(column.begin(), column.end(), [&](const Word& w) {
+            return std::regex_match(w.text, moneyLike) && !std::regex_match(w.text, sum) && (w.right <= f.left || w.left >= f.right);
+        });
+        if (word) return true;
+        const std::vector<PrintLine> lines = PrintLines(valueText, window, left, right);
+        return std::any_of(lines.begin(), lines.end(), [&](const PrintLine& l) { return l.blobs >= 3 && (l.right <= f.left || l.left >= f.right); });
+    };
+    MoneyChecks(amountValue, taxValue, unread(amountValue, taxValue, amountSide, amountWindow, 0, middle),
+                unread(taxValue, amountValue, taxSide, taxWindow, middle, 1 << 30), reading.amount, reading.tax);
     // On a photocopy a toner speck clinging to a digit can make both readings take it for another (a
     // "1" with a speck on its stem read as "4" twice), and so can a stroke erased with a rule (a 2
     // without its foot read as "7"): there the code and the number, and the amount and the tax, are

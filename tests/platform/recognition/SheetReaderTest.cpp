@@ -316,6 +316,30 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"SealOnSellerId", invoicepages::PageMark{invoicepages::PageMark::Seal, 560, 1100, 300, 200, 110, 6}, kFieldSellerId}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class HiddenAmount : public Scored, public ::testing::WithParamInterface<MarkCase> {};
+
+// A tick or a seal that hides the amount from every reading leaves the tax beside it, in its own
+// column, the tax still: sure on its own two readings, while the amount stays doubtful.
+TEST_P(HiddenAmount, LeavesTheTaxBesideItSureOnItsOwnReadings) {
+    auto page = Ordinary(44);
+    const std::string path = Draw(page, std::string(GetParam().name) + ".tif");
+    std::string error;
+    ASSERT_TRUE(invoicepages::AddPageMarks(path, {GetParam().mark}, error)) << error;
+    const Score score = ScorePage(page, path);
+    EXPECT_EQ(score.wrongAndSure, 0) << score.wrong;
+    EXPECT_NE(engine->DoubtfulFields() >> kFieldAmount & 1u, 0u) << "the hidden amount is doubtful";
+    EXPECT_EQ(engine->DoubtfulFields() >> kFieldTax & 1u, 0u) << "the tax beside it is sure";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, HiddenAmount,
+    ::testing::Values(
+        MarkCase{"WideTick", {invoicepages::PageMark::Tick, sh::kAmount.x, sh::kAmount.y - 20, 200, 90, 40, 6}, kFieldAmount},
+        MarkCase{"DarkTallTick", {invoicepages::PageMark::Tick, sh::kAmount.x + 20, sh::kAmount.y - 30, 160, 110, 30, 8}, kFieldAmount},
+        MarkCase{"FlatTick", {invoicepages::PageMark::Tick, sh::kAmount.x, sh::kAmount.y, 240, 60, 40, 5}, kFieldAmount},
+        MarkCase{"DarkSeal", {invoicepages::PageMark::Seal, sh::kAmount.x - 40, sh::kAmount.y - 60, 260, 180, 60, 8}, kFieldAmount}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Reading, EachCipherCellAnswersAGlyphAndAConfidence) {
     auto page = Ordinary(31);
     page.cipher = invoicepages::CipherText108(invoicepages::MakeCipherArea(31));
