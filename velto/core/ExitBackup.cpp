@@ -67,11 +67,11 @@ std::string PartialArchiveSuffix() {
 // Whether the program of that process id still runs (or is another user's, which is not ours to judge).
 bool ProcessRuns(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
-// The bytes of a written file (or a folder's entries) on disk.
+// The bytes of a written file on disk, with its size (its times are not waited for).
 bool SyncFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced = ::fdatasync(fd) == 0;
     return ::close(fd) == 0 && synced;
 }
 
@@ -431,10 +431,11 @@ int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder,
     show(1.0);  // written and checked: only the rename is left
     const bool checked = sound.get();
     sqlite3_exec(database.connection, "COMMIT", nullptr, nullptr, nullptr);
-    if (zipped && checked) {
-        fs::rename(partial, archive, ec);
-        if (!ec) SyncFile(fs::path(archive).parent_path().string());
-    }
+    // The folder is not synced after the rename: a crash before the new entry reaches the disk leaves
+    // the previous archive under the name (and at most the complete new one under the partial name,
+    // which the next backup removes). Syncing it waits for the file system's journal, about 0.4 s at
+    // exit on a busy disk.
+    if (zipped && checked) fs::rename(partial, archive, ec);
     fs::remove(partial, ec);
     if (progress) progress(100);
     return 1;
