@@ -110,6 +110,38 @@ void RemoveStalePartialArchives(const std::string& folder, const std::string& pr
     }
 }
 
+// Starts the write-out of the archive while the zip library still writes it (into a temporary file
+// of its own beside the partial name), so that the sync before the rename waits for the last bytes
+// only, not for half a gigabyte after the check has ended.
+class EarlyWriteOut {
+public:
+    explicit EarlyWriteOut(const std::string& partial)
+        : folder_(fs::path(partial).parent_path().string()), prefix_(fs::path(partial).filename().string() + ".") {}
+    ~EarlyWriteOut() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    EarlyWriteOut(const EarlyWriteOut&) = delete;
+    EarlyWriteOut& operator=(const EarlyWriteOut&) = delete;
+
+    // Called as the archive grows.
+    void Step(double written) {
+        if (written < next_) return;
+        next_ = written + 0.05;
+        if (fd_ < 0) {
+            std::error_code ec;
+            for (fs::directory_iterator it(folder_, ec), end; !ec && it != end && fd_ < 0; it.increment(ec))
+                if (it->path().filename().string().rfind(prefix_, 0) == 0)
+                    fd_ = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        }
+        if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
+private:
+    const std::string folder_, prefix_;
+    int fd_ = -1;
+    double next_ = 0;
+};
+
 }  // namespace
 
 void RemoveStaleSnapshotFolders(const std::string& tempFolder) {
@@ -418,10 +450,14 @@ int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder,
         if (progress && percent > shown) progress(shown = percent);
     };
     std::string partial = archive + PartialArchiveSuffix();
+    EarlyWriteOut writeOut(partial);
     platform::zip::ZipOptions options;
     options.stored = true;  // an encrypted database does not compress
     options.ownerOnly = true;
-    options.progress = show;
+    options.progress = [&](double archived) {
+        writeOut.Step(archived);
+        show(archived);
+    };
     // The archive is on disk before it takes the name of the last good one: a crash right after the
     // rename leaves the new archive or the old one, never a name over missing bytes.
     const bool zipped = platform::zip::ZipOneEntry(SnapshotEntry(database.connection, source), partial, options) ==
