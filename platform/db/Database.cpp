@@ -1,6 +1,7 @@
 // Opening an encrypted database file once per process, and the small schema queries the upgrade uses.
 #include "platform/db/Database.h"
 
+#include "platform/db/PageCipher.h"
 #include "platform/db/ScanVfs.h"
 
 #include <fcntl.h>
@@ -108,6 +109,7 @@ std::shared_ptr<Database> Database::OpenScanner(const std::string& path, const s
 
 std::shared_ptr<Database> Database::Connect(const std::string& path, const std::string& password, int flags,
                                             const char* vfs) {
+    UsePreparedPageCipher();
     sqlite3* handle = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &handle, flags, vfs);
     if (rc != SQLITE_OK) {

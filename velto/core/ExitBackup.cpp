@@ -67,11 +67,11 @@ std::string PartialArchiveSuffix() {
 // Whether the program of that process id still runs (or is another user's, which is not ours to judge).
 bool ProcessRuns(long pid) { return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
 
-// The bytes of a written file (or a folder's entries) on disk.
+// The bytes of a written file on disk, with its size (its times are not waited for).
 bool SyncFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
+    const bool synced = ::fdatasync(fd) == 0;
     return ::close(fd) == 0 && synced;
 }
 
@@ -109,6 +109,38 @@ void RemoveStalePartialArchives(const std::string& folder, const std::string& pr
         fs::remove(it->path(), ignored);
     }
 }
+
+// Starts the write-out of the archive while the zip library still writes it (into a temporary file
+// of its own beside the partial name), so that the sync before the rename waits for the last bytes
+// only, not for half a gigabyte after the check has ended.
+class EarlyWriteOut {
+public:
+    explicit EarlyWriteOut(const std::string& partial)
+        : folder_(fs::path(partial).parent_path().string()), prefix_(fs::path(partial).filename().string() + ".") {}
+    ~EarlyWriteOut() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    EarlyWriteOut(const EarlyWriteOut&) = delete;
+    EarlyWriteOut& operator=(const EarlyWriteOut&) = delete;
+
+    // Called as the archive grows.
+    void Step(double written) {
+        if (written < next_) return;
+        next_ = written + 0.05;
+        if (fd_ < 0) {
+            std::error_code ec;
+            for (fs::directory_iterator it(folder_, ec), end; !ec && it != end && fd_ < 0; it.increment(ec))
+                if (it->path().filename().string().rfind(prefix_, 0) == 0)
+                    fd_ = ::open(it->path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        }
+        if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+
+private:
+    const std::string folder_, prefix_;
+    int fd_ = -1;
+    double next_ = 0;
+};
 
 }  // namespace
 
@@ -418,10 +450,14 @@ int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder,
         if (progress && percent > shown) progress(shown = percent);
     };
     std::string partial = archive + PartialArchiveSuffix();
+    EarlyWriteOut writeOut(partial);
     platform::zip::ZipOptions options;
     options.stored = true;  // an encrypted database does not compress
     options.ownerOnly = true;
-    options.progress = show;
+    options.progress = [&](double archived) {
+        writeOut.Step(archived);
+        show(archived);
+    };
     // The archive is on disk before it takes the name of the last good one: a crash right after the
     // rename leaves the new archive or the old one, never a name over missing bytes.
     const bool zipped = platform::zip::ZipOneEntry(SnapshotEntry(database.connection, source), partial, options) ==
@@ -431,10 +467,11 @@ int ZipDatabaseSnapshot(const OpenDatabase& database, const std::string& folder,
     show(1.0);  // written and checked: only the rename is left
     const bool checked = sound.get();
     sqlite3_exec(database.connection, "COMMIT", nullptr, nullptr, nullptr);
-    if (zipped && checked) {
-        fs::rename(partial, archive, ec);
-        if (!ec) SyncFile(fs::path(archive).parent_path().string());
-    }
+    // The folder is not synced after the rename: a crash before the new entry reaches the disk leaves
+    // the previous archive under the name (and at most the complete new one under the partial name,
+    // which the next backup removes). Syncing it waits for the file system's journal, about 0.4 s at
+    // exit on a busy disk.
+    if (zipped && checked) fs::rename(partial, archive, ec);
     fs::remove(partial, ec);
     if (progress) progress(100);
     return 1;
