@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <regex>
@@ -362,6 +363,29 @@ bool TaxpayerIdHolds(const std::string& id) {
     return "10X98765432"[sum % 11] == id[17];
 }
 
+std::string TaxpayerIdMended(const std::string& id) {
+    if (id.size() != 18 || TaxpayerIdHolds(id)) return "";
+    static const char* const kShapes[] = {"0QD9", "1JT7", "8B", "6G"};
+    const auto divisionKept = [](const std::string& m) {
+        const bool identity = std::all_of(m.begin(), m.begin() + 17, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        return identity || std::all_of(m.begin() + 2, m.begin() + 8, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    };
+    std::string mended;
+    for (std::size_t k = 0; k < id.size(); ++k)
+        for (const char* shapes : kShapes) {
+            if (std::strchr(shapes, id[k]) == nullptr) continue;
+            for (const char* r = shapes; *r != '\0'; ++r) {
+                if (*r == id[k]) continue;
+                std::string m = id;
+                m[k] = *r;
+                if (!TaxpayerIdHolds(m) || !divisionKept(m)) continue;
+                if (!mended.empty()) return "";
+                mended = m;
+            }
+        }
+    return mended;
+}
+
 void ReadFields(const TextModels& models, const FormPlacement& form, bool printedCipher, bool names, const CipherCheck& check,
                 SheetReading& reading) {
     // Needle print is read with its dots joined into strokes.
@@ -478,8 +502,12 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     }
     reading.buyerId = buyerValue.reading;
     reading.sellerId = sellerValue.reading;
-    for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId})
+    for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId}) {
         if (!taxpayer->doubtful && !TaxpayerIdLengthHolds(taxpayer->value)) taxpayer->doubtful = true;
+        // Offered to the operator mended, and doubtful: the check itself chose the character.
+        const std::string mended = TaxpayerIdMended(taxpayer->value);
+        if (!mended.empty()) taxpayer->value = mended, taxpayer->doubtful = true;
+    }
     // An id without its check character: its letters and digits of one shape must show by their own
     // shape, or look like others so read, which they are (in the other id, or in a sum read surely:
     // printed in the same face and size, a sum holds digits only).
