@@ -236,33 +236,65 @@ bool TaxFitsAmount(const std::string& amount, const std::string& tax) {
 }
 
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& first,
-                   const CellsReading& apart, bool checked, std::string& why) {
+                   const CellsReading& apart, bool checked, std::string& why, const std::vector<ValueGlyphs>& fellows) {
     why = "read apart as \"" + apart.text + "\"";
     if (apart.strayOutside || first.size() != cells.size() || apart.characters.size() != cells.size()) return false;
-    const std::vector<Fellows> fellows = CompareFellowGlyphs(page, cells, first);
+    // A glyph unlike every other read as its symbol in the value was misread in one of them; with a
+    // check character that holds it is the one cell the check may settle (see below).
+    const std::vector<Fellows> alikeInValue = CompareFellowGlyphs(page, cells, first);
+    std::string unlike;
     for (std::size_t k = 0; k < cells.size(); ++k)
-        if (fellows[k] == Fellows::kUnlike) {
-            why = "a glyph unlike the value's others read as \"" + first[k] + "\"";
-            return false;
+        if (alikeInValue[k] == Fellows::kUnlike) {
+            unlike = "a glyph unlike the value's others read as \"" + first[k] + "\"";
+            if (!checked) {
+                why = unlike;
+                return false;
+            }
         }
     std::vector<bool> confirmed(cells.size());
     for (std::size_t k = 0; k < cells.size(); ++k)
-        confirmed[k] = apart.characters[k] == first[k] && (checked || (!apart.crowded[k] && apart.confidence[k] >= kConfidentCellApart));
-    // A cell the reading apart leaves unconfirmed is confirmed by its glyph: it looks like another cell
-    // of the value that both readings confirm as its symbol.
+        confirmed[k] = alikeInValue[k] != Fellows::kUnlike && apart.characters[k] == first[k] &&
+                       (checked || (!apart.crowded[k] && apart.confidence[k] >= kConfidentCellApart));
+    // The glyphs that may witness for a cell: the value's cells both readings confirm, and the fellow
+    // values' cells.
+    std::vector<InkBlob> witnesses;
+    std::vector<std::string> witnessSymbols;
+    for (std::size_t j = 0; j < cells.size(); ++j)
+        if (confirmed[j]) witnesses.push_back(cells[j]), witnessSymbols.push_back(first[j]);
+    for (const ValueGlyphs& f : fellows)
+        if (f.cells.size() == f.symbols.size())
+            witnesses.insert(witnesses.end(), f.cells.begin(), f.cells.end()),
+                witnessSymbols.insert(witnessSymbols.end(), f.symbols.begin(), f.symbols.end());
+    const auto looksLike = [&](std::size_t k, const std::string& symbol) {
+        for (std::size_t j = 0; j < witnesses.size(); ++j) {
+            const InkBlob& w = witnesses[j];
+            const bool itself = w.left == cells[k].left && w.top == cells[k].top && w.right == cells[k].right && w.bottom == cells[k].bottom;
+            if (itself || witnessSymbols[j] != symbol) continue;
+            if (CompareFellowGlyphs(page, {cells[k], w}, {symbol, symbol})[0] == Fellows::kAlike) return true;
+        }
+        return false;
+    };
+    // A cell the reading apart leaves unconfirmed is confirmed by its glyph: it looks like a witness
+    // read as its symbol. With a check character that holds, one cell may stay unsettled: the others
+    // confirmed, the check leaves a single symbol for it, the one read first (no other symbol in its
+    // place would hold), unless its glyph looks like one read as the symbol read apart.
+    int unsettled = 0;
     for (std::size_t k = 0; k < cells.size(); ++k) {
         if (confirmed[k]) continue;
-        if (!apart.characters[k].empty() && apart.characters[k] != " " && apart.characters[k] != first[k] &&
-            !apart.crowded[k] && apart.confidence[k] >= kContradictingApart) {
-            why = "read \"" + first[k] + "\" and apart surely \"" + apart.characters[k] + "\"";
+        const std::string& other = apart.characters[k];
+        const bool readOtherwise = !other.empty() && other != " " && other != first[k];
+        const bool contradicted = readOtherwise && !apart.crowded[k] && apart.confidence[k] >= kContradictingApart;
+        // Without a check character a sure contradiction stands (on a photocopy's grey a 9 may pass
+        // for the value's 0).
+        if ((contradicted && !checked) || (checked && readOtherwise && looksLike(k, other))) {
+            why = "read \"" + first[k] + "\" and apart surely \"" + other + "\"";
             return false;
         }
-        bool alike = false;
-        for (std::size_t j = 0; j < cells.size() && !alike; ++j) {
-            if (j == k || !confirmed[j] || first[j] != first[k]) continue;
-            alike = CompareFellowGlyphs(page, {cells[k], cells[j]}, {first[k], first[j]})[0] == Fellows::kAlike;
-        }
-        if (!alike) return false;
+        if (alikeInValue[k] == Fellows::kUnlike || !looksLike(k, first[k])) ++unsettled;
+    }
+    if (unsettled > (checked ? 1 : 0)) {
+        if (!unlike.empty()) why = unlike;
+        return false;
     }
     why.clear();
     return true;

@@ -54,25 +54,30 @@ inline constexpr double kAlikeGlyphs = 0.25;
 std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
                                          const std::vector<std::string>& symbols, double alikeAt = kAlikeGlyphs);
 
-// The second reading's verdict on the first (`first`, one symbol per cell): sure where every cell's
-// reading apart agrees with it confidently, or, where the two readings differ or the apart one is
-// unsure, the cell's glyph looks like another cell on which both readings agree confidently. A value
-// that carries a check character that holds (`checked`) needs only the readings to agree. Any cell
-// whose glyph looks unlike the others read as its symbol makes the value doubtful. `why` says which
-// check refused it.
-bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
-                   const std::vector<std::string>& first, const CellsReading& apart, bool checked, std::string& why);
-
-// A value whose first reading (`first`, one symbol per cell) left characters under the confidence bar
-// (`firstConfidence`): each of those must be read apart as the same symbol, alone in its cell, and
-// itself above that bar.
-bool UnderBarCharactersConfirmed(const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const CellsReading& apart);
-
 // A value's character cells and the symbols read for them, one per cell.
 struct ValueGlyphs {
     std::vector<InkBlob> cells;
     std::vector<std::string> symbols;
 };
+
+// The second reading's verdict on the first (`first`, one symbol per cell): sure where every cell's
+// reading apart agrees with it confidently, or, where the two readings differ or the apart one is
+// unsure, the cell's glyph looks like another glyph read as its symbol on which both readings agree
+// confidently: a cell of the value, or one of `fellows` (the same print's values read surely, in the
+// same face and size). Any cell whose glyph looks unlike the value's others read as its symbol makes
+// the value doubtful. A value that carries a check character that holds (`checked`) needs only the
+// readings to agree, and one of its cells may stay unsettled (read otherwise apart, or unlike its
+// fellows): with every other character confirmed the check leaves that cell one symbol, the one read
+// first, unless its glyph looks like one read as the symbol read apart. `why` says which check
+// refused it.
+bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                   const std::vector<std::string>& first, const CellsReading& apart, bool checked, std::string& why,
+                   const std::vector<ValueGlyphs>& fellows = {});
+
+// A value whose first reading (`first`, one symbol per cell) left characters under the confidence bar
+// (`firstConfidence`): each of those must be read apart as the same symbol, alone in its cell, and
+// itself above that bar.
+bool UnderBarCharactersConfirmed(const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const CellsReading& apart);
 
 // Without a check character nothing catches a letter and a digit of nearly one shape (B and 8, D and
 // Q and 0, G and 6, J and 7 of a taxpayer id's alphabet) that both readings take for each other: each

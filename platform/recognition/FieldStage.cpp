@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <regex>
@@ -29,8 +30,10 @@ constexpr char kTaxpayerIdCharacters[] = "0123456789ABCDEFGHJKLMNPQRTUWXY";
 constexpr char kDigits[] = "0123456789";
 constexpr char kMoneyCharacters[] = "0123456789.-¥";
 // Why a value is doubtful when a character of its reading stayed under the confidence bar; a taxpayer
-// number so doubtful is read again apart (ConfirmUnderBar).
+// number so doubtful is read again apart (ConfirmTaxpayerId).
 constexpr char kBelowTheBar[] = "a character below the bar";
+// Why a value is doubtful when another word of its shape stands in its window away from its place.
+constexpr char kRivalled[] = "another value of its shape in its window";
 // A photocopy's digit read again is put in question below this confidence, or with another digit
 // among the reader's choices at this confidence or above (a clean digit's choices stay near 0; a
 // speck's or a lost stroke's wrong digit had its right one there at 8 to 12).
@@ -137,7 +140,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         v.found = false;
     }
     if (rivalled) {
-        v.why = "another value of its shape in its window";
+        v.why = kRivalled;
         return v;
     }
     // Read in its block, a value may have leant on ink beside it: its own line is read alone.
@@ -337,11 +340,15 @@ bool TaxpayerIdLengthHolds(const std::string& id) {
     return (n == 15 || n == 17 || n == 18 || n == 20) && TaxpayerIdHolds(id);
 }
 
-// A taxpayer number whose first reading left a character under the bar is read apart: each such
-// character must come out the same and above the bar there, and the whole agree as any value's
-// readings must (a number with its check character that holds needs only the agreement).
-void ConfirmUnderBar(tesseract::TessBaseAPI& latin, const PageText& text, bool (*checked)(const std::string&), Value& v) {
-    if (!v.found || !v.reading.doubtful || v.why != kBelowTheBar) return;
+// A taxpayer number left doubtful by its reading apart, or by a character of its first reading under
+// the bar, is read apart once more when the page's other values are known: each character under the bar
+// must come out the same and above the bar there, and the whole agree as any value's readings must,
+// where a cell the reading apart leaves unconfirmed may now look like a glyph of the print's sure values
+// (`fellows`) read as its symbol. Nothing else that made it doubtful (a rival in its window, foreign
+// ink, a tail below the line) is settled here.
+void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool (*checked)(const std::string&), Value& v,
+                       const std::vector<ValueGlyphs>& fellows) {
+    if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
     const ValueInk ink = ValueCells(text.Page(), text, v.word);
     if (ink.foreign || ink.cells.size() != v.word.symbols.size() || v.word.text != v.reading.value) return;
     const CellsReading again = ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters);
@@ -351,7 +358,7 @@ void ConfirmUnderBar(tesseract::TessBaseAPI& latin, const PageText& text, bool (
     for (const Symbol& c : v.word.symbols) first.push_back(c.text), confidence.push_back(c.confidence);
     std::string why;
     if (!UnderBarCharactersConfirmed(first, confidence, again) ||
-        !ReadingsAgree(text.Page(), ink.cells, first, again, checked(v.reading.value), why))
+        !ReadingsAgree(text.Page(), ink.cells, first, again, checked(v.reading.value), why, fellows))
         return;
     v.reading.doubtful = false;
     v.why.clear();
@@ -405,6 +412,29 @@ bool TaxpayerIdHolds(const std::string& id) {
     return "10X98765432"[sum % 11] == id[17];
 }
 
+std::string TaxpayerIdMended(const std::string& id) {
+    if (id.size() != 18 || TaxpayerIdHolds(id)) return "";
+    static const char* const kShapes[] = {"0QD9", "1JT7", "8B", "6G"};
+    const auto divisionKept = [](const std::string& m) {
+        const bool identity = std::all_of(m.begin(), m.begin() + 17, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+        return identity || std::all_of(m.begin() + 2, m.begin() + 8, [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    };
+    std::string mended;
+    for (std::size_t k = 0; k < id.size(); ++k)
+        for (const char* shapes : kShapes) {
+            if (std::strchr(shapes, id[k]) == nullptr) continue;
+            for (const char* r = shapes; *r != '\0'; ++r) {
+                if (*r == id[k]) continue;
+                std::string m = id;
+                m[k] = *r;
+                if (!TaxpayerIdHolds(m) || !divisionKept(m)) continue;
+                if (!mended.empty()) return "";
+                mended = m;
+            }
+        }
+    return mended;
+}
+
 void ReadFields(const TextModels& models, const FormPlacement& form, bool printedCipher, bool names, const CipherCheck& check,
                 SheetReading& reading) {
     // Needle print is read with its dots joined into strokes.
@@ -415,7 +445,12 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     text.SetPage(latin);
     WindowWords words(latin, text);
 
-    static const std::regex code(R"((\d{10}|\d{12}))"), number(R"((\d{8}))"), id(R"(([0-9A-Z]{15,20}))"),
+    // A taxpayer number holds the six digits of its administrative division near its start: from the
+    // third character of a unified social credit code, from the first of the numbers made from a
+    // division code and an organisation code or an identity card number. Another line of its window
+    // read with its alphabet (a name's Chinese read as Latin letters) does not.
+    static const std::regex id(R"(((?=[0-9A-Z]{0,2}\d{6})[0-9A-Z]{15,20}))");
+    static const std::regex code(R"((\d{10}|\d{12}))"), number(R"((\d{8}))"),
         money(R"(¥?(-?\d{1,9}\.\d\d))"), moneyLike(R"(.*(¥|\d\d).*)"), machine(R"((\d{12}))"), digitRun(R"(\d{8,})");
     // The code and the machine number under it are looked for in one pass over both their lines.
     Zone codeWindow = FieldWindow(text, sh::kCodeSpot, sh::kCode);
@@ -455,16 +490,12 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     const Value numberValue = ReadValue(latin, valueText, valueWords, numberWindow, kDigits, number, {}, nullptr, 0, 1 << 30, nullptr, &erased);
     reading.number = numberValue.reading;
     const auto checked = [](const std::string& id) { return id.size() == 18 && TaxpayerIdHolds(id); };
-    Value buyerValue = ReadValue(latin, text, words, FieldWindow(text, sh::kBuyerSpot, sh::kBuyerId), kTaxpayerIdCharacters, id,
+    // A taxpayer number may stand on any line of its view, as the sums may: told by its content from
+    // the name and the address above and below it, nearest its own line.
+    Value buyerValue = ReadValue(latin, text, words, FieldViewWindow(text, sh::kBuyerSpot, sh::kBuyerId), kTaxpayerIdCharacters, id,
                                  {}, nullptr, 0, 1 << 30, checked);
-    Value sellerValue = ReadValue(latin, text, words, FieldWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id,
+    Value sellerValue = ReadValue(latin, text, words, FieldViewWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id,
                                   {}, nullptr, 0, 1 << 30, checked);
-    ConfirmUnderBar(latin, text, checked, buyerValue);
-    ConfirmUnderBar(latin, text, checked, sellerValue);
-    reading.buyerId = buyerValue.reading;
-    reading.sellerId = sellerValue.reading;
-    for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId})
-        if (!taxpayer->doubtful && !TaxpayerIdLengthHolds(taxpayer->value)) taxpayer->doubtful = true;
     // Each of the amount and the tax is looked for only in its own column, left or right of the middle
     // between the amount's box and the tax's, so that one missing never takes the other's value.
     const double between = text.X((sh::kAmount.Right() + sh::kTax.x) / 2.0);
@@ -515,9 +546,9 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         CharactersQuestioned(latin, valueText, {{&codeValue, &reading.code, kDigits}, {&numberValue, &reading.number, kDigits}});
         CharactersQuestioned(latin, valueText, {{&amountValue, &reading.amount, kMoneyCharacters}, {&taxValue, &reading.tax, kMoneyCharacters}});
     }
-    // An id without its check character: its letters and digits of one shape must show by their own
-    // shape, or look like others so read, which they are (in the other id, or in a sum read surely:
-    // printed in the same face and size, a sum holds digits only).
+    // The taxpayer numbers are printed in the same face and size as the sums: a character of one that
+    // its reading apart left unconfirmed may look like a glyph of a sum read surely, or of the other
+    // number, read as its symbol.
     const auto printed = [&](const Value& v) {
         ValueGlyphs p;
         if (!v.found) return p;
@@ -525,10 +556,26 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         for (const Symbol& c : v.word.symbols) p.symbols.push_back(c.text);
         return p;
     };
-    const ValueGlyphs buyerPrint = printed(buyerValue), sellerPrint = printed(sellerValue);
     std::vector<ValueGlyphs> sums;
     if (!reading.amount.doubtful) sums.push_back(printed(amountValue));
     if (!reading.tax.doubtful) sums.push_back(printed(taxValue));
+    for (auto [value, other] : {std::pair{&buyerValue, &sellerValue}, std::pair{&sellerValue, &buyerValue}}) {
+        std::vector<ValueGlyphs> fellows = sums;
+        if (!other->reading.doubtful) fellows.push_back(printed(*other));
+        ConfirmTaxpayerId(latin, text, checked, *value, fellows);
+    }
+    reading.buyerId = buyerValue.reading;
+    reading.sellerId = sellerValue.reading;
+    for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId}) {
+        if (!taxpayer->doubtful && !TaxpayerIdLengthHolds(taxpayer->value)) taxpayer->doubtful = true;
+        // Offered to the operator mended, and doubtful: the check itself chose the character.
+        const std::string mended = TaxpayerIdMended(taxpayer->value);
+        if (!mended.empty()) taxpayer->value = mended, taxpayer->doubtful = true;
+    }
+    // An id without its check character: its letters and digits of one shape must show by their own
+    // shape, or look like others so read, which they are (in the other id, or in a sum read surely:
+    // printed in the same face and size, a sum holds digits only).
+    const ValueGlyphs buyerPrint = printed(buyerValue), sellerPrint = printed(sellerValue);
     for (auto [id, print, other] : {std::tuple{&reading.buyerId, &buyerPrint, &sellerPrint}, std::tuple{&reading.sellerId, &sellerPrint, &buyerPrint}}) {
         if (id->doubtful || checked(id->value)) continue;
         std::vector<ValueGlyphs> fellows = sums;

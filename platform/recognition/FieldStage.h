@@ -26,4 +26,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
 // citizen's identity number); numbers of other lengths carry no check and hold.
 bool TaxpayerIdHolds(const std::string& id);
 
+// An 18-character taxpayer number read with a check character that fails was misread in a character
+// at least: the number it gives where one character, changed for one of nearly its shape (0, Q, D and
+// 9; 1, J, T and 7; 8 and B; 6 and G), makes the check hold and keeps the six digits of the division
+// in a unified social credit code; "" where no such change or more than one does.
+std::string TaxpayerIdMended(const std::string& id);
+
 }  // namespace platform::recognition

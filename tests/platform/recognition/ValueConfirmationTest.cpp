@@ -111,6 +111,66 @@ TEST(FellowGlyphs, ALetterOrDigitOfOneShapeWithAnotherNeedsAFellowGlyph) {
     EXPECT_TRUE(rec::LookAlikesConfirmed(misread.page, {first, {"7", "1"}}, {{second, {"7", "7"}}}));
 }
 
+// A value drawn with other glyphs of the same print after it: the value's cells are the first
+// `first.size()` glyphs, the rest make one fellow value read as `fellowSymbols`.
+struct WitnessCase {
+    const char* name;
+    std::vector<const Shape*> glyphs;
+    std::vector<std::string> first;
+    std::vector<std::string> apart;
+    std::vector<int> apartConfidence;
+    bool checked;
+    std::vector<std::string> fellowSymbols;
+    bool agree;
+};
+
+void PrintTo(const WitnessCase& c, std::ostream* os) { *os << c.name; }
+
+class GlyphWitnesses : public ::testing::TestWithParam<WitnessCase> {};
+
+TEST_P(GlyphWitnesses, SettleOnlyWhatTheReadingApartLeftOpen) {
+    const WitnessCase& c = GetParam();
+    const DrawnValue drawn = DrawGlyphs(c.glyphs, 17);
+    const std::size_t n = c.first.size();
+    const std::vector<rec::InkBlob> value(drawn.cells.begin(), drawn.cells.begin() + static_cast<long>(n));
+    std::vector<rec::ValueGlyphs> fellows;
+    if (!c.fellowSymbols.empty()) fellows.push_back({{drawn.cells.begin() + static_cast<long>(n), drawn.cells.end()}, c.fellowSymbols});
+    rec::CellsReading apart;
+    apart.complete = true;
+    apart.characters = c.apart;
+    apart.confidence = c.apartConfidence;
+    apart.crowded.assign(n, false);
+    for (const std::string& a : c.apart) apart.text += a;
+    std::string why;
+    EXPECT_EQ(rec::ReadingsAgree(drawn.page, value, c.first, apart, c.checked, why, fellows), c.agree) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, GlyphWitnesses,
+    ::testing::Values(
+        // Unsure apart, the seven looks like a seven of a sum read surely: confirmed by its glyph.
+        WitnessCase{"FellowOfItsSymbol", {&kSeven, &kOne, &kSeven}, {"7", "1"}, {"T", "1"}, {60, 95}, false, {"7"}, true},
+        // The fellow glyph is read as another symbol: it witnesses nothing for the seven.
+        WitnessCase{"FellowOfAnotherSymbol", {&kSeven, &kOne, &kSeven}, {"7", "1"}, {"T", "1"}, {60, 95}, false, {"1"}, false},
+        // A one of the sum's is no witness for a seven, though read as one.
+        WitnessCase{"FellowOfAnotherShape", {&kSeven, &kOne, &kOne}, {"7", "1"}, {"T", "1"}, {60, 95}, false, {"7"}, false},
+        // Without a check character a sure reading apart as another symbol stands, whatever the glyph.
+        WitnessCase{"SurelyOtherwiseUnchecked", {&kSeven, &kOne, &kSeven}, {"7", "1"}, {"T", "1"}, {95, 95}, false, {"7"}, false},
+        // With one that holds, the other characters confirmed leave the check one symbol for the
+        // cell read otherwise: the one read first.
+        WitnessCase{"SurelyOtherwiseChecked", {&kSeven, &kOne, &kJay}, {"7", "1", "J"}, {"7", "1", "T"}, {95, 95, 95}, true, {}, true},
+        // Two cells left open are more than the check settles.
+        WitnessCase{"TwoOpenCellsChecked", {&kSeven, &kOne, &kJay, &kJay}, {"7", "1", "J", "J"}, {"T", "1", "T", "T"}, {95, 95, 95, 95}, true, {}, false},
+        // Read apart as a symbol whose glyph it looks like (a J beside it read "J" by both readings):
+        // the first reading is refuted, check or none.
+        WitnessCase{"LooksLikeTheSymbolReadApart", {&kJay, &kOne, &kJay}, {"J", "1", "7"}, {"J", "1", "J"}, {95, 95, 95}, true, {}, false},
+        // A glyph unlike the others read as its symbol: refused without a check, the one open cell
+        // with one.
+        WitnessCase{"UnlikeItsFellowsUnchecked", {&kSeven, &kOne, &kSeven, &kJay}, {"7", "1", "7", "7"}, {"7", "1", "7", "7"}, {95, 95, 95, 95}, false, {}, false},
+        WitnessCase{"UnlikeItsFellowsChecked", {&kSeven, &kOne, &kSeven, &kJay}, {"7", "1", "7", "7"}, {"7", "1", "7", "7"}, {95, 95, 95, 95}, true, {}, true},
+        WitnessCase{"UnlikeAndAnotherOpenChecked", {&kSeven, &kOne, &kSeven, &kJay}, {"7", "1", "7", "7"}, {"7", "T", "7", "7"}, {95, 95, 95, 95}, true, {}, false}),
+    [](const ::testing::TestParamInfo<WitnessCase>& i) { return std::string(i.param.name); });
+
 struct UnderBarCase {
     const char* name;
     std::vector<std::string> apart;

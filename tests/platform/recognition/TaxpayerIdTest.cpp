@@ -1,0 +1,106 @@
+// The taxpayer numbers read from pages the page maker draws, printed away from their own line in the
+// view the scan window shows for them (below the company's name, low in the view, far right): each is
+// found by its content, not taken from the name's line, and read exactly and sure. And a number read
+// with a check character that fails, mended by one character of nearly the same shape only where a
+// single such change makes the check hold.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "platform/recognition/DefaultRecognitionEngine.h"
+#include "platform/recognition/FieldStage.h"
+#include "tests/platform/recognition/EngineTest.h"
+#include "tests/support/pages/InvoicePageMaker.h"
+
+namespace rec = platform::recognition;
+
+namespace {
+
+struct IdPlacement {
+    const char* name;
+    const char* buyerId;
+    const char* sellerId;
+    invoicepages::Offset buyerAt, sellerAt;  // off their boxes on their own, sheet pixels
+    bool sure = true;  // read exactly and sure; otherwise exactly or doubtful
+};
+
+void PrintTo(const IdPlacement& c, std::ostream* os) { *os << c.name; }
+
+class IdPlacements : public recognitiontest::EngineTest, public ::testing::WithParamInterface<IdPlacement> {
+protected:
+    rec::SheetReading ReadPage(const IdPlacement& c) {
+        invoicepages::InvoicePage page;
+        page.antiCounterfeit = false;
+        page.goods.clear();
+        page.cipher = invoicepages::Make84Cipher(5);
+        page.buyerId = c.buyerId;
+        page.sellerId = c.sellerId;
+        page.look.placed[invoicepages::kPlaceBuyerId] = c.buyerAt;
+        page.look.placed[invoicepages::kPlaceSellerId] = c.sellerAt;
+        const std::string path = dir.Path() + "/ids.tif";
+        std::string error;
+        EXPECT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
+        auto record = Request(path);
+        EXPECT_EQ(engine->Recognise(record.data()), rec::kRecognised) << engine->LastError();
+        rec::SheetReading reading;
+        EXPECT_TRUE(engine->LastReading(reading));
+        return reading;
+    }
+};
+
+TEST_P(IdPlacements, ReadExactlyAndSureOrDoubtful) {
+    const IdPlacement& c = GetParam();
+    const rec::SheetReading reading = ReadPage(c);
+    for (const auto& [field, printed] : {std::pair{&reading.buyerId, c.buyerId}, std::pair{&reading.sellerId, c.sellerId}}) {
+        if (c.sure) {
+            EXPECT_EQ(field->value, printed);
+            EXPECT_FALSE(field->doubtful) << printed;
+        } else {
+            EXPECT_TRUE(field->doubtful || field->value == printed) << "read " << field->value << " surely for " << printed;
+        }
+    }
+}
+
+// Unified social credit codes (with their check character) and a fifteen-digit number, on their lines
+// and off them by more than the print layer's play, still inside their views.
+INSTANTIATE_TEST_SUITE_P(
+    Places, IdPlacements,
+    ::testing::Values(IdPlacement{"OnTheirLines", "91310115MA1K4LT9X9", "92440300MA5FUR2H30", {0, 0}, {0, 0}},
+                      IdPlacement{"BuyerLowInItsView", "91310115MA1K4LT9X9", "92440300MA5FUR2H30", {0, 140}, {0, 0}},
+                      // A J beside a 2 was read "3" here, and the seller's number low and right was not found: doubtful,
+                      // never wrong and sure.
+                      IdPlacement{"BuyerLowAndRight", "91110105MA01KN2J4X", "92440300MA5FUR2H30", {280, 120}, {0, 0}, false},
+                      IdPlacement{"SellerLowInItsView", "91310115MA1K4LT9X9", "92440300MA5FUR2H30", {0, 0}, {0, 150}},
+                      IdPlacement{"FifteenDigitsLow", "110105123459912", "91110105MA01KN2J4X", {0, 130}, {40, 120}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct MendCase {
+    const char* name;
+    const char* read;
+    const char* mended;  // "" where it is left as read
+};
+
+void PrintTo(const MendCase& c, std::ostream* os) { *os << c.name; }
+
+class IdMends : public ::testing::TestWithParam<MendCase> {};
+
+TEST_P(IdMends, OnlyASingleChangeOfShapeThatMakesTheCheckHold) {
+    EXPECT_EQ(rec::TaxpayerIdMended(GetParam().read), GetParam().mended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, IdMends,
+    ::testing::Values(MendCase{"JReadAsT", "91844332TNNPP0BXKW", "91844332JNNPP0BXKW"},
+                      MendCase{"ZeroReadAsQ", "91267429A4MXMQEQPK", "91267429A4MXMQE0PK"},
+                      // A Q in the division's digits would make the check hold as well: no division
+                      // code holds a letter.
+                      MendCase{"QReadAsZero", "91866089T54Y5N206E", "91866089T54Y5N2Q6E"},
+                      MendCase{"IdentityNumberOneReadAsT", "1101051988123T0020", "110105198812310020"},
+                      MendCase{"TwoChangesHold", "91193553U1JGHQQUAK", ""},
+                      MendCase{"CheckHoldsAlready", "91310115MA1K4LT9X9", ""},
+                      MendCase{"NoCheckCharacter", "110105123459912", ""},
+                      MendCase{"NoChangeOfShapeHolds", "91310115MA1K4LT9XK", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
