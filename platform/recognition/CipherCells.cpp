@@ -25,6 +25,61 @@ constexpr int kConfidentApart = 50;
 // Cells read alone at most: a cipher with more unconfirmed cells stays doubtful.
 constexpr int kMostCellsReadAlone = 20;
 
+// A plus by the shape of its ink: an upright and a flat stroke, each about as long as its ink is wide
+// or high, crossing in each other's middle, and the ink the same mirrored about either stroke (a 4's
+// bar reaches far left of its stem and its stem little below the bar; its slanted stroke has no
+// mirror image, nor has a "*" arms the upright and flat way). Some faces' plus is read as a 4.
+bool LooksLikePlus(const GreyImage& page, const CipherCell& cell) {
+    const int x0 = std::clamp(cell.x, 0, page.width), x1 = std::clamp(cell.x + cell.width, 0, page.width);
+    const int y0 = std::clamp(cell.y, 0, page.height), y1 = std::clamp(cell.y + cell.height, 0, page.height);
+    auto inked = [&](int x, int y) {
+        return x >= x0 && y >= y0 && x < x1 && y < y1 && page.pixels[static_cast<std::size_t>(y) * page.width + x] < 128;
+    };
+    int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (inked(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    const int w = right - left + 1, h = bottom - top + 1;
+    if (w < 8 || h < 8 || 3 * w < 2 * h || 3 * h < 2 * w) return false;
+    // The longest upright and flat runs of ink, where they lie and where they end.
+    int upright = 0, uprightAt = 0, uprightEnd = 0, flat = 0, flatAt = 0, flatEnd = 0;
+    for (int x = left; x <= right; ++x) {
+        int run = 0;
+        for (int y = top; y <= bottom; ++y)
+            if ((run = inked(x, y) ? run + 1 : 0) > upright) upright = run, uprightAt = x, uprightEnd = y;
+    }
+    for (int y = top; y <= bottom; ++y) {
+        int run = 0;
+        for (int x = left; x <= right; ++x)
+            if ((run = inked(x, y) ? run + 1 : 0) > flat) flat = run, flatAt = y, flatEnd = x;
+    }
+    if (5 * upright < 4 * h || 5 * flat < 4 * w) return false;
+    // Each stroke's ends as far either side of the other.
+    const int flatStart = flatEnd - flat + 1, uprightStart = uprightEnd - upright + 1;
+    if (std::abs((uprightAt - flatStart) - (flatEnd - uprightAt)) > std::max(2, w / 8) ||
+        std::abs((flatAt - uprightStart) - (uprightEnd - flatAt)) > std::max(2, h / 8))
+        return false;
+    // Mirrored about the upright stroke and about the flat one, nearly all ink meets ink (a pixel of
+    // play for a stroke of even width).
+    auto near = [&](int x, int y) { return inked(x, y) || inked(x - 1, y) || inked(x + 1, y) || inked(x, y - 1) || inked(x, y + 1); };
+    int ink = 0, acrossMet = 0, upMet = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            if (!inked(x, y)) continue;
+            ++ink;
+            acrossMet += near(2 * uprightAt - x, y);
+            upMet += near(x, 2 * flatAt - y);
+        }
+    return ink > 0 && 10 * acrossMet >= 9 * ink && 10 * upMet >= 9 * ink;
+}
+
+// A reading of 4 that the ink's shape says is a plus is no reading: the shape only refuses it (the
+// plus must still be read as one, and its glyph look like the other pluses').
+Symbol PlusByShape(Symbol s, const GreyImage& page, const CipherCell& cell) {
+    if (s.text == "4" && LooksLikePlus(page, cell)) s.text = " ", s.confidence = 0;
+    return s;
+}
+
 // The cell's symbol read alone, from the box of its ink with a margin.
 Symbol ReadCell(tesseract::TessBaseAPI& api, const PageText& text, const CipherCell& cell) {
     const Zone zone{cell.x - 2, cell.y - 2, cell.width + 4, cell.height + 4, 0, 0};
@@ -34,7 +89,7 @@ Symbol ReadCell(tesseract::TessBaseAPI& api, const PageText& text, const CipherC
         none.text = " ";
         return none;
     }
-    return symbols.front();
+    return PlusByShape(symbols.front(), text.Page(), cell);
 }
 
 // A dash by the shape of its ink: one solid flat bar about the middle of the cell's height, a good
@@ -113,6 +168,7 @@ std::vector<Symbol> ReadSideBySide(tesseract::TessBaseAPI& api, const PageText& 
             kept = s;
     }
     text.SetPage(api);
+    for (std::size_t i = 0; i < which.size(); ++i) read[i] = PlusByShape(read[i], page, cells[which[i]]);
     return read;
 }
 
@@ -122,7 +178,7 @@ Symbol ReadAmongNeighbours(tesseract::TessBaseAPI& api, const PageText& text, co
     const Zone zone{cell.x - cell.width - 2, cell.y - 4, 3 * cell.width + 4, cell.height + 8, 0, 0};
     for (const Symbol& s : text.Symbols(api, zone, kCipherSymbols, tesseract::PSM_SINGLE_LINE, true)) {
         const double middle = (s.left + s.right) / 2.0;
-        if (s.text.size() == 1 && middle >= cell.x && middle < cell.x + cell.width) return s;
+        if (s.text.size() == 1 && middle >= cell.x && middle < cell.x + cell.width) return PlusByShape(s, text.Page(), cell);
     }
     Symbol none;
     none.text = " ";
@@ -458,6 +514,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             for (int x = 0; x < sub.width; ++x) columnInk[static_cast<std::size_t>(x)] += at(x, y) == 0;
         Row row{{}, top, bottom};
         for (const auto& [x0, x1] : Runs(columnInk, 1, 1)) {
+            // Ink the area's edge cuts is no whole character of the block (the caption left of it).
+            if (x0 == 0 || x1 == sub.width - 1) continue;
             int total = 0;
             for (int x = x0; x <= x1; ++x) total += columnInk[static_cast<std::size_t>(x)];
             if (total >= 10 * scale) row.centres.push_back((x0 + x1) / 2.0);
@@ -565,6 +623,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         for (std::size_t k = 0; k < cells.size(); ++k) {
             // A cell the line left empty or filled twice has no line reading.
             if (found[k] != 1) cells[k].symbol = ' ', cells[k].confidence = 0;
+            // A plus read as a 4 (some faces' plus, above all among other glyphs) is told by its shape.
+            if (cells[k].symbol == '4' && LooksLikePlus(page, cells[k])) cells[k].symbol = ' ', cells[k].confidence = 0;
             reading.cells.push_back(cells[k]);
             cellAlternatives.push_back(alternatives[k]);
         }

@@ -112,7 +112,10 @@ TEST_F(CipherAreas, AreReadExactlyAndSureOrLeftDoubtful) {
 TEST_F(CipherAreas, SeededPagesWhoseCipherWasOnceLostAreReadExactlyAndSure) {
     // Placed 402: the frame's right rule crosses the rightmost code of a turned sheet, which reads as
     // it is but not once the rule is taken out. Placed 418: the printed cipher at its box's left end.
-    const std::pair<const char*, unsigned> pages[] = {{"placed", 402}, {"placed", 418}};
+    // Clean 2403: the caption's last strokes at the area's left edge, one pitch left of the block, once
+    // made a 27-character row read as 28. Clean 2404: a face whose plus tesseract reads as a 4 among
+    // other glyphs.
+    const std::pair<const char*, unsigned> pages[] = {{"placed", 402}, {"placed", 418}, {"clean", 2403}, {"clean", 2404}};
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     for (const auto& [kind, seed] : pages) {
         SCOPED_TRACE(std::string(kind) + " " + std::to_string(seed));
