@@ -25,6 +25,61 @@ constexpr int kConfidentApart = 50;
 // Cells read alone at most: a cipher with more unconfirmed cells stays doubtful.
 constexpr int kMostCellsReadAlone = 20;
 
+// A plus by the shape of its ink: an upright and a flat stroke, each about as long as its ink is wide
+// or high, crossing in each other's middle, and the ink the same mirrored about either stroke (a 4's
+// bar reaches far left of its stem and its stem little below the bar; its slanted stroke has no
+// mirror image, nor has a "*" arms the upright and flat way). Some faces' plus is read as a 4.
+bool LooksLikePlus(const GreyImage& page, const CipherCell& cell) {
+    const int x0 = std::clamp(cell.x, 0, page.width), x1 = std::clamp(cell.x + cell.width, 0, page.width);
+    const int y0 = std::clamp(cell.y, 0, page.height), y1 = std::clamp(cell.y + cell.height, 0, page.height);
+    auto inked = [&](int x, int y) {
+        return x >= x0 && y >= y0 && x < x1 && y < y1 && page.pixels[static_cast<std::size_t>(y) * page.width + x] < 128;
+    };
+    int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (inked(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    const int w = right - left + 1, h = bottom - top + 1;
+    if (w < 8 || h < 8 || 3 * w < 2 * h || 3 * h < 2 * w) return false;
+    // The longest upright and flat runs of ink, where they lie and where they end.
+    int upright = 0, uprightAt = 0, uprightEnd = 0, flat = 0, flatAt = 0, flatEnd = 0;
+    for (int x = left; x <= right; ++x) {
+        int run = 0;
+        for (int y = top; y <= bottom; ++y)
+            if ((run = inked(x, y) ? run + 1 : 0) > upright) upright = run, uprightAt = x, uprightEnd = y;
+    }
+    for (int y = top; y <= bottom; ++y) {
+        int run = 0;
+        for (int x = left; x <= right; ++x)
+            if ((run = inked(x, y) ? run + 1 : 0) > flat) flat = run, flatAt = y, flatEnd = x;
+    }
+    if (5 * upright < 4 * h || 5 * flat < 4 * w) return false;
+    // Each stroke's ends as far either side of the other.
+    const int flatStart = flatEnd - flat + 1, uprightStart = uprightEnd - upright + 1;
+    if (std::abs((uprightAt - flatStart) - (flatEnd - uprightAt)) > std::max(2, w / 8) ||
+        std::abs((flatAt - uprightStart) - (uprightEnd - flatAt)) > std::max(2, h / 8))
+        return false;
+    // Mirrored about the upright stroke and about the flat one, nearly all ink meets ink (a pixel of
+    // play for a stroke of even width).
+    auto near = [&](int x, int y) { return inked(x, y) || inked(x - 1, y) || inked(x + 1, y) || inked(x, y - 1) || inked(x, y + 1); };
+    int ink = 0, acrossMet = 0, upMet = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            if (!inked(x, y)) continue;
+            ++ink;
+            acrossMet += near(2 * uprightAt - x, y);
+            upMet += near(x, 2 * flatAt - y);
+        }
+    return ink > 0 && 10 * acrossMet >= 9 * ink && 10 * upMet >= 9 * ink;
+}
+
+// A reading of 4 that the ink's shape says is a plus is no reading: the shape only refuses it (the
+// plus must still be read as one, and its glyph look like the other pluses').
+Symbol PlusByShape(Symbol s, const GreyImage& page, const CipherCell& cell) {
+    if (s.text == "4" && LooksLikePlus(page, cell)) s.text = " ", s.confidence = 0;
+    return s;
+}
+
 // The cell's symbol read alone, from the box of its ink with a margin.
 Symbol ReadCell(tesseract::TessBaseAPI& api, const PageText& text, const CipherCell& cell) {
     const Zone zone{cell.x - 2, cell.y - 2, cell.width + 4, cell.height + 4, 0, 0};
@@ -34,7 +89,7 @@ Symbol ReadCell(tesseract::TessBaseAPI& api, const PageText& text, const CipherC
         none.text = " ";
         return none;
     }
-    return symbols.front();
+    return PlusByShape(symbols.front(), text.Page(), cell);
 }
 
 // A dash by the shape of its ink: one solid flat bar about the middle of the cell's height, a good
@@ -113,6 +168,7 @@ std::vector<Symbol> ReadSideBySide(tesseract::TessBaseAPI& api, const PageText& 
             kept = s;
     }
     text.SetPage(api);
+    for (std::size_t i = 0; i < which.size(); ++i) read[i] = PlusByShape(read[i], page, cells[which[i]]);
     return read;
 }
 
@@ -122,7 +178,7 @@ Symbol ReadAmongNeighbours(tesseract::TessBaseAPI& api, const PageText& text, co
     const Zone zone{cell.x - cell.width - 2, cell.y - 4, 3 * cell.width + 4, cell.height + 8, 0, 0};
     for (const Symbol& s : text.Symbols(api, zone, kCipherSymbols, tesseract::PSM_SINGLE_LINE, true)) {
         const double middle = (s.left + s.right) / 2.0;
-        if (s.text.size() == 1 && middle >= cell.x && middle < cell.x + cell.width) return s;
+        if (s.text.size() == 1 && middle >= cell.x && middle < cell.x + cell.width) return PlusByShape(s, text.Page(), cell);
     }
     Symbol none;
     none.text = " ";
@@ -148,15 +204,106 @@ Zone CipherAreaZone(const PageText& text) {
     return text.Clipped(left, printed.top, right - left, printed.height, printed.centreX, printed.centreY);
 }
 
+// Ink in a run this long (at 254 dpi) along a row or a column is a rule's: no character or caption
+// of the area is near as long, and a rule slanted by a skewed sheet still keeps runs this long.
+constexpr int kRuleRun = 90;
+
+// One rule of the form through the cipher area: the stretch of its length it covers, its middle as
+// a line along that length (a skewed sheet slants it) and its thickness.
+struct RuleLine {
+    int from = 0, to = -1;
+    double middle0 = 0, slope = 0;
+    int thickness = 0;
+};
+
+// The rules in `dark` (0 for ink, width x height) running across (along rows) or upright: ink in
+// runs at least `longest` long, gathered in bands of lines, each band's middle fitted along its
+// length. Ink already marked in `onRule` (a rule across, when looking for upright ones) is not
+// counted; the ink of the rules found is marked there.
+std::vector<RuleLine> RulesOf(const std::vector<std::uint8_t>& dark, int width, int height, bool across, int longest,
+                              std::vector<std::uint8_t>& onRule) {
+    const int length = across ? width : height, lines = across ? height : width;
+    auto index = [&](int i, int j) { return across ? static_cast<std::size_t>(j) * width + i : static_cast<std::size_t>(i) * width + j; };
+    auto inked = [&](int i, int j) { return dark[index(i, j)] == 0 && onRule[index(i, j)] == 0; };
+    std::vector<std::uint8_t> marked(dark.size(), 0);
+    std::vector<int> perLine(static_cast<std::size_t>(lines), 0);
+    for (int j = 0; j < lines; ++j)
+        for (int i = 0; i < length;) {
+            if (!inked(i, j)) {
+                ++i;
+                continue;
+            }
+            int end = i;
+            while (end < length && inked(end, j)) ++end;
+            if (end - i >= longest) {
+                for (int k = i; k < end; ++k) marked[index(k, j)] = 1;
+                perLine[static_cast<std::size_t>(j)] += end - i;
+            }
+            i = end;
+        }
+    std::vector<RuleLine> rules;
+    for (const auto& [j0, j1] : Runs(perLine, longest, 2)) {
+        RuleLine rule;
+        rule.from = length;
+        double n = 0, si = 0, sm = 0, sii = 0, sim = 0;
+        std::vector<int> thickness;
+        for (int i = 0; i < length; ++i) {
+            int count = 0, sum = 0;
+            for (int j = j0; j <= j1; ++j)
+                if (marked[index(i, j)] != 0) ++count, sum += j, onRule[index(i, j)] = 1;
+            if (count == 0) continue;
+            rule.from = std::min(rule.from, i), rule.to = std::max(rule.to, i);
+            const double middle = static_cast<double>(sum) / count;
+            n += 1, si += i, sm += middle, sii += static_cast<double>(i) * i, sim += i * middle;
+            thickness.push_back(count);
+        }
+        if (thickness.empty()) continue;
+        const double spread = n * sii - si * si;
+        rule.slope = spread > 0 ? (n * sim - si * sm) / spread : 0;
+        rule.middle0 = (sm - rule.slope * si) / n;
+        std::nth_element(thickness.begin(), thickness.begin() + static_cast<long>(thickness.size() / 2), thickness.end());
+        rule.thickness = thickness[thickness.size() / 2];
+        rules.push_back(rule);
+    }
+    return rules;
+}
+
+// The rule made paper, with its grey edges, along its line. Where ink goes on just above and below it
+// (left and right of an upright one) a character's stroke crosses it there and that stretch is kept;
+// `touched` marks the stretches that ink touched, kAcross or kUpright.
+void EraseRule(const RuleLine& rule, bool across, const std::vector<std::uint8_t>& before, GreyImage& sub,
+               std::vector<std::uint8_t>& ink, std::vector<std::uint8_t>& touched, std::vector<std::uint8_t>& onRule) {
+    constexpr int kEdge = 2;
+    const int lines = across ? sub.height : sub.width;
+    auto index = [&](int i, int j) { return across ? static_cast<std::size_t>(j) * sub.width + i : static_cast<std::size_t>(i) * sub.width + j; };
+    auto dark = [&](int i, int j) {
+        const int length = across ? sub.width : sub.height;
+        return i >= 0 && j >= 0 && i < length && j < lines && before[index(i, j)] == 0;
+    };
+    const std::uint8_t mark = across ? kAcross : kUpright;
+    for (int i = rule.from; i <= rule.to; ++i) {
+        const int j0 = static_cast<int>(std::lround(rule.middle0 + rule.slope * i - (rule.thickness - 1) / 2.0)) - kEdge;
+        const int j1 = j0 + rule.thickness - 1 + 2 * kEdge;
+        bool crossed = false;
+        for (int di = -1; di <= 1 && !crossed; ++di) crossed = dark(i + di, j0 - 2) && dark(i + di, j1 + 2);
+        const bool touching = dark(i, j0 - 1) || dark(i, j1 + 1);
+        for (int j = std::max(0, j0); j <= std::min(lines - 1, j1); ++j) {
+            const std::size_t at = index(i, j);
+            onRule[at] = 1;
+            if (!crossed) ink[at] = 255, sub.pixels[at] = 255;
+            if (touching) touched[at] |= mark;
+        }
+    }
+}
+
 // The cipher area of the page made ready for reading: the form's rules that reach into it (and
-// their grey edges) made paper, so that neither the rows' ink nor tesseract takes them for
-// characters. A print layer off the form may set a row of the cipher across a rule: where ink goes on
-// just above and below a rule (or left and right of an upright one), a character's stroke crosses it
-// there and that stretch of it is kept; `touched` marks the stretches of rule that ink touched, kAcross
-// for a rule across the area and kUpright for an upright one (a
-// glyph there may have lost a stroke that lay along the rule). The area is CipherAreaZone's, grown up and down
-// for an offset the printed text told only roughly (the rows are found among other ink by their pitch; across,
-// the block has room in its box, and the caption left of it stays out). Returns the area's box; `ink` the
+// their grey edges) made paper along their own lines, so that neither the rows' ink nor tesseract
+// takes them for characters. A print layer off the form may set a row of the cipher across a rule,
+// and a skewed sheet slants the rule through the row: only the rule's own stretch of each column is
+// made paper (EraseRule keeps the strokes that cross it and marks in `touched` where a glyph may have
+// lost a stroke that lay along it). The area is CipherAreaZone's, grown up and down for an offset the
+// printed text told only roughly (the rows are found among other ink by their pitch; across, the
+// block has room in its box, and the caption left of it stays out). Returns the area's box; `ink` the
 // area's ink after that.
 Zone CleanCipherArea(const PageText& text, GreyImage& sub, std::vector<std::uint8_t>& ink,
                      std::vector<std::uint8_t>& touched) {
@@ -184,63 +331,12 @@ Zone CleanCipherArea(const PageText& text, GreyImage& sub, std::vector<std::uint
     }
     const std::vector<std::uint8_t> before = ink;
     touched.assign(ink.size(), 0);
-    auto dark = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < sub.width && y < sub.height &&
-               before[static_cast<std::size_t>(y) * sub.width + x] == 0;
-    };
-    std::vector<bool> ruleRow(static_cast<std::size_t>(sub.height), false), ruleColumn(static_cast<std::size_t>(sub.width), false);
-    for (int y = 0; y < sub.height; ++y) {
-        int run = 0, longest = 0;
-        for (int x = 0; x < sub.width; ++x) longest = std::max(longest, run = dark(x, y) ? run + 1 : 0);
-        if (longest > sub.width / 3) ruleRow[static_cast<std::size_t>(y)] = true;
-    }
-    for (int x = 0; x < sub.width; ++x) {
-        int run = 0, longest = 0;
-        for (int y = 0; y < sub.height; ++y)
-            longest = std::max(longest, run = dark(x, y) && !ruleRow[static_cast<std::size_t>(y)] ? run + 1 : 0);
-        if (longest > sub.height / 3) ruleColumn[static_cast<std::size_t>(x)] = true;
-    }
-    // Each rule as the run of its rows (columns), widened by its grey edges.
-    constexpr int kEdge = 2;
-    const auto rules = [](const std::vector<bool>& marked) {
-        std::vector<std::pair<int, int>> out;
-        for (int i = 0; i < static_cast<int>(marked.size()); ++i)
-            if (marked[static_cast<std::size_t>(i)]) {
-                if (!out.empty() && out.back().second == i - 1)
-                    out.back().second = i;
-                else
-                    out.emplace_back(i, i);
-            }
-        return out;
-    };
-    auto paper = [&](int x, int y) {
-        ink[static_cast<std::size_t>(y) * sub.width + x] = 255;
-        sub.pixels[static_cast<std::size_t>(y) * sub.width + x] = 255;
-    };
-    for (const auto& [r0, r1] : rules(ruleRow)) {
-        const int y0 = std::max(0, r0 - kEdge), y1 = std::min(sub.height - 1, r1 + kEdge);
-        for (int x = 0; x < sub.width; ++x) {
-            bool crossed = false;
-            for (int dx = -1; dx <= 1 && !crossed; ++dx) crossed = dark(x + dx, y0 - 2) && dark(x + dx, y1 + 2);
-            const bool touching = dark(x, y0 - 1) || dark(x, y1 + 1);
-            for (int y = y0; y <= y1; ++y) {
-                if (!crossed) paper(x, y);
-                if (touching) touched[static_cast<std::size_t>(y) * sub.width + x] |= kAcross;
-            }
-        }
-    }
-    for (const auto& [c0, c1] : rules(ruleColumn)) {
-        const int x0 = std::max(0, c0 - kEdge), x1 = std::min(sub.width - 1, c1 + kEdge);
-        for (int y = 0; y < sub.height; ++y) {
-            bool crossed = false;
-            for (int dy = -1; dy <= 1 && !crossed; ++dy) crossed = dark(x0 - 2, y + dy) && dark(x1 + 2, y + dy);
-            const bool touching = dark(x0 - 1, y) || dark(x1 + 1, y);
-            for (int x = x0; x <= x1; ++x) {
-                if (!crossed) paper(x, y);
-                if (touching) touched[static_cast<std::size_t>(y) * sub.width + x] |= kUpright;
-            }
-        }
-    }
+    // Rules across first, then upright ones among the ink the rules across leave.
+    const int longest = std::max(40, static_cast<int>(text.Length(kRuleRun)));
+    std::vector<std::uint8_t> onRule(ink.size(), 0);
+    for (bool across : {true, false})
+        for (const RuleLine& rule : RulesOf(before, sub.width, sub.height, across, longest, onRule))
+            EraseRule(rule, across, before, sub, ink, touched, onRule);
     return area;
 }
 
@@ -330,6 +426,29 @@ bool CheckSettles(const CipherCheck& check, bool checked, const std::string& cip
     return true;
 }
 
+// Cells below the bar whose line reading a second reading by another method agrees with (read alone,
+// or its glyph) lean on the check as well: the cipher is sure when they are its only doubtful cells,
+// they and the cells leaning already are few, the check holds, and it fails for every other symbol in
+// any one of them (a misreading of one of them alone would be caught; the part of a cipher the check
+// does not cover never leans on it).
+bool CheckSettlesDoubt(const CipherCheck& check, bool checked, const SheetReading& reading,
+                       const std::vector<std::size_t>& agreed, const std::vector<std::pair<std::size_t, char>>& leaning) {
+    if (!checked || agreed.empty() || agreed.size() + leaning.size() > kMostCellsOnCheck) return false;
+    for (std::size_t k = 0; k < reading.cells.size(); ++k)
+        if (reading.cells[k].confidence < kConfidentCipherCell && std::find(agreed.begin(), agreed.end(), k) == agreed.end())
+            return false;
+    const std::string& cipher = reading.cipher.value;
+    if (!check(cipher) || (!leaning.empty() && !CheckSettles(check, checked, cipher, leaning))) return false;
+    for (std::size_t k : agreed)
+        for (const char* s = kCipherSymbols; *s != 0; ++s) {
+            if (*s == cipher[k]) continue;
+            std::string other = cipher;
+            other[k] = *s;
+            if (check(other)) return false;
+        }
+    return true;
+}
+
 // The printed cipher: the four rows found by the ink of the cipher area, the characters a row told
 // by the pitch (21, 27 or 28), each row read as a line; each cell is sure only where a second
 // reading by another method agrees (its glyph against the page's other glyphs, or the cell read
@@ -395,6 +514,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             for (int x = 0; x < sub.width; ++x) columnInk[static_cast<std::size_t>(x)] += at(x, y) == 0;
         Row row{{}, top, bottom};
         for (const auto& [x0, x1] : Runs(columnInk, 1, 1)) {
+            // Ink the area's edge cuts is no whole character of the block (the caption left of it).
+            if (x0 == 0 || x1 == sub.width - 1) continue;
             int total = 0;
             for (int x = x0; x <= x1; ++x) total += columnInk[static_cast<std::size_t>(x)];
             if (total >= 10 * scale) row.centres.push_back((x0 + x1) / 2.0);
@@ -502,6 +623,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         for (std::size_t k = 0; k < cells.size(); ++k) {
             // A cell the line left empty or filled twice has no line reading.
             if (found[k] != 1) cells[k].symbol = ' ', cells[k].confidence = 0;
+            // A plus read as a 4 (some faces' plus, above all among other glyphs) is told by its shape.
+            if (cells[k].symbol == '4' && LooksLikePlus(page, cells[k])) cells[k].symbol = ' ', cells[k].confidence = 0;
             reading.cells.push_back(cells[k]);
             cellAlternatives.push_back(alternatives[k]);
         }
@@ -548,6 +671,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     const std::vector<GlyphVote> again = unconfirmed.empty() ? glyphs : MatchGlyphs(page, boxes);
     int readAlone = 0;
     bool leansOnCheck = false;
+    // Cells in doubt that two readings by other methods agree on.
+    std::vector<std::size_t> agreedInDoubt;
     std::vector<std::pair<std::size_t, char>>
         leaning;  // cells that lean on the check, with the symbol their glyph looks most like
     for (std::size_t u = 0; u < unconfirmed.size(); ++u) {
@@ -599,6 +724,11 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             for (char o : {a, c.symbol, vote.symbol})
                 if (o != 0 && o != ' ' && o != shown && others.find(o) == std::string::npos) others.insert(others.begin(), o);
             cellAlternatives[k] = others;
+            // Read alike twice by other methods, only not surely: in its line and alone or by its glyph;
+            // or, where its line missed it, surely alone and its glyph most like it.
+            if ((c.symbol != ' ' && shown == c.symbol && (a == c.symbol || vote.symbol == c.symbol)) ||
+                (c.symbol == ' ' && aloneSure && shown == a && (vote.symbol == a || vote.nearest == a)))
+                agreedInDoubt.push_back(k);
             c.symbol = shown;
             c.confidence = std::min({c.confidence == 0 ? kGlyphDoubt : c.confidence, kGlyphDoubt});
         }
@@ -626,6 +756,13 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     const bool checked = check && (length == 84 || length == 108);
     reading.cipher.doubtful = !settled || lowest < kConfidentCipherCell ||
                               (leansOnCheck && !CheckSettles(check, checked, reading.cipher.value, leaning));
+    if (reading.cipher.doubtful && settled && !text.Form().greyGround &&
+        CheckSettlesDoubt(check, checked, reading, agreedInDoubt, leaning)) {
+        for (std::size_t k : agreedInDoubt) reading.cells[k].confidence = kConfidentCipherCell;
+        reading.cipher.confidence = kConfidentCipherCell;
+        for (const CipherCell& c : reading.cells) reading.cipher.confidence = std::min(reading.cipher.confidence, c.confidence);
+        reading.cipher.doubtful = false;
+    }
     if (!checked || check(reading.cipher.value)) return;
     // The check fails: try the next-best symbol of the least sure cells, one cell at a time. A mended
     // cipher stays doubtful for the operator to see; its mended cell shows the doubtful colour.

@@ -36,10 +36,11 @@ struct CipherCase {
     bool sure;                      // must be read exactly and sure; else right or doubtful
 };
 
-// cipherX: the cipher block's (or the codes') own offset across, on top of the print offset.
-invoicepages::Degradation Look(int dpi, int printOffsetX, int printOffsetY, int font, int cipherX = 0) {
+// cipherX: the cipher block's (or the codes') own offset across, on top of the print offset; skew: the
+// sheet's in the scanner.
+invoicepages::Degradation Look(int dpi, int printOffsetX, int printOffsetY, int font, int cipherX = 0, double skew = 0) {
     invoicepages::Degradation d;
-    d.dpi = dpi, d.printOffsetX = printOffsetX, d.printOffsetY = printOffsetY, d.font = font;
+    d.dpi = dpi, d.printOffsetX = printOffsetX, d.printOffsetY = printOffsetY, d.font = font, d.skewDegrees = skew;
     d.placed[invoicepages::kPlaceCipher] = invoicepages::Offset{cipherX, 0};
     return d;
 }
@@ -80,6 +81,10 @@ TEST_F(CipherAreas, AreReadExactlyAndSureOrLeftDoubtful) {
         {"dashes at 200 dpi, a 108-character cipher", with108, Look(200, 0, 0, 0), true},
         {"the last row on the rule below", DashedCipher(4), Look(254, 0, 40, 0), false},
         {"the last row across the rule below", DashedCipher(5), Look(254, 0, 48, 4), false},
+        // A skewed sheet slants the rule below through the last row: only the rule's own stretch of
+        // each column is taken out, not a band across the whole row.
+        {"the last row across the rule below on a skewed sheet", DashedCipher(8), Look(254, 0, 44, 0, 0, 0.45), false},
+        {"a 108-character cipher above the rule on a skewed sheet", with108, Look(254, 0, 30, 3, 0, -0.5), false},
         // The other values tell the print 60 pixels right of the form; the cipher lies at its box's left
         // end, its first two columns left of where that offset puts the box.
         {"the cipher at its box's left end, the other values right of theirs", DashedCipher(6), Look(254, 60, 0, 0, -74), true},
@@ -107,7 +112,10 @@ TEST_F(CipherAreas, AreReadExactlyAndSureOrLeftDoubtful) {
 TEST_F(CipherAreas, SeededPagesWhoseCipherWasOnceLostAreReadExactlyAndSure) {
     // Placed 402: the frame's right rule crosses the rightmost code of a turned sheet, which reads as
     // it is but not once the rule is taken out. Placed 418: the printed cipher at its box's left end.
-    const std::pair<const char*, unsigned> pages[] = {{"placed", 402}, {"placed", 418}};
+    // Clean 2403: the caption's last strokes at the area's left edge, one pitch left of the block, once
+    // made a 27-character row read as 28. Clean 2404: a face whose plus tesseract reads as a 4 among
+    // other glyphs.
+    const std::pair<const char*, unsigned> pages[] = {{"placed", 402}, {"placed", 418}, {"clean", 2403}, {"clean", 2404}};
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     for (const auto& [kind, seed] : pages) {
         SCOPED_TRACE(std::string(kind) + " " + std::to_string(seed));
