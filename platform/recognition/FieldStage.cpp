@@ -94,7 +94,7 @@ struct Value {
 Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords& words, const Zone& window,
                 const char* whitelist, const std::regex& pattern, const std::vector<Word>& taken = {},
                 const std::regex* nearly = nullptr, int columnLeft = 0, int columnRight = 1 << 30,
-                bool (*checked)(const std::string&) = nullptr, const ErasedRules* erased = nullptr) {
+                bool (*checked)(const std::string&) = nullptr, const ErasedRules* erased = nullptr, bool onInkLines = false) {
     Value v;
     bool rivalled = false;
     const std::vector<Word>& read = words.Of(window, whitelist);
@@ -153,9 +153,10 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             }
         }
     }
-    // Not found by the window's reading, a sum or a taxpayer number is looked for on the window's lines
-    // of print (the code's window holds the machine number's line, which most sheets leave empty).
-    if (!v.found && (nearly != nullptr || checked != nullptr)) {
+    // Not found by the window's reading, a sum, a taxpayer number or the invoice number (`onInkLines`)
+    // is looked for on the window's lines of print (the code's window holds the machine number's line,
+    // which most sheets leave empty).
+    if (!v.found && (nearly != nullptr || checked != nullptr || onInkLines)) {
         Word again;
         const FieldReading onLine = MatchOnInkLines(latin, text, window, whitelist, pattern, columnLeft, columnRight, taken, again);
         if (!onLine.value.empty()) v.reading = onLine, v.word = again, v.found = true;
