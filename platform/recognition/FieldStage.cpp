@@ -404,21 +404,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         const double machineMiddle = text.Y(sh::kMachine.y + sh::kMachine.height / 2.0);
         if (std::fabs(middle - machineMiddle) < std::fabs(middle - codeWindow.centreY)) reading.code.doubtful = true;
     }
-    Value numberValue =
+    const Value numberValue =
         ReadValue(latin, valueText, valueWords, numberWindow, kDigits, number, {}, nullptr, 0, 1 << 30, nullptr, &erased, true);
-    // Read in the window's block, a thin monospaced digit now and then comes out as another (an 8 as a
-    // 6) where its cells read apart are right: the number's own line read alone is a first reading
-    // afresh, held to every check again. A number with a rival in its window stays in doubt.
-    if (numberValue.found && numberValue.reading.doubtful) {
-        bool rivalled = false;
-        NearestMatch(valueWords.Of(numberWindow, kDigits), numberWindow, number, nullptr, {}, &rivalled);
-        const Word& w = numberValue.word;
-        const int h = std::max(1, w.bottom - w.top);
-        const Zone line = valueText.Clipped(w.left - h, w.top - h / 2, w.right - w.left + 2 * h, 2 * h, numberWindow.centreX, numberWindow.centreY);
-        const Value again = rivalled ? Value{} : ReadValue(latin, valueText, valueWords, line, kDigits, number, {}, nullptr, 0, 1 << 30, nullptr, &erased);
-        const bool same = again.word.left < w.right && again.word.right > w.left && again.word.top < w.bottom && again.word.bottom > w.top;
-        if (again.found && !again.reading.doubtful && same) numberValue = again;
-    }
     reading.number = numberValue.reading;
     // The number's window reaches down to the date's line, which read in digits alone ("2026年05月19日"
     // without 年月日) has a number's eight: a number found nearer that line than its own is a guess.

@@ -1,6 +1,6 @@
 // The invoice number read from pages the page maker draws: found on its line of print where the
-// window's reading of the whole block missed it or misread a digit, and never sure where it stands
-// nearer the date's line than its own (the date read in digits alone has a number's eight).
+// window's reading of the whole block missed it, and never sure where it stands nearer the date's
+// line than its own (the date read in digits alone has a number's eight) or wrong.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -39,21 +39,29 @@ protected:
 };
 
 // Pages as the page kinds draw them whose window's block reading found no number (noise, a turned
-// page, another resolution) or read a thin digit as another (an 8 as a 6): the number's line read
-// alone gives it, and its cells read apart confirm it.
+// page, another resolution): the number's line read alone gives it, and its cells read apart confirm it.
 TEST_F(NumberReading, FoundAndSureOnItsOwnLineWhereTheWindowsReadingMissedIt) {
     // The seeds draw these pages among anti-counterfeit ones, whose codes zint draws.
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     const struct {
         const char* kind;
         unsigned seed;
-    } pagesRead[] = {{"salt-pepper", 8}, {"upside-down", 4}, {"dpi-200", 4}, {"clean", 2010}};
+    } pagesRead[] = {{"salt-pepper", 8}, {"upside-down", 4}, {"dpi-200", 4}};
     for (const auto& p : pagesRead) {
         std::string number;
         const SheetReading reading = ReadKindPage(p.kind, p.seed, number);
         EXPECT_EQ(reading.number.value, number) << p.kind << " " << p.seed;
         EXPECT_FALSE(reading.number.doubtful) << p.kind << " " << p.seed;
     }
+}
+
+// A 1-bit page whose number, left doubtful by its first reading, was once made sure by reading its
+// line alone again: the line and the cells both took its last "1" for a "4". Exact, or doubtful.
+TEST_F(NumberReading, ANumberWhoseReadingsDisagreeIsNeverWrongAndSure) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    std::string number;
+    const SheetReading reading = ReadKindPage("one-bit", 2532, number);
+    EXPECT_TRUE(reading.number.doubtful || reading.number.value == number) << reading.number.value;
 }
 
 // A number printed low, nearer the date's line than its own, is read but left to the operator.
