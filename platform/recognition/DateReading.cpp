@@ -370,22 +370,22 @@ bool RuleMayHaveTakenDigitStroke(const std::vector<ErasedRule>& rules, const std
     return false;
 }
 
-// The digits of a line read without all of 年月日, in their order, and the least confidence among
-// them; none unless they are a date's eight and each of 年月日 read stands after as many digits as in
+// The digits of a line read without all of 年月日, in their order, and the confidence of each; none
+// unless they are a date's eight and each of 年月日 read stands after as many digits as in
 // a date (the boxes of a broken glyph's reading stray too far to be placed in cells).
-std::pair<std::string, int> DigitsInOrder(const std::vector<Symbol>& line) {
+std::pair<std::string, std::vector<int>> DigitsInOrder(const std::vector<Symbol>& line) {
     std::string digits;
-    int lowest = 100;
+    std::vector<int> confidence;
     for (const Symbol& s : line) {
         if (Digit(s.text)) {
-            digits += s.text, lowest = std::min(lowest, s.confidence);
+            digits += s.text, confidence.push_back(s.confidence);
             continue;
         }
         const std::size_t before = s.text == kHan[0] ? 4 : s.text == kHan[1] ? 6 : 8;
-        if (digits.size() != before) return {"", 0};
+        if (digits.size() != before) return {"", {}};
     }
-    if (digits.size() != kDateLength - kHanPlaces.size()) return {"", 0};
-    return {digits, lowest};
+    if (digits.size() != kDateLength - kHanPlaces.size()) return {"", {}};
+    return {digits, confidence};
 }
 
 // Whether one of the rules erased ran across a digit's cell.
@@ -432,14 +432,14 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         }
     };
     std::string digits;
-    int lowest = 100;
+    std::vector<int> confidence;  // each digit's in the line's reading
     Word box;
     bool cellsTaken = false;
     if (start != line.size()) {
         box.left = line[start].left, box.top = line[start].top, box.right = line[start].right, box.bottom = line[start].bottom;
         for (std::size_t k = 0; k < kDateLength; ++k) {
             const Symbol& s = line[start + k];
-            if (Digit(s.text)) digits += s.text, lowest = std::min(lowest, s.confidence);
+            if (Digit(s.text)) digits += s.text, confidence.push_back(s.confidence);
             box.left = std::min(box.left, s.left), box.right = std::max(box.right, s.right);
             box.top = std::min(box.top, s.top), box.bottom = std::max(box.bottom, s.bottom);
         }
@@ -454,7 +454,7 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
             for (const Symbol& s : l) extent.top = std::min(extent.top, s.top), extent.bottom = std::max(extent.bottom, s.bottom);
             takeCells(extent);
             if (ink.foreign) continue;
-            std::tie(digits, lowest) = DigitsInOrder(l);
+            std::tie(digits, confidence) = DigitsInOrder(l);
             if (digits.size() == kDateLength - kHanPlaces.size()) {
                 box = extent, cellsTaken = true;
                 break;
@@ -466,12 +466,8 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         }
     }
     date.value = digits.substr(2);
-    date.confidence = lowest;
+    date.confidence = *std::min_element(confidence.begin(), confidence.end());
     date.doubtful = true;
-    if (lowest < kConfidentCharacter) {
-        why = "a digit below the bar:";
-        return date;
-    }
     if (!Plausible(date.value)) {
         why = "no such day";
         return date;
@@ -500,6 +496,15 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
     if (!again.complete || again.text != digits || again.lowest < kConfidentApart) {
         why = "the digits read apart differ";
         date.confidence = std::min(date.confidence, again.lowest) / 2;
+        return date;
+    }
+    // The CJK model reads a date's digits in its line less surely than a Latin face's (a serif digit of
+    // a thin 1-bit scan): a digit it left under the bar counts only where read alone it comes out the
+    // same and above the bar.
+    std::vector<std::string> first;
+    for (const char d : digits) first.emplace_back(1, d);
+    if (!UnderBarCharactersConfirmed(first, confidence, again)) {
+        why = "a digit below the bar, not confirmed apart";
         return date;
     }
     // Where a rule ran across the digits, the strokes crossing it were kept with the rule's ink between

@@ -127,7 +127,7 @@ struct Value {
 Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords& words, const Zone& window,
                 const char* whitelist, const std::regex& pattern, const std::vector<Word>& taken = {},
                 const std::regex* nearly = nullptr, int columnLeft = 0, int columnRight = 1 << 30,
-                bool (*checked)(const std::string&) = nullptr, const ErasedRules* erased = nullptr) {
+                bool (*checked)(const std::string&) = nullptr, const ErasedRules* erased = nullptr, bool onInkLines = false) {
     Value v;
     bool rivalled = false;
     const std::vector<Word>& read = words.Of(window, whitelist);
@@ -186,9 +186,10 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             }
         }
     }
-    // Not found by the window's reading, a sum or a taxpayer number is looked for on the window's lines
-    // of print (the code's window holds the machine number's line, which most sheets leave empty).
-    if (!v.found && (nearly != nullptr || checked != nullptr)) {
+    // Not found by the window's reading, a sum, a taxpayer number or the invoice number (`onInkLines`)
+    // is looked for on the window's lines of print (the code's window holds the machine number's line,
+    // which most sheets leave empty).
+    if (!v.found && (nearly != nullptr || checked != nullptr || onInkLines)) {
         Word again;
         const FieldReading onLine = MatchOnInkLines(latin, text, window, whitelist, pattern, columnLeft, columnRight, taken, again);
         if (!onLine.value.empty()) v.reading = onLine, v.word = again, v.found = true;
@@ -487,8 +488,16 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         const double machineMiddle = text.Y(sh::kMachine.y + sh::kMachine.height / 2.0);
         if (std::fabs(middle - machineMiddle) < std::fabs(middle - codeWindow.centreY)) reading.code.doubtful = true;
     }
-    const Value numberValue = ReadValue(latin, valueText, valueWords, numberWindow, kDigits, number, {}, nullptr, 0, 1 << 30, nullptr, &erased);
+    const Value numberValue =
+        ReadValue(latin, valueText, valueWords, numberWindow, kDigits, number, {}, nullptr, 0, 1 << 30, nullptr, &erased, true);
     reading.number = numberValue.reading;
+    // The number's window reaches down to the date's line, which read in digits alone ("2026年05月19日"
+    // without 年月日) has a number's eight: a number found nearer that line than its own is a guess.
+    if (numberValue.found) {
+        const double middle = (numberValue.word.top + numberValue.word.bottom) / 2.0;
+        const double dateMiddle = text.Y(sh::kDate.y + sh::kDate.height / 2.0);
+        if (std::fabs(middle - dateMiddle) < std::fabs(middle - numberWindow.centreY)) reading.number.doubtful = true;
+    }
     const auto checked = [](const std::string& id) { return id.size() == 18 && TaxpayerIdHolds(id); };
     // A taxpayer number may stand on any line of its view, as the sums may: told by its content from
     // the name and the address above and below it, nearest its own line.

@@ -5,12 +5,15 @@
 // one over the frame's rule are never passed as sure unless exact.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/recognition/SheetLayout.h"
 #include "tests/platform/recognition/EngineTest.h"
 #include "tests/support/pages/InvoicePageMaker.h"
+#include "tests/support/Oracle.h"
+#include "tests/support/pages/PageKinds.h"
 #include "tests/support/pages/PageMarks.h"
 
 using namespace platform::recognition;
@@ -114,6 +117,42 @@ INSTANTIATE_TEST_SUITE_P(
                       DatePicture{"Dpi300Placed", "260414", 0, 3, false, 0, 1.0, 0, 0, 0, false, 128, 0, 300, -80, 12},
                       DatePicture{"OnTheFrameRule", "260219", 0, 0, false, 0, 1.0, 0, 0, 0, false, 128, 0, 254, 0, 48}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Pages as the page kinds draw them (face, size, place and damage from the seed) whose date's digits
+// the CJK model reads in their line under the confidence bar (a serif digit thinned by a 1-bit scan):
+// each read alone comes out the same above the bar, and the date is sure.
+class DatesOfKindPages : public DatePictures {
+protected:
+    FieldReading ReadKindPage(const char* kind, unsigned seed) {
+        namespace ch = std::chrono;
+        invoicepages::KindOptions options;
+        options.today = ch::year_month_day{ch::year{2026}, ch::month{12}, ch::day{15}};
+        options.codes = true;
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage(kind, seed, options);
+        const std::string path = dir.Path() + "/kind.tif";
+        std::string error;
+        EXPECT_TRUE(invoicepages::WriteKindPage(page, kind, path, error)) << error;
+        auto record = Request(path);
+        EXPECT_EQ(engine->Recognise(record.data()), kRecognised) << engine->LastError();
+        SheetReading reading;
+        EXPECT_TRUE(engine->LastReading(reading));
+        EXPECT_EQ(reading.date.value, page.date) << kind << " " << seed;
+        return reading.date;
+    }
+};
+
+TEST_F(DatesOfKindPages, DigitsUnderTheBarInTheirLineAreConfirmedApart) {
+    // The seeds draw these pages among anti-counterfeit ones, whose codes zint draws.
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        const char* kind;
+        unsigned seed;
+    } pagesRead[] = {{"one-bit", 2405}, {"one-bit", 2422}, {"print-shift", 2413}};
+    for (const auto& p : pagesRead) {
+        const FieldReading date = ReadKindPage(p.kind, p.seed);
+        EXPECT_FALSE(date.doubtful) << p.kind << " " << p.seed;
+    }
+}
 
 class DoubtfulDates : public DatePictures {};
 

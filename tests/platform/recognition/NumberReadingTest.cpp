@@ -1,0 +1,85 @@
+// The invoice number read from pages the page maker draws: found on its line of print where the
+// window's reading of the whole block missed it, and never sure where it stands nearer the date's
+// line than its own (the date read in digits alone has a number's eight) or wrong.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/recognition/DefaultRecognitionEngine.h"
+#include "tests/platform/recognition/EngineTest.h"
+#include "tests/support/Oracle.h"
+#include "tests/support/pages/InvoicePageMaker.h"
+#include "tests/support/pages/PageKinds.h"
+
+using namespace platform::recognition;
+
+namespace {
+
+class NumberReading : public recognitiontest::EngineTest {
+protected:
+    SheetReading ReadPage(const std::string& path) {
+        auto record = Request(path);
+        EXPECT_EQ(engine->Recognise(record.data()), kRecognised) << engine->LastError();
+        SheetReading reading;
+        EXPECT_TRUE(engine->LastReading(reading));
+        return reading;
+    }
+    SheetReading ReadKindPage(const char* kind, unsigned seed, std::string& number) {
+        namespace ch = std::chrono;
+        invoicepages::KindOptions options;
+        options.today = ch::year_month_day{ch::year{2026}, ch::month{12}, ch::day{15}};
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage(kind, seed, options);
+        number = page.number;
+        const std::string path = dir.Path() + "/kind.tif";
+        std::string error;
+        EXPECT_TRUE(invoicepages::WriteKindPage(page, kind, path, error)) << error;
+        return ReadPage(path);
+    }
+};
+
+// Pages as the page kinds draw them whose window's block reading found no number (noise, a turned
+// page, another resolution): the number's line read alone gives it, and its cells read apart confirm it.
+TEST_F(NumberReading, FoundAndSureOnItsOwnLineWhereTheWindowsReadingMissedIt) {
+    // The seeds draw these pages among anti-counterfeit ones, whose codes zint draws.
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        const char* kind;
+        unsigned seed;
+    } pagesRead[] = {{"salt-pepper", 8}, {"upside-down", 4}, {"dpi-200", 4}};
+    for (const auto& p : pagesRead) {
+        std::string number;
+        const SheetReading reading = ReadKindPage(p.kind, p.seed, number);
+        EXPECT_EQ(reading.number.value, number) << p.kind << " " << p.seed;
+        EXPECT_FALSE(reading.number.doubtful) << p.kind << " " << p.seed;
+    }
+}
+
+// A 1-bit page whose number, left doubtful by its first reading, was once made sure by reading its
+// line alone again: the line and the cells both took its last "1" for a "4". Exact, or doubtful.
+TEST_F(NumberReading, ANumberWhoseReadingsDisagreeIsNeverWrongAndSure) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    std::string number;
+    const SheetReading reading = ReadKindPage("one-bit", 2532, number);
+    EXPECT_TRUE(reading.number.doubtful || reading.number.value == number) << reading.number.value;
+}
+
+// A number printed low, nearer the date's line than its own, is read but left to the operator.
+TEST_F(NumberReading, ANumberNearerTheDatesLineIsDoubtful) {
+    invoicepages::InvoicePage page;
+    page.antiCounterfeit = false;
+    page.goods.clear();
+    page.cipher = invoicepages::Make84Cipher(11);
+    page.number = "30517264";
+    page.date = "260315";
+    page.look.placed[invoicepages::kPlaceNumber] = {230, 100};
+    page.look.placed[invoicepages::kPlaceDate] = {-150, 0};
+    const std::string path = dir.Path() + "/low.tif";
+    std::string error;
+    ASSERT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
+    const SheetReading reading = ReadPage(path);
+    EXPECT_EQ(reading.number.value, page.number);
+    EXPECT_TRUE(reading.number.doubtful);
+}
+
+}  // namespace
