@@ -7,8 +7,15 @@
 #include <cstring>
 
 #include "platform/recognition/GlyphMatch.h"
+#include "platform/recognition/PageCleaning.h"
 
 namespace platform::recognition {
+
+namespace {
+// Character heights in pixels: above the first, the cells are read again scaled to the second.
+constexpr int kLargeCharacter = 26;
+constexpr int kReadingCharacter = 20;
+}  // namespace
 
 CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
                             const char* whitelist) {
@@ -39,28 +46,50 @@ CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, c
         }
         placed.emplace_back(x0, x0 + c.Width() + 2 * rim);
     }
-    api.SetImage(strip.pixels.data(), strip.width, strip.height, 1, strip.width);
-    api.SetSourceResolution(static_cast<int>(std::lround(sheet::kDotsPerInch * text.Form().scaleY)));
-    PageText stripText(strip, text.Form(), text.Monitor());
-    const Zone all{0, 0, strip.width, strip.height, 0, 0};
-    // The strip is already one line; its characters are read without the page's placement.
-    std::vector<std::string> read(cells.size());
-    std::vector<int> confidence(cells.size(), 0);
+    // Each character read on the strip (or on the strip made smaller by `factor`), in its cell.
     bool stray = false;
-    api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-    for (const Symbol& s : stripText.Symbols(api, all, whitelist, tesseract::PSM_SINGLE_LINE)) {
-        if (s.text.empty()) continue;
-        const int middle = (s.left + s.right) / 2;
-        std::size_t k = 0;
-        while (k < placed.size() && middle > placed[k].second + gap / 2) ++k;
-        if (k >= placed.size() || !read[k].empty()) {
-            stray = true;
-            if (k < placed.size()) out.crowded.resize(cells.size()), out.crowded[k] = true;
-            else out.strayOutside = true;
-            continue;
+    const auto readStrip = [&](double factor, std::vector<std::string>& read, std::vector<int>& confidence) {
+        platform::image::GreyImage smaller;
+        if (factor < 1) smaller = Scaled(strip, factor);
+        const platform::image::GreyImage& image = factor < 1 ? smaller : strip;
+        read.assign(cells.size(), std::string());
+        confidence.assign(cells.size(), 0);
+        api.SetImage(image.pixels.data(), image.width, image.height, 1, image.width);
+        api.SetSourceResolution(static_cast<int>(std::lround(sheet::kDotsPerInch * text.Form().scaleY * factor)));
+        PageText stripText(image, text.Form(), text.Monitor());
+        const Zone all{0, 0, image.width, image.height, 0, 0};
+        // The strip is already one line; its characters are read without the page's placement.
+        api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
+        for (const Symbol& s : stripText.Symbols(api, all, whitelist, tesseract::PSM_SINGLE_LINE)) {
+            if (s.text.empty()) continue;
+            const double middle = (s.left + s.right) / 2.0 / factor;
+            std::size_t k = 0;
+            while (k < placed.size() && middle > placed[k].second + gap / 2) ++k;
+            if (k >= placed.size() || !read[k].empty()) {
+                if (factor < 1) continue;
+                stray = true;
+                if (k < placed.size()) out.crowded.resize(cells.size()), out.crowded[k] = true;
+                else out.strayOutside = true;
+                continue;
+            }
+            read[k] = s.text;
+            confidence[k] = s.confidence;
         }
-        read[k] = s.text;
-        confidence[k] = s.confidence;
+    };
+    std::vector<std::string> read;
+    std::vector<int> confidence;
+    readStrip(1.0, read, confidence);
+    // The reader's model is not alike at every size: printed large (a big face, or a fine scan), a 7
+    // was read surely as a 1 and a 5 as a 9 that it reads right made smaller. Large characters are
+    // read a second time at the size it reads best; a cell read otherwise there is in doubt, its
+    // character the smaller reading's.
+    if (height > kLargeCharacter) {
+        std::vector<std::string> small;
+        std::vector<int> smallConfidence;
+        readStrip(static_cast<double>(kReadingCharacter) / height, small, smallConfidence);
+        // A cell it leaves empty (a point may vanish when made smaller) tells nothing.
+        for (std::size_t k = 0; k < cells.size(); ++k)
+            if (!small[k].empty() && small[k] != read[k]) read[k] = small[k], confidence[k] = 0;
     }
     text.SetPage(api);
     out.lowest = 100;

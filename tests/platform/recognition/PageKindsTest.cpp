@@ -53,13 +53,16 @@ struct Finding {
 // of the date read surely as an 8 on the copy without the form's rules.
 // Placed 1441: the tax printed a line low on the amount's side of a print layer placed astray, taken
 // surely for the amount (the amount itself read without its "¥").
+// Dpi-300 44 and one-bit 52: an invoice number in a large sans face whose 5 and 7 the reader took
+// surely for a 9 and a 1, line and cells alike; read smaller, it reads them right.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
                                  {"placed", 226},   {"dpi-300", 125},  {"dpi-300", 129},   {"seal", 203},
                                  {"photocopy", 260}, {"upside-down", 7}, {"salt-pepper", 813}, {"photocopy", 1006},
                                  {"photocopy", 308}, {"photocopy", 129}, {"placed", 1441}, {"salt-pepper", 1412},
-                                 {"photocopy", 287}, {"salt-pepper", 2024}, {"needles", 2023}};
+                                 {"photocopy", 287}, {"salt-pepper", 2024}, {"needles", 2023},
+                                 {"dpi-300", 44},    {"one-bit", 52}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit).
 constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625};
