@@ -18,7 +18,7 @@ constexpr int kReadingCharacter = 20;
 }  // namespace
 
 CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
-                            const char* whitelist) {
+                            const char* whitelist, bool againSmaller) {
     CellsReading out;
     if (cells.empty()) return out;
     const platform::image::GreyImage& page = text.Page();
@@ -83,7 +83,7 @@ CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, c
     // was read surely as a 1 and a 5 as a 9 that it reads right made smaller. Large characters are
     // read a second time at the size it reads best; a cell read otherwise there is in doubt, its
     // character the smaller reading's.
-    if (height > kLargeCharacter) {
+    if (againSmaller && height > kLargeCharacter) {
         std::vector<std::string> small;
         std::vector<int> smallConfidence;
         readStrip(static_cast<double>(kReadingCharacter) / height, small, smallConfidence);

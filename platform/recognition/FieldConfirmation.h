@@ -24,9 +24,12 @@ struct CellsReading {
     bool strayOutside = false;            // a character read beyond the cells
 };
 
-// Reads the cells set apart; leaves `api` on the page of `text` again.
+// Reads the cells set apart; leaves `api` on the page of `text` again. With `againSmaller`, large
+// characters are read a second time made smaller, and a cell read otherwise there takes that reading
+// with no confidence: for a value that no check of its own (a check character, a partner it must fit)
+// would catch a misread glyph.
 CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
-                            const char* whitelist);
+                            const char* whitelist, bool againSmaller = false);
 
 // Whether each cell's place on the line fits the character read for it: only a character with a
 // descender ("Q", "J") reaches below the line of the others (a "Q" read as "0" does, and is caught).

@@ -220,7 +220,10 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     for (const Symbol& c : v.word.symbols) first.push_back(c.text), firstConfidence.push_back(c.confidence);
     const bool underBar = std::any_of(firstConfidence.begin(), firstConfidence.end(), [](int c) { return c < kConfidentCharacter; });
     if (v.reading.doubtful && (nearly == nullptr || v.why != kBelowTheBar || !underBar || ink.cells.size() != first.size())) return v;
-    const CellsReading again = ReadCellsApart(latin, text, ink.cells, whitelist);
+    // A sum has its partner to fit and an id its check character; the code and the number have only
+    // their readings.
+    const bool check = checked != nullptr && checked(v.reading.value);
+    const CellsReading again = ReadCellsApart(latin, text, ink.cells, whitelist, nearly == nullptr && !check);
     if (v.reading.doubtful) {
         if (!UnderBarCharactersConfirmed(first, firstConfidence, again)) return v;
         v.reading.doubtful = false;
@@ -231,7 +234,6 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         v.why = "a character reaching below the line read as \"" + again.text + "\"";
         return v;
     }
-    const bool check = checked != nullptr && checked(v.reading.value);
     if (!ReadingsAgree(text.Page(), ink.cells, first, again, check, v.why)) {
         v.reading.doubtful = true;
         v.reading.confidence = std::min(v.reading.confidence, again.lowest) / 2;
@@ -352,7 +354,7 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
     const ValueInk ink = ValueCells(text.Page(), text, v.word);
     if (ink.foreign || ink.cells.size() != v.word.symbols.size() || v.word.text != v.reading.value) return;
-    const CellsReading again = ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters);
+    const CellsReading again = ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters, !checked(v.reading.value));
     if (!CellsFitCharacters(ink.cells, again.text)) return;
     std::vector<std::string> first;
     std::vector<int> confidence;
