@@ -123,19 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
 // each read alone comes out the same above the bar, and the date is sure.
 class DatesOfKindPages : public DatePictures {
 protected:
-    FieldReading ReadKindPage(const char* kind, unsigned seed) {
-        namespace ch = std::chrono;
-        invoicepages::KindOptions options;
-        options.today = ch::year_month_day{ch::year{2026}, ch::month{12}, ch::day{15}};
-        options.codes = true;
-        const invoicepages::InvoicePage page = invoicepages::MakeKindPage(kind, seed, options);
-        const std::string path = dir.Path() + "/kind.tif";
-        std::string error;
-        EXPECT_TRUE(invoicepages::WriteKindPage(page, kind, path, error)) << error;
-        auto record = Request(path);
-        EXPECT_EQ(engine->Recognise(record.data()), kRecognised) << engine->LastError();
-        SheetReading reading;
-        EXPECT_TRUE(engine->LastReading(reading));
+    FieldReading DateOfKindPage(const char* kind, unsigned seed) {
+        invoicepages::InvoicePage page;
+        const SheetReading reading = ReadKindPage(kind, seed, page);
         EXPECT_EQ(reading.date.value, page.date) << kind << " " << seed;
         return reading.date;
     }
@@ -149,7 +139,7 @@ TEST_F(DatesOfKindPages, DigitsUnderTheBarInTheirLineAreConfirmedApart) {
         unsigned seed;
     } pagesRead[] = {{"one-bit", 2405}, {"one-bit", 2422}, {"print-shift", 2413}};
     for (const auto& p : pagesRead) {
-        const FieldReading date = ReadKindPage(p.kind, p.seed);
+        const FieldReading date = DateOfKindPage(p.kind, p.seed);
         EXPECT_FALSE(date.doubtful) << p.kind << " " << p.seed;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/text/TextCodec.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/pages/InvoicePageMaker.h"
+#include "tests/support/pages/PageKinds.h"
 #include "velto/records/CipherText.h"
 
 namespace recognitiontest {
@@ -38,6 +41,28 @@ protected:
         rec::PutText(record.data(), rr::kTempPath, dir.Path() + "/page-temp.tif");
         rec::PutInt32(record.data(), rr::kFlags, static_cast<std::int32_t>(rec::SealWord(record.data())));
         return record;
+    }
+
+    // What the engine read of the page at `path`, which it must take for an invoice.
+    platform::recognition::SheetReading ReadPage(const std::string& path) {
+        auto record = Request(path);
+        EXPECT_EQ(engine->Recognise(record.data()), platform::recognition::kRecognised) << engine->LastError();
+        platform::recognition::SheetReading reading;
+        EXPECT_TRUE(engine->LastReading(reading));
+        return reading;
+    }
+
+    // The same for the page the page kinds draw of `kind` and `seed` as on 2026-12-15 (a fixed day, so
+    // that the seed draws the same page on any day of the run); `page` gets what was drawn.
+    platform::recognition::SheetReading ReadKindPage(const char* kind, unsigned seed, invoicepages::InvoicePage& page) {
+        namespace ch = std::chrono;
+        invoicepages::KindOptions options;
+        options.today = ch::year_month_day{ch::year{2026}, ch::month{12}, ch::day{15}};
+        page = invoicepages::MakeKindPage(kind, seed, options);
+        const std::string path = dir.Path() + "/kind.tif";
+        std::string error;
+        EXPECT_TRUE(invoicepages::WriteKindPage(page, kind, path, error)) << error;
+        return ReadPage(path);
     }
 
     static inline platform::recognition::DefaultRecognitionEngine* engine = nullptr;

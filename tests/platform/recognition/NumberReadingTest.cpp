@@ -16,27 +16,7 @@ using namespace platform::recognition;
 
 namespace {
 
-class NumberReading : public recognitiontest::EngineTest {
-protected:
-    SheetReading ReadPage(const std::string& path) {
-        auto record = Request(path);
-        EXPECT_EQ(engine->Recognise(record.data()), kRecognised) << engine->LastError();
-        SheetReading reading;
-        EXPECT_TRUE(engine->LastReading(reading));
-        return reading;
-    }
-    SheetReading ReadKindPage(const char* kind, unsigned seed, std::string& number) {
-        namespace ch = std::chrono;
-        invoicepages::KindOptions options;
-        options.today = ch::year_month_day{ch::year{2026}, ch::month{12}, ch::day{15}};
-        const invoicepages::InvoicePage page = invoicepages::MakeKindPage(kind, seed, options);
-        number = page.number;
-        const std::string path = dir.Path() + "/kind.tif";
-        std::string error;
-        EXPECT_TRUE(invoicepages::WriteKindPage(page, kind, path, error)) << error;
-        return ReadPage(path);
-    }
-};
+class NumberReading : public recognitiontest::EngineTest {};
 
 // Pages as the page kinds draw them whose window's block reading found no number (noise, a turned
 // page, another resolution): the number's line read alone gives it, and its cells read apart confirm it.
@@ -48,8 +28,9 @@ TEST_F(NumberReading, FoundAndSureOnItsOwnLineWhereTheWindowsReadingMissedIt) {
         unsigned seed;
     } pagesRead[] = {{"salt-pepper", 8}, {"upside-down", 4}, {"dpi-200", 4}};
     for (const auto& p : pagesRead) {
-        std::string number;
-        const SheetReading reading = ReadKindPage(p.kind, p.seed, number);
+        invoicepages::InvoicePage page;
+        const SheetReading reading = ReadKindPage(p.kind, p.seed, page);
+        const std::string& number = page.number;
         EXPECT_EQ(reading.number.value, number) << p.kind << " " << p.seed;
         EXPECT_FALSE(reading.number.doubtful) << p.kind << " " << p.seed;
     }
@@ -59,8 +40,9 @@ TEST_F(NumberReading, FoundAndSureOnItsOwnLineWhereTheWindowsReadingMissedIt) {
 // line alone again: the line and the cells both took its last "1" for a "4". Exact, or doubtful.
 TEST_F(NumberReading, ANumberWhoseReadingsDisagreeIsNeverWrongAndSure) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
-    std::string number;
-    const SheetReading reading = ReadKindPage("one-bit", 2532, number);
+    invoicepages::InvoicePage page;
+    const SheetReading reading = ReadKindPage("one-bit", 2532, page);
+    const std::string& number = page.number;
     EXPECT_TRUE(reading.number.doubtful || reading.number.value == number) << reading.number.value;
 }
 
