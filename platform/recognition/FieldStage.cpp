@@ -6,6 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <regex>
 #include <tuple>
 
@@ -118,7 +119,22 @@ struct Value {
     Word word;
     bool found = false;
     std::string why;  // why it is doubtful
+    // Its cells as read apart, and how: a taxpayer number looked at again once the sums are known
+    // has the same cells, and reading them apart again would cost a tenth of a page for the same answer.
+    struct Apart {
+        std::vector<InkBlob> cells;
+        const char* whitelist = nullptr;
+        bool smaller = false;
+        CellsReading reading;
+    };
+    std::optional<Apart> apart;
 };
+
+bool SameCells(const std::vector<InkBlob>& a, const std::vector<InkBlob>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const InkBlob& x, const InkBlob& y) {
+        return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+    });
+}
 
 // The value of a field: found by its content in its window, then read a second time from cells of
 // our own; sure only when both readings agree and nothing foreign crosses it. Where no word of the
@@ -223,7 +239,9 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     // A sum has its partner to fit and an id its check character; the code and the number have only
     // their readings.
     const bool check = checked != nullptr && checked(v.reading.value);
-    const CellsReading again = ReadCellsApart(latin, text, ink.cells, whitelist, nearly == nullptr && !check);
+    const bool smaller = nearly == nullptr && !check;
+    const CellsReading again = ReadCellsApart(latin, text, ink.cells, whitelist, smaller);
+    v.apart = Value::Apart{ink.cells, whitelist, smaller, again};
     if (v.reading.doubtful) {
         if (!UnderBarCharactersConfirmed(first, firstConfidence, again)) return v;
         v.reading.doubtful = false;
@@ -354,7 +372,9 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
     const ValueInk ink = ValueCells(text.Page(), text, v.word);
     if (ink.foreign || ink.cells.size() != v.word.symbols.size() || v.word.text != v.reading.value) return;
-    const CellsReading again = ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters, !checked(v.reading.value));
+    const bool smaller = !checked(v.reading.value);
+    const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && v.apart->smaller == smaller && SameCells(v.apart->cells, ink.cells);
+    const CellsReading again = known ? v.apart->reading : ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters, smaller);
     if (!CellsFitCharacters(ink.cells, again.text)) return;
     std::vector<std::string> first;
     std::vector<int> confidence;
