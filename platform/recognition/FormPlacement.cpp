@@ -32,20 +32,30 @@ struct InkPage {
     bool Ink(int x, int y) const { return ink[static_cast<std::size_t>(y) * width + x] == 0; }
 };
 
-// The longest run of ink along a line, gaps up to `bridge` pixels crossed (a broken or faded rule).
+// The longest run of ink along a line, gaps up to `bridge` pixels crossed (a broken or faded rule):
+// its first and last pixel.
+struct Span {
+    int first = 0, last = -1;
+    int Length() const { return last - first + 1; }
+};
 template <typename InkAt>
-int LongestRun(int length, int bridge, InkAt inkAt) {
-    int run = 0, gap = 0, longest = 0;
+Span LongestSpan(int length, int bridge, InkAt inkAt) {
+    int run = 0, gap = 0;
+    Span longest;
     for (int i = 0; i < length; ++i) {
         if (inkAt(i)) {
             run = run > 0 && gap <= bridge ? run + gap + 1 : 1;
             gap = 0;
-            longest = std::max(longest, run);
+            if (run > longest.Length()) longest = Span{i - run + 1, i};
         } else if (++gap > bridge) {
             run = 0;
         }
     }
     return longest;
+}
+template <typename InkAt>
+int LongestRun(int length, int bridge, InkAt inkAt) {
+    return LongestSpan(length, bridge, inkAt).Length();
 }
 
 struct Frame {
@@ -74,20 +84,40 @@ Frame FindFrame(const InkPage& p) {
     for (const auto& band : Runs(rowInk, w * 2 / 5, 1))
         if (band.second - band.first < thickest) rules.push_back(band);
     if (rules.size() < 2) return frame;
-    const int top = rules.front().first, bottom = rules.back().second;
+    int top = rules.front().first, bottom = rules.back().second;
     if (bottom - top < h / 4) return frame;
-    for (std::size_t i = 1; i + 1 < rules.size(); ++i) {
-        const double at = ((rules[i].first + rules[i].second) / 2.0 - top) / (bottom - top);
-        for (double inner : kInnerRules) {
-            if (std::fabs(at - inner) < 0.02) ++frame.upright;
-            if (std::fabs(at - (1.0 - inner)) < 0.02) --frame.upright;
-        }
-    }
     std::vector<int> columnInk(static_cast<std::size_t>(w), 0);
     for (int x = 0; x < w; ++x)
         columnInk[static_cast<std::size_t>(x)] =
             LongestRun(bottom - top + 1, bridge, [&](int i) { return p.Ink(x, top + i); });
     const auto sides = Runs(columnInk, (bottom - top) * 4 / 5, 2);
+    // A photocopy's streak across the page is as long and straight as a rule and may lie above or
+    // below the frame: the frame's top and bottom are the rules its two sides reach.
+    if (sides.size() >= 2) {
+        const auto reach = [&](const std::pair<int, int>& side) {
+            int x = side.first;
+            for (int c = side.first; c <= side.second; ++c)
+                if (columnInk[static_cast<std::size_t>(c)] > columnInk[static_cast<std::size_t>(x)]) x = c;
+            return LongestSpan(h, bridge, [&](int y) { return p.Ink(x, y); });
+        };
+        const Span left = reach(sides.front()), right = reach(sides.back());
+        const auto ruleAt = [&](int y) {
+            for (const auto& rule : rules)
+                if (y >= rule.first - thickest && y <= rule.second + thickest) return &rule;
+            return static_cast<const std::pair<int, int>*>(nullptr);
+        };
+        const auto* first = ruleAt(std::max(left.first, right.first));
+        const auto* last = ruleAt(std::min(left.last, right.last));
+        if (first != nullptr && last != nullptr && last->second - first->first >= h / 4) top = first->first, bottom = last->second;
+    }
+    for (const auto& rule : rules) {
+        if (rule.first <= top || rule.second >= bottom) continue;
+        const double at = ((rule.first + rule.second) / 2.0 - top) / (bottom - top);
+        for (double inner : kInnerRules) {
+            if (std::fabs(at - inner) < 0.02) ++frame.upright;
+            if (std::fabs(at - (1.0 - inner)) < 0.02) --frame.upright;
+        }
+    }
     frame.scaleY = static_cast<double>(bottom - top) / sh::kFrame.height;
     int left = 0;
     if (sides.size() >= 2 && sides.back().second - sides.front().first > w / 2) {

@@ -78,6 +78,13 @@ invoicepages::Degradation Faded(double ink) {
 std::vector<DamageCase> DamageCases() {
     auto threshold = [](int level) { return [level](GreyImage& p) { invoicepages::Threshold(p, level); }; };
     auto photocopy = [](unsigned seed) { return [seed](GreyImage& p) { invoicepages::Photocopy(p, seed); }; };
+    // A copier's streaks across the whole page, as long and straight as the form's rules, one above
+    // the frame and one below it.
+    auto streaksAcross = [](GreyImage& p) {
+        for (int y : {sheet::kFrame.y - 70, sheet::kFrame.Bottom() + 40})
+            for (int row = y; row < y + 3 && row < p.height; ++row)
+                for (int x = 0; x < p.width; ++x) p.pixels[static_cast<std::size_t>(row) * p.width + x] = 70;
+    };
     return {
         {"Specks1Percent", 41, Specks(0.01), {}},
         {"Specks2Percent", 42, Specks(0.02), {}},
@@ -97,6 +104,7 @@ std::vector<DamageCase> DamageCases() {
         {"FadedTo40PercentUpsideDown", 57, Faded(0.4), invoicepages::UpsideDown, true},
         {"AntiCounterfeitFaded", 58, Faded(0.3), {}, false, true},
         {"AntiCounterfeitUpsideDown", 54, invoicepages::Degradation{}, invoicepages::UpsideDown, true, true},
+        {"CopierStreaksAcrossAboveAndBelowTheFrame", 59, invoicepages::Degradation{}, streaksAcross},
     };
 }
 
