@@ -90,22 +90,29 @@ Frame FindFrame(const InkPage& p) {
     for (int x = 0; x < w; ++x)
         columnInk[static_cast<std::size_t>(x)] =
             LongestRun(bottom - top + 1, bridge, [&](int i) { return p.Ink(x, top + i); });
-    const auto sides = Runs(columnInk, (bottom - top) * 4 / 5, 2);
-    // A photocopy's streak across the page is as long and straight as a rule and may lie above or
-    // below the frame: the frame's top and bottom are the rules its two sides reach.
+    auto sides = Runs(columnInk, (bottom - top) * 4 / 5, 2);
+    // A photocopy's streak is as long and straight as a rule and may lie outside the frame: the
+    // frame's sides are upright lines that run from one rule to another (a streak down the page runs
+    // past them), and its top and bottom are the rules its two sides reach.
+    const auto reach = [&](const std::pair<int, int>& side) {
+        int x = side.first;
+        for (int c = side.first; c <= side.second; ++c)
+            if (columnInk[static_cast<std::size_t>(c)] > columnInk[static_cast<std::size_t>(x)]) x = c;
+        return LongestSpan(h, bridge, [&](int y) { return p.Ink(x, y); });
+    };
+    const auto ruleAt = [&](int y) {
+        for (const auto& rule : rules)
+            if (y >= rule.first - thickest && y <= rule.second + thickest) return &rule;
+        return static_cast<const std::pair<int, int>*>(nullptr);
+    };
+    std::vector<std::pair<int, int>> ruled;
+    for (const auto& side : sides) {
+        const Span span = reach(side);
+        if (ruleAt(span.first) != nullptr && ruleAt(span.last) != nullptr) ruled.push_back(side);
+    }
+    if (ruled.size() >= 2 && ruled.back().second - ruled.front().first > w / 2) sides = ruled;
     if (sides.size() >= 2) {
-        const auto reach = [&](const std::pair<int, int>& side) {
-            int x = side.first;
-            for (int c = side.first; c <= side.second; ++c)
-                if (columnInk[static_cast<std::size_t>(c)] > columnInk[static_cast<std::size_t>(x)]) x = c;
-            return LongestSpan(h, bridge, [&](int y) { return p.Ink(x, y); });
-        };
         const Span left = reach(sides.front()), right = reach(sides.back());
-        const auto ruleAt = [&](int y) {
-            for (const auto& rule : rules)
-                if (y >= rule.first - thickest && y <= rule.second + thickest) return &rule;
-            return static_cast<const std::pair<int, int>*>(nullptr);
-        };
         const auto* first = ruleAt(std::max(left.first, right.first));
         const auto* last = ruleAt(std::min(left.last, right.last));
         if (first != nullptr && last != nullptr && last->second - first->first >= h / 4) top = first->first, bottom = last->second;

@@ -78,12 +78,17 @@ invoicepages::Degradation Faded(double ink) {
 std::vector<DamageCase> DamageCases() {
     auto threshold = [](int level) { return [level](GreyImage& p) { invoicepages::Threshold(p, level); }; };
     auto photocopy = [](unsigned seed) { return [seed](GreyImage& p) { invoicepages::Photocopy(p, seed); }; };
-    // A copier's streaks across the whole page, as long and straight as the form's rules, one above
-    // the frame and one below it.
+    // A copier's streaks over the whole page, as long and straight as the form's rules: one above the
+    // frame and one below it, or one left of it and one right of it.
     auto streaksAcross = [](GreyImage& p) {
         for (int y : {sheet::kFrame.y - 70, sheet::kFrame.Bottom() + 40})
             for (int row = y; row < y + 3 && row < p.height; ++row)
                 for (int x = 0; x < p.width; ++x) p.pixels[static_cast<std::size_t>(row) * p.width + x] = 70;
+    };
+    auto streaksDown = [](GreyImage& p) {
+        for (int x : {sheet::kFrame.x - 60, sheet::kFrame.Right() + 50})
+            for (int column = x; column < x + 3 && column < p.width; ++column)
+                for (int y = 0; y < p.height; ++y) p.pixels[static_cast<std::size_t>(y) * p.width + column] = 70;
     };
     return {
         {"Specks1Percent", 41, Specks(0.01), {}},
@@ -105,6 +110,7 @@ std::vector<DamageCase> DamageCases() {
         {"AntiCounterfeitFaded", 58, Faded(0.3), {}, false, true},
         {"AntiCounterfeitUpsideDown", 54, invoicepages::Degradation{}, invoicepages::UpsideDown, true, true},
         {"CopierStreaksAcrossAboveAndBelowTheFrame", 59, invoicepages::Degradation{}, streaksAcross},
+        {"CopierStreaksDownLeftAndRightOfTheFrame", 60, invoicepages::Degradation{}, streaksDown},
     };
 }
 
