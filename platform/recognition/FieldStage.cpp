@@ -460,10 +460,14 @@ std::string TaxpayerIdMended(const std::string& id) {
 
 void ReadFields(const TextModels& models, const FormPlacement& form, bool printedCipher, bool names, const CipherCheck& check,
                 SheetReading& reading) {
-    // Needle print is read with its dots joined into strokes.
+    // Needle print is read with its dots joined into strokes, a copy with its loose toner dots taken
+    // off (the names excepted, below).
     const bool needles = NeedlePrinted(PageText(reading.page, form));
-    const platform::image::GreyImage joined = needles ? DotsJoined(reading.page, 1) : platform::image::GreyImage{};
-    PageText text(needles ? joined : reading.page, form, models.monitor);
+    const bool copied = !needles && form.greyGround;
+    const platform::image::GreyImage joined = needles  ? DotsJoined(reading.page, 1)
+                                              : copied ? LooseDotsRemoved(reading.page, form.scaleY)
+                                                       : platform::image::GreyImage{};
+    PageText text(needles || copied ? joined : reading.page, form, models.monitor);
     tesseract::TessBaseAPI& latin = models.latin;
     text.SetPage(latin);
     WindowWords words(latin, text);
@@ -664,11 +668,15 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                                : ReadDate(chinese, latin, text, valueText, dateWindow, erased.rules, why);
     }
     if (names) {
+        // A Han character's dots stand loose as a toner speck does: the names are read on the page
+        // with its dots.
+        const PageText dotted(reading.page, form, models.monitor);
+        const PageText& nameText = copied ? dotted : text;
         auto line = [&](const sh::Box& box, int growY) {
-            const Zone zone = text.ZoneOf(box, 24, growY);
-            if (!HoldsText(text, zone)) return std::string();
+            const Zone zone = nameText.ZoneOf(box, 24, growY);
+            if (!HoldsText(nameText, zone)) return std::string();
             int confidence = 0;
-            std::string found = NearestLine(text.Words(chinese, zone, "", tesseract::PSM_SINGLE_BLOCK), zone, confidence);
+            std::string found = NearestLine(nameText.Words(chinese, zone, "", tesseract::PSM_SINGLE_BLOCK), zone, confidence);
             // The frame's rules next to a name are no part of it.
             found.erase(std::remove(found.begin(), found.end(), '|'), found.end());
             return found;

@@ -54,6 +54,11 @@ constexpr int kDustInk = 128, kDustSize = 3;
 constexpr int kSpeckRim = 200, kSpeckAbovePrint = 45;
 constexpr double kPrintShare = 0.003;
 constexpr double kTonerSize = 7, kTonerGap = 3;
+// A dot as dark as print stands loose from the characters when a pixel of paper parts them.
+constexpr double kLooseGap = 1;
+// A character of print is this many times as tall as a dot at least (a decimal point's), and at most
+// kCharacterOverDot times as tall as the largest toner speck (taller ink is a rule or a block).
+constexpr int kPrintOverDot = 3, kCharacterOverDot = 12;
 // The grey faded print is brought to.
 constexpr double kLevelledInk = 30;
 // Paper lighter than this is white enough to read as it is.
@@ -75,6 +80,16 @@ bool LoneSpeck(const GreyImage& page, int x, int y) {
     const int lo = std::min({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
     const int hi = std::max({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
     return p + kSpeckContrast < lo || p > hi + kSpeckContrast;
+}
+
+// Whether the box (x, y, w, h) of the ink `inkAt` stands alone: no ink but its own within `gap`
+// pixels of it.
+template <typename InkAt>
+bool Alone(const InkAt& inkAt, int width, int height, int bx, int by, int bw, int bh, int gap) {
+    for (int y = std::max(0, by - gap); y < std::min(height, by + bh + gap); ++y)
+        for (int x = std::max(0, bx - gap); x < std::min(width, bx + bw + gap); ++x)
+            if ((x < bx || x >= bx + bw || y < by || y >= by + bh) && inkAt(x, y)) return false;
+    return true;
 }
 
 }  // namespace
@@ -238,18 +253,74 @@ GreyImage Unspecked(GreyImage page, int size, int gap) {
                 if (inkAt(x, y)) darkest = std::min<int>(darkest, page.pixels[static_cast<std::size_t>(y) * page.width + x]);
         if (darkest < lightest) continue;
         // Nothing else within the gap: the grown box holds no ink but the speck's own box.
-        bool alone = true;
-        for (int y = std::max(0, by - gap); alone && y < std::min(page.height, by + bh + gap); ++y)
-            for (int x = std::max(0, bx - gap); x < std::min(page.width, bx + bw + gap); ++x)
-                if ((x < bx || x >= bx + bw || y < by || y >= by + bh) && inkAt(x, y)) {
-                    alone = false;
-                    break;
-                }
-        if (!alone) continue;
+        if (!Alone(inkAt, page.width, page.height, bx, by, bw, bh, gap)) continue;
         for (int y = by; y < by + bh; ++y)
             for (int x = bx; x < bx + bw; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = 255;
     }
     boxaDestroy(&boxes);
+    return page;
+}
+
+GreyImage LooseDotsRemoved(GreyImage page, double scale) {
+    const int size = static_cast<int>(std::lround(kTonerSize * scale)), gap = std::max(1, static_cast<int>(std::lround(kLooseGap * scale)));
+    if (page.width < 3 || page.height < 3 || size <= 0) return page;
+    PagePix grey = ToPix(page);
+    if (!grey) return page;
+    PagePix ink(pixThresholdToBinary(grey.get(), kSpeckRim));
+    if (!ink) return page;
+    BOXA* boxes = pixConnCompBB(ink.get(), 8);
+    if (boxes == nullptr) return page;
+    const l_uint32* data = pixGetData(ink.get());
+    const int wpl = pixGetWpl(ink.get());
+    const auto inkAt = [&](int x, int y) { return GET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x) != 0; };
+    struct Box {
+        int left, top, right, bottom;  // right and bottom past the box
+        int Height() const { return bottom - top; }
+    };
+    std::vector<Box> dots, print;
+    const int n = boxaGetCount(boxes);
+    for (int i = 0; i < n; ++i) {
+        l_int32 bx = 0, by = 0, bw = 0, bh = 0;
+        boxaGetBoxGeometry(boxes, i, &bx, &by, &bw, &bh);
+        if (bw <= size && bh <= size) {
+            if (Alone(inkAt, page.width, page.height, bx, by, bw, bh, gap)) dots.push_back(Box{bx, by, bx + bw, by + bh});
+        } else if (bh >= kPrintOverDot * size && bh <= kCharacterOverDot * size) {
+            print.push_back(Box{bx, by, bx + bw, by + bh});
+        }
+    }
+    boxaDestroy(&boxes);
+    // Print sorted by its left edge: the characters beside a dot are found among those near it.
+    std::sort(print.begin(), print.end(), [](const Box& a, const Box& b) { return a.left < b.left; });
+    int widest = 0;
+    for (const Box& b : print) widest = std::max(widest, b.right - b.left);
+    for (const Box& d : dots) {
+        const int dotHeight = d.Height();
+        const int tolerance = std::max(2, dotHeight / 2);
+        bool before = false, after = false, enclosed = false;
+        const int reach = kCharacterOverDot * size;
+        const auto from = std::lower_bound(print.begin(), print.end(), d.left - reach - widest, [](const Box& b, int x) { return b.left < x; });
+        for (auto c = from; c != print.end() && c->left <= d.right + reach; ++c) {
+            // A point of a line of print: on the characters' baseline, one before it and one after it
+            // within a character's height.
+            if (c->Height() >= kPrintOverDot * dotHeight && std::abs(c->bottom - d.bottom) <= tolerance) {
+                if (c->right <= d.left && d.left - c->right <= c->Height()) before = true;
+                if (c->left >= d.right && c->left - d.right <= c->Height()) after = true;
+            }
+            // A character's own dot (a dotted zero's): inside it, its ink on all four sides.
+            if (c->left < d.left && c->right > d.right && c->top < d.top && c->bottom > d.bottom) {
+                const int mx = (d.left + d.right) / 2, my = (d.top + d.bottom) / 2;
+                bool left = false, right = false, up = false, down = false;
+                for (int x = c->left; x < d.left && !left; ++x) left = inkAt(x, my);
+                for (int x = d.right; x < c->right && !right; ++x) right = inkAt(x, my);
+                for (int y = c->top; y < d.top && !up; ++y) up = inkAt(mx, y);
+                for (int y = d.bottom; y < c->bottom && !down; ++y) down = inkAt(mx, y);
+                enclosed = enclosed || (left && right && up && down);
+            }
+        }
+        if ((before && after) || enclosed) continue;
+        for (int y = d.top; y < d.bottom; ++y)
+            for (int x = d.left; x < d.right; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = 255;
+    }
     return page;
 }
 

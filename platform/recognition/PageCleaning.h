@@ -54,6 +54,15 @@ platform::image::GreyImage Dusted(platform::image::GreyImage page);
 // are as dark as its strokes and stay, and so does anything close to a character.
 platform::image::GreyImage Unspecked(platform::image::GreyImage page, int size, int gap);
 
+// Dots standing loose taken off, dark or light: on a copy a toner speck may be as dark as print, and
+// one between or over the characters of a value makes its glyph unlike the same character's
+// elsewhere. A dot no larger than a toner speck, clear of all other ink, becomes paper unless it is
+// print's own: a point on the baseline of a line of characters between two of them (a sum's decimal
+// point), or a dot inside a character with its ink all round (a dotted zero's). For the values,
+// which hold no other dots; a Han character's dots stand loose as well. `scale` is the page's pixels
+// per sheet pixel.
+platform::image::GreyImage LooseDotsRemoved(platform::image::GreyImage page, double scale);
+
 // Needle print's dots joined: the ink grown by `reach` pixels and shrunk back (a closing of the dark
 // ink), so dots closer than 2 x reach + 1 pixels become one stroke. For a field's window; the ink's
 // outline and the gaps between characters stay.

@@ -367,6 +367,48 @@ INSTANTIATE_TEST_SUITE_P(Cases, TonerSpecks,
                                            SpeckCase{"LightBlotLargerThanASpeck", 9, 110, 20, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A line of three characters 20 x 46 (a bar, a ring, a bar) at x 40, 80 and 120, their baseline at
+// y 66, and a dot as dark as the print somewhere on it.
+struct LooseDotCase {
+    const char* name;
+    int x, y, size;  // the dot's top-left corner and its size either way
+    bool goes;
+};
+
+void PrintTo(const LooseDotCase& c, std::ostream* os) { *os << c.name; }
+
+class LooseDots : public ::testing::TestWithParam<LooseDotCase> {};
+
+TEST_P(LooseDots, GoUnlessPrintsOwn) {
+    const LooseDotCase& c = GetParam();
+    GreyImage page;
+    page.width = 200, page.height = 100;
+    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 255);
+    auto paint = [&](int x0, int y0, int width, int height, int grey) {
+        for (int y = y0; y < y0 + height; ++y)
+            for (int x = x0; x < x0 + width; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = static_cast<std::uint8_t>(grey);
+    };
+    paint(48, 20, 5, 46, 0);  // a "1"
+    paint(80, 20, 20, 46, 0);  // a "0": its ring 4 pixels thick
+    paint(84, 24, 12, 38, 255);
+    paint(128, 20, 5, 46, 0);
+    paint(c.x, c.y, c.size, c.size, 20);
+    const GreyImage clean = LooseDotsRemoved(page, 1.0);
+    const auto at = [&](int x, int y) { return static_cast<int>(clean.pixels[static_cast<std::size_t>(y) * clean.width + x]); };
+    EXPECT_EQ(at(c.x + c.size / 2, c.y + c.size / 2), c.goes ? 255 : 20);
+    EXPECT_EQ(at(50, 40), 0) << "the print stays";
+    EXPECT_EQ(at(81, 40), 0) << "the ring stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LooseDots,
+                         ::testing::Values(LooseDotCase{"AboveTheLine", 60, 8, 5, true}, LooseDotCase{"BetweenCharactersHalfWayUp", 63, 40, 5, true},
+                                           LooseDotCase{"OnTheBaselineAfterTheLastCharacter", 140, 61, 5, true},
+                                           LooseDotCase{"OnTheBaselineBetweenTwoCharacters", 110, 61, 5, false},
+                                           LooseDotCase{"InsideARingLikeADottedZero", 88, 40, 4, false},
+                                           LooseDotCase{"TouchingAStroke", 53, 40, 4, false},
+                                           LooseDotCase{"ABlotLargerThanASpeck", 60, 40, 9, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PageCleaning, TonerDustGoesAndDecimalPointsStay) {
     GreyImage page;
     page.width = 60, page.height = 30;
