@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -82,6 +83,16 @@ bool Plausible(const std::string& yymmdd) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
     return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// The machine's day, "yyyymmdd".
+std::string Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d", &local);
+    return text;
 }
 
 struct PixDeleter {
@@ -472,6 +483,10 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         why = "no such day";
         return date;
     }
+    if (DateStillToCome(date.value, Today())) {
+        why = "a day still to come";
+        return date;
+    }
     if (!cellsTaken) takeCells(box);
     if (ink.foreign) {
         why = ink.why;
@@ -525,6 +540,16 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
 }
 
 }  // namespace
+
+bool DateStillToCome(const std::string& yymmdd, const std::string& today) {
+    if (yymmdd.size() != 6 || today.size() != 8) return false;
+    std::tm day{}, now{};
+    day.tm_year = 100 + std::stoi(yymmdd.substr(0, 2)), day.tm_mon = std::stoi(yymmdd.substr(2, 2)) - 1, day.tm_mday = std::stoi(yymmdd.substr(4, 2));
+    now.tm_year = std::stoi(today.substr(0, 4)) - 1900, now.tm_mon = std::stoi(today.substr(4, 2)) - 1, now.tm_mday = std::stoi(today.substr(6, 2));
+    // Noon of each, as UTC, so that neither a time zone nor a change of clocks moves a day.
+    day.tm_hour = now.tm_hour = 12;
+    return timegm(&day) - timegm(&now) > 24 * 60 * 60;
+}
 
 FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& original, const PageText& text,
                       const Zone& zone, const std::vector<ErasedRule>& rules, std::string& why) {

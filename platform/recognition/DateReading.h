@@ -19,4 +19,9 @@ namespace platform::recognition {
 FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& original, const PageText& text,
                       const Zone& zone, const std::vector<ErasedRule>& rules, std::string& why);
 
+// Whether the date "yymmdd" (years 2000 to 2099) lies more than a day after `today` ("yyyymmdd"): no
+// invoice is issued then, so a date read so was misread (a 6 of 2026 taken for an 8), whatever its
+// readings say. The day's play is for a clock a day behind.
+bool DateStillToCome(const std::string& yymmdd, const std::string& today);
+
 }  // namespace platform::recognition

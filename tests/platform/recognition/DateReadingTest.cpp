@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <string>
 
+#include "platform/recognition/DateReading.h"
 #include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/recognition/SheetLayout.h"
 #include "tests/platform/recognition/EngineTest.h"
@@ -152,6 +155,36 @@ TEST_F(DoubtfulDates, ADayNoMonthHasIsDoubtful) {
         const FieldReading date = ReadDateOf(Page({"", impossible, 0, 0, false, 0, 1.0, 0, 0, 0, false, 128, 0}));
         EXPECT_TRUE(date.doubtful) << impossible;
     }
+}
+
+// A date more than a day after the machine's day was misread (a needle-printed 6 of 2026 read as an
+// 8 in its line and apart alike): read as printed there, it stays doubtful.
+TEST_F(DoubtfulDates, ADayStillToComeIsDoubtful) {
+    const auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    char later[8];
+    std::snprintf(later, sizeof later, "%02d%02d%02d", (local.tm_year + 2) % 100, 3, 15);
+    const FieldReading date = ReadDateOf(Page({"", later, 0, 0, false, 0, 1.0, 0, 0, 0, false, 128, 0}));
+    EXPECT_EQ(date.value, later);
+    EXPECT_TRUE(date.doubtful);
+}
+
+TEST(DateStillToCome, OnlyDaysMoreThanADayAfterTodayAre) {
+    const struct {
+        const char* date;
+        const char* today;
+        bool toCome;
+    } cases[] = {
+        {"261215", "20261215", false},  // today
+        {"261216", "20261215", false},  // tomorrow: a clock a day behind
+        {"261217", "20261215", true},   {"280411", "20261215", true},
+        {"270101", "20261231", false},  // across the year's end
+        {"270102", "20261231", true},   {"260301", "20260228", false},
+        {"251215", "20261215", false},  // a year before
+        {"", "20261215", false},        // nothing read
+    };
+    for (const auto& c : cases) EXPECT_EQ(DateStillToCome(c.date, c.today), c.toCome) << c.date << " on " << c.today;
 }
 
 // A ball-pen line across the date, or through its digits only, leaves it doubtful.
