@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "hanxin/Binarizer.h"
@@ -556,6 +557,34 @@ int ReadBandWindows(const std::vector<std::uint8_t>& band, const std::vector<std
     return read;
 }
 
+// Codes printed faded are a grey between the print's black and the paper, and the band's own
+// threshold, which parts the black from the rest, leaves them light at every point. Where a fair share
+// of the band lies in that grey, the first attempt binarises the band once more, at the threshold
+// that parts the grey from the paper (Otsu's over the values above the band's own threshold).
+constexpr double kFadedInkShare = 0.10;
+
+bool BinariseFadedInk(const std::vector<std::uint8_t>& greyBand, int width, int height, std::vector<std::uint8_t>& band) {
+    // Every fourth row tells the band's greys well enough, and this runs on every sheet without codes.
+    constexpr int kRowStep = 4;
+    const int rows = (height + kRowStep - 1) / kRowStep;
+    std::uint32_t counts[256];
+    if (GreyHistogram(greyBand.data(), width, rows, width * kRowStep, counts) != kOk) return false;
+    const long long pixels = static_cast<long long>(width) * rows;
+    const int own = OtsuThreshold(counts, pixels, nullptr, nullptr);
+    std::uint32_t lighter[256] = {};
+    long long lighterPixels = 0;
+    for (int value = own + 1; value < 256; ++value) {
+        lighter[value] = counts[value];
+        lighterPixels += counts[value];
+    }
+    if (lighterPixels == 0) return false;
+    const int paper = OtsuThreshold(lighter, lighterPixels, nullptr, nullptr);
+    long long grey = 0;
+    for (int value = own + 1; value <= paper; ++value) grey += counts[value];
+    if (static_cast<double>(grey) < kFadedInkShare * static_cast<double>(pixels)) return false;
+    return BinarizeImage(greyBand.data(), width, height, width, band.data(), paper + 1, kDark, kLight) == kOk;
+}
+
 int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, CipherAreaCodes* codes, int mode,
                int scannerClass, int attempt, const SymbologyModule* module, AttemptCancel cancel) {
     stride = EffectiveStride(width, stride);
@@ -577,7 +606,13 @@ int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, Ciph
         for (std::uint8_t& b : band) b = static_cast<std::uint8_t>(255 - b);
 
     PointList points;
-    if (LocateSymbolCorners(band.data(), bandWidth, bandHeight, bandWidth, &points.array) != kOk) return kNoRowOfCodes;
+    if (LocateSymbolCorners(band.data(), bandWidth, bandHeight, bandWidth, &points.array) != kOk) {
+        PointList faded;
+        if (attempt != 0 || mode == kInvertedPageMode || !BinariseFadedInk(greyBand, bandWidth, bandHeight, band) ||
+            LocateSymbolCorners(band.data(), bandWidth, bandHeight, bandWidth, &faded.array) != kOk)
+            return kNoRowOfCodes;
+        std::swap(points.array, faded.array);
+    }
     const Point bandOrigin{x0, y0};
     Point windowOrigins[2] = {};
     bool cancelled = false;

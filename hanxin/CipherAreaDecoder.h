@@ -74,7 +74,10 @@ int DefaultAttemptThreads();
 int UsableCpus();
 
 // One attempt over the page: the mask 0..15 of codes read into `codes`, or -1 when the band held no
-// row of codes (then `codes` is not touched). attempt 0..45 selects the threshold.
+// row of codes (then `codes` is not touched). attempt 0..45 selects the threshold; attempt 0, the
+// band's own, finds a row of faded codes (grey between the print's black and the paper) by the
+// threshold that parts that grey from the paper when its own finds none. A symbol is taken from a
+// window only where the band's finder points span four symbols of its size.
 int CropAndDecodeCipherArea(const std::uint8_t* grey, int width, int height, int stride, CipherAreaCodes* codes,
                             int mode, int scannerClass, int attempt, const SymbologyModule* module = nullptr);
 

@@ -323,6 +323,47 @@ TEST_F(CipherAreaPage, AnOuterCodeWhoseFindersVanishLeavesNoNeighboursBytesInIts
     }
 }
 
+TEST_F(CipherAreaPage, FadedCodesAreFoundAtTheFirstAttempt) {
+    // Codes printed faded, as a worn ribbon prints them: each module a grey dot (190) with a lighter
+    // seam (215) between neighbours, below and above two heavy black rules of the form. The band's
+    // own threshold parts the black from the rest and leaves the codes light; the table's thresholds
+    // of the general class end below the seams, which break every finder. The first attempt reads
+    // them all with the threshold that parts their grey from the paper.
+    struct Case {
+        const char* name;
+        PageLayout layout;
+    };
+    const Case cases[] = {
+        {"upright", {}},
+        {"four pixels a module, shifted", {.moduleSize = 4, .symbolLeft = 1350, .symbolTop = 330}},
+    };
+    for (const Case& c : cases) {
+        Picture page = Page(c.layout);
+        for (int y : {262, 575}) hanxin_test::page_detail::FillRect(page, 1200, y, 2400, y + 7, 0);
+        const int size = 43 * c.layout.moduleSize;
+        for (int k = 0; k < 4; ++k) {
+            const int left = hanxin_test::SymbolLeft(c.layout, k, 43);
+            for (int y = c.layout.symbolTop; y < c.layout.symbolTop + size; ++y)
+                for (int x = left; x < left + size; ++x) {
+                    std::uint8_t& p = page.At(x, y);
+                    if (p == 255) continue;
+                    const bool seam = (x - left) % c.layout.moduleSize == 0 || (y - c.layout.symbolTop) % c.layout.moduleSize == 0;
+                    p = seam ? 215 : 190;
+                }
+        }
+        hanxin::CipherAreaCodes first{};
+        EXPECT_EQ(hanxin::CropAndDecodeCipherArea(page.pixels.data(), page.width, page.height, page.width, &first, 0, 0, 0),
+                  hanxin::kAllCodesRead)
+            << c.name;
+        Reading reading;
+        reading.Fill();
+        reading.result = hanxin::DecodeCipherAreaCodesOnThreads(
+            page.pixels.data(), page.width, page.height, page.width, reading.payloads.data(), reading.lengths.data(),
+            reading.corners.data(), 0, 0, 4, hanxin::kCipherAttemptBudget);
+        ExpectPayloads(reading, std::string(c.name) + ", budgeted");
+    }
+}
+
 TEST(CipherAreaRules, AnUprightRuleIsTakenOutAndItsPixelsTakeTheirNeighbours) {
     // A binarised band of 60 rows: a 3-pixel rule at x 20..22 over all rows, through a block of
     // 5-pixel modules (rows 10 to 49, x 10 to 34) in a checkerboard; a column of ink at x 45 as tall
