@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "hanxin/Binarizer.h"
@@ -121,34 +122,90 @@ struct WindowSet {
     }
 };
 
-// Tells an attempt running beside others that its reading is no longer wanted: a lower-numbered
-// attempt has read all four codes, or (in a reading of the codes' bytes only) the attempts together
-// have read them or gave up without a single code; and which codes others have read already.
+// Tells an attempt running beside others that its reading is no longer wanted, and which codes need
+// not be read by it. In order: once a lower-numbered attempt has read all four codes. In a reading of
+// the codes' bytes only, `readers[k]` is the first place in the order of attempts that has read code
+// k so far: an attempt skips a code that an attempt before it in the order has read, and stops once
+// all four have been read before it (or the budget gave up). Each code's bytes so come from the first
+// attempt in the order that reads it, whichever thread gets there first: the same page always gives
+// the same answer.
 struct AttemptCancel {
     const std::atomic<int>* firstFullReading = nullptr;
-    std::atomic<int>* readTogether = nullptr;  // codes read by any attempt; null in an in-order reading
+    std::array<std::atomic<int>, kCipherCodes>* readers = nullptr;  // null in an in-order reading
     const std::atomic<bool>* budgetSpent = nullptr;
+    int position = 0;  // this attempt's place in the order
     bool Cancelled(int attempt) const {
         if (firstFullReading != nullptr && firstFullReading->load(std::memory_order_relaxed) < attempt) return true;
-        if (readTogether != nullptr && readTogether->load(std::memory_order_relaxed) == kAllCodesRead) return true;
-        return budgetSpent != nullptr && budgetSpent->load(std::memory_order_relaxed);
+        if (budgetSpent != nullptr && budgetSpent->load(std::memory_order_relaxed)) return true;
+        if (readers == nullptr) return false;
+        for (int k = 0; k < kCipherCodes; ++k)
+            if (!ReadElsewhere(k)) return false;
+        return true;
     }
-    // A code read by another attempt need not be read again: its bytes are the same.
+    // A code read by an attempt earlier in the order need not be read again: its bytes are taken
+    // from there.
     bool ReadElsewhere(int k) const {
-        return readTogether != nullptr && (readTogether->load(std::memory_order_relaxed) & CodeBit(k)) != 0;
+        return readers != nullptr && (*readers)[static_cast<std::size_t>(k)].load(std::memory_order_relaxed) < position;
     }
     void Publish(int k) const {
-        if (readTogether != nullptr) readTogether->fetch_or(CodeBit(k));
+        if (readers == nullptr) return;
+        std::atomic<int>& first = (*readers)[static_cast<std::size_t>(k)];
+        int current = first.load();
+        while (position < current && !first.compare_exchange_weak(current, position)) {
+        }
     }
 };
 
 int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, CipherAreaCodes* codes, int mode,
                int scannerClass, int attempt, const SymbologyModule* module, AttemptCancel cancel = {});
 
+// The finder cores of a symbol's corners stand 32 of its 43 modules apart, so a row of four symbols
+// spans from its first core to its last at least 3 x 43 / 32 + 1 (some 5) of one symbol's core
+// distances, while a row of three spans less than 4.6 of them unless the gaps between the symbols
+// exceed a third of a symbol.
+constexpr double kRowOfFourInCoreDistances = 4.6;
+
+// Whether the finder points that the windows were cut round span a row of four symbols of the size
+// of `symbol`, one read from a window. At a threshold where the finders of an outer symbol do not
+// show, the box holds only three symbols and its windows are cut for them: the outer window then
+// holds the neighbour of the missing symbol whole, and its bytes would pass for the missing code's.
+bool RowOfFourSymbols(const GrowArray* points, const DecodedSymbol& symbol) {
+    int minX = 0, maxX = 0;
+    for (int i = 0; i < points->count; ++i) {
+        const int x = GrowArrayAt<Point>(points, i)->x;
+        if (i == 0 || x < minX) minX = x;
+        if (i == 0 || x > maxX) maxX = x;
+    }
+    const SymbolPoint* c = symbol.corners;  // top left, top right, bottom right, bottom left
+    const int coreDistance = std::max(std::abs(c[1].x - c[0].x), std::abs(c[2].x - c[3].x));
+    return maxX - minX >= kRowOfFourInCoreDistances * coreDistance;
+}
+
+void StoreSymbol(const DecodedSymbol& symbol, std::uint8_t* payload, std::int32_t* length, int which, Point* corners) {
+    const int copied = std::min(static_cast<int>(symbol.payload.size()), kPayloadSlotSize);
+    if (copied > 0) std::memcpy(payload, symbol.payload.data(), static_cast<std::size_t>(copied));
+    *length = copied;
+    if (which == 0) {
+        corners[0] = Point{symbol.corners[0].x, symbol.corners[0].y};
+        corners[2] = Point{symbol.corners[3].x, symbol.corners[3].y};
+    } else if (which == kCodeWindows - 1) {
+        corners[1] = Point{symbol.corners[1].x, symbol.corners[1].y};
+        corners[3] = Point{symbol.corners[2].x, symbol.corners[2].y};
+    }
+}
+
+// Decodes window k of one reading of the band into code k's slot; a symbol read from a box of points
+// that does not span four symbols is not taken (kNothingFound).
 int TryWindow(const WindowSet& binarised, int k, const std::uint8_t* image, const std::uint8_t* grey,
-              CipherAreaCodes* codes, const SymbologyModule* module) {
-    return DecodeCodeWindow(image, binarised.widths[k], binarised.heights[k], binarised.strides[k], codes->payloads[k],
-                            &codes->lengths[k], k, codes->corners, grey, module);
+              const GrowArray* points, CipherAreaCodes* codes, const SymbologyModule* module) {
+    codes->lengths[k] = 0;
+    DecodedSymbol symbol;
+    const int status = DecodeSymbolWindow(image, binarised.widths[k], binarised.heights[k], binarised.strides[k], grey,
+                                          symbol, module);
+    if (status != kOk) return status;
+    if (!RowOfFourSymbols(points, symbol)) return kNothingFound;
+    StoreSymbol(symbol, codes->payloads[k], &codes->lengths[k], k, codes->corners);
+    return kOk;
 }
 
 void CopyCodes(const CipherAreaCodes& from, std::uint8_t* payloads, std::int32_t* lengths, Point* corners) {
@@ -228,6 +285,28 @@ int MergeAttempts(const std::vector<CipherAreaCodes>& attempts, const int* resul
     return kAllCodesRead;
 }
 
+// The answer of a reading for the codes' bytes only: each code from the first attempt in `order`
+// that read it (readers[k] its place, or order.size() when none did), the outer corner points from
+// the attempts that read the outer codes; without all four codes the first attempt's result, and
+// nothing written.
+int TakeFirstReaders(const std::vector<CipherAreaCodes>& attempts, const std::vector<int>& order,
+                     const std::array<std::atomic<int>, kCipherCodes>& readers, int firstResult,
+                     std::uint8_t* payloads, std::int32_t* lengths, Point* corners) {
+    const CipherAreaCodes* from[kCipherCodes];
+    for (int k = 0; k < kCipherCodes; ++k) {
+        const int position = readers[static_cast<std::size_t>(k)].load();
+        if (position >= static_cast<int>(order.size())) return firstResult;
+        from[k] = &attempts[static_cast<std::size_t>(order[static_cast<std::size_t>(position)])];
+    }
+    for (int k = 0; k < kCipherCodes; ++k) {
+        std::memcpy(payloads + static_cast<std::size_t>(k) * kPayloadSlotSize, from[k]->payloads[k], kPayloadSlotSize);
+        lengths[k] = from[k]->lengths[k];
+    }
+    for (int i : {0, 2}) corners[i] = from[0]->corners[i];
+    for (int i : {1, 3}) corners[i] = from[kCipherCodes - 1]->corners[i];
+    return kAllCodesRead;
+}
+
 int DecodeAllAttempts(const std::uint8_t* grey, int width, int height, int stride, std::uint8_t* payloads,
                       std::int32_t* lengths, Point* corners, int mode, int scannerClass,
                       const SymbologyModule* module) {
@@ -259,9 +338,10 @@ int DecodeAllAttempts(const std::uint8_t* grey, int width, int height, int strid
 // is started and those running stop at their next window, while the lower-numbered ones finish: the
 // lowest attempt that reads all four is the answer, as in order. Otherwise every attempt has run and
 // the merge is the one above.
-// With a budget only the codes' bytes are wanted, and those are the same whichever attempt reads
-// them: the attempts go in the spread order, a code read by one attempt is not tried again by the
-// later ones, and the reading ends as soon as the attempts together have read all four. When the
+// With a budget only the codes' bytes are wanted: the attempts go in the spread order, a code read
+// by one attempt is not tried again by those after it in the order, and the reading ends as soon as
+// every code has been read and the attempts before its first reader are done with it; each code's
+// bytes are those of its first reader in the order, however the threads are timed. When the
 // first `budget` attempts of that order have not read a single code, the rest are dropped (stopped,
 // or never started) and the first attempt's result is the answer.
 int DecodeAllAttemptsOnThreads(const std::uint8_t* grey, int width, int height, int stride, std::uint8_t* payloads,
@@ -281,13 +361,19 @@ int DecodeAllAttemptsOnThreads(const std::uint8_t* grey, int width, int height, 
     std::array<int, kThresholdAttempts> results{};
     std::atomic<int> next{0};
     std::atomic<int> firstFullReading{kThresholdAttempts};
-    std::atomic<int> readTogether{0};
+    std::array<std::atomic<int>, kCipherCodes> readers;
+    for (std::atomic<int>& reader : readers) reader = positions;
     std::atomic<int> doneBelowBudget{0};
     std::atomic<int> readBelowBudget{0};
     std::atomic<bool> budgetSpent{false};
     std::atomic<bool> failed{false};
-    const AttemptCancel cancel = bytesOnly ? AttemptCancel{nullptr, &readTogether, &budgetSpent}
+    const AttemptCancel cancel = bytesOnly ? AttemptCancel{nullptr, &readers, &budgetSpent}
                                            : AttemptCancel{&firstFullReading, nullptr, nullptr};
+    auto cancelAt = [&cancel](int position) {
+        AttemptCancel at = cancel;
+        at.position = position;
+        return at;
+    };
 
     // Attempts beyond the budget wait until those below it have shown whether any code reads, so that
     // no work is spent on them when none does.
@@ -318,7 +404,7 @@ int DecodeAllAttemptsOnThreads(const std::uint8_t* grey, int width, int height, 
             result = grey == nullptr || width <= 0 || height <= 0
                          ? kNoRowOfCodes
                          : DecodeBand(grey, width, height, stride, &attempts[static_cast<std::size_t>(attempt)], mode,
-                                      scannerClass, attempt, module, cancel);
+                                      scannerClass, attempt, module, cancelAt(position));
         } catch (const std::bad_alloc&) {
             result = kNoMemory;
         } catch (...) {
@@ -336,10 +422,10 @@ int DecodeAllAttemptsOnThreads(const std::uint8_t* grey, int width, int height, 
     auto work = [&] {
         for (;;) {
             const int position = next.fetch_add(1, std::memory_order_relaxed);
-            if (position >= positions || cancel.Cancelled(order[static_cast<std::size_t>(position)])) return;
+            if (position >= positions || cancelAt(position).Cancelled(order[static_cast<std::size_t>(position)])) return;
             if (position >= budget) {
                 waitForBudget();
-                if (cancel.Cancelled(order[static_cast<std::size_t>(position)])) return;
+                if (cancelAt(position).Cancelled(order[static_cast<std::size_t>(position)])) return;
             }
             run(position);
         }
@@ -369,6 +455,7 @@ int DecodeAllAttemptsOnThreads(const std::uint8_t* grey, int width, int height, 
     for (std::thread& t : pool) t.join();
     if (failed) throw std::runtime_error("cipher-area attempt failed");
     if (budgetSpent) return results[0];
+    if (bytesOnly) return TakeFirstReaders(attempts, order, readers, results[0], payloads, lengths, corners);
 
     const int first = firstFullReading.load();
     if (first < kThresholdAttempts) {
@@ -391,18 +478,7 @@ int DecodeCodeWindow(const std::uint8_t* window, int width, int height, int stri
     *length = 0;
     DecodedSymbol symbol;
     const int status = DecodeSymbolWindow(window, width, height, stride, greyWindow, symbol, module);
-    if (status == kOk) {
-        const int copied = std::min(static_cast<int>(symbol.payload.size()), kPayloadSlotSize);
-        if (copied > 0) std::memcpy(payload, symbol.payload.data(), static_cast<std::size_t>(copied));
-        *length = copied;
-        if (which == 0) {
-            corners[0] = Point{symbol.corners[0].x, symbol.corners[0].y};
-            corners[2] = Point{symbol.corners[3].x, symbol.corners[3].y};
-        } else if (which == kCodeWindows - 1) {
-            corners[1] = Point{symbol.corners[1].x, symbol.corners[1].y};
-            corners[3] = Point{symbol.corners[2].x, symbol.corners[2].y};
-        }
-    }
+    if (status == kOk) StoreSymbol(symbol, payload, length, which, corners);
     return status;
 }
 
@@ -461,13 +537,13 @@ int ReadBandWindows(const std::vector<std::uint8_t>& band, const std::vector<std
             continue;
         const std::uint8_t* greyWindow = greyWindows.pixels[k].data();
         std::uint8_t* image = binarised.pixels[k].data();
-        int status = TryWindow(binarised, k, image, greyWindow, codes, module);
+        int status = TryWindow(binarised, k, image, greyWindow, points, codes, module);
         if (status != kOk) {
             DespeckleImage(image, binarised.widths[k], binarised.heights[k], binarised.strides[k]);
-            status = TryWindow(binarised, k, image, greyWindow, codes, module);
+            status = TryWindow(binarised, k, image, greyWindow, points, codes, module);
         }
         if (status != kOk && firstAttempt)
-            status = TryWindow(binarised, k, ownThreshold.pixels[k].data(), greyWindow, codes, module);
+            status = TryWindow(binarised, k, ownThreshold.pixels[k].data(), greyWindow, points, codes, module);
         if (status == kOk) {
             read |= CodeBit(k);
             cancel.Publish(k);
@@ -479,6 +555,34 @@ int ReadBandWindows(const std::vector<std::uint8_t>& band, const std::vector<std
     if ((read & CodeBit(kCodeWindows - 1)) != 0)
         for (int i : {1, 3}) codes->corners[i] = Point{codes->corners[i].x + windowOrigins[1].x, codes->corners[i].y + windowOrigins[1].y};
     return read;
+}
+
+// Codes printed faded are a grey between the print's black and the paper, and the band's own
+// threshold, which parts the black from the rest, leaves them light at every point. Where a fair share
+// of the band lies in that grey, the first attempt binarises the band once more, at the threshold
+// that parts the grey from the paper (Otsu's over the values above the band's own threshold).
+constexpr double kFadedInkShare = 0.10;
+
+bool BinariseFadedInk(const std::vector<std::uint8_t>& greyBand, int width, int height, std::vector<std::uint8_t>& band) {
+    // Every fourth row tells the band's greys well enough, and this runs on every sheet without codes.
+    constexpr int kRowStep = 4;
+    const int rows = (height + kRowStep - 1) / kRowStep;
+    std::uint32_t counts[256];
+    if (GreyHistogram(greyBand.data(), width, rows, width * kRowStep, counts) != kOk) return false;
+    const long long pixels = static_cast<long long>(width) * rows;
+    const int own = OtsuThreshold(counts, pixels, nullptr, nullptr);
+    std::uint32_t lighter[256] = {};
+    long long lighterPixels = 0;
+    for (int value = own + 1; value < 256; ++value) {
+        lighter[value] = counts[value];
+        lighterPixels += counts[value];
+    }
+    if (lighterPixels == 0) return false;
+    const int paper = OtsuThreshold(lighter, lighterPixels, nullptr, nullptr);
+    long long grey = 0;
+    for (int value = own + 1; value <= paper; ++value) grey += counts[value];
+    if (static_cast<double>(grey) < kFadedInkShare * static_cast<double>(pixels)) return false;
+    return BinarizeImage(greyBand.data(), width, height, width, band.data(), paper + 1, kDark, kLight) == kOk;
 }
 
 int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, CipherAreaCodes* codes, int mode,
@@ -502,7 +606,13 @@ int DecodeBand(const std::uint8_t* grey, int width, int height, int stride, Ciph
         for (std::uint8_t& b : band) b = static_cast<std::uint8_t>(255 - b);
 
     PointList points;
-    if (LocateSymbolCorners(band.data(), bandWidth, bandHeight, bandWidth, &points.array) != kOk) return kNoRowOfCodes;
+    if (LocateSymbolCorners(band.data(), bandWidth, bandHeight, bandWidth, &points.array) != kOk) {
+        PointList faded;
+        if (attempt != 0 || mode == kInvertedPageMode || !BinariseFadedInk(greyBand, bandWidth, bandHeight, band) ||
+            LocateSymbolCorners(band.data(), bandWidth, bandHeight, bandWidth, &faded.array) != kOk)
+            return kNoRowOfCodes;
+        std::swap(points.array, faded.array);
+    }
     const Point bandOrigin{x0, y0};
     Point windowOrigins[2] = {};
     bool cancelled = false;

@@ -44,13 +44,14 @@ int DecodeCipherAreaCodes(const std::uint8_t* grey, int width, int height, int s
 // arrays are exactly those of DecodeCipherAreaCodes: the lowest-numbered attempt that reads all four
 // codes wins, and without one the codes are merged in attempt order. Attempts above a full reading
 // are not started, and those already running stop at their next code window.
-// With a budget (1..45) the reading is for the codes' bytes only, which are the same whichever
-// attempt reads them: the answer (15 or not) and the payloads and lengths are those of
-// DecodeCipherAreaCodes, but the corner points may come from another attempt. The attempts then go
-// in an order that spans the table's thresholds early, no code is read twice, and the reading ends
-// when all four codes are read; when the first attemptBudget attempts of that order have not read a
-// single code, the rest are dropped and the first attempt's result is the answer. The price: a page
-// whose codes read only at thresholds that none of those first attempts comes near is not read.
+// With a budget (1..45) the reading is for the codes' bytes only: the attempts then go in an order
+// that spans the table's thresholds early, each code's bytes come from the first attempt in that
+// order that reads it (the same whatever the threads' timing), an attempt does not read a code that
+// one before it in the order has read, and the reading ends when all four codes are read; the corner
+// points come from the attempts that read the outer codes. When the first attemptBudget attempts of
+// that order have not read a single code, the rest are dropped and the first attempt's result is the
+// answer. The price: a page whose codes read only at thresholds that none of those first attempts
+// comes near is not read.
 int DecodeCipherAreaCodesOnThreads(const std::uint8_t* grey, int width, int height, int stride, std::uint8_t* payloads,
                                    std::int32_t* lengths, Point* corners, int mode, int scannerClass, int threads,
                                    int attemptBudget = 0, const SymbologyModule* module = nullptr);
@@ -73,7 +74,10 @@ int DefaultAttemptThreads();
 int UsableCpus();
 
 // One attempt over the page: the mask 0..15 of codes read into `codes`, or -1 when the band held no
-// row of codes (then `codes` is not touched). attempt 0..45 selects the threshold.
+// row of codes (then `codes` is not touched). attempt 0..45 selects the threshold; attempt 0, the
+// band's own, finds a row of faded codes (grey between the print's black and the paper) by the
+// threshold that parts that grey from the paper when its own finds none. A symbol is taken from a
+// window only where the band's finder points span four symbols of its size.
 int CropAndDecodeCipherArea(const std::uint8_t* grey, int width, int height, int stride, CipherAreaCodes* codes,
                             int mode, int scannerClass, int attempt, const SymbologyModule* module = nullptr);
 

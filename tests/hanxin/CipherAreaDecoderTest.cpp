@@ -4,6 +4,7 @@
 // unreadable; the code windows, speck filling and threshold tables on their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -270,6 +271,96 @@ TEST_F(CipherAreaPage, CodesPrintedAcrossAFormRuleAreRead) {
         hanxin_test::page_detail::FillRect(page, c.left, 200, c.left + c.width, 643, 0);
         if (c.layout.degrees != 0) page = hanxin_test::Turned(page, c.layout.degrees, 1.0, 255);
         ExpectPayloads(Decode(page, 0, 1), c.name);
+    }
+}
+
+TEST_F(CipherAreaPage, AnOuterCodeWhoseFindersVanishLeavesNoNeighboursBytesInItsPlace) {
+    // An outer code on a grey ground (as a photocopy darkens a page's edge): at a threshold above the
+    // ground's grey its finders vanish, the box of finder points holds only the other three codes,
+    // and the outer window holds the neighbouring code whole. Whatever an attempt reads, no code may
+    // carry another code's bytes, and the budgeted reading on threads gives the printed codes on
+    // every run.
+    struct Case {
+        const char* name;
+        int code;  // on grey
+        int scannerClass;
+    };
+    const Case cases[] = {
+        {"code 3 on a grey ground, scanner class 1", 3, 1},
+        {"code 3 on a grey ground, the general table", 3, 0},
+        {"code 0 on a grey ground, scanner class 1", 0, 1},
+    };
+    constexpr std::uint8_t kGround = 175;
+    for (const Case& c : cases) {
+        const PageLayout layout;
+        Picture page = Page(layout);
+        const int left = hanxin_test::SymbolLeft(layout, c.code, 43), size = 43 * layout.moduleSize;
+        for (int y = layout.symbolTop - 25; y < layout.symbolTop + size + 25; ++y)
+            for (int x = left - 18; x < left + size + 18; ++x) page.At(x, y) = std::min(page.At(x, y), kGround);
+
+        for (int attempt = 0; attempt < hanxin::kThresholdAttempts; ++attempt) {
+            hanxin::CipherAreaCodes codes{};
+            const int mask = hanxin::CropAndDecodeCipherArea(page.pixels.data(), page.width, page.height, page.width,
+                                                             &codes, 0, c.scannerClass, attempt);
+            if (mask <= 0) continue;
+            for (int k = 0; k < 4; ++k) {
+                if ((mask & hanxin::CodeBit(k)) == 0) continue;
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(codes.payloads[k]),
+                                      static_cast<std::size_t>(codes.lengths[k])),
+                          payloads_[k])
+                    << c.name << ": attempt " << attempt << ", code " << k;
+            }
+        }
+
+        for (int run = 0; run < 6; ++run) {
+            Reading reading;
+            reading.Fill();
+            reading.result = hanxin::DecodeCipherAreaCodesOnThreads(
+                page.pixels.data(), page.width, page.height, page.width, reading.payloads.data(), reading.lengths.data(),
+                reading.corners.data(), 0, c.scannerClass, 4, hanxin::kCipherAttemptBudget);
+            ExpectPayloads(reading, std::string(c.name) + ", on threads, run " + std::to_string(run));
+        }
+    }
+}
+
+TEST_F(CipherAreaPage, FadedCodesAreFoundAtTheFirstAttempt) {
+    // Codes printed faded, as a worn ribbon prints them: each module a grey dot (190) with a lighter
+    // seam (215) between neighbours, below and above two heavy black rules of the form. The band's
+    // own threshold parts the black from the rest and leaves the codes light; the table's thresholds
+    // of the general class end below the seams, which break every finder. The first attempt reads
+    // them all with the threshold that parts their grey from the paper.
+    struct Case {
+        const char* name;
+        PageLayout layout;
+    };
+    const Case cases[] = {
+        {"upright", {}},
+        {"four pixels a module, shifted", {.moduleSize = 4, .symbolLeft = 1350, .symbolTop = 330}},
+    };
+    for (const Case& c : cases) {
+        Picture page = Page(c.layout);
+        for (int y : {262, 575}) hanxin_test::page_detail::FillRect(page, 1200, y, 2400, y + 7, 0);
+        const int size = 43 * c.layout.moduleSize;
+        for (int k = 0; k < 4; ++k) {
+            const int left = hanxin_test::SymbolLeft(c.layout, k, 43);
+            for (int y = c.layout.symbolTop; y < c.layout.symbolTop + size; ++y)
+                for (int x = left; x < left + size; ++x) {
+                    std::uint8_t& p = page.At(x, y);
+                    if (p == 255) continue;
+                    const bool seam = (x - left) % c.layout.moduleSize == 0 || (y - c.layout.symbolTop) % c.layout.moduleSize == 0;
+                    p = seam ? 215 : 190;
+                }
+        }
+        hanxin::CipherAreaCodes first{};
+        EXPECT_EQ(hanxin::CropAndDecodeCipherArea(page.pixels.data(), page.width, page.height, page.width, &first, 0, 0, 0),
+                  hanxin::kAllCodesRead)
+            << c.name;
+        Reading reading;
+        reading.Fill();
+        reading.result = hanxin::DecodeCipherAreaCodesOnThreads(
+            page.pixels.data(), page.width, page.height, page.width, reading.payloads.data(), reading.lengths.data(),
+            reading.corners.data(), 0, 0, 4, hanxin::kCipherAttemptBudget);
+        ExpectPayloads(reading, std::string(c.name) + ", budgeted");
     }
 }
 
