@@ -666,6 +666,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         // a dotted 6 was read surely as an 8.
         reading.date = needles ? ReadDate(chinese, latin, text, text, dateWindow, {}, why)
                                : ReadDate(chinese, latin, text, valueText, dateWindow, erased.rules, why);
+        // Both of its readings see the same joined dots, and a date has no check or partner to catch a
+        // digit they make another alike (a 3 joined into a 4, a 6 into an 8), nor fellow glyphs of its
+        // face on the page: a needle-printed date goes to the operator.
+        if (needles) reading.date.doubtful = true;
     }
     if (names) {
         // A Han character's dots stand loose as a toner speck does: the names are read on the page

@@ -147,6 +147,16 @@ TEST_F(DatesOfKindPages, DigitsUnderTheBarInTheirLineAreConfirmedApart) {
     }
 }
 
+// A needle-printed date is read on its joined dots by both readings alike, and a dotted 3 joined into a
+// 4 (needles 3626) passed as sure: such a date always goes to the operator.
+TEST_F(DatesOfKindPages, ANeedlePrintedDateIsDoubtful) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    for (unsigned seed : {3626u, 2801u, 5u}) {
+        invoicepages::InvoicePage page;
+        EXPECT_TRUE(ReadKindPage("needles", seed, page).date.doubtful) << seed;
+    }
+}
+
 class DoubtfulDates : public DatePictures {};
 
 // A day no month has reads as printed and stays doubtful; the scan run's year repair is left to it.
