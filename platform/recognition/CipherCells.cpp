@@ -185,9 +185,13 @@ Symbol ReadAmongNeighbours(tesseract::TessBaseAPI& api, const PageText& text, co
     return none;
 }
 
+// A run of ink across a row narrower than half the block's middle character and with less than a
+// kSpeckShare-th of its ink is a speck.
+constexpr int kSpeckShare = 5;
 // How far up and down of its box the cipher block may lie; marks of `touched` below.
 constexpr int kBlockPlay = 40;
-constexpr std::uint8_t kAcross = 1, kUpright = 2;
+// kOnRule marks every pixel of a rule's band, touched or not.
+constexpr std::uint8_t kAcross = 1, kUpright = 2, kOnRule = 4;
 
 // Where the cipher block may lie: its box placed by the print offset and grown up and down by
 // kBlockPlay, widened across to take in its box on the form as well. The offset is the one the other
@@ -291,6 +295,7 @@ void EraseRule(const RuleLine& rule, bool across, const std::vector<std::uint8_t
             const std::size_t at = index(i, j);
             onRule[at] = 1;
             if (!crossed) ink[at] = 255, sub.pixels[at] = 255;
+            touched[at] |= kOnRule;
             if (touching) touched[at] |= mark;
         }
     }
@@ -399,7 +404,7 @@ bool MayHaveLostStroke(const CipherCell& cell, const GreyImage& sub, const std::
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const std::uint8_t t = touched[static_cast<std::size_t>(y) * sub.width + x];
-            if (t == 0) continue;
+            if ((t & (kAcross | kUpright)) == 0) continue;
             if ((t & kUpright) != 0 || !reach.known) return true;
             // The erased stretch of rule at this column: its rows as far as they are marked.
             int top = y, bottom = y;
@@ -409,6 +414,109 @@ bool MayHaveLostStroke(const CipherCell& cell, const GreyImage& sub, const std::
         }
     return false;
 }
+
+// The glyphs of the block's symbols as the cells read surely where no rule ran show them, for reading
+// the cells a rule ran through by the ink the rule left: a stroke the rule took along its line no
+// longer tells the symbols apart there, but the rest of the glyph does, and the page's own glyphs say
+// what the rest of each symbol looks like. Cells and ink over the cipher area.
+class RuleFreeGlyphs {
+public:
+    RuleFreeGlyphs(const std::vector<CipherCell>& cells, const std::vector<bool>& model, const std::vector<std::uint8_t>& ink,
+                   const std::vector<std::uint8_t>& touched, int width, int height)
+        : ink_(ink), touched_(touched), width_(width), height_(height) {
+        for (std::size_t k = 0; k < cells.size(); ++k)
+            if (model[k]) window_.first = std::max(window_.first, cells[k].width), window_.second = std::max(window_.second, cells[k].height);
+        const auto [w, h] = window_;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            int cx = 0, cy = 0;
+            if (!model[k] || !InkMiddle(cells[k], cx, cy)) continue;
+            Glyph& g = glyphs_[cells[k].symbol];
+            if (g.mean.empty()) g.mean.assign(static_cast<std::size_t>(w) * h, 0.0);
+            for (int v = 0; v < h; ++v)
+                for (int u = 0; u < w; ++u) g.mean[static_cast<std::size_t>(v) * w + u] += Inked(cx - w / 2 + u, cy - h / 2 + v);
+            g.dx += cx - (cells[k].x + cells[k].width / 2.0), g.dy += cy - (cells[k].y + cells[k].height / 2.0);
+            ++g.count;
+        }
+        for (auto& [symbol, g] : glyphs_) {
+            for (double& m : g.mean) m /= g.count;
+            g.dx /= g.count, g.dy /= g.count;
+        }
+    }
+
+    // Whether a rule's band runs through the cell (its margin left out).
+    bool Crossed(const CipherCell& cell) const {
+        for (int y = std::max(0, cell.y + 2); y < std::min(height_, cell.y + cell.height - 2); ++y)
+            for (int x = std::max(0, cell.x); x < std::min(width_, cell.x + cell.width); ++x)
+                if ((touched_[static_cast<std::size_t>(y) * width_ + x] & kOnRule) != 0) return true;
+        return false;
+    }
+
+    // The symbol whose glyph the cell's ink outside the rules' bands is markedly nearer than any
+    // other's (each glyph slid a few pixels to fit best); 0 where none is, where a symbol has too few
+    // glyphs to tell it or where the bands hide much of the glyph.
+    char Vote(const CipherCell& cell) const {
+        constexpr int kSlideX = 3, kSlideY = 12, kLeastGlyphs = 2;
+        const auto [w, h] = window_;
+        if (w <= 0 || h <= 0) return 0;
+        double best = 1e18, second = 1e18;
+        char bestSymbol = 0;
+        for (const auto& [symbol, g] : glyphs_) {
+            if (g.count < kLeastGlyphs) continue;
+            const int x0 = static_cast<int>(std::lround(cell.x + cell.width / 2.0 + g.dx)) - w / 2;
+            const int y0 = static_cast<int>(std::lround(cell.y + cell.height / 2.0 + g.dy)) - h / 2;
+            double nearest = 1e18;
+            for (int sy = -kSlideY; sy <= kSlideY; ++sy)
+                for (int sx = -kSlideX; sx <= kSlideX; ++sx) {
+                    double d = 0;
+                    int seen = 0;
+                    for (int v = 0; v < h; ++v)
+                        for (int u = 0; u < w; ++u) {
+                            const int x = x0 + sx + u, y = y0 + sy + v;
+                            if (OnRule(x, y)) continue;
+                            const double diff = g.mean[static_cast<std::size_t>(v) * w + u] - Inked(x, y);
+                            d += diff * diff, ++seen;
+                        }
+                    // Too much of the window under a band: the rest may not tell the symbols apart.
+                    if (5 * seen < 4 * w * h) return 0;
+                    nearest = std::min(nearest, d / seen);
+                }
+            if (nearest < best)
+                second = best, best = nearest, bestSymbol = symbol;
+            else
+                second = std::min(second, nearest);
+        }
+        return bestSymbol != 0 && best < kRuleFreeMargin * second ? bestSymbol : 0;
+    }
+
+private:
+    // A glyph's nearest symbol must be this much nearer than the next (mean squared distances).
+    static constexpr double kRuleFreeMargin = 0.4;
+    struct Glyph {
+        std::vector<double> mean;
+        double dx = 0, dy = 0;  // its ink's middle from its cell's, on average
+        int count = 0;
+    };
+    double Inked(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width_ && y < height_ && ink_[static_cast<std::size_t>(y) * width_ + x] == 0 ? 1.0 : 0.0;
+    }
+    bool OnRule(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width_ && y < height_ && (touched_[static_cast<std::size_t>(y) * width_ + x] & kOnRule) != 0;
+    }
+    bool InkMiddle(const CipherCell& cell, int& cx, int& cy) const {
+        int left = width_, right = -1, top = height_, bottom = -1;
+        for (int y = std::max(0, cell.y); y < std::min(height_, cell.y + cell.height); ++y)
+            for (int x = std::max(0, cell.x); x < std::min(width_, cell.x + cell.width); ++x)
+                if (Inked(x, y) > 0) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+        if (right < left) return false;
+        cx = (left + right + 1) / 2, cy = (top + bottom + 1) / 2;
+        return true;
+    }
+    const std::vector<std::uint8_t>& ink_;
+    const std::vector<std::uint8_t>& touched_;
+    int width_, height_;
+    std::pair<int, int> window_{0, 0};
+    std::map<char, Glyph> glyphs_;
+};
 
 // Cells read twice alike by tesseract whose glyphs look more like another symbol lean on the cipher's
 // check: they are sure when the check holds, they are few (two misread cells may cancel out in a sum)
@@ -449,6 +557,22 @@ bool CheckSettlesDoubt(const CipherCheck& check, bool checked, const SheetReadin
     return true;
 }
 
+// A band of rows of ink without the long thin stretch at either end that is no part of a row of
+// characters: what is left of an upright rule the area cut short (too short to be taken for a rule)
+// goes on above or below the row in a thin stroke, where a character reaches beyond its row's top
+// or base line for a few lines only. `longest`: how long a thin end may be and still be a row's.
+std::pair<int, int> WithoutThinEnds(std::pair<int, int> band, const std::vector<int>& rowInk, int longest) {
+    int peak = 0;
+    for (int y = band.first; y <= band.second; ++y) peak = std::max(peak, rowInk[static_cast<std::size_t>(y)]);
+    const auto thin = [&](int y) { return 10 * rowInk[static_cast<std::size_t>(y)] < peak; };
+    int top = band.first, bottom = band.second;
+    while (top <= bottom && thin(top)) ++top;
+    while (bottom >= top && thin(bottom)) --bottom;
+    if (top - band.first > longest) band.first = top;
+    if (band.second - bottom > longest) band.second = bottom;
+    return band;
+}
+
 // The printed cipher: the four rows found by the ink of the cipher area, the characters a row told
 // by the pitch (21, 27 or 28), each row read as a line; each cell is sure only where a second
 // reading by another method agrees (its glyph against the page's other glyphs, or the cell read
@@ -471,13 +595,14 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     const double rowPitch = sh::kCipherRowPitch * scale;
     std::vector<std::pair<int, int>> candidates, bands;
     for (auto band : Runs(rowInk, 3, static_cast<int>(4 * scale))) {
+        band = WithoutThinEnds(band, rowInk, static_cast<int>(0.25 * rowPitch));
         while (band.second - band.first > 1.4 * rowPitch && band.second - band.first < 2.4 * rowPitch) {
             const int middle = (band.first + band.second) / 2, reach = static_cast<int>(0.3 * rowPitch);
             int cut = middle;
             for (int y = middle - reach; y <= middle + reach; ++y)
                 if (rowInk[static_cast<std::size_t>(y)] < rowInk[static_cast<std::size_t>(cut)]) cut = y;
-            if (cut - 1 - band.first >= 14 * scale) candidates.emplace_back(band.first, cut - 1);
-            band.first = cut + 1;
+            if (cut - 1 - band.first >= 14 * scale) candidates.push_back(WithoutThinEnds({band.first, cut - 1}, rowInk, static_cast<int>(0.25 * rowPitch)));
+            band = WithoutThinEnds({cut + 1, band.second}, rowInk, static_cast<int>(0.25 * rowPitch));
         }
         if (band.second - band.first >= 14 * scale && band.second - band.first <= 90 * scale)
             candidates.push_back(band);
@@ -507,21 +632,44 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         int top = 0, bottom = 0;
     };
     std::vector<Row> rows;
+    std::vector<std::vector<std::pair<int, int>>> runInk;  // each row's runs of ink across: their ink and width
     std::vector<double> steps;
     for (const auto& [top, bottom] : bands) {
         std::vector<int> columnInk(static_cast<std::size_t>(sub.width), 0);
         for (int y = top; y <= bottom; ++y)
             for (int x = 0; x < sub.width; ++x) columnInk[static_cast<std::size_t>(x)] += at(x, y) == 0;
         Row row{{}, top, bottom};
+        std::vector<std::pair<int, int>> inkOf;
         for (const auto& [x0, x1] : Runs(columnInk, 1, 1)) {
             // Ink the area's edge cuts is no whole character of the block (the caption left of it).
             if (x0 == 0 || x1 == sub.width - 1) continue;
             int total = 0;
             for (int x = x0; x <= x1; ++x) total += columnInk[static_cast<std::size_t>(x)];
-            if (total >= 10 * scale) row.centres.push_back((x0 + x1) / 2.0);
+            if (total >= 10 * scale) row.centres.push_back((x0 + x1) / 2.0), inkOf.emplace_back(total, x1 - x0 + 1);
         }
-        for (std::size_t i = 1; i < row.centres.size(); ++i) steps.push_back(row.centres[i] - row.centres[i - 1]);
         rows.push_back(std::move(row));
+        runInk.push_back(std::move(inkOf));
+    }
+    // A speck of toner or dirt between the characters is narrow and holds a small part of the ink of
+    // the least of them (a dash holds a seventh or more of a middle character's ink, and is about as
+    // wide as a digit): it is no character of the block.
+    {
+        std::vector<int> inks, widths;
+        for (const auto& runs : runInk)
+            for (const auto& [total, width] : runs) inks.push_back(total), widths.push_back(width);
+        if (inks.empty()) return;
+        std::nth_element(inks.begin(), inks.begin() + static_cast<long>(inks.size() / 2), inks.end());
+        std::nth_element(widths.begin(), widths.begin() + static_cast<long>(widths.size() / 2), widths.end());
+        const int ink = inks[inks.size() / 2], width = widths[widths.size() / 2];
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            std::vector<double> kept;
+            for (std::size_t i = 0; i < rows[r].centres.size(); ++i) {
+                const auto [total, across] = runInk[r][i];
+                if (kSpeckShare * total >= ink || 2 * across >= width) kept.push_back(rows[r].centres[i]);
+            }
+            rows[r].centres = std::move(kept);
+            for (std::size_t i = 1; i < rows[r].centres.size(); ++i) steps.push_back(rows[r].centres[i] - rows[r].centres[i - 1]);
+        }
     }
     if (steps.empty()) return;
     std::nth_element(steps.begin(), steps.begin() + static_cast<long>(steps.size() / 2), steps.end());
@@ -636,10 +784,30 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     for (const CipherCell& c : reading.cells)
         boxes.push_back(GlyphBox{c.symbol, c.confidence >= kConfidentCipherCell, c.x, c.y, c.width, c.height});
     const std::vector<GlyphVote> glyphs = MatchGlyphs(page, boxes);
+    // The cells a rule ran through read again by their glyphs, over the ink the rule left, against
+    // the glyphs of the cells read surely in their line and by their glyph where no rule ran.
+    std::vector<char> ruleFree(reading.cells.size(), 0);
+    std::vector<bool> crossed(reading.cells.size(), false);
+    {
+        std::vector<bool> model(reading.cells.size(), false);
+        const RuleFreeGlyphs none(reading.cells, model, ink, touched, sub.width, sub.height);
+        for (std::size_t k = 0; k < reading.cells.size(); ++k) {
+            const CipherCell& c = reading.cells[k];
+            crossed[k] = none.Crossed(c);
+            model[k] = !crossed[k] && c.confidence >= kConfidentCipherCell && glyphs[k].symbol == c.symbol;
+        }
+        if (std::find(crossed.begin(), crossed.end(), true) != crossed.end()) {
+            const RuleFreeGlyphs ruleFreeGlyphs(reading.cells, model, ink, touched, sub.width, sub.height);
+            for (std::size_t k = 0; k < reading.cells.size(); ++k)
+                if (crossed[k]) ruleFree[k] = ruleFreeGlyphs.Vote(reading.cells[k]);
+        }
+    }
     std::vector<std::size_t> unconfirmed;
     for (std::size_t k = 0; k < reading.cells.size(); ++k) {
         const CipherCell& c = reading.cells[k];
-        if (c.confidence < kConfidentCipherCell || glyphs[k].symbol != c.symbol) unconfirmed.push_back(k);
+        // A glyph a rule ran through is confirmed by its ink outside the rule alone.
+        const char glyph = crossed[k] && ruleFree[k] != 0 ? ruleFree[k] : glyphs[k].symbol;
+        if (c.confidence < kConfidentCipherCell || glyph != c.symbol) unconfirmed.push_back(k);
     }
     // A cipher without a check (28 to a row) has nothing to catch a glyph that tesseract and the glyph
     // match both take for another digit (an 8 of a thin font for a 6): its digits so confirmed are read
@@ -678,7 +846,9 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     for (std::size_t u = 0; u < unconfirmed.size(); ++u) {
         const std::size_t k = unconfirmed[u];
         CipherCell& c = reading.cells[k];
-        const GlyphVote& vote = again[k];
+        GlyphVote vote = again[k];
+        // Where a rule ran through the glyph, what its ink outside the rule looks like counts.
+        if (crossed[k] && ruleFree[k] != 0) vote.symbol = ruleFree[k], vote.nearest = ruleFree[k], vote.alone = false;
         const bool lineSure = c.confidence >= kConfidentCipherCell;
         Symbol alone = sideBySide[u];
         const bool settledApart = alone.text[0] != ' ' && alone.confidence >= kConfidentApart &&
@@ -741,7 +911,9 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         reaches.push_back(ReachOf(reading.cells, first, static_cast<std::size_t>(rowLength), sub, ink));
     for (std::size_t k = 0; k < reading.cells.size(); ++k) {
         const CipherCell& c = reading.cells[k];
-        if (c.confidence < kConfidentCipherCell ||
+        // Its ink outside the rule looks like its symbol's glyph and markedly unlike any other's: the
+        // stroke the rule took cannot have made it another symbol.
+        if (c.confidence < kConfidentCipherCell || (crossed[k] && ruleFree[k] == c.symbol) ||
             !MayHaveLostStroke(c, sub, touched, reaches[k / static_cast<std::size_t>(rowLength)]))
             continue;
         leansOnCheck = true;

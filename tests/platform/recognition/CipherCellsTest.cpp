@@ -48,8 +48,8 @@ invoicepages::Degradation Look(int dpi, int printOffsetX, int printOffsetY, int 
 class CipherAreas : public recognitiontest::EngineTest {
 protected:
     // Reads the page and checks its cipher: a right area decoded from the codes, or the printed cipher
-    // right or doubtful, and where `sure`, right and sure.
-    void ExpectCipher(const invoicepages::InvoicePage& page, bool sure) {
+    // right or doubtful, and where `sure`, right and sure; where `shown`, right, sure or doubtful.
+    void ExpectCipher(const invoicepages::InvoicePage& page, bool sure, bool shown = false) {
         std::string error;
         const std::string path = dir.Path() + "/cipher.tif";
         ASSERT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
@@ -66,6 +66,9 @@ protected:
         const std::string read = platform::text::GbkToUtf8(rec::GetText(record.data(), rr::kCipher));
         const bool doubtful = (engine->DoubtfulFields() & 1u << rec::kFieldCipher) != 0;
         EXPECT_TRUE(doubtful || read == page.cipher) << "read as sure: " << read << "\nprinted:       " << page.cipher;
+        if (shown) {
+            EXPECT_EQ(read, page.cipher);
+        }
         if (sure) {
             EXPECT_EQ(read, page.cipher);
             EXPECT_FALSE(doubtful);
@@ -115,7 +118,12 @@ TEST_F(CipherAreas, SeededPagesWhoseCipherWasOnceLostAreReadExactlyAndSure) {
     // Clean 2403: the caption's last strokes at the area's left edge, one pitch left of the block, once
     // made a 27-character row read as 28. Clean 2404: a face whose plus tesseract reads as a 4 among
     // other glyphs.
-    const std::pair<const char*, unsigned> pages[] = {{"placed", 402}, {"placed", 418}, {"clean", 2403}, {"clean", 2404}};
+    // Photocopy 2606 and 2612: toner specks between two characters, each taken for a character off the
+    // grid, left the whole cipher doubtful. One-bit 2609: the stub of an upright rule that the area
+    // cut short ran on below the last row, whose band of ink then reached too far to be a row's.
+    const std::pair<const char*, unsigned> pages[] = {{"placed", 402},     {"placed", 418},     {"clean", 2403},
+                                                      {"clean", 2404},     {"photocopy", 2606}, {"photocopy", 2612},
+                                                      {"one-bit", 2609}};
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     for (const auto& [kind, seed] : pages) {
         SCOPED_TRACE(std::string(kind) + " " + std::to_string(seed));
@@ -123,6 +131,16 @@ TEST_F(CipherAreas, SeededPagesWhoseCipherWasOnceLostAreReadExactlyAndSure) {
         ASSERT_EQ(page.antiCounterfeit, seed == 402);
         ExpectCipher(page, true);
     }
+}
+
+TEST_F(CipherAreas, CellsARuleRanThroughShowWhatTheirInkBesideTheRuleLooksLike) {
+    // Print-shift 2624: the last row lies on the rule below, whose band took the upper arms of its
+    // asterisks with it; tesseract reads what is left as pluses and 4s, while the ink outside the band
+    // looks like the other rows' asterisks and like no other symbol. One reading is no sure cell, but
+    // the cipher the operator is shown is the printed one.
+    const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", 2624, invoicepages::KindOptions{});
+    ASSERT_FALSE(page.antiCounterfeit);
+    ExpectCipher(page, false, true);
 }
 
 }  // namespace
