@@ -83,6 +83,25 @@ bool RuleMayHaveTakenStroke(const std::vector<ErasedRule>& crossing, const Word&
     return false;
 }
 
+// A sum's point read apart: set alone on the strip, the small dot may be read as nothing, or unsure.
+// Where the cell before a sum's last two digits is a dot by its shape, on the digits' line, and the
+// reading apart put nothing else there, that cell reads as the point.
+void SettlePoint(const std::vector<InkBlob>& cells, CellsReading& apart) {
+    if (cells.size() < 4 || apart.characters.size() != cells.size()) return;
+    const std::size_t k = cells.size() - 3;
+    if (!PointShaped(cells, k) || (!apart.characters[k].empty() && apart.characters[k] != ".") || apart.crowded[k]) return;
+    apart.characters[k] = ".";
+    apart.confidence[k] = 100;
+    apart.text.clear();
+    apart.lowest = 100;
+    apart.complete = !apart.strayOutside;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (apart.characters[i].empty() || apart.crowded[i]) apart.complete = false;
+        apart.text += apart.characters[i];
+        apart.lowest = std::min(apart.lowest, apart.confidence[i]);
+    }
+}
+
 // The characters of `word` (one cell of `cells` each, on the page without the rules) read apart on
 // the page with its rules: each cell as wide as its place on the line and as high as the rules that
 // cross it there, so that a stroke lost with a rule is back in it (the bar of a 7 over a 1). True when
@@ -106,7 +125,8 @@ bool ReadApartWithRules(tesseract::TessBaseAPI& latin, const PageText& original,
         }
         widened.push_back(w);
     }
-    const CellsReading apart = ReadCellsApart(latin, original, widened, whitelist);
+    CellsReading apart = ReadCellsApart(latin, original, widened, whitelist);
+    SettlePoint(cells, apart);
     if (!apart.complete || apart.strayOutside || apart.lowest < kConfidentCharacter) return false;
     std::string first;
     for (const Symbol& c : word.symbols) first += c.text;
@@ -170,7 +190,8 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         if (!nearReading.value.empty() && !v.found && !ink.foreign && !ink.cells.empty()) {
             // The point of a sum stands where its two decimals say: read apart, its cells must give the
             // word's characters with the point between them.
-            const CellsReading apart = ReadCellsApart(latin, text, ink.cells, whitelist);
+            CellsReading apart = ReadCellsApart(latin, text, ink.cells, whitelist);
+            SettlePoint(ink.cells, apart);
             std::string withoutPoint = apart.text;
             withoutPoint.erase(std::remove(withoutPoint.begin(), withoutPoint.end(), '.'), withoutPoint.end());
             std::smatch m;
@@ -206,7 +227,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         if (!retry.value.empty() && !retry.doubtful && again.left >= columnLeft && again.left < columnRight) v.reading = retry, v.word = again;
     }
     if (v.reading.doubtful) v.why = kBelowTheBar;
-    const ValueInk ink = ValueCells(text.Page(), text, v.word);
+    ValueInk ink = ValueCells(text.Page(), text, v.word);
     if (ink.foreign) {
         v.reading.doubtful = true;
         v.why = ink.why;
@@ -218,12 +239,17 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     std::vector<std::string> first;
     std::vector<int> firstConfidence;
     for (const Symbol& c : v.word.symbols) first.push_back(c.text), firstConfidence.push_back(c.confidence);
+    // A sum's point is too small a blob to be one of its cells in a small face: it is looked for where
+    // the first reading put it, before the last two digits.
+    if (nearly != nullptr && first.size() >= 4 && first[first.size() - 3] == "." && ink.cells.size() + 1 == first.size())
+        ink.cells = WithPointBefore(text.Page(), text, ink.cells, ink.cells.size() - 2);
     const bool underBar = std::any_of(firstConfidence.begin(), firstConfidence.end(), [](int c) { return c < kConfidentCharacter; });
     if (v.reading.doubtful && (nearly == nullptr || v.why != kBelowTheBar || !underBar || ink.cells.size() != first.size())) return v;
     // A sum has its partner to fit and an id its check character; the code and the number have only
     // their readings.
     const bool check = checked != nullptr && checked(v.reading.value);
-    const CellsReading again = ReadCellsApart(latin, text, ink.cells, whitelist, nearly == nullptr && !check);
+    CellsReading again = ReadCellsApart(latin, text, ink.cells, whitelist, nearly == nullptr && !check);
+    if (nearly != nullptr && first.size() >= 4 && first.size() == ink.cells.size() && first[first.size() - 3] == ".") SettlePoint(ink.cells, again);
     if (v.reading.doubtful) {
         if (!UnderBarCharactersConfirmed(first, firstConfidence, again)) return v;
         v.reading.doubtful = false;
@@ -511,9 +537,18 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // between the amount's box and the tax's, so that one missing never takes the other's value.
     const double between = text.X((sh::kAmount.Right() + sh::kTax.x) / 2.0);
     std::vector<Word> taxSide, amountSide;
-    for (const Word& w : valueWords.Of(amountWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
-    for (const Word& w : valueWords.Of(taxWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
     const int middle = static_cast<int>(between);
+    // A word the block's reading ran across the middle (the amount joined to the tax) has a part in each.
+    for (const Zone* window : {&amountWindow, &taxWindow})
+        for (const Word& w : valueWords.Of(*window, kMoneyCharacters)) {
+            if (w.left >= middle || w.right <= middle || w.symbols.empty()) {
+                (w.left > between ? taxSide : amountSide).push_back(w);
+                continue;
+            }
+            auto [left, right] = SplitAt(w, middle);
+            for (Word* part : {&left, &right})
+                if (!part->symbols.empty()) (part->left > between ? taxSide : amountSide).push_back(std::move(*part));
+        }
     const Value amountValue = ReadValue(latin, valueText, valueWords, amountWindow, kMoneyCharacters, money, taxSide, &moneyLike, 0,
                                         middle, nullptr, &erased);
     const Value taxValue = ReadValue(latin, valueText, valueWords, taxWindow, kMoneyCharacters, money, amountSide, &moneyLike, middle,
