@@ -102,6 +102,41 @@ void SettlePoint(const std::vector<InkBlob>& cells, CellsReading& apart) {
     }
 }
 
+// A sum's word (`near`) whose reading took its signs amiss (a point read as a digit, as a "-" or
+// twice, the "¥" as a digit) made again from its cells as they read apart (`apart`, a sum): each
+// digit's cell must hold exactly one character of the word's reading, the digit read apart. The
+// point's cell, a dot by its shape, may hold whatever the word read there (a point read as "-0"), and
+// the "¥"'s, no part of the sum, one character. Empty where the two readings differ on any digit.
+Word AlignedToCells(const Word& near, const std::vector<InkBlob>& cells, const CellsReading& apart) {
+    const std::size_t n = cells.size();
+    if (n < 4 || !apart.complete || apart.characters.size() != n || apart.characters[n - 3] != "." || !PointShaped(cells, n - 3)) return {};
+    std::vector<std::vector<const Symbol*>> in(n);
+    for (const Symbol& s : near.symbols) {
+        const int middle = (s.left + s.right) / 2;
+        std::size_t k = 0;
+        while (k < n && !(middle >= cells[k].left - 2 && middle < cells[k].right + 2)) ++k;
+        if (k < n) in[k].push_back(&s);
+        else if (s.text != "." && s.text != "-") return {};
+    }
+    Word out;
+    out.confidence = near.confidence;
+    for (std::size_t k = 0; k < n; ++k) {
+        Symbol c;
+        c.text = apart.characters[k];
+        c.left = cells[k].left, c.top = cells[k].top, c.right = cells[k].right, c.bottom = cells[k].bottom;
+        c.confidence = apart.confidence[k];
+        const bool sign = k == n - 3 || (k == 0 && c.text == "¥");
+        if (!sign) {
+            if (in[k].size() != 1 || in[k].front()->text != c.text) return {};
+            c.confidence = in[k].front()->confidence;
+        } else if (k == 0 && in[k].size() > 1) {
+            return {};
+        }
+        out.Add(c);
+    }
+    return out;
+}
+
 // The characters of `word` (one cell of `cells` each, on the page without the rules) read apart on
 // the page with its rules: each cell as wide as its place on the line and as high as the rules that
 // cross it there, so that a stroke lost with a rule is back in it (the bar of a 7 over a 1). True when
@@ -186,8 +221,10 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             if (!retry.value.empty() && again.left >= columnLeft && again.left < columnRight)
                 v.reading = retry, v.word = again, v.found = true;
         }
-        const ValueInk ink = nearReading.value.empty() || v.found ? ValueInk{} : ValueCells(text.Page(), text, near);
+        ValueInk ink = nearReading.value.empty() || v.found ? ValueInk{} : ValueCells(text.Page(), text, near);
         if (!nearReading.value.empty() && !v.found && !ink.foreign && !ink.cells.empty()) {
+            if (ink.cells.size() >= 3 && !PointShaped(ink.cells, ink.cells.size() - 3))
+                ink.cells = WithPointBefore(text.Page(), text, ink.cells, ink.cells.size() - 2);
             // The point of a sum stands where its two decimals say: read apart, its cells must give the
             // word's characters with the point between them.
             CellsReading apart = ReadCellsApart(latin, text, ink.cells, whitelist);
@@ -202,8 +239,17 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
                 offered.reading = FieldReading{m.size() > 1 ? m[1].str() : m[0].str(), std::min(nearReading.confidence, apart.lowest),
                                                nearReading.doubtful || withoutPoint != near.text};
                 offered.found = true;
-                if (withoutPoint != near.text) offered.why = "read as \"" + near.text + "\" and apart as \"" + apart.text + "\"";
-                else v = offered;
+                const Word aligned = AlignedToCells(near, ink.cells, apart);
+                if (!aligned.symbols.empty()) {
+                    // The two readings agree on every digit: the sum is read on, as the cells show it.
+                    offered.word = aligned;
+                    offered.reading.doubtful = aligned.lowest < kConfidentCharacter;
+                    v = offered;
+                } else if (withoutPoint != near.text) {
+                    offered.why = "read as \"" + near.text + "\" and apart as \"" + apart.text + "\"";
+                } else {
+                    v = offered;
+                }
             }
         }
     }

@@ -29,6 +29,10 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         {"clean", 2609, "amount and tax joined; a point too small for a cell"},
         // The tax printed on a rule along its characters' foot: a 3 there has lost no stroke to it.
         {"clean", 2623, "a sum on a rule along its foot"},
+        // The window's reading took a sum's signs amiss ("26.17" for "¥6.17", "¥9223" for "¥9.23"), while
+        // its digits agreed cell by cell with the reading apart.
+        {"upside-down", 2604, "the \"¥\" read as a digit"},
+        {"dpi-200", 2606, "the point read as a digit"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
