@@ -32,15 +32,23 @@ struct InkCase {
 
 void PrintTo(const InkCase& c, std::ostream* os) { *os << c.name; }
 
+// Paper of the size given.
+platform::image::GreyImage InkTestPaper(int width, int height) {
+    platform::image::GreyImage page;
+    page.width = width, page.height = height;
+    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 250);
+    return page;
+}
+
+void MarkInkTestPaper(platform::image::GreyImage& page, const BesideMark& m) {
+    for (int y = m.top; y < m.top + m.height; ++y)
+        for (int x = m.left; x < m.left + m.width; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = m.grey;
+}
+
 // A value of ten characters on paper, and the marks given.
 platform::image::GreyImage RingValuePage(const std::vector<BesideMark>& marks) {
-    platform::image::GreyImage page;
-    page.width = 500, page.height = 120;
-    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 250);
-    auto fill = [&](const BesideMark& m) {
-        for (int y = m.top; y < m.top + m.height; ++y)
-            for (int x = m.left; x < m.left + m.width; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = m.grey;
-    };
+    platform::image::GreyImage page = InkTestPaper(500, 120);
+    auto fill = [&](const BesideMark& m) { MarkInkTestPaper(page, m); };
     // Characters as rings, so that each is one blob of a character's size.
     for (int i = 0; i < kCount; ++i) {
         const int x = kLeft + i * kPitch;
@@ -267,15 +275,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Two characters as solid blocks with the dots given in the gap between them.
 platform::image::GreyImage PointGapPage(const std::vector<BesideMark>& dots) {
-    platform::image::GreyImage page;
-    page.width = 200, page.height = 80;
-    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 250);
-    auto fill = [&](const BesideMark& m) {
-        for (int y = m.top; y < m.top + m.height; ++y)
-            for (int x = m.left; x < m.left + m.width; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = m.grey;
-    };
-    fill({40, 20, 14, 24}), fill({80, 20, 14, 24});
-    for (const BesideMark& d : dots) fill(d);
+    platform::image::GreyImage page = InkTestPaper(200, 80);
+    MarkInkTestPaper(page, {40, 20, 14, 24}), MarkInkTestPaper(page, {80, 20, 14, 24});
+    for (const BesideMark& d : dots) MarkInkTestPaper(page, d);
     return page;
 }
 
