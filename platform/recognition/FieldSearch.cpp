@@ -124,6 +124,13 @@ FieldReading MatchOnInkLines(tesseract::TessBaseAPI& api, const PageText& text, 
     return {};
 }
 
+std::pair<Word, Word> SplitAt(const Word& word, int x) {
+    std::pair<Word, Word> out;
+    out.first.confidence = out.second.confidence = word.confidence;
+    for (const Symbol& s : word.symbols) ((s.left + s.right) / 2 < x ? out.first : out.second).Add(s);
+    return out;
+}
+
 std::string NearestLine(const std::vector<Word>& words, const Zone& zone, int& confidence) {
     // Words on one line overlap vertically; group them by their middle.
     std::vector<std::pair<double, std::pair<std::string, int>>> groups;

@@ -6,6 +6,7 @@
 
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/recognition/PageText.h"
@@ -38,6 +39,10 @@ std::vector<PrintLine> PrintLines(const PageText& text, const Zone& window, int 
 FieldReading MatchOnInkLines(tesseract::TessBaseAPI& api, const PageText& text, const Zone& window, const char* whitelist,
                              const std::regex& pattern, int columnLeft, int columnRight,
                              const std::vector<Word>& taken, Word& chosen);
+
+// The word's characters whose middle stands left of `x`, and the others, each as a word of its own
+// (either may be empty): a block's reading may join two columns' values into one word.
+std::pair<Word, Word> SplitAt(const Word& word, int x);
 
 // The text of the line nearest the zone's usual line, and its least word confidence.
 std::string NearestLine(const std::vector<Word>& words, const Zone& zone, int& confidence);

@@ -84,6 +84,60 @@ bool RuleMayHaveTakenStroke(const std::vector<ErasedRule>& crossing, const Word&
     return false;
 }
 
+// A sum's point read apart: set alone on the strip, the small dot may be read as nothing, or unsure.
+// Where the cell before a sum's last two digits is a dot by its shape, on the digits' line, and the
+// reading apart put nothing else there, that cell reads as the point.
+void SettlePoint(const std::vector<InkBlob>& cells, CellsReading& apart) {
+    if (cells.size() < 4 || apart.characters.size() != cells.size()) return;
+    const std::size_t k = cells.size() - 3;
+    if (!PointShaped(cells, k) || (!apart.characters[k].empty() && apart.characters[k] != ".") || apart.crowded[k]) return;
+    apart.characters[k] = ".";
+    apart.confidence[k] = 100;
+    apart.text.clear();
+    apart.lowest = 100;
+    apart.complete = !apart.strayOutside;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (apart.characters[i].empty() || apart.crowded[i]) apart.complete = false;
+        apart.text += apart.characters[i];
+        apart.lowest = std::min(apart.lowest, apart.confidence[i]);
+    }
+}
+
+// A sum's word (`near`) whose reading took its signs amiss (a point read as a digit, as a "-" or
+// twice, the "¥" as a digit) made again from its cells as they read apart (`apart`, a sum): each
+// digit's cell must hold exactly one character of the word's reading, the digit read apart. The
+// point's cell, a dot by its shape, may hold whatever the word read there (a point read as "-0"), and
+// the "¥"'s, no part of the sum, one character. Empty where the two readings differ on any digit.
+Word AlignedToCells(const Word& near, const std::vector<InkBlob>& cells, const CellsReading& apart) {
+    const std::size_t n = cells.size();
+    if (n < 4 || !apart.complete || apart.characters.size() != n || apart.characters[n - 3] != "." || !PointShaped(cells, n - 3)) return {};
+    std::vector<std::vector<const Symbol*>> in(n);
+    for (const Symbol& s : near.symbols) {
+        const int middle = (s.left + s.right) / 2;
+        std::size_t k = 0;
+        while (k < n && !(middle >= cells[k].left - 2 && middle < cells[k].right + 2)) ++k;
+        if (k < n) in[k].push_back(&s);
+        else if (s.text != "." && s.text != "-") return {};
+    }
+    Word out;
+    out.confidence = near.confidence;
+    for (std::size_t k = 0; k < n; ++k) {
+        Symbol c;
+        c.text = apart.characters[k];
+        c.left = cells[k].left, c.top = cells[k].top, c.right = cells[k].right, c.bottom = cells[k].bottom;
+        c.confidence = apart.confidence[k];
+        const bool sign = k == n - 3 || (k == 0 && c.text == "¥");
+        if (!sign) {
+            if (in[k].size() != 1 || in[k].front()->text != c.text) return {};
+            c.confidence = in[k].front()->confidence;
+        } else if (k == 0 && in[k].size() > 1) {
+            return {};
+        }
+        out.Add(c);
+    }
+    return out;
+}
+
 // The characters of `word` (one cell of `cells` each, on the page without the rules) read apart on
 // the page with its rules: each cell as wide as its place on the line and as high as the rules that
 // cross it there, so that a stroke lost with a rule is back in it (the bar of a 7 over a 1). True when
@@ -107,7 +161,8 @@ bool ReadApartWithRules(tesseract::TessBaseAPI& latin, const PageText& original,
         }
         widened.push_back(w);
     }
-    const CellsReading apart = ReadCellsApart(latin, original, widened, whitelist);
+    CellsReading apart = ReadCellsApart(latin, original, widened, whitelist);
+    SettlePoint(cells, apart);
     if (!apart.complete || apart.strayOutside || apart.lowest < kConfidentCharacter) return false;
     std::string first;
     for (const Symbol& c : word.symbols) first += c.text;
@@ -182,11 +237,14 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             if (!retry.value.empty() && again.left >= columnLeft && again.left < columnRight)
                 v.reading = retry, v.word = again, v.found = true;
         }
-        const ValueInk ink = nearReading.value.empty() || v.found ? ValueInk{} : ValueCells(text.Page(), text, near);
+        ValueInk ink = nearReading.value.empty() || v.found ? ValueInk{} : ValueCells(text.Page(), text, near);
         if (!nearReading.value.empty() && !v.found && !ink.foreign && !ink.cells.empty()) {
+            if (ink.cells.size() >= 3 && !PointShaped(ink.cells, ink.cells.size() - 3))
+                ink.cells = WithPointBefore(text.Page(), text, ink.cells, ink.cells.size() - 2);
             // The point of a sum stands where its two decimals say: read apart, its cells must give the
             // word's characters with the point between them.
-            const CellsReading apart = ReadCellsApart(latin, text, ink.cells, whitelist);
+            CellsReading apart = ReadCellsApart(latin, text, ink.cells, whitelist);
+            SettlePoint(ink.cells, apart);
             std::string withoutPoint = apart.text;
             withoutPoint.erase(std::remove(withoutPoint.begin(), withoutPoint.end(), '.'), withoutPoint.end());
             std::smatch m;
@@ -197,8 +255,17 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
                 offered.reading = FieldReading{m.size() > 1 ? m[1].str() : m[0].str(), std::min(nearReading.confidence, apart.lowest),
                                                nearReading.doubtful || withoutPoint != near.text};
                 offered.found = true;
-                if (withoutPoint != near.text) offered.why = "read as \"" + near.text + "\" and apart as \"" + apart.text + "\"";
-                else v = offered;
+                const Word aligned = AlignedToCells(near, ink.cells, apart);
+                if (!aligned.symbols.empty()) {
+                    // The two readings agree on every digit: the sum is read on, as the cells show it.
+                    offered.word = aligned;
+                    offered.reading.doubtful = aligned.lowest < kConfidentCharacter;
+                    v = offered;
+                } else if (withoutPoint != near.text) {
+                    offered.why = "read as \"" + near.text + "\" and apart as \"" + apart.text + "\"";
+                } else {
+                    v = offered;
+                }
             }
         }
     }
@@ -222,7 +289,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         if (!retry.value.empty() && !retry.doubtful && again.left >= columnLeft && again.left < columnRight) v.reading = retry, v.word = again;
     }
     if (v.reading.doubtful) v.why = kBelowTheBar;
-    const ValueInk ink = ValueCells(text.Page(), text, v.word);
+    ValueInk ink = ValueCells(text.Page(), text, v.word);
     if (ink.foreign) {
         v.reading.doubtful = true;
         v.why = ink.why;
@@ -234,13 +301,18 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     std::vector<std::string> first;
     std::vector<int> firstConfidence;
     for (const Symbol& c : v.word.symbols) first.push_back(c.text), firstConfidence.push_back(c.confidence);
+    // A sum's point is too small a blob to be one of its cells in a small face: it is looked for where
+    // the first reading put it, before the last two digits.
+    if (nearly != nullptr && first.size() >= 4 && first[first.size() - 3] == "." && ink.cells.size() + 1 == first.size())
+        ink.cells = WithPointBefore(text.Page(), text, ink.cells, ink.cells.size() - 2);
     const bool underBar = std::any_of(firstConfidence.begin(), firstConfidence.end(), [](int c) { return c < kConfidentCharacter; });
     if (v.reading.doubtful && (nearly == nullptr || v.why != kBelowTheBar || !underBar || ink.cells.size() != first.size())) return v;
     // A sum has its partner to fit and an id its check character; the code and the number have only
     // their readings.
     const bool check = checked != nullptr && checked(v.reading.value);
     const bool smaller = nearly == nullptr && !check;
-    const CellsReading again = ReadCellsApart(latin, text, ink.cells, whitelist, smaller);
+    CellsReading again = ReadCellsApart(latin, text, ink.cells, whitelist, smaller);
+    if (nearly != nullptr && first.size() >= 4 && first.size() == ink.cells.size() && first[first.size() - 3] == ".") SettlePoint(ink.cells, again);
     v.apart = Value::Apart{ink.cells, whitelist, smaller, again};
     if (v.reading.doubtful) {
         if (!UnderBarCharactersConfirmed(first, firstConfidence, again)) return v;
@@ -535,9 +607,18 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // between the amount's box and the tax's, so that one missing never takes the other's value.
     const double between = text.X((sh::kAmount.Right() + sh::kTax.x) / 2.0);
     std::vector<Word> taxSide, amountSide;
-    for (const Word& w : valueWords.Of(amountWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
-    for (const Word& w : valueWords.Of(taxWindow, kMoneyCharacters)) (w.left > between ? taxSide : amountSide).push_back(w);
     const int middle = static_cast<int>(between);
+    // A word the block's reading ran across the middle (the amount joined to the tax) has a part in each.
+    for (const Zone* window : {&amountWindow, &taxWindow})
+        for (const Word& w : valueWords.Of(*window, kMoneyCharacters)) {
+            if (w.left >= middle || w.right <= middle || w.symbols.empty()) {
+                (w.left > between ? taxSide : amountSide).push_back(w);
+                continue;
+            }
+            auto [left, right] = SplitAt(w, middle);
+            for (Word* part : {&left, &right})
+                if (!part->symbols.empty()) (part->left > between ? taxSide : amountSide).push_back(std::move(*part));
+        }
     const Value amountValue = ReadValue(latin, valueText, valueWords, amountWindow, kMoneyCharacters, money, taxSide, &moneyLike, 0,
                                         middle, nullptr, &erased);
     const Value taxValue = ReadValue(latin, valueText, valueWords, taxWindow, kMoneyCharacters, money, amountSide, &moneyLike, middle,

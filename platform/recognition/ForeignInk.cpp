@@ -297,8 +297,12 @@ bool NoStrokeLostToRules(const std::vector<ErasedRule>& crossing, const Word& wo
             const auto cell = std::find_if(cells.begin(), cells.end(), [&](const InkBlob& c) { return at >= c.left - 2 && at < c.right + 2; });
             if (cell == cells.end()) return false;
             const std::string& symbol = word.symbols[static_cast<std::size_t>(cell - cells.begin())].text;
-            if (symbol == "1" || symbol == "3" || symbol == "4" || symbol == "7") return false;
             const bool leftHalf = 2 * (at - cell->left) < cell->Width(), upperHalf = r.top + r.bottom < cell->top + cell->bottom;
+            // A rule along the characters' foot takes only a foot: the base of a 2 (a 7 left) or of a
+            // 1; the bar of a 7, the top of a 5 or of a 9 stand higher.
+            const bool foot = 4 * (r.top + r.bottom) >= 2 * cell->top + 6 * cell->bottom;
+            if (symbol == "1" || symbol == "7") return false;
+            if (!foot && (symbol == "3" || symbol == "4")) return false;
             if (symbol == "6" && leftHalf && upperHalf) return false;
         }
     }
@@ -399,6 +403,36 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
         }
         out.cells.push_back(*b);
     }
+    return out;
+}
+
+bool PointShaped(const std::vector<InkBlob>& cells, std::size_t k) {
+    if (k == 0 || k + 1 >= cells.size()) return false;
+    const InkBlob &dot = cells[k], &before = cells[k - 1], &after = cells[k + 1];
+    const double h = std::min(before.Height(), after.Height());
+    const int line = std::max(before.bottom, after.bottom);
+    const bool small = dot.Height() <= 0.35 * h && dot.Width() <= 0.45 * h;
+    // Round, not a stroke: a minus is long and flat, a comma's tail or a broken stem tall.
+    const bool round = dot.Width() <= 2.5 * dot.Height() && dot.Height() <= 2.5 * dot.Width();
+    return small && round && dot.bottom >= line - 0.2 * h && dot.top >= line - 0.45 * h;
+}
+
+std::vector<InkBlob> WithPointBefore(const GreyImage& page, const PageText& text, const std::vector<InkBlob>& cells, std::size_t at) {
+    if (at == 0 || at >= cells.size()) return cells;
+    const InkBlob &before = cells[at - 1], &after = cells[at];
+    if (after.left <= before.right) return cells;
+    // The zone takes both neighbours in, so that their ink sets the threshold the dot is told by.
+    const int top = std::min(before.top, after.top), bottom = std::max(before.bottom, after.bottom);
+    const Zone zone = text.Clipped(before.left, top, after.right - before.left, bottom - top + 1, 0, 0);
+    std::vector<InkBlob> found;
+    for (const InkBlob& b : InkBlobs(page, zone, 0)) {
+        if (b.left < before.right || b.right > after.left) continue;
+        std::vector<InkBlob> three{before, b, after};
+        if (PointShaped(three, 1)) found.push_back(b);
+    }
+    if (found.size() != 1) return cells;
+    std::vector<InkBlob> out = cells;
+    out.insert(out.begin() + static_cast<long>(at), found.front());
     return out;
 }
 

@@ -63,4 +63,14 @@ struct ValueInk {
 // that mixes full-width and half-width characters allows more).
 ValueInk ValueCells(const platform::image::GreyImage& page, const PageText& text, const Word& word, double widest = 1.9);
 
+// Whether cell `k` of a value's cells (left to right) is a point by its shape: a dot between two
+// characters, far smaller than either, standing on their line.
+bool PointShaped(const std::vector<InkBlob>& cells, std::size_t k);
+
+// A value's cells (left to right) with the point found in the gap before cell `at`: ValueCells leaves
+// out specks, and a small face's point is one to it. The cells unchanged unless exactly one blob of
+// the gap is point-shaped (see PointShaped).
+std::vector<InkBlob> WithPointBefore(const platform::image::GreyImage& page, const PageText& text, const std::vector<InkBlob>& cells,
+                                     std::size_t at);
+
 }  // namespace platform::recognition

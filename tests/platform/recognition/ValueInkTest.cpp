@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/recognition/FieldConfirmation.h"
+#include "platform/recognition/FieldSearch.h"
 #include "platform/recognition/ForeignInk.h"
 
 namespace rec = platform::recognition;
@@ -31,15 +32,23 @@ struct InkCase {
 
 void PrintTo(const InkCase& c, std::ostream* os) { *os << c.name; }
 
+// Paper of the size given.
+platform::image::GreyImage InkTestPaper(int width, int height) {
+    platform::image::GreyImage page;
+    page.width = width, page.height = height;
+    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 250);
+    return page;
+}
+
+void MarkInkTestPaper(platform::image::GreyImage& page, const BesideMark& m) {
+    for (int y = m.top; y < m.top + m.height; ++y)
+        for (int x = m.left; x < m.left + m.width; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = m.grey;
+}
+
 // A value of ten characters on paper, and the marks given.
 platform::image::GreyImage RingValuePage(const std::vector<BesideMark>& marks) {
-    platform::image::GreyImage page;
-    page.width = 500, page.height = 120;
-    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 250);
-    auto fill = [&](const BesideMark& m) {
-        for (int y = m.top; y < m.top + m.height; ++y)
-            for (int x = m.left; x < m.left + m.width; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = m.grey;
-    };
+    platform::image::GreyImage page = InkTestPaper(500, 120);
+    auto fill = [&](const BesideMark& m) { MarkInkTestPaper(page, m); };
     // Characters as rings, so that each is one blob of a character's size.
     for (int i = 0; i < kCount; ++i) {
         const int x = kLeft + i * kPitch;
@@ -163,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Where ink ended on a rule inside a value, the rule may have taken a straight stroke of a character
 // with it: only the characters such a loss makes (a 1 from a 7, a 7 from a 2, a 3 or a 6 from a 5, a
-// 4 from a 9) must be read again with the rule; an upright rule matters only through a digit.
+// 4 from a 9) must be read again with the rule; a rule along the characters' foot takes only a foot
+// (a 2's, a 1's); an upright rule matters only through a digit.
 struct LostStrokeCase {
     const char* name;
     const char* symbols;  // one per cell, the cells 22 pixels apart, 14 wide, rows 10 to 34
@@ -200,6 +210,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LostStrokeCase{"a 7 whose base the rule may have taken", "97685", true, 27, 32, false},
                       LostStrokeCase{"a 3 whose top the rule may have taken", "93685", true, 27, 8, false},
                       LostStrokeCase{"a 4 that may be a 9 cut at its top", "94685", true, 27, 8, false},
+                      LostStrokeCase{"a 3 on a rule along its foot", "93685", true, 27, 32, true},
+                      LostStrokeCase{"a 4 on a rule along its foot", "94685", true, 27, 32, true},
+                      LostStrokeCase{"a 1 on a rule along its foot", "91685", true, 27, 32, false},
+                      LostStrokeCase{"a 3 with a rule through its middle", "93685", true, 27, 20, false},
                       LostStrokeCase{"a 6 ending on the rule from its left, on top", "90685", true, 45, 8, false},
                       LostStrokeCase{"a 6 touching the rule on its right", "90685", true, 55, 8, true},
                       LostStrokeCase{"a 6 touching the rule under it from its left", "90685", true, 45, 33, true},
@@ -224,6 +238,94 @@ TEST(LostStrokes, CellsThatDoNotMatchTheCharactersProveNothing) {
     }
     const std::vector<rec::InkBlob> twoCells{{0, 10, 14, 34, 100, 0}, {22, 10, 36, 34, 100, 0}};
     EXPECT_FALSE(rec::NoStrokeLostToRules({rec::ErasedRule{0, 8, 400, 11, {5}}}, word, twoCells));
+}
+
+// A sum's point told by its shape: a dot between two characters, far smaller than either, on their
+// line (cells 0..14 and 30..44 wide, rows 10 to 34).
+struct PointCase {
+    const char* name;
+    rec::InkBlob dot;
+    bool point;
+};
+
+void PrintTo(const PointCase& c, std::ostream* os) { *os << c.name; }
+
+class PointShapes : public ::testing::TestWithParam<PointCase> {};
+
+TEST_P(PointShapes, OnlyADotOnTheLineIsAPoint) {
+    const PointCase& c = GetParam();
+    const std::vector<rec::InkBlob> cells{{0, 10, 14, 34, 100, 0}, c.dot, {30, 10, 44, 34, 100, 0}};
+    EXPECT_EQ(rec::PointShaped(cells, 1), c.point);
+    EXPECT_FALSE(rec::PointShaped(cells, 2)) << "the last cell has no character after it";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PointShapes,
+    ::testing::Values(PointCase{"a dot on the line", {19, 29, 24, 34, 25, 0}, true},
+                      PointCase{"a dot a little above the line", {19, 27, 24, 32, 25, 0}, true},
+                      PointCase{"a minus at mid height", {17, 20, 27, 23, 30, 0}, false},
+                      PointCase{"a dot at the characters' top", {19, 10, 24, 15, 25, 0}, false},
+                      PointCase{"a comma reaching below the line", {19, 29, 23, 40, 30, 0}, false},
+                      PointCase{"a blob half a character high", {17, 22, 27, 34, 80, 0}, false}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+// Two characters as solid blocks with the dots given in the gap between them.
+platform::image::GreyImage PointGapPage(const std::vector<BesideMark>& dots) {
+    platform::image::GreyImage page = InkTestPaper(200, 80);
+    MarkInkTestPaper(page, {40, 20, 14, 24}), MarkInkTestPaper(page, {80, 20, 14, 24});
+    for (const BesideMark& d : dots) MarkInkTestPaper(page, d);
+    return page;
+}
+
+TEST(PointBefore, TheOneDotOnTheLineInTheGapIsTakenAsACell) {
+    const rec::FormPlacement form;
+    const std::vector<rec::InkBlob> cells{{40, 20, 54, 44, 336, 10}, {80, 20, 94, 44, 336, 10}};
+    {
+        const platform::image::GreyImage page = PointGapPage({{64, 39, 5, 5}});
+        const std::vector<rec::InkBlob> found = rec::WithPointBefore(page, rec::PageText(page, form), cells, 1);
+        ASSERT_EQ(found.size(), 3u);
+        EXPECT_EQ(found[1].left, 64);
+        EXPECT_EQ(found[1].bottom, 44);
+    }
+    const struct {
+        const char* name;
+        std::vector<BesideMark> dots;
+    } none[] = {{"an empty gap", {}}, {"two dots", {{60, 39, 4, 4}, {70, 39, 4, 4}}}, {"a dot at mid height", {{64, 29, 5, 5}}}};
+    for (const auto& c : none) {
+        const platform::image::GreyImage page = PointGapPage(c.dots);
+        EXPECT_EQ(rec::WithPointBefore(page, rec::PageText(page, form), cells, 1).size(), 2u) << c.name;
+    }
+}
+
+// A block's reading may run the amount and the tax into one word: each column takes the characters
+// standing in it, with their boxes.
+TEST(SplitAt, EachSideTakesTheCharactersStandingInIt) {
+    rec::Word joined;
+    const std::vector<std::pair<const char*, int>> symbols{{"¥", 0}, {"1", 20}, {".", 40}, {"5", 60}, {"0", 80}, {"-", 140},
+                                                           {"¥", 300}, {"2", 320}, {".", 340}, {"1", 360}, {"3", 380}};
+    for (const auto& [text, left] : symbols) {
+        rec::Symbol s;
+        s.text = text, s.left = left, s.right = left + 14, s.top = 10, s.bottom = 34, s.confidence = 90;
+        joined.Add(s);
+    }
+    const struct {
+        int at;
+        const char *left, *right;
+        int rightLeft;  // the right part's box
+    } cases[] = {{200, "¥1.50-", "¥2.13", 300}, {146, "¥1.50", "-¥2.13", 140}, {-10, "", "¥1.50-¥2.13", 0}, {1000, "¥1.50-¥2.13", "", 0}};
+    for (const auto& c : cases) {
+        const auto [left, right] = rec::SplitAt(joined, c.at);
+        EXPECT_EQ(left.text, c.left) << c.at;
+        EXPECT_EQ(right.text, c.right) << c.at;
+        if (!right.symbols.empty()) {
+            EXPECT_EQ(right.left, c.rightLeft) << c.at;
+        }
+        EXPECT_EQ(left.symbols.size() + right.symbols.size(), symbols.size());
+    }
 }
 
 // Only a character with a descender reaches below the line of the others: a "Q" read as "0" (both

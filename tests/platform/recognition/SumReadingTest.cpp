@@ -1,0 +1,47 @@
+// The amount and the tax read from pages the page kinds draw, where one of them was once refused
+// though read right, or not found: each is exact and sure.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/recognition/DefaultRecognitionEngine.h"
+#include "tests/platform/recognition/EngineTest.h"
+#include "tests/support/Oracle.h"
+#include "tests/support/pages/InvoicePageMaker.h"
+#include "tests/support/pages/PageKinds.h"
+
+using namespace platform::recognition;
+
+namespace {
+
+class SumReading : public recognitiontest::EngineTest {};
+
+TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
+    // The seeds draw these pages among anti-counterfeit ones, whose codes zint draws.
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        const char* kind;
+        unsigned seed;
+        const char* why;
+    } pagesRead[] = {
+        // The block's reading ran the amount and the tax into one word across both columns, and the
+        // amount's point, a speck to the amount's cells, was missing from its reading apart.
+        {"clean", 2609, "amount and tax joined; a point too small for a cell"},
+        // The tax printed on a rule along its characters' foot: a 3 there has lost no stroke to it.
+        {"clean", 2623, "a sum on a rule along its foot"},
+        // The window's reading took a sum's signs amiss ("26.17" for "¥6.17", "¥9223" for "¥9.23"), while
+        // its digits agreed cell by cell with the reading apart.
+        {"upside-down", 2604, "the \"¥\" read as a digit"},
+        {"dpi-200", 2606, "the point read as a digit"},
+    };
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        const SheetReading reading = ReadKindPage(p.kind, p.seed, page);
+        EXPECT_EQ(reading.amount.value, page.amount) << p.kind << " " << p.seed << ": " << p.why;
+        EXPECT_FALSE(reading.amount.doubtful) << p.kind << " " << p.seed << ": " << p.why;
+        EXPECT_EQ(reading.tax.value, page.tax) << p.kind << " " << p.seed << ": " << p.why;
+        EXPECT_FALSE(reading.tax.doubtful) << p.kind << " " << p.seed << ": " << p.why;
+    }
+}
+
+}  // namespace
