@@ -783,6 +783,12 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     }
     // The cipher is read from an image of its area alone: the page need not be set again for it.
     if (printedCipher) ReadCipher(latin, text, check, reading);
+    // A machine number is printed only with a 112-character cipher, whose rows of 28 begin with a
+    // column the cipher of 108 does not have: another length read beside a printed machine number
+    // lost a column (a first column faded into the area's rule), and what is left may even hold the
+    // check of 108.
+    if (printedCipher && machinePrinted && !reading.cipher.value.empty() && reading.cipher.value.size() != 112)
+        reading.cipher.doubtful = true;
     if (reading.cipher.value.size() == 112) machinePrinted = true;
     if (!machinePrinted) reading.machine = FieldReading{"", 0, false};
 }
