@@ -138,6 +138,16 @@ Word AlignedToCells(const Word& near, const std::vector<InkBlob>& cells, const C
     return out;
 }
 
+// Whether a rule across runs through the characters' bodies, above their feet: every character lost
+// a stretch of its strokes with it, and a stroke that only touched the rule there (the arc of a 3
+// left as a 5's flag) leaves no end on it to tell.
+bool RuleThroughCharacters(const std::vector<ErasedRule>& crossing, const Word& word) {
+    return std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
+        const bool across = r.right - r.left >= r.bottom - r.top;
+        return across && 4 * (r.top + r.bottom) < 2 * word.top + 6 * word.bottom;
+    });
+}
+
 // The characters of `word` (one cell of `cells` each, on the page without the rules) read apart on
 // the page with its rules: each cell as wide as its place on the line and as high as the rules that
 // cross it there, so that a stroke lost with a rule is back in it (the bar of a 7 over a 1). True when
@@ -333,8 +343,8 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     // that lay along the rule (the bar of a 7 read as a 1): where ink ended on the rule inside a
     // character that a lost stroke could have made, read with the rule it must say the same.
     const std::vector<ErasedRule> crossing = erased != nullptr ? erased->Crossing(v.word) : std::vector<ErasedRule>{};
-    if (!crossing.empty() && erased->original != nullptr && RuleMayHaveTakenStroke(crossing, v.word) &&
-        !NoStrokeLostToRules(crossing, v.word, ink.cells)) {
+    if (!crossing.empty() && erased->original != nullptr && ((RuleMayHaveTakenStroke(crossing, v.word) &&
+        !NoStrokeLostToRules(crossing, v.word, ink.cells)) || RuleThroughCharacters(crossing, v.word))) {
         const int h = std::max(1, v.word.bottom - v.word.top);
         const Zone line = erased->original->Clipped(v.word.left - h, v.word.top - h / 2, v.word.right - v.word.left + 2 * h, 2 * h,
                                                     window.centreX, window.centreY);
@@ -794,3 +804,4 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
 }
 
 }  // namespace platform::recognition
+

@@ -56,7 +56,9 @@ struct Finding {
 // Dpi-300 44 and one-bit 52: an invoice number in a large sans face whose 5 and 7 the reader took
 // surely for a 9 and a 1, line and cells alike; read smaller, it reads them right.
 // Faded 3628: a cipher of 112 whose first column, faded on the area's rule, was lost; the 108 left
-// held the check of 108 and passed as sure beside the printed machine number.
+// held the check of 108 and passed as sure beside the printed machine number. Print-shift 3614: the
+// amount printed with a rule through its characters' tops, its 3 read as a 5 on the copy without the
+// rule in its line and apart alike, and the tax fitting either.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -64,7 +66,7 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"photocopy", 260}, {"upside-down", 7}, {"salt-pepper", 813}, {"photocopy", 1006},
                                  {"photocopy", 308}, {"photocopy", 129}, {"placed", 1441}, {"salt-pepper", 1412},
                                  {"photocopy", 287}, {"salt-pepper", 2024}, {"needles", 2023},
-                                 {"dpi-300", 44},    {"one-bit", 52},    {"faded", 3628}};
+                                 {"dpi-300", 44},    {"one-bit", 52},    {"faded", 3628},    {"print-shift", 3614}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit).
 constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625};
