@@ -360,8 +360,10 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     std::vector<std::string> first;
     std::vector<int> confidence;
     for (const Symbol& c : v.word.symbols) first.push_back(c.text), confidence.push_back(c.confidence);
-    // A cell left unsure in both lines is read by itself before the number is left to the operator.
-    ReadUnsureCellsAlone(latin, text, ink.cells, first, confidence, kTaxpayerIdCharacters, again);
+    // A cell left unsure in both lines is read by itself before the number is left to the operator,
+    // only where a check character holds: read alone, a 7 of a number without one was taken surely
+    // for a T, which nothing else catches.
+    if (checked(v.reading.value)) ReadUnsureCellsAlone(latin, text, ink.cells, first, confidence, kTaxpayerIdCharacters, again);
     std::string why;
     if (!UnderBarCharactersConfirmed(first, confidence, again) ||
         !ReadingsAgree(text.Page(), ink.cells, first, again, checked(v.reading.value), why, fellows))
