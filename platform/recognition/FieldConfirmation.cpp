@@ -107,6 +107,47 @@ CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, c
 
 namespace {
 
+// A glyph read alone, without its neighbours, is read less confidently than in its line; agreeing
+// with the line's reading it need only pass this lower bar.
+constexpr int kConfidentCellApart = 50;
+
+}  // namespace
+
+void ReadUnsureCellsAlone(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
+                          const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const char* whitelist,
+                          CellsReading& apart, std::size_t most) {
+    const std::size_t n = cells.size();
+    if (first.size() != n || firstConfidence.size() != n || apart.characters.size() != n || apart.confidence.size() != n ||
+        apart.crowded.size() != n || apart.strayOutside)
+        return;
+    std::vector<std::size_t> unsure;
+    for (std::size_t k = 0; k < n; ++k) {
+        // A cell read otherwise apart, yet under the bar, tells nothing against the first reading.
+        const bool same = apart.characters[k] == first[k] || apart.characters[k].empty();
+        const bool weak = apart.confidence[k] < kConfidentCharacter;
+        const bool underBar = firstConfidence[k] < kConfidentCharacter && weak;
+        if (!apart.crowded[k] && (same ? underBar || apart.confidence[k] < kConfidentCellApart : weak)) unsure.push_back(k);
+    }
+    if (unsure.empty() || unsure.size() > most) return;
+    for (const std::size_t k : unsure) {
+        const CellsReading alone = ReadCellsApart(api, text, {cells[k]}, whitelist);
+        if (!alone.complete || alone.strayOutside || alone.characters.front() != first[k] || alone.confidence.front() < kConfidentCharacter)
+            continue;
+        apart.characters[k] = first[k];
+        apart.confidence[k] = alone.confidence.front();
+    }
+    apart.text.clear();
+    apart.lowest = 100;
+    apart.complete = true;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (apart.characters[k].empty() || apart.crowded[k]) apart.complete = false;
+        apart.text += apart.characters[k];
+        apart.lowest = std::min(apart.lowest, apart.confidence[k]);
+    }
+}
+
+namespace {
+
 // Whether the cell `k` reaches below the line the value's cells stand on, by more than the play of
 // print (a descender's tail). The line may slope a little on a page scanned askew: it is the median
 // slope between the cells' feet, through their median foot, so that a tail or two do not move it.
@@ -196,9 +237,6 @@ double Unlikeness(const Glyph& a, const Glyph& b) {
     return best;
 }
 
-// A glyph read alone, without its neighbours, is read less confidently than in its line; agreeing
-// with the line's reading it need only pass this lower bar.
-constexpr int kConfidentCellApart = 50;
 // A cell read apart as another symbol this surely contradicts the first reading: no likeness of its
 // glyph to another settles that (on a photocopy's grey a 9 may pass for the value's 0).
 constexpr int kContradictingApart = 90;

@@ -31,6 +31,16 @@ struct CellsReading {
 CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
                             const char* whitelist, bool againSmaller = false);
 
+// The cells the reading apart left unsure (it gave the first reading's symbol there under the bar,
+// or none, or another one under the bar), read once more each alone: its cell by itself on clean paper, with
+// no neighbour for the reader to lean on or be misled by (the reading apart is still one line, and
+// the reader there weighs each glyph by the ones beside it). A cell so read as the first reading's
+// symbol above the confidence bar takes that reading in `apart`; no other cell changes. At most
+// `most` cells are read alone: a value with more unsure cells stays as it is.
+void ReadUnsureCellsAlone(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
+                          const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const char* whitelist,
+                          CellsReading& apart, std::size_t most = 4);
+
 // Whether each cell's place on the line fits the character read for it: only a character with a
 // descender ("Q", "J") reaches below the line of the others (a "Q" read as "0" does, and is caught).
 bool CellsFitCharacters(const std::vector<InkBlob>& cells, const std::string& characters);

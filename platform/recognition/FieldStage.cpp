@@ -444,8 +444,9 @@ bool TaxpayerIdLengthHolds(const std::string& id) {
 }
 
 // A taxpayer number left doubtful by its reading apart, or by a character of its first reading under
-// the bar, is read apart once more when the page's other values are known: each character under the bar
-// must come out the same and above the bar there, and the whole agree as any value's readings must,
+// the bar, is read apart once more when the page's other values are known, and the cells that reading
+// leaves unsure are read alone: each character under the bar must come out the same and above the bar
+// there, and the whole agree as any value's readings must,
 // where a cell the reading apart leaves unconfirmed may now look like a glyph of the print's sure values
 // (`fellows`) read as its symbol. Nothing else that made it doubtful (a rival in its window, foreign
 // ink, a tail below the line) is settled here.
@@ -456,11 +457,15 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     if (ink.foreign || ink.cells.size() != v.word.symbols.size() || v.word.text != v.reading.value) return;
     const bool smaller = !checked(v.reading.value);
     const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && v.apart->smaller == smaller && SameCells(v.apart->cells, ink.cells);
-    const CellsReading again = known ? v.apart->reading : ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters, smaller);
+    CellsReading again = known ? v.apart->reading : ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters, smaller);
     if (!CellsFitCharacters(ink.cells, again.text)) return;
     std::vector<std::string> first;
     std::vector<int> confidence;
     for (const Symbol& c : v.word.symbols) first.push_back(c.text), confidence.push_back(c.confidence);
+    // A cell left unsure in both lines is read by itself before the number is left to the operator,
+    // only where a check character holds: read alone, a 7 of a number without one was taken surely
+    // for a T, which nothing else catches.
+    if (checked(v.reading.value)) ReadUnsureCellsAlone(latin, text, ink.cells, first, confidence, kTaxpayerIdCharacters, again);
     std::string why;
     if (!UnderBarCharactersConfirmed(first, confidence, again) ||
         !ReadingsAgree(text.Page(), ink.cells, first, again, checked(v.reading.value), why, fellows))

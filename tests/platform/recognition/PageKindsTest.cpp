@@ -68,8 +68,9 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"photocopy", 287}, {"salt-pepper", 2024}, {"needles", 2023},
                                  {"dpi-300", 44},    {"one-bit", 52},    {"faded", 3628},    {"print-shift", 3614}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
-// the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit).
-constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625};
+// the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
+// twenty-character number, without a check character, whose 7 read alone was taken surely for a T).
+constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625, 3170};
 
 std::vector<std::string> KindNames() {
     std::vector<std::string> names;

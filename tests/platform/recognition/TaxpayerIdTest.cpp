@@ -11,6 +11,7 @@
 #include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/recognition/FieldStage.h"
 #include "tests/platform/recognition/EngineTest.h"
+#include "tests/support/Oracle.h"
 #include "tests/support/pages/InvoicePageMaker.h"
 
 namespace rec = platform::recognition;
@@ -73,6 +74,41 @@ INSTANTIATE_TEST_SUITE_P(
                       IdPlacement{"BuyerLowAndRight", "91110105MA01KN2J4X", "92440300MA5FUR2H30", {280, 120}, {0, 0}, false},
                       IdPlacement{"SellerLowInItsView", "91310115MA1K4LT9X9", "92440300MA5FUR2H30", {0, 0}, {0, 150}},
                       IdPlacement{"FifteenDigitsLow", "110105123459912", "91110105MA01KN2J4X", {0, 130}, {40, 120}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UnsureIdPage {
+    const char* name;
+    const char* kind;
+    unsigned seed;
+    bool buyer;  // the buyer's number, else the seller's
+};
+
+void PrintTo(const UnsureIdPage& c, std::ostream* os) { *os << c.name; }
+
+class IdsUnsureInTheirLine : public recognitiontest::EngineTest, public ::testing::WithParamInterface<UnsureIdPage> {};
+
+// Pages as the page kinds draw them whose taxpayer number had characters the reader left under the
+// confidence bar both in its line and in the line of its cells set apart (a letter beside a letter of
+// a like width, a 0 taken for a Q): each such cell read by itself comes out the same above the bar,
+// and the number is sure.
+TEST_P(IdsUnsureInTheirLine, AreSureWhereEachUnsureCellReadAloneIsTheSameAboveTheBar) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const UnsureIdPage& c = GetParam();
+    invoicepages::InvoicePage page;
+    const rec::SheetReading reading = ReadKindPage(c.kind, c.seed, page);
+    const rec::FieldReading& id = c.buyer ? reading.buyerId : reading.sellerId;
+    EXPECT_EQ(id.value, c.buyer ? page.buyerId : page.sellerId);
+    EXPECT_FALSE(id.doubtful);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KindPages, IdsUnsureInTheirLine,
+    ::testing::Values(UnsureIdPage{"TwoLettersUnderTheBar", "clean", 2608, false},
+                      UnsureIdPage{"ZeroLeftOutApart", "clean", 2610, false},
+                      UnsureIdPage{"ALetterReadOtherwiseUnderTheBar", "clean", 2622, true},
+                      UnsureIdPage{"PlacedLow", "placed", 2604, true},
+                      UnsureIdPage{"OneBit", "one-bit", 2603, true},
+                      UnsureIdPage{"ThroughJpeg", "jpeg", 2603, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MendCase {
