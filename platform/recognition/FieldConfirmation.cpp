@@ -262,6 +262,21 @@ std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page,
     return out;
 }
 
+std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                                     const std::vector<std::string>& symbols) {
+    std::vector<bool> out(cells.size(), false);
+    if (symbols.size() != cells.size() || cells.empty()) return out;
+    const int threshold = InkThreshold(cells);
+    std::vector<Glyph> glyphs;
+    for (const InkBlob& c : cells) glyphs.push_back(GlyphOf(page, c, threshold));
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        for (std::size_t j = i + 1; j < cells.size(); ++j)
+            if (!symbols[i].empty() && !symbols[j].empty() && symbols[i] != symbols[j] &&
+                Unlikeness(glyphs[i], glyphs[j]) <= kOneGlyph)
+                out[i] = out[j] = true;
+    return out;
+}
+
 namespace {
 
 // A sum in cents ("-12.34" -> -1234), or false when it is no sum.
@@ -317,6 +332,14 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
                 why = unlike;
                 return false;
             }
+        }
+    // A glyph that looks like another of the value read as another symbol was misread in one of them
+    // (a 6 read as an E in its line and apart alike, beside the value's own 6).
+    const std::vector<bool> likeAnother = AlikeAnotherSymbol(page, cells, first);
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if (likeAnother[k]) {
+            why = "a glyph read as \"" + first[k] + "\" like another of the value read otherwise";
+            return false;
         }
     std::vector<bool> confirmed(cells.size());
     for (std::size_t k = 0; k < cells.size(); ++k)

@@ -67,6 +67,15 @@ inline constexpr double kAlikeGlyphs = 0.25;
 std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
                                          const std::vector<std::string>& symbols, double alikeAt = kAlikeGlyphs);
 
+// Two glyphs this close are prints of one symbol: no two symbols of the faces measured came within
+// it, while two prints of one symbol often differ by more (up to `kAlikeGlyphs`).
+inline constexpr double kOneGlyph = 0.08;
+
+// For each cell, whether its glyph is so like another cell's read as another symbol (within
+// `kOneGlyph`) that one of the two was misread.
+std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                                     const std::vector<std::string>& symbols);
+
 // A value's character cells and the symbols read for them, one per cell.
 struct ValueGlyphs {
     std::vector<InkBlob> cells;
