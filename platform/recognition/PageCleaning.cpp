@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "hanxin/Binarizer.h"
 
@@ -91,6 +92,16 @@ bool Alone(const InkAt& inkAt, int width, int height, int bx, int by, int bw, in
             if ((x < bx || x >= bx + bw || y < by || y >= by + bh) && inkAt(x, y)) return false;
     return true;
 }
+
+// The page's ink out to the grey rim a toner speck fades out in (a rim joining a speck to a
+// character keeps it with the character), and the boxes of its pieces.
+struct RimInk {
+    PagePix ink;
+    std::vector<std::array<int, 4>> boxes;  // left, top, width, height
+    bool At(int x, int y) const {
+        return GET_DATA_BIT(pixGetData(ink.get()) + static_cast<std::size_t>(y) * pixGetWpl(ink.get()), x) != 0;
+    }
+};
 
 }  // namespace
 
@@ -225,27 +236,38 @@ GreyImage Dusted(GreyImage page) {
     return page;
 }
 
+namespace {
+
+bool TakeRimInk(const GreyImage& page, RimInk& rim) {
+    if (page.width < 3 || page.height < 3) return false;
+    const PagePix grey = ToPix(page);
+    if (!grey) return false;
+    rim.ink.reset(pixThresholdToBinary(grey.get(), kSpeckRim));
+    if (!rim.ink) return false;
+    BOXA* boxes = pixConnCompBB(rim.ink.get(), 8);
+    if (boxes == nullptr) return false;
+    const int n = boxaGetCount(boxes);
+    for (int i = 0; i < n; ++i) {
+        l_int32 bx = 0, by = 0, bw = 0, bh = 0;
+        boxaGetBoxGeometry(boxes, i, &bx, &by, &bw, &bh);
+        rim.boxes.push_back({bx, by, bw, bh});
+    }
+    boxaDestroy(&boxes);
+    return true;
+}
+
+}  // namespace
+
 GreyImage Unspecked(GreyImage page, int size, int gap) {
-    if (page.width < 3 || page.height < 3) return page;
-    PagePix grey = ToPix(page);
-    if (!grey) return page;
-    // The speck with the grey rim it fades out in: a rim joining it to a character keeps it.
-    PagePix ink(pixThresholdToBinary(grey.get(), kSpeckRim));
-    if (!ink) return page;
-    BOXA* boxes = pixConnCompBB(ink.get(), 8);
-    if (boxes == nullptr) return page;
-    const l_uint32* data = pixGetData(ink.get());
-    const int wpl = pixGetWpl(ink.get());
-    const auto inkAt = [&](int x, int y) { return GET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x) != 0; };
+    RimInk rim;
+    if (!TakeRimInk(page, rim)) return page;
+    const auto inkAt = [&rim](int x, int y) { return rim.At(x, y); };
     std::array<long long, 256> histogram{};
     for (std::uint8_t p : page.pixels) ++histogram[p];
     int print = 0;
     for (long long below = 0; print < 255 && (below += histogram[static_cast<std::size_t>(print)]) < kPrintShare * static_cast<double>(page.pixels.size());) ++print;
     const int lightest = print + kSpeckAbovePrint;
-    const int n = boxaGetCount(boxes);
-    for (int i = 0; i < n; ++i) {
-        l_int32 bx = 0, by = 0, bw = 0, bh = 0;
-        boxaGetBoxGeometry(boxes, i, &bx, &by, &bw, &bh);
+    for (const auto& [bx, by, bw, bh] : rim.boxes) {
         if (bw > size || bh > size) continue;
         int darkest = 255;
         for (int y = by; y < by + bh; ++y)
@@ -257,38 +279,26 @@ GreyImage Unspecked(GreyImage page, int size, int gap) {
         for (int y = by; y < by + bh; ++y)
             for (int x = bx; x < bx + bw; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = 255;
     }
-    boxaDestroy(&boxes);
     return page;
 }
 
 GreyImage LooseDotsRemoved(GreyImage page, double scale) {
     const int size = static_cast<int>(std::lround(kTonerSize * scale)), gap = std::max(1, static_cast<int>(std::lround(kLooseGap * scale)));
-    if (page.width < 3 || page.height < 3 || size <= 0) return page;
-    PagePix grey = ToPix(page);
-    if (!grey) return page;
-    PagePix ink(pixThresholdToBinary(grey.get(), kSpeckRim));
-    if (!ink) return page;
-    BOXA* boxes = pixConnCompBB(ink.get(), 8);
-    if (boxes == nullptr) return page;
-    const l_uint32* data = pixGetData(ink.get());
-    const int wpl = pixGetWpl(ink.get());
-    const auto inkAt = [&](int x, int y) { return GET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x) != 0; };
+    RimInk rim;
+    if (size <= 0 || !TakeRimInk(page, rim)) return page;
+    const auto inkAt = [&rim](int x, int y) { return rim.At(x, y); };
     struct Box {
         int left, top, right, bottom;  // right and bottom past the box
         int Height() const { return bottom - top; }
     };
     std::vector<Box> dots, print;
-    const int n = boxaGetCount(boxes);
-    for (int i = 0; i < n; ++i) {
-        l_int32 bx = 0, by = 0, bw = 0, bh = 0;
-        boxaGetBoxGeometry(boxes, i, &bx, &by, &bw, &bh);
+    for (const auto& [bx, by, bw, bh] : rim.boxes) {
         if (bw <= size && bh <= size) {
             if (Alone(inkAt, page.width, page.height, bx, by, bw, bh, gap)) dots.push_back(Box{bx, by, bx + bw, by + bh});
         } else if (bh >= kPrintOverDot * size && bh <= kCharacterOverDot * size) {
             print.push_back(Box{bx, by, bx + bw, by + bh});
         }
     }
-    boxaDestroy(&boxes);
     // Print sorted by its left edge: the characters beside a dot are found among those near it.
     std::sort(print.begin(), print.end(), [](const Box& a, const Box& b) { return a.left < b.left; });
     int widest = 0;

@@ -325,6 +325,18 @@ TEST(PageCleaning, ACopiersGroundAndStreaksGoAndPrintAndRulesStay) {
     EXPECT_FALSE(Examine(levelled).GreyGround());
 }
 
+GreyImage BlankPaper(int width, int height) {
+    GreyImage page;
+    page.width = width, page.height = height;
+    page.pixels.assign(static_cast<std::size_t>(width) * height, 255);
+    return page;
+}
+
+void PaintBox(GreyImage& page, int x0, int y0, int width, int height, int grey) {
+    for (int y = y0; y < y0 + height; ++y)
+        for (int x = x0; x < x0 + width; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = static_cast<std::uint8_t>(grey);
+}
+
 struct SpeckCase {
     const char* name;
     int size;       // pixels either way
@@ -339,13 +351,8 @@ class TonerSpecks : public ::testing::TestWithParam<SpeckCase> {};
 
 TEST_P(TonerSpecks, GoOnlyWhereNoPrintCouldBe) {
     const SpeckCase& c = GetParam();
-    GreyImage page;
-    page.width = 200, page.height = 100;
-    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 255);
-    auto paint = [&](int x0, int y0, int width, int height, int grey) {
-        for (int y = y0; y < y0 + height; ++y)
-            for (int x = x0; x < x0 + width; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = static_cast<std::uint8_t>(grey);
-    };
+    GreyImage page = BlankPaper(200, 100);
+    const auto paint = [&page](int x0, int y0, int width, int height, int grey) { PaintBox(page, x0, y0, width, height, grey); };
     paint(100, 20, 5, 46, 0);  // a stroke of print, black at its core
     paint(60, 20, 5, 46, 0);
     paint(105 + c.clearance, 50, c.size, c.size, c.grey);
@@ -381,13 +388,8 @@ class LooseDots : public ::testing::TestWithParam<LooseDotCase> {};
 
 TEST_P(LooseDots, GoUnlessPrintsOwn) {
     const LooseDotCase& c = GetParam();
-    GreyImage page;
-    page.width = 200, page.height = 100;
-    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 255);
-    auto paint = [&](int x0, int y0, int width, int height, int grey) {
-        for (int y = y0; y < y0 + height; ++y)
-            for (int x = x0; x < x0 + width; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = static_cast<std::uint8_t>(grey);
-    };
+    GreyImage page = BlankPaper(200, 100);
+    const auto paint = [&page](int x0, int y0, int width, int height, int grey) { PaintBox(page, x0, y0, width, height, grey); };
     paint(48, 20, 5, 46, 0);  // a "1"
     paint(80, 20, 20, 46, 0);  // a "0": its ring 4 pixels thick
     paint(84, 24, 12, 38, 255);
