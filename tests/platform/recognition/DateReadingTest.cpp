@@ -157,6 +157,26 @@ TEST_F(DatesOfKindPages, ANeedlePrintedDateIsDoubtful) {
     }
 }
 
+// A print layer shifted onto the frame's rule: where ink ended on the rule only in characters that
+// losing a stroke to it cannot make (a 2 whose foot stands on it), the date is sure (print-shift 2934);
+// a 6 the rule ran through, read as a 0 in its line (print-shift 2907), is not.
+TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        unsigned seed;
+        bool sure;
+    } pagesRead[] = {{2934, true}, {2907, false}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        const FieldReading date = ReadKindPage("print-shift", p.seed, page).date;
+        if (p.sure) {
+            EXPECT_EQ(date.value, page.date) << p.seed;
+        }
+        EXPECT_EQ(!date.doubtful, p.sure) << p.seed << " read " << date.value;
+        EXPECT_TRUE(date.doubtful || date.value == page.date) << p.seed << " read " << date.value;
+    }
+}
+
 class DoubtfulDates : public DatePictures {};
 
 // A day no month has reads as printed and stays doubtful; the scan run's year repair is left to it.
