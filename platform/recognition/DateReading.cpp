@@ -175,8 +175,8 @@ DateInk DateCells(const PageText& text, const Word& line, const platform::image:
     std::vector<InkBlob> blobs = InkBlobs(text.Page(), band, 0);
     // Dots of needle print are joined before the characters are taken (solid print is left alone).
     const auto small = [&](const InkBlob& b) { return std::max(b.Width(), b.Height()) < 0.15 * lineHeight; };
-    const long specks = std::count_if(blobs.begin(), blobs.end(), small);
-    if (specks > 2 * std::max<long>(static_cast<long>(blobs.size()) - specks, 6))
+    const long dots = std::count_if(blobs.begin(), blobs.end(), small);
+    if (dots > 2 * std::max<long>(static_cast<long>(blobs.size()) - dots, 6))
         blobs = InkBlobs(text.Page(), band, std::max(2, static_cast<int>(std::lround(text.Length(4)))));
     const auto within = [&](const InkBlob& b) {
         const int middle = (b.left + b.right) / 2;
