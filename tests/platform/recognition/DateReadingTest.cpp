@@ -1,7 +1,7 @@
 // The invoice date read from pages the page maker draws: a table of date pictures (the CJK fonts and
 // the monospaced ones, digits in a CJK font, characters close or apart, a slightly larger or smaller
 // print with grey noise, a shifted print layer, 1-bit, printed over the frame's rule) reads exactly and
-// sure; a day no month has, a ball-pen line across the date, a date faded under a speckled ground and
+// sure; a day no month has, a ball-pen line across the date, a date faded under a ground of toner dots and
 // one over the frame's rule are never passed as sure unless exact.
 #include <gtest/gtest.h>
 
