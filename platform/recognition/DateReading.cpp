@@ -175,8 +175,8 @@ DateInk DateCells(const PageText& text, const Word& line, const platform::image:
     std::vector<InkBlob> blobs = InkBlobs(text.Page(), band, 0);
     // Dots of needle print are joined before the characters are taken (solid print is left alone).
     const auto small = [&](const InkBlob& b) { return std::max(b.Width(), b.Height()) < 0.15 * lineHeight; };
-    const long specks = std::count_if(blobs.begin(), blobs.end(), small);
-    if (specks > 2 * std::max<long>(static_cast<long>(blobs.size()) - specks, 6))
+    const long dots = std::count_if(blobs.begin(), blobs.end(), small);
+    if (dots > 2 * std::max<long>(static_cast<long>(blobs.size()) - dots, 6))
         blobs = InkBlobs(text.Page(), band, std::max(2, static_cast<int>(std::lround(text.Length(4)))));
     const auto within = [&](const InkBlob& b) {
         const int middle = (b.left + b.right) / 2;
@@ -365,20 +365,26 @@ platform::image::GreyImage CleanedZone(const PageText& text, const Zone& zone, b
     return copy;
 }
 
-// Whether a stroke of a digit may have been erased with a rule the date was printed over: ink ended
-// on the rule inside a digit's cell (the bar of a 7 lying along it leaves a 1). A rule that only
-// crossed the strokes, or passed between the characters, took nothing of them.
-bool RuleMayHaveTakenDigitStroke(const std::vector<ErasedRule>& rules, const std::vector<InkBlob>& cells) {
-    for (const ErasedRule& r : rules) {
-        const bool across = r.right - r.left >= r.bottom - r.top;
-        for (std::size_t k = 0; k < cells.size(); ++k) {
-            const InkBlob& c = cells[k];
-            if (HanPlace(k) || r.left >= c.right || r.right <= c.left || r.top >= c.bottom || r.bottom <= c.top) continue;
-            const int from = across ? c.left : c.top, to = across ? c.right : c.bottom;
-            if (std::any_of(r.ends.begin(), r.ends.end(), [&](int at) { return at >= from && at < to; })) return true;
-        }
+// Whether no stroke of a digit may have been erased with a rule the date was printed over: where ink
+// ended on a rule crossing the date inside a character's cell, the character read must be none that
+// losing a stroke to the rule makes (the bar of a 7 lying along it leaves a 1, the base of a 2 a 7);
+// ink ending on it between the cells may be a stroke whose character lost it. A rule that only
+// crossed the strokes took nothing of them.
+bool NoDigitStrokeLost(const std::vector<ErasedRule>& rules, const Word& box, const std::string& digits, const std::vector<InkBlob>& cells) {
+    Word date = box;
+    for (const InkBlob& c : cells)
+        date.left = std::min(date.left, c.left), date.right = std::max(date.right, c.right), date.top = std::min(date.top, c.top),
+        date.bottom = std::max(date.bottom, c.bottom);
+    std::size_t digit = 0, han = 0;
+    for (std::size_t k = 0; k < kDateLength; ++k) {
+        Symbol s;
+        s.text = HanPlace(k) ? std::string(kHan[han++]) : std::string(1, digits[digit++]);
+        date.symbols.push_back(s);
     }
-    return false;
+    std::vector<ErasedRule> crossing;
+    for (const ErasedRule& r : rules)
+        if (r.left < date.right && r.right > date.left && r.top < date.bottom && r.bottom > date.top) crossing.push_back(r);
+    return NoStrokeLostToRules(crossing, date, cells);
 }
 
 // The digits of a line read without all of 年月日, in their order, and the confidence of each; none
@@ -492,7 +498,7 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         why = ink.why;
         return date;
     }
-    if (RuleMayHaveTakenDigitStroke(rules, ink.cells)) {
+    if (!NoDigitStrokeLost(rules, box, digits, ink.cells)) {
         why = "a digit's stroke may lie along the rule it was printed over";
         return date;
     }

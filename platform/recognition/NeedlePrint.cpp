@@ -11,8 +11,10 @@ namespace sh = sheet;
 
 // A needle printer's ink: dots struck as dark as the ribbon leaves each of them, so the ink is far
 // greyer than a solid stroke's, and a closing by one pixel fills gaps between the dots (solid
-// strokes gain only their corners).
-constexpr double kNeedleInkGrey = 50, kNeedleGain = 0.025;
+// strokes gain only their corners). Faded print, darkened until its strokes' cores are as dark as a
+// fresh ribbon's, keeps its wider grey rims and a few holes near the threshold: its ink averages
+// greyer than fresh print's, up to about 55, but not as grey as uneven dots, above 60.
+constexpr double kNeedleInkGrey = 58, kNeedleGain = 0.025;
 
 GreyImage Crop(const GreyImage& page, const Zone& zone) {
     GreyImage crop;
@@ -60,7 +62,6 @@ void DoubtUnconfirmedGlyphs(const GreyImage& page, const std::vector<PrintedValu
             owner.push_back(v);
         }
     const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
-    for (std::size_t k = 0; k < boxes.size(); ++k)
     for (std::size_t k = 0; k < boxes.size(); ++k)
         if (votes[k].symbol != boxes[k].symbol) values[owner[k]].reading->doubtful = true;
 }

@@ -43,22 +43,22 @@ GreyImage Through(const GreyImage& page, Operation operation) {
     return FromPix(out.get());
 }
 
-// Lone specks: a pixel far from all four neighbours the same way (dark on light, or light on dark).
-constexpr int kSpeckContrast = 96;
-constexpr double kSpeckledShare = 0.002;
+// Lone dots: a pixel far from all four neighbours the same way (dark on light, or light on dark).
+constexpr int kLoneDotContrast = 96;
+constexpr double kLoneDotShare = 0.002;
 // Dust: dark dots (below kDustInk on a levelled page) no larger than kDustSize pixels either way.
 constexpr int kDustInk = 128, kDustSize = 3;
-// Toner specks: ink to the end of its grey rim (kSpeckRim), at most kTonerSize sheet pixels either
-// way, kTonerGap clear of other ink, and at its darkest lighter by kSpeckAbovePrint than the page's
+// Toner dots: ink to the end of its grey rim (kTonerDotRim), at most kTonerSize sheet pixels either
+// way, kTonerGap clear of other ink, and at its darkest lighter by kTonerDotAbovePrint than the page's
 // print at its core (the darkest kPrintShare of the page): print's strokes and points are as dark as
-// the rest of it at their core, a copier's specks come in every grey.
-constexpr int kSpeckRim = 200, kSpeckAbovePrint = 45;
+// the rest of it at their core, a copier's toner dots come in every grey.
+constexpr int kTonerDotRim = 200, kTonerDotAbovePrint = 45;
 constexpr double kPrintShare = 0.003;
 constexpr double kTonerSize = 7, kTonerGap = 3;
 // A dot as dark as print stands loose from the characters when a pixel of paper parts them.
 constexpr double kLooseGap = 1;
 // A character of print is this many times as tall as a dot at least (a decimal point's), and at most
-// kCharacterOverDot times as tall as the largest toner speck (taller ink is a rule or a block).
+// kCharacterOverDot times as tall as the largest toner dot (taller ink is a rule or a block).
 constexpr int kPrintOverDot = 3, kCharacterOverDot = 12;
 // The grey faded print is brought to.
 constexpr double kLevelledInk = 30;
@@ -74,13 +74,13 @@ constexpr double kGroundReach = 101;
 // quartile: 0.67 standard deviations of a grain); print is darker than this at its core.
 constexpr int kGrainSpreads = 4, kPrintDarkest = 120;
 
-// Whether the pixel at (x, y), inside the page's border, is a lone speck.
-bool LoneSpeck(const GreyImage& page, int x, int y) {
+// Whether the pixel at (x, y), inside the page's border, is a lone dot.
+bool LoneDot(const GreyImage& page, int x, int y) {
     auto at = [&](int px, int py) { return static_cast<int>(page.pixels[static_cast<std::size_t>(py) * page.width + px]); };
     const int p = at(x, y);
     const int lo = std::min({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
     const int hi = std::max({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
-    return p + kSpeckContrast < lo || p > hi + kSpeckContrast;
+    return p + kLoneDotContrast < lo || p > hi + kLoneDotContrast;
 }
 
 // Whether the box (x, y, w, h) of the ink `inkAt` stands alone: no ink but its own within `gap`
@@ -93,7 +93,7 @@ bool Alone(const InkAt& inkAt, int width, int height, int bx, int by, int bw, in
     return true;
 }
 
-// The page's ink out to the grey rim a toner speck fades out in (a rim joining a speck to a
+// The page's ink out to the grey rim a toner dot fades out in (a rim joining a toner dot to a
 // character keeps it with the character), and the boxes of its pieces.
 struct RimInk {
     PagePix ink;
@@ -136,13 +136,13 @@ GreyImage Scaled(const GreyImage& page, double factor) {
 GreyImage Despeckled(const GreyImage& page) {
     const GreyImage median = Through(page, [](PIX* pix) { return pixMedianFilter(pix, 3, 3); });
     if (median.pixels.size() != page.pixels.size() || page.width < 3 || page.height < 3) return median;
-    // Only the specks themselves take the median: the corners and thin strokes of characters, which
+    // Only the lone dots themselves take the median: the corners and thin strokes of characters, which
     // the median would round off, keep their own grey.
     GreyImage out = page;
     for (int y = 1; y + 1 < page.height; ++y)
         for (int x = 1; x + 1 < page.width; ++x) {
             const std::size_t i = static_cast<std::size_t>(y) * page.width + x;
-            if (LoneSpeck(page, x, y)) out.pixels[i] = median.pixels[i];
+            if (LoneDot(page, x, y)) out.pixels[i] = median.pixels[i];
         }
     return out;
 }
@@ -161,7 +161,7 @@ GreyImage GroundLevelled(const GreyImage& page, int reach) {
     PagePix pix = ToPix(page);
     if (!pix) return page;
     // The paper along the columns and along the rows: what is left when everything dark and shorter
-    // than the reach that way is closed over (print, specks, the other way's rules and streaks).
+    // than the reach that way is closed over (print, toner dots, the other way's rules and streaks).
     PagePix downPix(pixCloseGray(pix.get(), 1, reach)), acrossPix(pixCloseGray(pix.get(), reach, 1));
     if (!downPix || !acrossPix) return page;
     const GreyImage down = FromPix(downPix.get()), across = FromPix(acrossPix.get());
@@ -245,7 +245,7 @@ bool TakeRimInk(const GreyImage& page, RimInk& rim) {
     if (page.width < 3 || page.height < 3) return false;
     const PagePix grey = ToPix(page);
     if (!grey) return false;
-    rim.ink.reset(pixThresholdToBinary(grey.get(), kSpeckRim));
+    rim.ink.reset(pixThresholdToBinary(grey.get(), kTonerDotRim));
     if (!rim.ink) return false;
     BOXA* boxes = pixConnCompBB(rim.ink.get(), 8);
     if (boxes == nullptr) return false;
@@ -269,7 +269,7 @@ GreyImage Unspecked(GreyImage page, int size, int gap) {
     for (std::uint8_t p : page.pixels) ++histogram[p];
     int print = 0;
     for (long long below = 0; print < 255 && (below += histogram[static_cast<std::size_t>(print)]) < kPrintShare * static_cast<double>(page.pixels.size());) ++print;
-    const int lightest = print + kSpeckAbovePrint;
+    const int lightest = print + kTonerDotAbovePrint;
     for (const auto& [bx, by, bw, bh] : rim.boxes) {
         if (bw > size || bh > size) continue;
         int darkest = 255;
@@ -277,7 +277,7 @@ GreyImage Unspecked(GreyImage page, int size, int gap) {
             for (int x = bx; x < bx + bw; ++x)
                 if (inkAt(x, y)) darkest = std::min<int>(darkest, page.pixels[static_cast<std::size_t>(y) * page.width + x]);
         if (darkest < lightest) continue;
-        // Nothing else within the gap: the grown box holds no ink but the speck's own box.
+        // Nothing else within the gap: the grown box holds no ink but the toner dot's own box.
         if (!Alone(inkAt, page.width, page.height, bx, by, bw, bh, gap)) continue;
         for (int y = by; y < by + bh; ++y)
             for (int x = bx; x < bx + bw; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = 255;
@@ -337,7 +337,7 @@ GreyImage LooseDotsRemoved(GreyImage page, double scale) {
     return page;
 }
 
-bool PageCondition::Speckled() const { return speckShare > kSpeckledShare; }
+bool PageCondition::Speckled() const { return speckShare > kLoneDotShare; }
 bool PageCondition::GreyGround() const { return paper < kWhiteEnough; }
 
 PageCondition Examine(const GreyImage& page) {
@@ -345,13 +345,13 @@ PageCondition Examine(const GreyImage& page) {
     const int w = page.width, h = page.height;
     if (w < 8 || h < 8) return c;
     auto at = [&](int x, int y) { return static_cast<int>(page.pixels[static_cast<std::size_t>(y) * w + x]); };
-    long long specks = 0, seen = 0;
+    long long loneDots = 0, seen = 0;
     for (int y = 1; y + 1 < h; y += 3)
         for (int x = 1; x + 1 < w; ++x) {
-            specks += LoneSpeck(page, x, y);
+            loneDots += LoneDot(page, x, y);
             ++seen;
         }
-    c.speckShare = seen > 0 ? static_cast<double>(specks) / static_cast<double>(seen) : 0;
+    c.speckShare = seen > 0 ? static_cast<double>(loneDots) / static_cast<double>(seen) : 0;
     // The paper's grey per tile: the light end of its histogram (most of a tile is paper).
     constexpr int kTilesX = 6, kTilesY = 4;
     for (int ty = 0; ty < kTilesY; ++ty)
@@ -376,7 +376,7 @@ PageCondition Examine(const GreyImage& page) {
 GreyImage Cleaned(GreyImage page, const PageCondition& condition, double scale) {
     if (condition.Speckled()) page = Despeckled(page);
     if (condition.GreyGround()) page = GroundLevelled(page, static_cast<int>(std::lround(kGroundReach * scale)));
-    // A copier's toner dust and what the median left of clustered specks: dots too small to be
+    // A copier's toner dust and what the median left of clustered lone dots: dots too small to be
     // any part of a character.
     if (condition.Speckled() || condition.GreyGround()) page = Dusted(std::move(page));
     if (condition.GreyGround())

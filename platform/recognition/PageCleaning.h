@@ -1,4 +1,4 @@
-// Cleaning a scanned page for the recognition engine: a reduced copy to place the form on, lone specks
+// Cleaning a scanned page for the recognition engine: a reduced copy to place the form on, lone dots
 // (salt and pepper) removed, a grey or uneven background (a photocopy, a yellowed sheet) levelled to
 // white, and the dots of needle print joined into strokes for a field's window. Leptonica does the
 // image work; the page stays 8-bit grey throughout.
@@ -26,7 +26,7 @@ PagePix ToPix(const platform::image::GreyImage& page);
 // A copy scaled by `factor` by area averaging; a factor of 1 or more gives a copy of the page.
 platform::image::GreyImage Scaled(const platform::image::GreyImage& page, double factor);
 
-// Lone specks of either colour replaced by their 3 x 3 median; every other pixel keeps its grey, so
+// Lone dots of either colour replaced by their 3 x 3 median; every other pixel keeps its grey, so
 // hair strokes and the corners of characters stay whole.
 platform::image::GreyImage Despeckled(const platform::image::GreyImage& page);
 
@@ -49,14 +49,14 @@ platform::image::GreyImage InkLevelled(platform::image::GreyImage page, int ink,
 // an "i", a decimal point and the smallest stroke of a character at 254 dpi are larger.
 platform::image::GreyImage Dusted(platform::image::GreyImage page);
 
-// Toner specks taken off: a dot of at most `size` pixels either way, standing clear of all other ink
+// Toner dots taken off: a dot of at most `size` pixels either way, standing clear of all other ink
 // by `gap` pixels and nowhere as dark as print, becomes paper. Print's own dots (a decimal point)
 // are as dark as its strokes and stay, and so does anything close to a character.
 platform::image::GreyImage Unspecked(platform::image::GreyImage page, int size, int gap);
 
-// Dots standing loose taken off, dark or light: on a copy a toner speck may be as dark as print, and
+// Dots standing loose taken off, dark or light: on a copy a toner dot may be as dark as print, and
 // one between or over the characters of a value makes its glyph unlike the same character's
-// elsewhere. A dot no larger than a toner speck, clear of all other ink, becomes paper unless it is
+// elsewhere. A dot no larger than a toner dot, clear of all other ink, becomes paper unless it is
 // print's own: a point on the baseline of a line of characters between two of them (a sum's decimal
 // point), or a dot inside a character with its ink all round (a dotted zero's). For the values,
 // which hold no other dots; a Han character's dots stand loose as well. `scale` is the page's pixels
@@ -70,14 +70,14 @@ platform::image::GreyImage DotsJoined(const platform::image::GreyImage& window, 
 
 // What the page needs before it is read.
 struct PageCondition {
-    double speckShare = 0;   // share of pixels that are lone specks
+    double speckShare = 0;   // share of pixels that are lone dots
     int paper = 255;         // the grey of the paper where it is darkest (a photocopy's ground)
     bool Speckled() const;
     bool GreyGround() const;
 };
 PageCondition Examine(const platform::image::GreyImage& page);
 
-// The page made ready for reading by the condition: despeckled, its ground and streaks levelled and
+// The page made ready for reading by the condition: cleared of lone dots, its ground and streaks levelled and
 // dusted where it needs it, else the page itself (a clean page is not touched). `scale` is the page's
 // pixels per sheet pixel.
 platform::image::GreyImage Cleaned(platform::image::GreyImage page, const PageCondition& condition, double scale);

@@ -1,7 +1,7 @@
 // The invoice date read from pages the page maker draws: a table of date pictures (the CJK fonts and
 // the monospaced ones, digits in a CJK font, characters close or apart, a slightly larger or smaller
 // print with grey noise, a shifted print layer, 1-bit, printed over the frame's rule) reads exactly and
-// sure; a day no month has, a ball-pen line across the date, a date faded under a speckled ground and
+// sure; a day no month has, a ball-pen line across the date, a date faded under a ground of toner dots and
 // one over the frame's rule are never passed as sure unless exact.
 #include <gtest/gtest.h>
 
@@ -154,6 +154,26 @@ TEST_F(DatesOfKindPages, ANeedlePrintedDateIsDoubtful) {
     for (unsigned seed : {3626u, 2801u, 5u}) {
         invoicepages::InvoicePage page;
         EXPECT_TRUE(ReadKindPage("needles", seed, page).date.doubtful) << seed;
+    }
+}
+
+// A print layer shifted onto the frame's rule: where ink ended on the rule only in characters that
+// losing a stroke to it cannot make (a 2 whose foot stands on it), the date is sure (print-shift 2934);
+// a 6 the rule ran through, read as a 0 in its line (print-shift 2907), is not.
+TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        unsigned seed;
+        bool sure;
+    } pagesRead[] = {{2934, true}, {2907, false}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        const FieldReading date = ReadKindPage("print-shift", p.seed, page).date;
+        if (p.sure) {
+            EXPECT_EQ(date.value, page.date) << p.seed;
+        }
+        EXPECT_EQ(!date.doubtful, p.sure) << p.seed << " read " << date.value;
+        EXPECT_TRUE(date.doubtful || date.value == page.date) << p.seed << " read " << date.value;
     }
 }
 
