@@ -443,40 +443,87 @@ Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
 // a G and a 6 differ by less than two prints of one symbol may.
 bool FellowsTell(char symbol) { return symbol == 'Q' || symbol == '7' || symbol == 'J'; }
 
+// The pairs a taxpayer id's alphabet holds (it has no I, O, S, V or Z): B and 8, D and Q and 0, G
+// and 6, J and 7.
+bool LookAlike(const std::string& symbol) { return symbol.size() == 1 && std::strchr("B8DQ0G6J7", symbol[0]) != nullptr; }
+
+// What the shape of the glyph of cell `k` of a value (`cells`, read as `symbols`) says of its
+// look-alike symbol, its ink at `threshold` or darker; `shape` is the evidence.
+Verdict LookAlikeVerdict(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& symbols,
+                         std::size_t k, int threshold, GlyphShapeEvidence& shape) {
+    const InkBlob& c = cells[k];
+    const char symbol = symbols[k][0];
+    shape = ShapeEvidence(page, GlyphBox{symbol, false, c.left, c.top, c.Width(), c.Height()}, threshold);
+    return ShapeVerdict(symbol, shape, ReachesBelowLine(cells, k));
+}
+
 }  // namespace
 
-bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyphs& id, const std::vector<ValueGlyphs>& fellows) {
-    // The pairs a taxpayer id's alphabet holds (it has no I, O, S, V or Z): B and 8, D and Q and 0, G
-    // and 6, J and 7.
-    static constexpr char kLookAlikes[] = "B8DQ0G6J7";
+bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyphs& id, const std::vector<ValueGlyphs>& fellows,
+                         const std::vector<ValueGlyphs>& sums) {
     const std::vector<InkBlob>& cells = id.cells;
     const std::vector<std::string>& symbols = id.symbols;
     if (symbols.size() != cells.size() || cells.empty()) return false;
-    std::vector<InkBlob> all = cells;
-    std::vector<std::string> allSymbols = symbols;
-    for (const ValueGlyphs& other : fellows)
-        if (other.symbols.size() == other.cells.size()) {
-            all.insert(all.end(), other.cells.begin(), other.cells.end());
-            allSymbols.insert(allSymbols.end(), other.symbols.begin(), other.symbols.end());
+    std::vector<const ValueGlyphs*> values = {&id};
+    for (const ValueGlyphs& v : fellows) values.push_back(&v);
+    for (const ValueGlyphs& v : sums) values.push_back(&v);
+    std::vector<InkBlob> all;
+    std::vector<std::string> allSymbols;
+    for (const ValueGlyphs* v : values)
+        if (v->symbols.size() == v->cells.size()) {
+            all.insert(all.end(), v->cells.begin(), v->cells.end());
+            allSymbols.insert(allSymbols.end(), v->symbols.begin(), v->symbols.end());
         }
     const std::vector<Fellows> alike = CompareFellowGlyphs(page, all, allSymbols, kAlikeGlyphs);
     const std::vector<Fellows> sameZero = CompareFellowGlyphs(page, all, allSymbols, kSameZero);
-    const int threshold = InkThreshold(cells);
+    std::vector<std::size_t> open;  // the id's look-alikes that their shape leaves open
+    std::vector<GlyphShapeEvidence> openShape;
     for (std::size_t k = 0; k < cells.size(); ++k) {
         // Any glyph unlike every other glyph read as its symbol in the same print was misread in one
         // of them.
         if (alike[k] == Fellows::kUnlike) return false;
-        if (symbols[k].size() != 1 || std::strchr(kLookAlikes, symbols[k][0]) == nullptr) continue;
-        const char symbol = symbols[k][0];
-        const InkBlob& c = cells[k];
-        const GlyphShapeEvidence shape = ShapeEvidence(page, GlyphBox{symbol, false, c.left, c.top, c.Width(), c.Height()}, threshold);
-        const bool below = ReachesBelowLine(cells, k);
-        const Verdict verdict = ShapeVerdict(symbol, shape, below);
+        if (!LookAlike(symbols[k])) continue;
+        GlyphShapeEvidence shape;
+        const Verdict verdict = LookAlikeVerdict(page, cells, symbols, k, InkThreshold(cells), shape);
         if (verdict == Verdict::kRefuted) return false;
-        if (verdict == Verdict::kConfirmed) continue;
+        if (verdict == Verdict::kOpen) open.push_back(k), openShape.push_back(shape);
+    }
+    if (open.empty()) return true;
+    // Prints of a symbol known as such, for the glyphs their shape leaves open: the sums' glyphs (read
+    // with digits alone, each is the digit read) and every look-alike glyph of the print that its own
+    // shape confirms, the id's own among them.
+    const int threshold = InkThreshold(all);
+    std::vector<Glyph> known;
+    std::vector<std::string> knownSymbols;
+    for (std::size_t v = 0; v < values.size(); ++v) {
+        const ValueGlyphs& value = *values[v];
+        if (value.symbols.size() != value.cells.size() || value.cells.empty()) continue;
+        const bool sum = v > fellows.size();
+        const int own = InkThreshold(value.cells);
+        for (std::size_t k = 0; k < value.cells.size(); ++k) {
+            GlyphShapeEvidence shape;
+            if (!sum && (!LookAlike(value.symbols[k]) ||
+                         LookAlikeVerdict(page, value.cells, value.symbols, k, own, shape) != Verdict::kConfirmed))
+                continue;
+            known.push_back(GlyphOf(page, value.cells[k], threshold));
+            knownSymbols.push_back(value.symbols[k]);
+        }
+    }
+    for (std::size_t i = 0; i < open.size(); ++i) {
+        const std::size_t k = open[i];
+        const char symbol = symbols[k][0];
+        // As close to a known print of its symbol as only two prints of one symbol come, in a box of
+        // its size to the pixel: it is one. (A small Q comes that close to a 0, but its tail makes
+        // its box larger by two pixels or more.)
+        const Glyph glyph = GlyphOf(page, cells[k], threshold);
+        bool print = false;
+        for (std::size_t j = 0; j < known.size() && !print; ++j)
+            print = knownSymbols[j] == symbols[k] && std::abs(glyph.width - known[j].width) <= 1 &&
+                    std::abs(glyph.height - known[j].height) <= 1 && Unlikeness(glyph, known[j]) <= kOneGlyph;
+        if (print) continue;
         // A 0 whose left side is not plainly curved may be a D; a Q without its tail below the line a
         // 9 with a speck beside it, which may look like another Q by little more than a 0 does.
-        const bool needsShape = (symbol == '0' && shape.left != LeftSide::kCurved) || (symbol == 'Q' && !below);
+        const bool needsShape = (symbol == '0' && openShape[i].left != LeftSide::kCurved) || (symbol == 'Q' && !ReachesBelowLine(cells, k));
         if (needsShape || !(FellowsTell(symbol) || symbol == '0') || alike[k] != Fellows::kAlike) return false;
         if (symbol == '0' && sameZero[k] != Fellows::kAlike) return false;
     }

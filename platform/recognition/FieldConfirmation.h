@@ -107,7 +107,11 @@ bool UnderBarCharactersConfirmed(const std::vector<std::string>& first, const st
 // straight stem, a curved side, a closed loop, a dot inside a 0, a J's hook, a 7's slant, a tail
 // below the line), or, for the pairs a glyph's likeness tells apart, where it looks like another
 // glyph read as it in `id` or in `fellows` (the same print's other values, in the same face and size;
-// a Q only with its tail below the line). Shape evidence against it refutes it.
-bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyphs& id, const std::vector<ValueGlyphs>& fellows);
+// a Q only with its tail below the line). Shape evidence against it refutes it. A digit read for one
+// of them is sure besides where its glyph stands within `kOneGlyph` of a glyph of `sums` read as that
+// digit (values read in digits alone, surely; a sum cannot hold a letter, and no letter of the faces
+// measured comes that near a digit of one shape with it). The sums' glyphs are fellows as well.
+bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyphs& id, const std::vector<ValueGlyphs>& fellows,
+                         const std::vector<ValueGlyphs>& sums = {});
 
 }  // namespace platform::recognition

@@ -705,13 +705,11 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     }
     // An id without its check character: its letters and digits of one shape must show by their own
     // shape, or look like others so read, which they are (in the other id, or in a sum read surely:
-    // printed in the same face and size, a sum holds digits only).
+    // printed in the same face and size, a sum holds digits only, each a print of the digit read).
     const ValueGlyphs buyerPrint = printed(buyerValue), sellerPrint = printed(sellerValue);
     for (auto [id, print, other] : {std::tuple{&reading.buyerId, &buyerPrint, &sellerPrint}, std::tuple{&reading.sellerId, &sellerPrint, &buyerPrint}}) {
         if (id->doubtful || checked(id->value)) continue;
-        std::vector<ValueGlyphs> fellows = sums;
-        fellows.push_back(*other);
-        if (!LookAlikesConfirmed(text.Page(), *print, fellows)) id->doubtful = true;
+        if (!LookAlikesConfirmed(text.Page(), *print, {*other}, sums)) id->doubtful = true;
     }
     // On a photocopy a speck can close a letter into another as well (a J's hook into a U): an id's
     // letters and digits are questioned as the digits above are.

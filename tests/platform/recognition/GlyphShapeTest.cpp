@@ -124,7 +124,48 @@ TEST_P(GlyphShapeInFace, ALetterReadAsItsDigitStaysDoubtful) {
         wrong.symbols[m.cell] = m.as;
         EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, wrong, {})) << right[m.cell] << " read as " << m.as;
         EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, wrong, sums)) << right[m.cell] << " read as " << m.as << " beside the sum";
+        EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, wrong, {}, sums)) << right[m.cell] << " read as " << m.as << " beside the sum's digits";
     }
+}
+
+// A letter and the digit of its shape, printed small (a value of a scan at 200 dpi) where its shape
+// tells little: never as close as two prints of one symbol, so that a sum's print of the digit cannot
+// pass the letter read as that digit. A small Q comes that close to a 0, but its tail makes its box
+// larger by two pixels or more.
+TEST(GlyphShapeSmall, ALetterStaysApartFromItsDigitsPrint) {
+    const std::string printed = "B8D0G6J7Q0";
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (const int pixels : {16, 18, 20, 22, 24, 26, 30}) {
+            const std::string where = std::string(invoicepages::FontName(face)) + " " + std::to_string(pixels) + ": ";
+            // An id "1", letter, "2", "3" (its line known), beside a sum holding the digit.
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, "1" + printed + "23");
+            ASSERT_EQ(g.cells.size(), printed.size() + 3);
+            for (std::size_t k = 1; k + 1 < printed.size() + 1; k += 2) {
+                const char letter = printed[k - 1];
+                const std::string digit(1, printed[k]);
+                const rec::InkBlob &l = g.cells[k], &d = g.cells[k + 1];
+                const bool sizeApart = std::abs(l.Width() - d.Width()) >= 2 || std::abs(l.Height() - d.Height()) >= 2;
+                const bool close = rec::CompareFellowGlyphs(g.page, {l, d}, {digit, digit}, rec::kOneGlyph)[0] == rec::Fellows::kAlike;
+                EXPECT_TRUE(sizeApart || !close) << where << letter;
+                // A Q read as a 0 is left to its tail below the line (see CellsFitCharacters).
+                if (letter == 'Q') continue;
+                const rec::ValueGlyphs misread{{g.cells.front(), l, g.cells[printed.size() + 1], g.cells.back()}, {"1", digit, "2", "3"}};
+                EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, misread, {}, {rec::ValueGlyphs{{d}, {digit}}}))
+                    << where << letter << " read as " << digit;
+            }
+        }
+}
+
+TEST(GlyphShapeSmall, ADigitOpenByItsShapeIsSureBesideTheSumsPrint) {
+    // An 8 printed 18 pixels high: its left side measures neither straight nor curved.
+    const PrintedGlyphs g = PrintGlyphs(0, 18, "88");
+    ASSERT_EQ(g.cells.size(), 2u);
+    ASSERT_EQ(EvidenceOf(g, 0).left, rec::LeftSide::kUnsure);
+    const rec::ValueGlyphs id{{g.cells[0]}, {"8"}};
+    const rec::ValueGlyphs sum{{g.cells[1]}, {"8"}};
+    EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, id, {}));
+    EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, id, {sum}));
+    EXPECT_TRUE(rec::LookAlikesConfirmed(g.page, id, {}, {sum}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faces, GlyphShapeInFace,
