@@ -20,6 +20,7 @@
 #include "platform/recognition/PageCleaning.h"
 #include "platform/recognition/PageText.h"
 #include "platform/recognition/SheetLayout.h"
+#include "platform/recognition/TaxpayerIdReading.h"
 
 namespace platform::recognition {
 namespace {
@@ -474,6 +475,47 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     v.why.clear();
 }
 
+// A taxpayer number still doubtful, read again from its cells (see TaxpayerIdFromCells): the cells'
+// reading takes the line's place, sure, where the page's glyphs confirm it character by character.
+// Otherwise, where the line's reading fails the check character and the cells' holds it, the cells'
+// is offered to the operator instead, doubtful.
+void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text, Value& v, const std::vector<ValueGlyphs>& fellows) {
+    if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
+    ValueInk ink = ValueCells(text.Page(), text, v.word);
+    // A character the line left out at an end stands beside its word: the word is taken a
+    // character's room wider on both sides, where nothing else is foreign then.
+    if (ink.foreign && ink.why == "ink beside the value") {
+        Word wider = v.word;
+        const int h = std::max(1, v.word.bottom - v.word.top);
+        wider.left -= h, wider.right += h;
+        ink = ValueCells(text.Page(), text, wider);
+    }
+    if (ink.foreign || (ink.cells.size() != 18 && ink.cells.size() != 20)) return;
+    const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && SameCells(v.apart->cells, ink.cells);
+    CellsReading apart = known ? v.apart->reading : ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters);
+    ReadUnsureCellsAgain(latin, text, ink.cells, kTaxpayerIdCharacters, apart);
+    const std::string id = TaxpayerIdFromCells(text.Page(), ink.cells, v.word.symbols, apart, fellows);
+    if (id.empty()) {
+        if (apart.complete && apart.text.size() == 18 && TaxpayerIdHolds(apart.text) && !TaxpayerIdLengthHolds(v.reading.value))
+            v.reading.value = apart.text;
+        return;
+    }
+    Word cells;
+    for (std::size_t k = 0; k < ink.cells.size(); ++k) {
+        Symbol s;
+        s.text = apart.characters[k];
+        s.confidence = apart.confidence[k];
+        s.left = ink.cells[k].left, s.top = ink.cells[k].top, s.right = ink.cells[k].right, s.bottom = ink.cells[k].bottom;
+        cells.Add(s);
+    }
+    cells.confidence = cells.lowest;
+    v.word = cells;
+    v.reading.value = id;
+    v.reading.confidence = cells.lowest;
+    v.reading.doubtful = false;
+    v.why.clear();
+}
+
 // Each sum is printed after its "¥"; no rate of the tax is above 17 %, so a tax above that share of
 // the amount (or of the other sign) shows that one of the two was misread, and so does a tax that is
 // not the amount's at any rate in use. `amountUnread` (`taxUnread`) tells that the amount was not
@@ -694,6 +736,11 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         std::vector<ValueGlyphs> fellows = sums;
         if (!other->reading.doubtful) fellows.push_back(printed(*other));
         ConfirmTaxpayerId(latin, text, checked, *value, fellows);
+    }
+    for (auto [value, other] : {std::pair{&buyerValue, &sellerValue}, std::pair{&sellerValue, &buyerValue}}) {
+        std::vector<ValueGlyphs> fellows = sums;
+        if (!other->reading.doubtful) fellows.push_back(printed(*other));
+        TaxpayerIdFromItsCells(latin, text, *value, fellows);
     }
     reading.buyerId = buyerValue.reading;
     reading.sellerId = sellerValue.reading;

@@ -1,0 +1,45 @@
+// A taxpayer number read wrong in its line: the line's reader weighs each glyph by its neighbours and
+// can drop a narrow character between two wide ones, read one twice, or take a letter for a digit of
+// nearly its shape (a Q for a 0). Its cells (connected components, one per printed character) read
+// apart give the number by another method; that reading replaces the line's only where every
+// character of it is confirmed a second time, independently: by the line's reading of the same cell,
+// or by the cell's glyph matching the glyphs of its symbol read surely on the same page (the number's
+// own agreed characters, the other number and the sums, printed in the same face and size).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/recognition/FieldConfirmation.h"
+
+namespace platform::recognition {
+
+// The line's symbols placed in the cells (left to right): each cell's symbol where exactly one symbol
+// of the line has its middle in it, and that symbol's confidence; "" and 0 elsewhere (a character the
+// line dropped, or read as two).
+struct SymbolsInCells {
+    std::vector<std::string> symbols;
+    std::vector<int> confidence;
+};
+SymbolsInCells PlaceSymbols(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line);
+
+// The cells the reading apart left unsure (none read there, more than one, or one under the bar) read
+// once more each alone on clean paper, at most `most` of them: a cell so read above the bar takes that
+// reading in `apart`. A value with more unsure cells stays as it is.
+void ReadUnsureCellsAgain(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells, const char* whitelist,
+                          CellsReading& apart, std::size_t most = 4);
+
+// The taxpayer number the cells read apart (`apart`) give instead of the line's reading (`line`):
+// only an 18-character number whose check character holds, or one of 20, both with the six digits of
+// a division near their start, each character read apart above the bar, standing on the line as its
+// symbol does and looking like the number's other glyphs of its symbol; and each character either
+// read alike by the line above the bar, or matched by its glyph to that symbol among the page's sure
+// glyphs (`fellows` and the agreed characters) and not to the line's symbol there, or, a Q, reaching
+// below the line with its tail as nothing else of the alphabet but a J does. Of an 18-character
+// number one character the line did not read (dropped, or read under the bar) may stay unmatched: the
+// check character, over the other seventeen confirmed twice, leaves it the one symbol read apart.
+// "" where it is not so confirmed, or where it is the line's reading itself.
+std::string TaxpayerIdFromCells(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<Symbol>& line,
+                                const CellsReading& apart, const std::vector<ValueGlyphs>& fellows);
+
+}  // namespace platform::recognition

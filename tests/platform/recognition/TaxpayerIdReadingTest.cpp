@@ -1,0 +1,212 @@
+// A taxpayer number read again from its cells: the cells' reading takes the line's place only where
+// each of its characters is read alike by the line or matched by its glyph to the page's glyphs of its
+// symbol, and the number holds its check (or has 20 characters, each confirmed).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/recognition/FieldStage.h"
+#include "platform/recognition/TaxpayerIdReading.h"
+#include "tests/platform/recognition/EngineTest.h"
+#include "tests/support/Oracle.h"
+
+namespace rec = platform::recognition;
+
+namespace {
+
+// Glyphs drawn on a grid of 4 x 4 pixel squares, "#" ink; a Q's tail reaches a row below the line.
+using IdShape = std::vector<std::string>;
+const std::map<char, IdShape> kIdShapes = {
+    {'0', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
+    {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..##", ".####", "....#"}},
+    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
+    {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
+    {'J', {"#####", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}},
+};
+constexpr int kIdSquare = 4, kIdPitch = 30, kIdTop = 20;
+
+struct DrawnId {
+    platform::image::GreyImage page;
+    std::vector<rec::InkBlob> cells;
+};
+
+DrawnId DrawId(const std::string& printed) {
+    DrawnId d;
+    d.page.width = 40 + kIdPitch * static_cast<int>(printed.size()), d.page.height = 80;
+    d.page.pixels.assign(static_cast<std::size_t>(d.page.width) * d.page.height, 245);
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        const IdShape& s = kIdShapes.at(printed[i]);
+        const int left = 20 + kIdPitch * static_cast<int>(i);
+        for (std::size_t r = 0; r < s.size(); ++r)
+            for (std::size_t c = 0; c < s[r].size(); ++c)
+                if (s[r][c] == '#')
+                    for (int y = 0; y < kIdSquare; ++y)
+                        for (int x = 0; x < kIdSquare; ++x)
+                            d.page.pixels[static_cast<std::size_t>(kIdTop + static_cast<int>(r) * kIdSquare + y) * d.page.width + left +
+                                          static_cast<int>(c) * kIdSquare + x] = 20;
+        d.cells.push_back(rec::InkBlob{left, kIdTop, left + 5 * kIdSquare, kIdTop + static_cast<int>(s.size()) * kIdSquare, 0, 20});
+    }
+    return d;
+}
+
+// The line's reading: `read` one symbol per cell, a space for a cell it dropped; `confidence` for each.
+std::vector<rec::Symbol> LineOf(const DrawnId& d, const std::string& read, int confidence, std::size_t weak = std::string::npos) {
+    std::vector<rec::Symbol> line;
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        if (read[k] == ' ') continue;
+        rec::Symbol s;
+        s.text = std::string(1, read[k]);
+        s.confidence = k == weak ? 40 : confidence;
+        s.left = d.cells[k].left, s.right = d.cells[k].right, s.top = d.cells[k].top, s.bottom = d.cells[k].bottom;
+        line.push_back(s);
+    }
+    return line;
+}
+
+rec::CellsReading ApartOf(const std::string& read, int confidence) {
+    rec::CellsReading a;
+    a.complete = true;
+    a.text = read;
+    a.lowest = confidence;
+    for (const char c : read) a.characters.emplace_back(1, c), a.confidence.push_back(confidence), a.crowded.push_back(false);
+    return a;
+}
+
+// An 18-character number whose check holds, from `body` (17 characters) with its characters at
+// `free` and the one after chosen among the drawn ones so that the check character is drawn too.
+std::string CheckedId(std::string body, std::size_t free) {
+    for (const auto& [a, shapeA] : kIdShapes)
+        for (const auto& [b, shapeB] : kIdShapes) {
+            body[free] = a, body[free + 1] = b;
+            for (const auto& [check, s] : kIdShapes)
+                if (rec::TaxpayerIdHolds(body + check)) return body + check;
+        }
+    return "";
+}
+
+std::string With(std::string s, std::size_t k, char c) {
+    s[k] = c;
+    return s;
+}
+
+struct IdFromCellsCase {
+    const char* name;
+    char printedAt;          // the glyph printed at cell `at`
+    char lineAt;             // what the line read there (' ': nothing)
+    char apartAt;            // what the cells' reading read there
+    int apartConfidence;
+    bool taken;              // the cells' reading takes the line's place
+};
+
+void PrintTo(const IdFromCellsCase& c, std::ostream* os) { *os << c.name; }
+
+class IdFromCells : public ::testing::TestWithParam<IdFromCellsCase> {};
+
+TEST_P(IdFromCells, TakesTheCellsReadingOnlyWhereEachCharacterIsConfirmed) {
+    const IdFromCellsCase& c = GetParam();
+    constexpr std::size_t at = 9;
+    // The number the cells read holds its check; the glyph printed at `at` may be another (misread
+    // apart). Another Q and 0 stand in the number, read alike by both, so that a glyph in question has
+    // fellows.
+    const std::string apartRead = CheckedId(With("91110710Q10J79190", at, c.apartAt), 15);
+    ASSERT_EQ(apartRead.size(), 18u);
+    const std::string printed = With(apartRead, at, c.printedAt);
+    const DrawnId d = DrawId(printed);
+    const std::string lineRead = With(printed, at, c.lineAt);
+    const std::string got = rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, lineRead, 95), ApartOf(apartRead, c.apartConfidence), {});
+    EXPECT_EQ(got, c.taken ? apartRead : "") << printed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, IdFromCells,
+    ::testing::Values(IdFromCellsCase{"DroppedByTheLineMatchedByItsGlyph", '7', ' ', '7', 95, true},
+                      IdFromCellsCase{"QReadAsZeroByTheLineMatchedByItsTail", 'Q', '0', 'Q', 95, true},
+                      IdFromCellsCase{"ZeroReadAsQApartLooksLikeTheLinesZero", '0', '0', 'Q', 95, false},
+                      IdFromCellsCase{"ReadApartUnderTheBar", '7', ' ', '7', 60, false},
+                      IdFromCellsCase{"TheLinesOwnReading", '1', '1', '1', 95, false}),
+    [](const ::testing::TestParamInfo<IdFromCellsCase>& i) { return std::string(i.param.name); });
+
+TEST(TaxpayerIdReading, OneUnmatchedCharacterOnlyWithTheCheckAndWhereTheLineReadNothing) {
+    // The only J of the number, dropped by the line: no other J on the page to match it.
+    const std::string truth = CheckedId("9111071001J070910", 14);
+    ASSERT_EQ(truth.size(), 18u);
+    ASSERT_EQ(std::count(truth.begin(), truth.end(), 'J'), 1) << truth;
+    const DrawnId d = DrawId(truth);
+    const std::size_t j = truth.find('J');
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(truth, j, ' '), 95), ApartOf(truth, 95), {}), truth);
+    // Read by the line as another symbol above the bar, the J stands against it.
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(truth, j, '7'), 95), ApartOf(truth, 95), {}), "");
+    // Read by the line under the bar, it tells nothing against it.
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(truth, j, '7'), 95, j), ApartOf(truth, 95), {}), truth);
+    // Two characters unmatched: the check settles one at most.
+    const std::string twoJ = CheckedId("91110710J1J070910", 14);
+    ASSERT_EQ(twoJ.size(), 18u);
+    const DrawnId d2 = DrawId(twoJ);
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(With(twoJ, 8, ' '), 10, ' '), 95), ApartOf(twoJ, 95), {}), "");
+    // A number of 20 carries no check: its unmatched J stays in doubt.
+    const std::string twenty = truth + "01";
+    const DrawnId d20 = DrawId(twenty);
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d20.page, d20.cells, LineOf(d20, With(twenty, j, ' '), 95), ApartOf(twenty, 95), {}), "");
+}
+
+TEST(TaxpayerIdReading, AQWithoutFellowsIsToldFromAZeroByItsTailBelowTheLine) {
+    // The number's only Q, read as a 0 by the line: no fellow glyph to match, but its tail.
+    const std::string id = CheckedId("91110710719Q07910", 14);
+    ASSERT_EQ(id.size(), 18u);
+    ASSERT_EQ(std::count(id.begin(), id.end(), 'Q'), 1) << id;
+    const std::size_t q = id.find('Q');
+    const DrawnId tailed = DrawId(id);
+    EXPECT_EQ(rec::TaxpayerIdFromCells(tailed.page, tailed.cells, LineOf(tailed, With(id, q, '0'), 95), ApartOf(id, 95), {}), id);
+    // A 0 printed there and read as a Q apart has no tail, and looks like the number's other zeros.
+    const std::string printed = With(id, q, '0');
+    const DrawnId plain = DrawId(printed);
+    EXPECT_EQ(rec::TaxpayerIdFromCells(plain.page, plain.cells, LineOf(plain, printed, 95), ApartOf(id, 95), {}), "");
+}
+
+TEST(TaxpayerIdReading, TheLinesSymbolsArePlacedOnlyWhereOneFallsInACell) {
+    const DrawnId d = DrawId("7107");
+    std::vector<rec::Symbol> line = LineOf(d, "7 07", 90);
+    rec::Symbol doubled = line.back();
+    doubled.text = "1";
+    line.push_back(doubled);
+    const rec::SymbolsInCells placed = rec::PlaceSymbols(d.cells, line);
+    EXPECT_EQ(placed.symbols, (std::vector<std::string>{"7", "", "0", ""}));
+    EXPECT_EQ(placed.confidence, (std::vector<int>{90, 0, 90, 0}));
+}
+
+struct MisreadIdPage {
+    const char* name;
+    const char* kind;
+    unsigned seed;
+    bool buyer;  // the buyer's number, else the seller's
+};
+
+void PrintTo(const MisreadIdPage& c, std::ostream* os) { *os << c.name; }
+
+class IdsMisreadInTheirLine : public recognitiontest::EngineTest, public ::testing::WithParamInterface<MisreadIdPage> {};
+
+// Pages as the page kinds draw them whose taxpayer number the line read wrong (a Q taken for a 0, a
+// character read twice or dropped, a stray 0 before it), its check character failing: read from its
+// cells, confirmed by the page's glyphs, it is read exactly and sure.
+TEST_P(IdsMisreadInTheirLine, AreReadFromTheirCellsExactlyAndSure) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const MisreadIdPage& c = GetParam();
+    invoicepages::InvoicePage page;
+    const rec::SheetReading reading = ReadKindPage(c.kind, c.seed, page);
+    const rec::FieldReading& id = c.buyer ? reading.buyerId : reading.sellerId;
+    EXPECT_EQ(id.value, c.buyer ? page.buyerId : page.sellerId);
+    EXPECT_FALSE(id.doubtful);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KindPages, IdsMisreadInTheirLine,
+    ::testing::Values(MisreadIdPage{"QReadAsZero", "clean", 2516, true}, MisreadIdPage{"ACharacterReadTwice", "clean", 2506, false},
+                      MisreadIdPage{"ACharacterDropped", "one-bit", 2507, false},
+                      MisreadIdPage{"AZeroBeforeIt", "dpi-200", 2513, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
