@@ -87,12 +87,17 @@ bool RuleMayHaveTakenStroke(const std::vector<ErasedRule>& crossing, const Word&
 
 // A sum's point read apart: set alone on the strip, the small dot may be read as nothing, or unsure.
 // Where the cell before a sum's last two digits is a dot by its shape, on the digits' line, and the
-// reading apart put nothing else there, that cell reads as the point.
-void SettlePoint(const std::vector<InkBlob>& cells, CellsReading& apart) {
+// reading apart put nothing else there, that cell reads as the point. With `whatever`, it reads as
+// the point whatever was read there: a rule the sum was printed over runs through the dot on the
+// page with its rules (read there as a "-", a "7" or crowded), yet what is a dot without the rule was
+// one with it, since a rule's erasing leaves the strokes of any character across it.
+void SettlePoint(const std::vector<InkBlob>& cells, CellsReading& apart, bool whatever = false) {
     if (cells.size() < 4 || apart.characters.size() != cells.size()) return;
     const std::size_t k = cells.size() - 3;
-    if (!PointShaped(cells, k) || (!apart.characters[k].empty() && apart.characters[k] != ".") || apart.crowded[k]) return;
+    if (!PointShaped(cells, k)) return;
+    if (!whatever && ((!apart.characters[k].empty() && apart.characters[k] != ".") || apart.crowded[k])) return;
     apart.characters[k] = ".";
+    apart.crowded[k] = false;
     apart.confidence[k] = 100;
     apart.text.clear();
     apart.lowest = 100;
@@ -155,7 +160,7 @@ bool RuleThroughCharacters(const std::vector<ErasedRule>& crossing, const Word& 
 // every character reads the same, confidently.
 bool ReadApartWithRules(tesseract::TessBaseAPI& latin, const PageText& original, const std::vector<ErasedRule>& crossing,
                         const Word& word, const std::vector<InkBlob>& cells, const char* whitelist) {
-    if (cells.size() < 2 || cells.size() != word.symbols.size()) return false;
+    if (cells.size() < 4 || cells.size() != word.symbols.size()) return false;
     const double pitch = static_cast<double>((cells.back().left + cells.back().right) - (cells.front().left + cells.front().right)) /
                          (2.0 * static_cast<double>(cells.size() - 1));
     const int h = std::max(1, word.bottom - word.top);
@@ -173,7 +178,8 @@ bool ReadApartWithRules(tesseract::TessBaseAPI& latin, const PageText& original,
         widened.push_back(w);
     }
     CellsReading apart = ReadCellsApart(latin, original, widened, whitelist);
-    SettlePoint(cells, apart);
+    // The point is no stroke a rule could have taken: only the digits must read the same.
+    SettlePoint(cells, apart, word.symbols[cells.size() - 3].text == ".");
     if (!apart.complete || apart.strayOutside || apart.lowest < kConfidentCharacter) return false;
     std::string first;
     for (const Symbol& c : word.symbols) first += c.text;
@@ -185,6 +191,12 @@ struct Value {
     Word word;
     bool found = false;
     std::string why;  // why it is doubtful
+    // A sum's reading on the page with its rules where it differs from the value, though its cells read
+    // apart with the rules agree with the value: its partner must tell them apart (see SumsSettled).
+    std::string contested;
+    // A sum's characters (indices into `word.symbols`) whose glyphs look like none of the value's others
+    // read as their digits though both readings agree on them: its partner must settle them.
+    std::vector<std::size_t> partnerBound;
     // Its cells as read apart, and how: a taxpayer number looked at again once the sums are known
     // has the same cells, and reading them apart again would cost a tenth of a page for the same answer.
     struct Apart {
@@ -195,6 +207,29 @@ struct Value {
     };
     std::optional<Apart> apart;
 };
+
+// The cells of a sum whose readings agree on every character, confidently and one to a cell, that
+// only the glyph comparison within the value questions: the glyphs unlike the value's others read as
+// their digits (a threshold or noise changes one print of a digit more than another). Empty where the
+// readings differ anywhere, or where a glyph looks like another read as another symbol.
+std::vector<std::size_t> OnlyUnlikeGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                                          const std::vector<std::string>& first, const CellsReading& apart) {
+    const std::size_t n = cells.size();
+    if (apart.strayOutside || first.size() != n || apart.characters.size() != n || apart.confidence.size() != n || apart.crowded.size() != n)
+        return {};
+    for (std::size_t k = 0; k < n; ++k)
+        if (apart.characters[k] != first[k] || apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return {};
+    const std::vector<bool> likeAnother = AlikeAnotherSymbol(page, cells, first);
+    if (std::find(likeAnother.begin(), likeAnother.end(), true) != likeAnother.end()) return {};
+    const std::vector<Fellows> alike = CompareFellowGlyphs(page, cells, first);
+    std::vector<std::size_t> unlike;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (alike[k] != Fellows::kUnlike) continue;
+        if (first[k].size() != 1 || !std::isdigit(static_cast<unsigned char>(first[k][0]))) return {};
+        unlike.push_back(k);
+    }
+    return unlike;
+}
 
 bool SameCells(const std::vector<InkBlob>& a, const std::vector<InkBlob>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const InkBlob& x, const InkBlob& y) {
@@ -336,9 +371,15 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         return v;
     }
     if (!ReadingsAgree(text.Page(), ink.cells, first, again, check, v.why)) {
-        v.reading.doubtful = true;
-        v.reading.confidence = std::min(v.reading.confidence, again.lowest) / 2;
-        return v;
+        // A sum read alike twice whose only fault is a glyph unlike the value's others read as its
+        // digit goes on, its partner to settle that digit.
+        v.partnerBound = nearly != nullptr ? OnlyUnlikeGlyphs(text.Page(), ink.cells, first, again) : std::vector<std::size_t>{};
+        if (v.partnerBound.empty()) {
+            v.reading.doubtful = true;
+            v.reading.confidence = std::min(v.reading.confidence, again.lowest) / 2;
+            return v;
+        }
+        v.why.clear();
     }
     // A value printed over a rule was read with the rule erased, and with it any stroke of its own
     // that lay along the rule (the bar of a 7 read as a 1): where ink ended on the rule inside a
@@ -352,9 +393,13 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         Word withRule;
         const FieldReading ruled =
             NearestMatch(erased->original->Words(latin, line, whitelist, tesseract::PSM_SINGLE_LINE), line, pattern, &withRule);
-        // A rule through the line may leave the line's reading nothing at all: a sum's characters
-        // (a sum must fit its partner besides) are read then one by one with the rule across each.
-        const bool settled = ruled.value.empty() && nearly != nullptr && ReadApartWithRules(latin, *erased->original, crossing, v.word, ink.cells, whitelist);
+        // A rule through the line may leave the line's reading nothing at all, or lead it astray (a 5
+        // with the rule through its bowl read as a 9): a sum's characters are read then one by one with
+        // the rule across each, and where the line read otherwise, its partner must fit the value and
+        // not the line's reading.
+        const bool settled =
+            ruled.value != v.reading.value && nearly != nullptr && ReadApartWithRules(latin, *erased->original, crossing, v.word, ink.cells, whitelist);
+        if (settled && !ruled.value.empty()) v.contested = ruled.value;
         if (ruled.value != v.reading.value && !settled) {
             v.reading.doubtful = true;
             v.why = "read \"" + ruled.value + "\" with the rule it was printed over";
@@ -541,6 +586,47 @@ void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnr
     if (!TaxFitsAmount(amount.value, tax.value)) amount.doubtful = tax.doubtful = true;
 }
 
+// A sum left to its partner (`Value::contested`, `Value::partnerBound`) holds only where the partner,
+// sure and owing nothing to this one, fits it and would fit neither the line's other reading nor the
+// value with any other digit in a questioned place (a digit of the amount's cents changes the tax by
+// less than a cent: there the partner settles nothing).
+void SumsSettled(const Value& amountValue, const Value& taxValue, FieldReading& amount, FieldReading& tax) {
+    const auto settled = [](const Value& value, const FieldReading& field, const Value& partner, const FieldReading& other, bool isAmount) {
+        if ((value.contested.empty() && value.partnerBound.empty()) || field.doubtful) return true;
+        if (!partner.found || other.doubtful || !partner.contested.empty() || !partner.partnerBound.empty()) return false;
+        const auto fits = [&](const std::string& sum) { return isAmount ? TaxFitsAmount(sum, other.value) : TaxFitsAmount(other.value, sum); };
+        if (!fits(field.value) || (!value.contested.empty() && fits(value.contested))) return false;
+        // Each questioned digit's place in the value (the word is the value after its "¥").
+        const std::string yuan = "¥";
+        const std::string& printed = value.word.text;
+        const std::size_t skip = printed.rfind(yuan, 0) == 0 ? yuan.size() : 0;
+        if (printed.substr(skip) != field.value) return false;
+        std::size_t at = 0;
+        std::vector<std::size_t> places;
+        for (std::size_t k = 0; k < value.word.symbols.size(); ++k) {
+            if (std::find(value.partnerBound.begin(), value.partnerBound.end(), k) != value.partnerBound.end()) {
+                if (at < skip) return false;
+                places.push_back(at - skip);
+            }
+            at += value.word.symbols[k].text.size();
+        }
+        for (const std::size_t place : places) {
+            if (place >= field.value.size()) return false;
+            for (char d = '0'; d <= '9'; ++d) {
+                if (d == field.value[place]) continue;
+                std::string other = field.value;
+                other[place] = d;
+                if (fits(other)) return false;
+            }
+        }
+        return true;
+    };
+    const bool amountHolds = settled(amountValue, amount, taxValue, tax, true);
+    const bool taxHolds = settled(taxValue, tax, amountValue, amount, false);
+    if (!amountHolds) amount.doubtful = true;
+    if (!taxHolds) tax.doubtful = true;
+}
+
 }  // namespace
 
 bool TaxpayerIdHolds(const std::string& id) {
@@ -719,6 +805,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         CharactersQuestioned(latin, valueText, {{&codeValue, &reading.code, kDigits}, {&numberValue, &reading.number, kDigits}});
         CharactersQuestioned(latin, valueText, {{&amountValue, &reading.amount, kMoneyCharacters}, {&taxValue, &reading.tax, kMoneyCharacters}});
     }
+    SumsSettled(amountValue, taxValue, reading.amount, reading.tax);
     // The taxpayer numbers are printed in the same face and size as the sums: a character of one that
     // its reading apart left unconfirmed may look like a glyph of a sum read surely, or of the other
     // number, read as its symbol.
