@@ -193,18 +193,34 @@ constexpr int kBlockPlay = 40;
 // kOnRule marks every pixel of a rule's band, touched or not.
 constexpr std::uint8_t kAcross = 1, kUpright = 2, kOnRule = 4;
 
+// Where the area's rule lies across on the page (the form's, not the print layer's).
+int AreaRuleX(const PageText& text) {
+    FormPlacement unshifted = text.Form();
+    unshifted.printOffsetX = 0;
+    return static_cast<int>(PageText(text.Page(), unshifted, text.Monitor()).X(sh::kCipherAreaRule));
+}
+
+// How far across beyond its box the cipher block may reach: a block printed against the area's rule
+// or the frame's touches or crosses it, and a character the area's edge cut would be lost.
+constexpr int kBlockPlayAcross = 20;
+
 // Where the cipher block may lie: its box placed by the print offset and grown up and down by
-// kBlockPlay, widened across to take in its box on the form as well. The offset is the one the other
-// values' text tells; a block printed apart from them (nearer its box's left end than they suggest)
-// still lies within its box on the form. Up and down the play covers the block's own; the rows the
-// area is grown by are kept to it, as the threshold leaves them out.
+// kBlockPlay, widened across to take in its box on the form as well, and either end by
+// kBlockPlayAcross (on the left no further than the area's rule: the caption lies beyond it). The
+// offset is the one the other values' text tells; a block printed apart from them (nearer its box's
+// left end than they suggest) still lies within its box on the form. Up and down the play covers the
+// block's own; the rows the area is grown by are kept to it, as the threshold leaves them out.
 Zone CipherAreaZone(const PageText& text) {
     const Zone printed = text.ZoneOf(sh::kCipherArea, 0, kBlockPlay);
     FormPlacement unshifted = text.Form();
     unshifted.printOffsetX = 0;
     const Zone onForm = PageText(text.Page(), unshifted, text.Monitor()).ZoneOf(sh::kCipherArea, 0, kBlockPlay);
     if (printed.width <= 0 || printed.height <= 0 || onForm.width <= 0) return printed;
-    const int left = std::min(printed.left, onForm.left), right = std::max(printed.Right(), onForm.Right());
+    const int play = static_cast<int>(text.Length(kBlockPlayAcross));
+    const int rule = AreaRuleX(text);
+    int left = std::min(printed.left, onForm.left);
+    if (left > rule) left = std::max(left - play, rule);
+    const int right = std::max(printed.Right(), onForm.Right()) + play;
     return text.Clipped(left, printed.top, right - left, printed.height, printed.centreX, printed.centreY);
 }
 
@@ -477,7 +493,7 @@ public:
                             d += diff * diff, ++seen;
                         }
                     // Too much of the window under a band: the rest may not tell the symbols apart.
-                    if (5 * seen < 4 * w * h) return 0;
+                    if (4 * seen < 3 * w * h) return 0;
                     nearest = std::min(nearest, d / seen);
                 }
             if (nearest < best)
@@ -630,6 +646,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     struct Row {
         std::vector<double> centres;
         int top = 0, bottom = 0;
+        // The inner ends of ink the area's edges cut, left and right (-1 where none).
+        int cutLeft = -1, cutRight = -1;
     };
     std::vector<Row> rows;
     std::vector<std::vector<std::pair<int, int>>> runInk;  // each row's runs of ink across: their ink and width
@@ -641,11 +659,15 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         Row row{{}, top, bottom};
         std::vector<std::pair<int, int>> inkOf;
         for (const auto& [x0, x1] : Runs(columnInk, 1, 1)) {
-            // Ink the area's edge cuts is no whole character of the block (the caption left of it).
-            if (x0 == 0 || x1 == sub.width - 1) continue;
             int total = 0;
             for (int x = x0; x <= x1; ++x) total += columnInk[static_cast<std::size_t>(x)];
-            if (total >= 10 * scale) row.centres.push_back((x0 + x1) / 2.0), inkOf.emplace_back(total, x1 - x0 + 1);
+            if (total < 10 * scale) continue;
+            // Ink the area's edge cuts is no whole character of the block (the caption left of it);
+            // where it lies is kept, as the block may reach that far.
+            if (x0 == 0) row.cutLeft = x1;
+            if (x1 == sub.width - 1) row.cutRight = x0;
+            if (x0 == 0 || x1 == sub.width - 1) continue;
+            row.centres.push_back((x0 + x1) / 2.0), inkOf.emplace_back(total, x1 - x0 + 1);
         }
         rows.push_back(std::move(row));
         runInk.push_back(std::move(inkOf));
@@ -729,12 +751,21 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     }
 
     // A row is settled when each column of the grid holds one of its characters and no other ink of
-    // it stands between the columns (ink beyond the block's ends, a caption's, is not the cipher's).
+    // it stands between the columns (ink beyond the block's ends, a caption's, is not the cipher's),
+    // and no ink the area's edge cut reaches within a column of its ends: that may be a character of
+    // the row the area left out, and the rest a row of another length. (An area that begins left of
+    // its rule takes in the caption, which its left edge may cut anywhere.)
+    const bool captionOutside = AreaRuleX(text) <= 0;
     bool settled = true;
     for (const Row& row : rows) {
+        if ((captionOutside && row.cutLeft >= 0 && row.cutLeft > left - pitch) ||
+            (row.cutRight >= 0 && row.cutRight < left + rowLength * pitch))
+            settled = false;
         std::vector<int> columns(static_cast<std::size_t>(rowLength), 0);
         for (double c : row.centres) {
             const double k = std::round((c - left) / pitch);
+            // A character on the grid one column past the block's right end: the row is longer.
+            if (k == rowLength && std::abs(c - left - k * pitch) < 0.3 * pitch) settled = false;
             if (k < 0 || k >= rowLength) continue;
             if (std::abs(c - left - k * pitch) < 0.3 * pitch)
                 ++columns[static_cast<std::size_t>(k)];

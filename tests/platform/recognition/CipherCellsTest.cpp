@@ -92,6 +92,14 @@ TEST_F(CipherAreas, AreReadExactlyAndSureOrLeftDoubtful) {
         // end, its first two columns left of where that offset puts the box.
         {"the cipher at its box's left end, the other values right of theirs", DashedCipher(6), Look(254, 60, 0, 0, -74), true},
         {"the cipher at its box's left end at 200 dpi", DashedCipher(7), Look(200, 70, 0, 3, -84), true},
+        // A block against a rule of the area: its first or last column touches or crosses the rule
+        // and lies beyond the area's box, and so is no character the box's edge may cut off (the rows
+        // would then read a column short, as a shorter cipher). Farther out than the area reaches,
+        // the cut column leaves the cipher doubtful.
+        {"the first column on the area's rule", DashedCipher(9), Look(254, 0, 0, 0, -28), false},
+        {"the last column against the frame's right rule", DashedCipher(10), Look(254, 0, 0, 0, 24), true},
+        {"a 108-character cipher's last column across the frame's right rule", with108, Look(254, 0, 0, 2, 68), true},
+        {"the last column beyond the frame's right rule", DashedCipher(11), Look(254, 0, 0, 0, 52), false},
         {"the codes across the frame's right rule", "", Look(254, 0, 0, 0, 70), true},
         {"the codes across the frame's right rule at 200 dpi", "", Look(200, 0, 0, 0, 85), true},
     };
