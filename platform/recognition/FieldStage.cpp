@@ -732,16 +732,17 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     std::vector<ValueGlyphs> sums;
     if (!reading.amount.doubtful) sums.push_back(printed(amountValue));
     if (!reading.tax.doubtful) sums.push_back(printed(taxValue));
-    for (auto [value, other] : {std::pair{&buyerValue, &sellerValue}, std::pair{&sellerValue, &buyerValue}}) {
+    // A number's fellows: the sums read surely, and the other number where it is sure.
+    const auto fellowsBeside = [&](const Value& other) {
         std::vector<ValueGlyphs> fellows = sums;
-        if (!other->reading.doubtful) fellows.push_back(printed(*other));
-        ConfirmTaxpayerId(latin, text, checked, *value, fellows);
-    }
-    for (auto [value, other] : {std::pair{&buyerValue, &sellerValue}, std::pair{&sellerValue, &buyerValue}}) {
-        std::vector<ValueGlyphs> fellows = sums;
-        if (!other->reading.doubtful) fellows.push_back(printed(*other));
-        TaxpayerIdFromItsCells(latin, text, *value, fellows);
-    }
+        if (!other.reading.doubtful) fellows.push_back(printed(other));
+        return fellows;
+    };
+    for (auto [value, other] : {std::pair{&buyerValue, &sellerValue}, std::pair{&sellerValue, &buyerValue}})
+        ConfirmTaxpayerId(latin, text, checked, *value, fellowsBeside(*other));
+    // Still doubtful, the line's reading may be wrong where the cells' is right.
+    for (auto [value, other] : {std::pair{&buyerValue, &sellerValue}, std::pair{&sellerValue, &buyerValue}})
+        TaxpayerIdFromItsCells(latin, text, *value, fellowsBeside(*other));
     reading.buyerId = buyerValue.reading;
     reading.sellerId = sellerValue.reading;
     for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId}) {
