@@ -194,6 +194,9 @@ struct Value {
         CellsReading reading;
     };
     std::optional<Apart> apart;
+    // Read from its cells where its line was wrong (TaxpayerIdFromItsCells): some of its characters
+    // were settled by their likeness to the page's glyphs.
+    bool fromCells = false;
 };
 
 bool SameCells(const std::vector<InkBlob>& a, const std::vector<InkBlob>& b) {
@@ -514,6 +517,7 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
     v.reading.confidence = cells.lowest;
     v.reading.doubtful = false;
     v.why.clear();
+    v.fromCells = true;
 }
 
 // Each sum is printed after its "¥"; no rate of the tax is above 17 %, so a tax above that share of
@@ -755,10 +759,13 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // shape, or look like others so read, which they are (in the other id, or in a sum read surely:
     // printed in the same face and size, a sum holds digits only).
     const ValueGlyphs buyerPrint = printed(buyerValue), sellerPrint = printed(sellerValue);
-    for (auto [id, print, other] : {std::tuple{&reading.buyerId, &buyerPrint, &sellerPrint}, std::tuple{&reading.sellerId, &sellerPrint, &buyerPrint}}) {
+    // A number read from its cells does not witness for the other: its glyphs settled by likeness
+    // would confirm a look-alike by likeness again (a Q without its tail beside a 0 so settled).
+    for (auto [id, print, other, otherValue] : {std::tuple{&reading.buyerId, &buyerPrint, &sellerPrint, &sellerValue},
+                                                std::tuple{&reading.sellerId, &sellerPrint, &buyerPrint, &buyerValue}}) {
         if (id->doubtful || checked(id->value)) continue;
         std::vector<ValueGlyphs> fellows = sums;
-        fellows.push_back(*other);
+        if (!otherValue->fromCells) fellows.push_back(*other);
         if (!LookAlikesConfirmed(text.Page(), *print, fellows)) id->doubtful = true;
     }
     // On a photocopy a speck can close a letter into another as well (a J's hook into a U): an id's
