@@ -206,6 +206,9 @@ struct Value {
         CellsReading reading;
     };
     std::optional<Apart> apart;
+    // Read from its cells where its line was wrong (TaxpayerIdFromItsCells): some of its characters
+    // were settled by their likeness to the page's glyphs.
+    bool fromCells = false;
 };
 
 // The cells of a sum whose readings agree on every character, confidently and one to a cell, that
@@ -559,6 +562,7 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
     v.reading.confidence = cells.lowest;
     v.reading.doubtful = false;
     v.why.clear();
+    v.fromCells = true;
 }
 
 // Each sum is printed after its "¥"; no rate of the tax is above 17 %, so a tax above that share of
@@ -819,16 +823,17 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     std::vector<ValueGlyphs> sums;
     if (!reading.amount.doubtful) sums.push_back(printed(amountValue));
     if (!reading.tax.doubtful) sums.push_back(printed(taxValue));
-    for (auto [value, other] : {std::pair{&buyerValue, &sellerValue}, std::pair{&sellerValue, &buyerValue}}) {
+    // A number's fellows: the sums read surely, and the other number where it is sure.
+    const auto fellowsBeside = [&](const Value& other) {
         std::vector<ValueGlyphs> fellows = sums;
-        if (!other->reading.doubtful) fellows.push_back(printed(*other));
-        ConfirmTaxpayerId(latin, text, checked, *value, fellows);
-    }
-    for (auto [value, other] : {std::pair{&buyerValue, &sellerValue}, std::pair{&sellerValue, &buyerValue}}) {
-        std::vector<ValueGlyphs> fellows = sums;
-        if (!other->reading.doubtful) fellows.push_back(printed(*other));
-        TaxpayerIdFromItsCells(latin, text, *value, fellows);
-    }
+        if (!other.reading.doubtful) fellows.push_back(printed(other));
+        return fellows;
+    };
+    for (auto [value, other] : {std::pair{&buyerValue, &sellerValue}, std::pair{&sellerValue, &buyerValue}})
+        ConfirmTaxpayerId(latin, text, checked, *value, fellowsBeside(*other));
+    // Still doubtful, the line's reading may be wrong where the cells' is right.
+    for (auto [value, other] : {std::pair{&buyerValue, &sellerValue}, std::pair{&sellerValue, &buyerValue}})
+        TaxpayerIdFromItsCells(latin, text, *value, fellowsBeside(*other));
     reading.buyerId = buyerValue.reading;
     reading.sellerId = sellerValue.reading;
     for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId}) {
@@ -841,9 +846,14 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // shape, or look like others so read, which they are (in the other id, or in a sum read surely:
     // printed in the same face and size, a sum holds digits only, each a print of the digit read).
     const ValueGlyphs buyerPrint = printed(buyerValue), sellerPrint = printed(sellerValue);
-    for (auto [id, print, other] : {std::tuple{&reading.buyerId, &buyerPrint, &sellerPrint}, std::tuple{&reading.sellerId, &sellerPrint, &buyerPrint}}) {
+    // A number read from its cells does not witness for the other: its glyphs settled by likeness
+    // would confirm a look-alike by likeness again (a Q without its tail beside a 0 so settled).
+    for (auto [id, print, other, otherValue] : {std::tuple{&reading.buyerId, &buyerPrint, &sellerPrint, &sellerValue},
+                                                std::tuple{&reading.sellerId, &sellerPrint, &buyerPrint, &buyerValue}}) {
         if (id->doubtful || checked(id->value)) continue;
-        if (!LookAlikesConfirmed(text.Page(), *print, {*other}, sums)) id->doubtful = true;
+        std::vector<ValueGlyphs> fellows;
+        if (!otherValue->fromCells) fellows.push_back(*other);
+        if (!LookAlikesConfirmed(text.Page(), *print, fellows, sums)) id->doubtful = true;
     }
     // On a photocopy a speck can close a letter into another as well (a J's hook into a U): an id's
     // letters and digits are questioned as the digits above are.

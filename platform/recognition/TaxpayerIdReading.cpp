@@ -112,13 +112,16 @@ std::string TaxpayerIdFromCells(const platform::image::GreyImage& page, const st
         if (agreed[k]) continue;
         const char own = id[k];
         const std::string& lineSymbol = placed.symbols[k];
+        const bool lineSilent = lineSymbol.empty() || placed.confidence[k] < kConfidentCharacter;
+        // Without a check character a glyph's likeness alone does not overrule the line's confident
+        // reading: a Q whose tail the noise took looked like the page's zeros.
+        if (!checked && !lineSilent) return "";
         if (votes[k].symbol == own || (own == 'Q' && tailBelow(k))) continue;
         // The glyph matches the line's symbol rather than the one read apart: the two readings stand
         // against each other and nothing settles them.
         if (lineSymbol.size() == 1 && votes[k].symbol == lineSymbol[0]) return "";
         // Matched to a third symbol, the glyph reads neither way.
         if (votes[k].symbol != 0) return "";
-        const bool lineSilent = lineSymbol.empty() || placed.confidence[k] < kConfidentCharacter;
         if (!checked || !lineSilent || ++unmatched > 1) return "";
     }
     return id;

@@ -38,6 +38,7 @@ void ReadUnsureCellsAgain(tesseract::TessBaseAPI& api, const PageText& text, con
 // below the line with its tail as nothing else of the alphabet but a J does. Of an 18-character
 // number one character the line did not read (dropped, or read under the bar) may stay unmatched: the
 // check character, over the other seventeen confirmed twice, leaves it the one symbol read apart.
+// A number of 20, without a check, takes no character against one the line read above the bar.
 // "" where it is not so confirmed, or where it is the line's reading itself.
 std::string TaxpayerIdFromCells(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<Symbol>& line,
                                 const CellsReading& apart, const std::vector<ValueGlyphs>& fellows);
