@@ -41,6 +41,12 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // fits the sum and no other digit in that place.
         {"placed", 2934, "a glyph unlike its fellows, settled by the amount"},
         {"one-bit", 2944, "a glyph unlike its fellows, settled by the tax"},
+        // The tax's 8 lost a stroke to the rule it was printed over and read as a 3 without it; its
+        // line and its cells read with the rule gave the 8, which the amount fits.
+        {"placed", 2925, "a digit read with the rule that took its stroke"},
+        // Noise read beside the amount, run by the block's reading across the middle into a word whose
+        // box covered the tax.
+        {"salt-pepper", 2914, "noise beside the amount over the tax"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
