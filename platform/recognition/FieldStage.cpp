@@ -156,9 +156,10 @@ bool RuleThroughCharacters(const std::vector<ErasedRule>& crossing, const Word& 
 // The characters of `word` (one cell of `cells` each, on the page without the rules) read apart on
 // the page with its rules: each cell as wide as its place on the line and as high as the rules that
 // cross it there, so that a stroke lost with a rule is back in it (the bar of a 7 over a 1). The
-// characters read, one to a cell, where every cell read one confidently; empty otherwise.
+// characters read, one to a cell, where every cell read one confidently; empty otherwise. With
+// `pointAsShaped`, a point-shaped cell where the word has its point reads as the point.
 std::vector<std::string> ReadApartWithRules(tesseract::TessBaseAPI& latin, const PageText& original, const std::vector<ErasedRule>& crossing,
-                                            const Word& word, const std::vector<InkBlob>& cells, const char* whitelist) {
+                                            const Word& word, const std::vector<InkBlob>& cells, const char* whitelist, bool pointAsShaped) {
     if (cells.size() < 4 || cells.size() != word.symbols.size()) return {};
     const double pitch = static_cast<double>((cells.back().left + cells.back().right) - (cells.front().left + cells.front().right)) /
                          (2.0 * static_cast<double>(cells.size() - 1));
@@ -178,7 +179,7 @@ std::vector<std::string> ReadApartWithRules(tesseract::TessBaseAPI& latin, const
     }
     CellsReading apart = ReadCellsApart(latin, original, widened, whitelist);
     // The point is no stroke a rule could have taken: only the digits must read the same.
-    SettlePoint(cells, apart, word.symbols[cells.size() - 3].text == ".");
+    SettlePoint(cells, apart, pointAsShaped && word.symbols[cells.size() - 3].text == ".");
     if (!apart.complete || apart.strayOutside || apart.lowest < kConfidentCharacter) return {};
     return apart.characters;
 }
@@ -394,8 +395,12 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         // with the rule through its bowl read as a 9): a sum's characters are read then one by one with
         // the rule across each, and where the line read otherwise, its partner must fit the value and
         // not the line's reading.
+        // A rule through the characters' bodies is a poor witness for them: it closes a 5 into a 6 on
+        // the page with it as surely as it opened one on the copy without it. There the cells must
+        // read as the value, point and all, and nothing else is taken from them.
+        const bool through = RuleThroughCharacters(crossing, v.word);
         const std::vector<std::string> withRules = ruled.value != v.reading.value && nearly != nullptr
-                                                       ? ReadApartWithRules(latin, *erased->original, crossing, v.word, ink.cells, whitelist)
+                                                       ? ReadApartWithRules(latin, *erased->original, crossing, v.word, ink.cells, whitelist, !through)
                                                        : std::vector<std::string>{};
         const bool settled = !withRules.empty() && withRules == first;
         if (settled && !ruled.value.empty()) v.contested = ruled.value;
@@ -405,7 +410,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         std::string ruledCells;
         for (const std::string& c : withRules) ruledCells += c;
         std::smatch m;
-        if (!settled && !ruled.value.empty() && std::regex_match(ruledCells, m, pattern) && m.size() > 1 &&
+        if (!settled && !through && !ruled.value.empty() && std::regex_match(ruledCells, m, pattern) && m.size() > 1 &&
             m[1].str() == ruled.value) {
             Word read;
             read.confidence = v.word.confidence;

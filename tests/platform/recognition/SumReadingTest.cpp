@@ -33,10 +33,6 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // its digits agreed cell by cell with the reading apart.
         {"upside-down", 2604, "the \"¥\" read as a digit"},
         {"dpi-200", 2606, "the point read as a digit"},
-        // Printed over a rule: the line read with its rule gave nothing, and the cells read one by one
-        // with it took the point, run through by the rule, for a "-" or a "7".
-        {"print-shift", 2920, "the point on a rule read as a sign"},
-        {"print-shift", 2910, "the point on a rule read as a digit"},
         // A digit's glyph unlike the value's other prints of it, read alike twice: the partner, sure,
         // fits the sum and no other digit in that place.
         {"placed", 2934, "a glyph unlike its fellows, settled by the amount"},
