@@ -156,11 +156,12 @@ bool RuleThroughCharacters(const std::vector<ErasedRule>& crossing, const Word& 
 
 // The characters of `word` (one cell of `cells` each, on the page without the rules) read apart on
 // the page with its rules: each cell as wide as its place on the line and as high as the rules that
-// cross it there, so that a stroke lost with a rule is back in it (the bar of a 7 over a 1). True when
-// every character reads the same, confidently.
-bool ReadApartWithRules(tesseract::TessBaseAPI& latin, const PageText& original, const std::vector<ErasedRule>& crossing,
-                        const Word& word, const std::vector<InkBlob>& cells, const char* whitelist) {
-    if (cells.size() < 4 || cells.size() != word.symbols.size()) return false;
+// cross it there, so that a stroke lost with a rule is back in it (the bar of a 7 over a 1). The
+// characters read, one to a cell, where every cell read one confidently; empty otherwise. With
+// `pointAsShaped`, a point-shaped cell where the word has its point reads as the point.
+std::vector<std::string> ReadApartWithRules(tesseract::TessBaseAPI& latin, const PageText& original, const std::vector<ErasedRule>& crossing,
+                                            const Word& word, const std::vector<InkBlob>& cells, const char* whitelist, bool pointAsShaped) {
+    if (cells.size() < 4 || cells.size() != word.symbols.size()) return {};
     const double pitch = static_cast<double>((cells.back().left + cells.back().right) - (cells.front().left + cells.front().right)) /
                          (2.0 * static_cast<double>(cells.size() - 1));
     const int h = std::max(1, word.bottom - word.top);
@@ -179,11 +180,9 @@ bool ReadApartWithRules(tesseract::TessBaseAPI& latin, const PageText& original,
     }
     CellsReading apart = ReadCellsApart(latin, original, widened, whitelist);
     // The point is no stroke a rule could have taken: only the digits must read the same.
-    SettlePoint(cells, apart, word.symbols[cells.size() - 3].text == ".");
-    if (!apart.complete || apart.strayOutside || apart.lowest < kConfidentCharacter) return false;
-    std::string first;
-    for (const Symbol& c : word.symbols) first += c.text;
-    return apart.text == first;
+    SettlePoint(cells, apart, pointAsShaped && word.symbols[cells.size() - 3].text == ".");
+    if (!apart.complete || apart.strayOutside || apart.lowest < kConfidentCharacter) return {};
+    return apart.characters;
 }
 
 struct Value {
@@ -400,10 +399,34 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         // with the rule through its bowl read as a 9): a sum's characters are read then one by one with
         // the rule across each, and where the line read otherwise, its partner must fit the value and
         // not the line's reading.
-        const bool settled =
-            ruled.value != v.reading.value && nearly != nullptr && ReadApartWithRules(latin, *erased->original, crossing, v.word, ink.cells, whitelist);
+        // A rule through the characters' bodies is a poor witness for them: it closes a 5 into a 6 on
+        // the page with it as surely as it opened one on the copy without it. There the cells must
+        // read as the value, point and all, and nothing else is taken from them.
+        const bool through = RuleThroughCharacters(crossing, v.word);
+        const std::vector<std::string> withRules = ruled.value != v.reading.value && nearly != nullptr
+                                                       ? ReadApartWithRules(latin, *erased->original, crossing, v.word, ink.cells, whitelist, !through)
+                                                       : std::vector<std::string>{};
+        const bool settled = !withRules.empty() && withRules == first;
         if (settled && !ruled.value.empty()) v.contested = ruled.value;
-        if (ruled.value != v.reading.value && !settled) {
+        // Both readings with the rule agree on another sum (the rule took a stroke of an 8 on the
+        // copy without it, leaving a 3), each character above the bar read in its cell: that sum is
+        // the value, the reading without the rule the other one its partner must tell it from.
+        std::string ruledCells;
+        for (const std::string& c : withRules) ruledCells += c;
+        std::smatch m;
+        if (!settled && !through && !ruled.value.empty() && std::regex_match(ruledCells, m, pattern) && m.size() > 1 &&
+            m[1].str() == ruled.value) {
+            Word read;
+            read.confidence = v.word.confidence;
+            for (std::size_t k = 0; k < withRules.size(); ++k) {
+                Symbol c = v.word.symbols[k];
+                c.text = withRules[k];
+                read.Add(c);
+            }
+            v.contested = v.reading.value;
+            v.reading.value = ruled.value;
+            v.word = read;
+        } else if (ruled.value != v.reading.value && !settled) {
             v.reading.doubtful = true;
             v.why = "read \"" + ruled.value + "\" with the rule it was printed over";
         }
@@ -762,9 +785,12 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                 (w.left > between ? taxSide : amountSide).push_back(w);
                 continue;
             }
+            // A part with neither a "¥" nor two digits is no sum's (noise read beside a sum, whose box
+            // may reach over the other column's sum and hide it from that sum's search).
             auto [left, right] = SplitAt(w, middle);
             for (Word* part : {&left, &right})
-                if (!part->symbols.empty()) (part->left > between ? taxSide : amountSide).push_back(std::move(*part));
+                if (!part->symbols.empty() && std::regex_match(part->text, moneyLike))
+                    (part->left > between ? taxSide : amountSide).push_back(std::move(*part));
         }
     const Value amountValue = ReadValue(latin, valueText, valueWords, amountWindow, kMoneyCharacters, money, taxSide, &moneyLike, 0,
                                         middle, nullptr, &erased);

@@ -73,8 +73,11 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"clean", 4402}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
-// twenty-character number, without a check character, whose 7 read alone was taken surely for a T).
-constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625, 3170};
+// twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
+// page 5127: an amount with a rule through its characters' middle, whose 5 the rule closed into a 6
+// on the page with it and opened into one on the copy without it, so that every reading gave "26.46",
+// which the tax fits as well as "26.45").
+constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625, 3170, 5127};
 
 std::vector<std::string> KindNames() {
     std::vector<std::string> names;

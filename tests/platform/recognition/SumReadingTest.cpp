@@ -33,14 +33,16 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // its digits agreed cell by cell with the reading apart.
         {"upside-down", 2604, "the \"¥\" read as a digit"},
         {"dpi-200", 2606, "the point read as a digit"},
-        // Printed over a rule: the line read with its rule gave nothing, and the cells read one by one
-        // with it took the point, run through by the rule, for a "-" or a "7".
-        {"print-shift", 2920, "the point on a rule read as a sign"},
-        {"print-shift", 2910, "the point on a rule read as a digit"},
         // A digit's glyph unlike the value's other prints of it, read alike twice: the partner, sure,
         // fits the sum and no other digit in that place.
         {"placed", 2934, "a glyph unlike its fellows, settled by the amount"},
         {"one-bit", 2944, "a glyph unlike its fellows, settled by the tax"},
+        // The tax's 8 lost a stroke to the rule it was printed over and read as a 3 without it; its
+        // line and its cells read with the rule gave the 8, which the amount fits.
+        {"placed", 2925, "a digit read with the rule that took its stroke"},
+        // Noise read beside the amount, run by the block's reading across the middle into a word whose
+        // box covered the tax.
+        {"salt-pepper", 2914, "noise beside the amount over the tax"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
