@@ -433,19 +433,23 @@ Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
             return e.descent == Descent::kHook ? Verdict::kConfirmed : e.descent == Descent::kDiagonal ? Verdict::kRefuted : Verdict::kOpen;
         case '7':
             return e.descent == Descent::kDiagonal ? Verdict::kConfirmed : e.descent == Descent::kHook ? Verdict::kRefuted : Verdict::kOpen;
+        case 'T':
+            // A serif face's J wears a T's top bar: a T is told from it only by the hook it lacks, and a
+            // stem without one tells nothing more.
+            return e.descent == Descent::kHook ? Verdict::kRefuted : Verdict::kOpen;
         default:
             return Verdict::kOpen;
     }
 }
 
 // Whether fellow glyphs can tell a character from its look-alikes: a Q's tail and a 0's size part
-// them from each other and from a D, a 7 and a J differ by whole strokes. A B and an 8, a D and a 0,
+// them from each other and from a D, a 7, a J and a T differ by whole strokes. A B and an 8, a D and a 0,
 // a G and a 6 differ by less than two prints of one symbol may.
-bool FellowsTell(char symbol) { return symbol == 'Q' || symbol == '7' || symbol == 'J'; }
+bool FellowsTell(char symbol) { return symbol == 'Q' || symbol == '7' || symbol == 'J' || symbol == 'T'; }
 
 // The pairs a taxpayer id's alphabet holds (it has no I, O, S, V or Z): B and 8, D and Q and 0, G
-// and 6, J and 7.
-bool LookAlike(const std::string& symbol) { return symbol.size() == 1 && std::strchr("B8DQ0G6J7", symbol[0]) != nullptr; }
+// and 6, J and 7, and in a serif face J and T.
+bool LookAlike(const std::string& symbol) { return symbol.size() == 1 && std::strchr("B8DQ0G6J7T", symbol[0]) != nullptr; }
 
 // What the shape of the glyph of cell `k` of a value (`cells`, read as `symbols`) says of its
 // look-alike symbol, its ink at `threshold` or darker; `shape` is the evidence.

@@ -388,7 +388,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     // character that a lost stroke could have made, read with the rule it must say the same.
     const std::vector<ErasedRule> crossing = erased != nullptr ? erased->Crossing(v.word) : std::vector<ErasedRule>{};
     if (!crossing.empty() && erased->original != nullptr && ((RuleMayHaveTakenStroke(crossing, v.word) &&
-        !NoStrokeLostToRules(crossing, v.word, ink.cells)) || RuleThroughCharacters(crossing, v.word))) {
+        !NoStrokeLostToRules(crossing, v.word, ink.cells, true)) || RuleThroughCharacters(crossing, v.word))) {
         const int h = std::max(1, v.word.bottom - v.word.top);
         const Zone line = erased->original->Clipped(v.word.left - h, v.word.top - h / 2, v.word.right - v.word.left + 2 * h, 2 * h,
                                                     window.centreX, window.centreY);

@@ -277,7 +277,7 @@ std::vector<ErasedRule> EraseFormRules(GreyImage& page, const Zone& zone, const 
     return erased;
 }
 
-bool NoStrokeLostToRules(const std::vector<ErasedRule>& crossing, const Word& word, const std::vector<InkBlob>& cells) {
+bool NoStrokeLostToRules(const std::vector<ErasedRule>& crossing, const Word& word, const std::vector<InkBlob>& cells, bool twoFromThree) {
     if (cells.empty() || cells.size() != word.symbols.size()) return false;
     for (const ErasedRule& r : crossing) {
         const bool across = r.right - r.left >= r.bottom - r.top;
@@ -302,9 +302,8 @@ bool NoStrokeLostToRules(const std::vector<ErasedRule>& crossing, const Word& wo
             // 1; the bar of a 7, the top of a 5 or of a 9 stand higher.
             const bool foot = 4 * (r.top + r.bottom) >= 2 * cell->top + 6 * cell->bottom;
             if (symbol == "1" || symbol == "7") return false;
-            // A 3 whose lowest arc lay along the rule is left a 2's top and a stub: ink ending there
-            // inside a 2 is no foot of its own.
-            if (foot && symbol == "2") return false;
+            // A 3 whose lowest arc lay along the rule is left a 2's top and a stub.
+            if (twoFromThree && foot && symbol == "2") return false;
             if (!foot && (symbol == "3" || symbol == "4")) return false;
             if (symbol == "6" && leftHalf && upperHalf) return false;
         }

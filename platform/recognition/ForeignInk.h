@@ -46,7 +46,12 @@ std::vector<ErasedRule> EraseFormRules(platform::image::GreyImage& page, const Z
 // of them reads as they are. An upright rule through a digit may take a side of it (an 8 leaves a
 // 3). True when no character of `word` (one cell of `cells` each, on the page without the rules)
 // on which ink ended on a rule of `crossing` could have been made by losing a stroke to it.
-bool NoStrokeLostToRules(const std::vector<ErasedRule>& crossing, const Word& word, const std::vector<InkBlob>& cells);
+// `twoFromThree`: a 2 with ink ending on a rule along its foot counts as a 3 whose lowest arc lay
+// along the rule (a sum's 3 so read passed as sure beside a small tax that fitted either). The date
+// leaves it out: every year it prints holds 2s, and a date printed along a rule would go to the
+// operator whatever its digits.
+bool NoStrokeLostToRules(const std::vector<ErasedRule>& crossing, const Word& word, const std::vector<InkBlob>& cells,
+                         bool twoFromThree = false);
 
 // The ink of a zone as blobs (8-connected), after joining dots closer than `join` pixels.
 std::vector<InkBlob> InkBlobs(const platform::image::GreyImage& page, const Zone& zone, int join);
