@@ -315,9 +315,7 @@ void RereadCrowdedCells(tesseract::TessBaseAPI& latin, const PageText& text, con
         }
         apart.characters[k] = alone.text, apart.confidence[k] = alone.lowest, apart.crowded[k] = false;
     }
-    apart.text.clear();
-    apart.lowest = 100;
-    for (std::size_t k = 0; k < cells.size(); ++k) apart.text += apart.characters[k], apart.lowest = std::min(apart.lowest, apart.confidence[k]);
+    apart.Recount();
 }
 
 // A copy of the page, white but for the zone, where the zone's ink is made black at a threshold close

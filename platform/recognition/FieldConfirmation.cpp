@@ -113,6 +113,17 @@ constexpr int kConfidentCellApart = 50;
 
 }  // namespace
 
+void CellsReading::Recount() {
+    text.clear();
+    lowest = 100;
+    complete = true;
+    for (std::size_t k = 0; k < characters.size(); ++k) {
+        if (characters[k].empty() || (k < crowded.size() && crowded[k])) complete = false;
+        text += characters[k];
+        if (k < confidence.size()) lowest = std::min(lowest, confidence[k]);
+    }
+}
+
 void ReadUnsureCellsAlone(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
                           const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const char* whitelist,
                           CellsReading& apart, std::size_t most) {
@@ -136,14 +147,7 @@ void ReadUnsureCellsAlone(tesseract::TessBaseAPI& api, const PageText& text, con
         apart.characters[k] = first[k];
         apart.confidence[k] = alone.confidence.front();
     }
-    apart.text.clear();
-    apart.lowest = 100;
-    apart.complete = true;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (apart.characters[k].empty() || apart.crowded[k]) apart.complete = false;
-        apart.text += apart.characters[k];
-        apart.lowest = std::min(apart.lowest, apart.confidence[k]);
-    }
+    apart.Recount();
 }
 
 namespace {

@@ -22,6 +22,10 @@ struct CellsReading {
     std::vector<int> confidence;          // and its confidence
     std::vector<bool> crowded;            // whether more than one character fell in the cell
     bool strayOutside = false;            // a character read beyond the cells
+
+    // Sets `text`, `lowest` and `complete` again from the cells' characters after some were changed;
+    // `complete` is not cleared for `strayOutside`, which its callers weigh apart.
+    void Recount();
 };
 
 // Reads the cells set apart; leaves `api` on the page of `text` again. With `againSmaller`, large

@@ -99,14 +99,8 @@ void SettlePoint(const std::vector<InkBlob>& cells, CellsReading& apart, bool wh
     apart.characters[k] = ".";
     apart.crowded[k] = false;
     apart.confidence[k] = 100;
-    apart.text.clear();
-    apart.lowest = 100;
-    apart.complete = !apart.strayOutside;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (apart.characters[i].empty() || apart.crowded[i]) apart.complete = false;
-        apart.text += apart.characters[i];
-        apart.lowest = std::min(apart.lowest, apart.confidence[i]);
-    }
+    apart.Recount();
+    apart.complete = apart.complete && !apart.strayOutside;
 }
 
 // A sum's word (`near`) whose reading took its signs amiss (a point read as a digit, as a "-" or

@@ -41,14 +41,7 @@ void ReadUnsureCellsAgain(tesseract::TessBaseAPI& api, const PageText& text, con
         apart.confidence[k] = alone.confidence.front();
         apart.crowded[k] = false;
     }
-    apart.text.clear();
-    apart.lowest = 100;
-    apart.complete = true;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (apart.characters[k].empty() || apart.crowded[k]) apart.complete = false;
-        apart.text += apart.characters[k];
-        apart.lowest = std::min(apart.lowest, apart.confidence[k]);
-    }
+    apart.Recount();
 }
 
 namespace {

@@ -178,35 +178,4 @@ TEST(TaxpayerIdReading, TheLinesSymbolsArePlacedOnlyWhereOneFallsInACell) {
     EXPECT_EQ(placed.confidence, (std::vector<int>{90, 0, 90, 0}));
 }
 
-struct MisreadIdPage {
-    const char* name;
-    const char* kind;
-    unsigned seed;
-    bool buyer;  // the buyer's number, else the seller's
-};
-
-void PrintTo(const MisreadIdPage& c, std::ostream* os) { *os << c.name; }
-
-class IdsMisreadInTheirLine : public recognitiontest::EngineTest, public ::testing::WithParamInterface<MisreadIdPage> {};
-
-// Pages as the page kinds draw them whose taxpayer number the line read wrong (a Q taken for a 0, a
-// character read twice or dropped, a stray 0 before it), its check character failing: read from its
-// cells, confirmed by the page's glyphs, it is read exactly and sure.
-TEST_P(IdsMisreadInTheirLine, AreReadFromTheirCellsExactlyAndSure) {
-    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
-    const MisreadIdPage& c = GetParam();
-    invoicepages::InvoicePage page;
-    const rec::SheetReading reading = ReadKindPage(c.kind, c.seed, page);
-    const rec::FieldReading& id = c.buyer ? reading.buyerId : reading.sellerId;
-    EXPECT_EQ(id.value, c.buyer ? page.buyerId : page.sellerId);
-    EXPECT_FALSE(id.doubtful);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    KindPages, IdsMisreadInTheirLine,
-    ::testing::Values(MisreadIdPage{"QReadAsZero", "clean", 2516, true}, MisreadIdPage{"ACharacterReadTwice", "clean", 2506, false},
-                      MisreadIdPage{"ACharacterDropped", "one-bit", 2507, false},
-                      MisreadIdPage{"AZeroBeforeIt", "dpi-200", 2513, false}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 }  // namespace

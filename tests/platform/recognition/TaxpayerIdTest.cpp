@@ -76,24 +76,26 @@ INSTANTIATE_TEST_SUITE_P(
                       IdPlacement{"FifteenDigitsLow", "110105123459912", "91110105MA01KN2J4X", {0, 130}, {40, 120}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct UnsureIdPage {
+struct IdKindPage {
     const char* name;
     const char* kind;
     unsigned seed;
     bool buyer;  // the buyer's number, else the seller's
 };
 
-void PrintTo(const UnsureIdPage& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const IdKindPage& c, std::ostream* os) { *os << c.name; }
 
-class IdsUnsureInTheirLine : public recognitiontest::EngineTest, public ::testing::WithParamInterface<UnsureIdPage> {};
+class IdsOfKindPages : public recognitiontest::EngineTest, public ::testing::WithParamInterface<IdKindPage> {};
 
-// Pages as the page kinds draw them whose taxpayer number had characters the reader left under the
-// confidence bar both in its line and in the line of its cells set apart (a letter beside a letter of
-// a like width, a 0 taken for a Q): each such cell read by itself comes out the same above the bar,
-// and the number is sure.
-TEST_P(IdsUnsureInTheirLine, AreSureWhereEachUnsureCellReadAloneIsTheSameAboveTheBar) {
+// Pages as the page kinds draw them whose taxpayer number is read exactly and sure:
+// - where the reader left characters under the confidence bar both in its line and in the line of its
+//   cells set apart (a letter beside a letter of a like width, a 0 taken for a Q), each such cell read
+//   by itself comes out the same above the bar;
+// - where the line read it wrong (a Q taken for a 0, a character read twice or dropped, a stray 0
+//   before it), its check character failing, it is read from its cells, confirmed by the page's glyphs.
+TEST_P(IdsOfKindPages, AreReadExactlyAndSure) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
-    const UnsureIdPage& c = GetParam();
+    const IdKindPage& c = GetParam();
     invoicepages::InvoicePage page;
     const rec::SheetReading reading = ReadKindPage(c.kind, c.seed, page);
     const rec::FieldReading& id = c.buyer ? reading.buyerId : reading.sellerId;
@@ -102,13 +104,16 @@ TEST_P(IdsUnsureInTheirLine, AreSureWhereEachUnsureCellReadAloneIsTheSameAboveTh
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    KindPages, IdsUnsureInTheirLine,
-    ::testing::Values(UnsureIdPage{"TwoLettersUnderTheBar", "clean", 2608, false},
-                      UnsureIdPage{"ZeroLeftOutApart", "clean", 2610, false},
-                      UnsureIdPage{"ALetterReadOtherwiseUnderTheBar", "clean", 2622, true},
-                      UnsureIdPage{"PlacedLow", "placed", 2604, true},
-                      UnsureIdPage{"OneBit", "one-bit", 2603, true},
-                      UnsureIdPage{"ThroughJpeg", "jpeg", 2603, true}),
+    KindPages, IdsOfKindPages,
+    ::testing::Values(IdKindPage{"TwoLettersUnderTheBar", "clean", 2608, false},
+                      IdKindPage{"ZeroLeftOutApart", "clean", 2610, false},
+                      IdKindPage{"ALetterReadOtherwiseUnderTheBar", "clean", 2622, true},
+                      IdKindPage{"PlacedLow", "placed", 2604, true},
+                      IdKindPage{"OneBit", "one-bit", 2603, true},
+                      IdKindPage{"ThroughJpeg", "jpeg", 2603, true},
+                      // Read wrong in the line, right from the cells.
+                      IdKindPage{"QReadAsZero", "clean", 2516, true}, IdKindPage{"ACharacterReadTwice", "clean", 2506, false},
+                      IdKindPage{"ACharacterDropped", "one-bit", 2507, false}, IdKindPage{"AZeroBeforeIt", "dpi-200", 2513, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MendCase {
