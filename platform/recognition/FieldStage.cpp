@@ -148,6 +148,28 @@ bool RuleThroughCharacters(const std::vector<ErasedRule>& crossing, const Word& 
     });
 }
 
+// The digits of a sum (indices into `word.symbols`) whose strokes a rule crossing it may have taken
+// with it: those an upright rule passes through, those a rule across runs through above their feet,
+// and, of a rule along their feet, those with ink ending on it. The "¥" is no part of the sum and the
+// point no stroke a rule could take. Empty where a sign other than those is among them.
+std::vector<std::size_t> DigitsRulesMayHaveChanged(const std::vector<ErasedRule>& crossing, const Word& word) {
+    const int margin = 2;
+    std::vector<std::size_t> out;
+    for (std::size_t k = 0; k < word.symbols.size(); ++k) {
+        const Symbol& s = word.symbols[k];
+        const bool changed = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
+            if (r.left >= s.right + margin || r.right <= s.left - margin) return false;
+            const bool across = r.right - r.left >= r.bottom - r.top;
+            if (!across || 4 * (r.top + r.bottom) < 2 * word.top + 6 * word.bottom) return true;
+            return std::any_of(r.ends.begin(), r.ends.end(), [&](int at) { return at >= s.left - margin && at < s.right + margin; });
+        });
+        if (!changed || s.text == "¥" || s.text == ".") continue;
+        if (s.text.size() != 1 || !std::isdigit(static_cast<unsigned char>(s.text[0]))) return {};
+        out.push_back(k);
+    }
+    return out;
+}
+
 // The characters of `word` (one cell of `cells` each, on the page without the rules) read apart on
 // the page with its rules: each cell as wide as its place on the line and as high as the rules that
 // cross it there, so that a stroke lost with a rule is back in it (the bar of a 7 over a 1). The
@@ -231,6 +253,28 @@ bool SameCells(const std::vector<InkBlob>& a, const std::vector<InkBlob>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const InkBlob& x, const InkBlob& y) {
         return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
     });
+}
+
+// A sum whose line the rules left unreadable (nothing read with them at all, no other value) and
+// whose cells read with the rules differ, if at all, only in digits a rule may have changed: those
+// digits are left to its partner (`Value::partnerBound`), which settles them only where no other digit
+// there would fit it. A rule that took the bar of a 7 leaves the 1 read twice alike; the tax must then
+// fit the 1 and not the 7.
+bool LeftToPartnerWhereRulesCross(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
+                                  const std::vector<std::string>& withRules, const FieldReading& ruled, bool isSum, Value& v) {
+    if (!isSum || !ruled.value.empty() || first.size() != v.word.symbols.size()) return false;
+    const std::vector<std::size_t> changed = DigitsRulesMayHaveChanged(crossing, v.word);
+    if (changed.empty()) return false;
+    if (!withRules.empty()) {
+        if (withRules.size() != first.size()) return false;
+        for (std::size_t k = 0; k < first.size(); ++k) {
+            const bool point = k + 3 == first.size() && first[k] == ".";
+            if (withRules[k] != first[k] && !point && std::find(changed.begin(), changed.end(), k) == changed.end()) return false;
+        }
+    }
+    for (const std::size_t k : changed)
+        if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+    return true;
 }
 
 // The value of a field: found by its content in its window, then read a second time from cells of
@@ -420,7 +464,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             v.contested = v.reading.value;
             v.reading.value = ruled.value;
             v.word = read;
-        } else if (ruled.value != v.reading.value && !settled) {
+        } else if (ruled.value != v.reading.value && !settled && !LeftToPartnerWhereRulesCross(crossing, first, withRules, ruled, nearly != nullptr, v)) {
             v.reading.doubtful = true;
             v.why = "read \"" + ruled.value + "\" with the rule it was printed over";
         }
