@@ -16,6 +16,7 @@
 #include "platform/recognition/FieldSearch.h"
 #include "platform/recognition/FieldWindows.h"
 #include "platform/recognition/ForeignInk.h"
+#include "platform/recognition/GlyphMatch.h"
 #include "platform/recognition/NeedlePrint.h"
 #include "platform/recognition/PageCleaning.h"
 #include "platform/recognition/PageText.h"
@@ -224,6 +225,8 @@ struct Value {
     // Read from its cells where its line was wrong (TaxpayerIdFromItsCells): some of its characters
     // were settled by their likeness to the page's glyphs.
     bool fromCells = false;
+    // A sum offered from its cells read apart (`apart`), its line having read other digits.
+    bool offeredFromCells = false;
 };
 
 // The cells of a sum whose readings agree on every character, confidently and one to a cell, that
@@ -349,6 +352,8 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
                     v = offered;
                 } else if (withoutPoint != near.text) {
                     offered.why = "read as \"" + near.text + "\" and apart as \"" + apart.text + "\"";
+                    offered.offeredFromCells = true;
+                    offered.apart = Value::Apart{ink.cells, whitelist, false, apart};
                 } else {
                     v = offered;
                 }
@@ -470,6 +475,54 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         }
     }
     return v;
+}
+
+// A sum its line read otherwise than its cells (a point read as digits, a "¥" as a "2") is read a
+// third time, by its glyphs: printed in the face and size of the other sum and of the taxpayer numbers,
+// each of its digits must look markedly more like those glyphs read surely as that digit (`fellows`)
+// than like any other's, each cell read apart confidently, the "¥" first and the point a dot by its
+// shape. Then it stands on its cells and its glyphs, and its partner must still fit it.
+void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const std::vector<ValueGlyphs>& fellows) {
+    if (!v.found || !v.reading.doubtful || !v.offeredFromCells || !v.apart) return;
+    const std::vector<InkBlob>& cells = v.apart->cells;
+    const CellsReading& apart = v.apart->reading;
+    const std::size_t n = cells.size();
+    if (n < 5 || !apart.complete || apart.strayOutside || apart.characters.size() != n || apart.confidence.size() != n ||
+        apart.crowded.size() != n || apart.characters[0] != "¥" || apart.characters[n - 3] != "." || !PointShaped(cells, n - 3))
+        return;
+    std::vector<GlyphBox> boxes;
+    std::string value;
+    for (std::size_t k = 1; k < n; ++k) {
+        const std::string& c = apart.characters[k];
+        if (c.size() != 1 || apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return;
+        value += c;
+        if (k == n - 3) continue;
+        if (!std::isdigit(static_cast<unsigned char>(c[0]))) return;
+        boxes.push_back(GlyphBox{c[0], false, cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
+    }
+    if (value != v.reading.value) return;
+    const std::size_t own = boxes.size();
+    for (const ValueGlyphs& f : fellows)
+        if (f.cells.size() == f.symbols.size())
+            for (std::size_t j = 0; j < f.cells.size(); ++j)
+                if (f.symbols[j].size() == 1)
+                    boxes.push_back(GlyphBox{f.symbols[j][0], true, f.cells[j].left, f.cells[j].top, f.cells[j].Width(), f.cells[j].Height()});
+    const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
+    for (std::size_t k = 0; k < own; ++k)
+        if (votes[k].symbol != boxes[k].symbol) return;
+    Word word;
+    word.confidence = apart.lowest;
+    for (std::size_t k = 0; k < n; ++k) {
+        Symbol c;
+        c.text = apart.characters[k];
+        c.confidence = apart.confidence[k];
+        c.left = cells[k].left, c.top = cells[k].top, c.right = cells[k].right, c.bottom = cells[k].bottom;
+        word.Add(c);
+    }
+    v.word = word;
+    v.reading.confidence = apart.lowest;
+    v.reading.doubtful = false;
+    v.why.clear();
 }
 
 // Photocopy characters in question (see ReadFields): each sure value of `values` read again on its line
@@ -830,10 +883,26 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                 if (!part->symbols.empty() && std::regex_match(part->text, moneyLike))
                     (part->left > between ? taxSide : amountSide).push_back(std::move(*part));
         }
-    const Value amountValue = ReadValue(latin, valueText, valueWords, amountWindow, kMoneyCharacters, money, taxSide, &moneyLike, 0,
-                                        middle, nullptr, &erased);
-    const Value taxValue = ReadValue(latin, valueText, valueWords, taxWindow, kMoneyCharacters, money, amountSide, &moneyLike, middle,
-                                     1 << 30, nullptr, &erased);
+    Value amountValue = ReadValue(latin, valueText, valueWords, amountWindow, kMoneyCharacters, money, taxSide, &moneyLike, 0,
+                                  middle, nullptr, &erased);
+    Value taxValue = ReadValue(latin, valueText, valueWords, taxWindow, kMoneyCharacters, money, amountSide, &moneyLike, middle,
+                               1 << 30, nullptr, &erased);
+    // A sum offered from its cells is read by its glyphs beside its partner's and the taxpayer numbers'
+    // read surely; its partner must be sure by its own readings, owing nothing to it.
+    {
+        const auto glyphsOf = [&](const Value& other) {
+            ValueGlyphs g;
+            if (!other.found || other.reading.doubtful || !other.contested.empty() || !other.partnerBound.empty()) return g;
+            g.cells = ValueCells(valueText.Page(), valueText, other.word).cells;
+            for (const Symbol& c : other.word.symbols) g.symbols.push_back(c.text);
+            return g;
+        };
+        for (auto [value, partner] : {std::pair{&amountValue, &taxValue}, std::pair{&taxValue, &amountValue}}) {
+            const ValueGlyphs partnerGlyphs = glyphsOf(*partner);
+            if (partnerGlyphs.cells.empty() || value->reading.doubtful == false) continue;
+            ConfirmOfferedSum(valueText.Page(), *value, {partnerGlyphs, glyphsOf(buyerValue), glyphsOf(sellerValue)});
+        }
+    }
     reading.amount = amountValue.reading;
     reading.tax = taxValue.reading;
     // Another sum, with its "¥" or without, standing in a value's own column (the tax printed far from
