@@ -43,6 +43,13 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // Noise read beside the amount, run by the block's reading across the middle into a word whose
         // box covered the tax.
         {"salt-pepper", 2914, "noise beside the amount over the tax"},
+        // The tax printed over an upright rule through its tenths and a rule across its units' tops:
+        // read with the rules its line gave nothing, and the amount fits no other digit in those places.
+        {"placed", 6001, "a line the rules left unread, settled by the amount"},
+        // The tax's line read its signs and digits amiss ("2772" for "¥13.72", "¥7097341" for
+        // "¥709.31"); its cells read apart and its glyphs beside the amount's agree, and the amount fits.
+        {"dpi-300", 6010, "a line read amiss, its cells confirmed by their glyphs"},
+        {"upside-down", 6004, "a point read as digits, its cells confirmed by their glyphs"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
