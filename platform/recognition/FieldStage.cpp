@@ -151,9 +151,10 @@ bool RuleThroughCharacters(const std::vector<ErasedRule>& crossing, const Word& 
 
 // The digits of a sum (indices into `word.symbols`) whose strokes a rule crossing it may have taken
 // with it: those an upright rule passes through, those a rule across runs through above their feet,
-// and, of a rule along their feet, those with ink ending on it. The "¥" is no part of the sum and the
-// point no stroke a rule could take. Empty where a sign other than those is among them.
-std::vector<std::size_t> DigitsRulesMayHaveChanged(const std::vector<ErasedRule>& crossing, const Word& word) {
+// and, of a rule along their feet, those with ink ending on it (with `endsOnly`, of any rule across).
+// The "¥" is no part of the sum and the point no stroke a rule could take. None where a sign other
+// than those is among them.
+std::optional<std::vector<std::size_t>> DigitsRulesMayHaveChanged(const std::vector<ErasedRule>& crossing, const Word& word, bool endsOnly = false) {
     const int margin = 2;
     std::vector<std::size_t> out;
     for (std::size_t k = 0; k < word.symbols.size(); ++k) {
@@ -161,11 +162,11 @@ std::vector<std::size_t> DigitsRulesMayHaveChanged(const std::vector<ErasedRule>
         const bool changed = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
             if (r.left >= s.right + margin || r.right <= s.left - margin) return false;
             const bool across = r.right - r.left >= r.bottom - r.top;
-            if (!across || 4 * (r.top + r.bottom) < 2 * word.top + 6 * word.bottom) return true;
+            if (!across || (!endsOnly && 4 * (r.top + r.bottom) < 2 * word.top + 6 * word.bottom)) return true;
             return std::any_of(r.ends.begin(), r.ends.end(), [&](int at) { return at >= s.left - margin && at < s.right + margin; });
         });
         if (!changed || s.text == "¥" || s.text == ".") continue;
-        if (s.text.size() != 1 || !std::isdigit(static_cast<unsigned char>(s.text[0]))) return {};
+        if (s.text.size() != 1 || !std::isdigit(static_cast<unsigned char>(s.text[0]))) return std::nullopt;
         out.push_back(k);
     }
     return out;
@@ -266,8 +267,9 @@ bool SameCells(const std::vector<InkBlob>& a, const std::vector<InkBlob>& b) {
 bool LeftToPartnerWhereRulesCross(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
                                   const std::vector<std::string>& withRules, const FieldReading& ruled, bool isSum, Value& v) {
     if (!isSum || !ruled.value.empty() || first.size() != v.word.symbols.size()) return false;
-    const std::vector<std::size_t> changed = DigitsRulesMayHaveChanged(crossing, v.word);
-    if (changed.empty()) return false;
+    const std::optional<std::vector<std::size_t>> digits = DigitsRulesMayHaveChanged(crossing, v.word);
+    if (!digits || digits->empty()) return false;
+    const std::vector<std::size_t>& changed = *digits;
     if (!withRules.empty()) {
         if (withRules.size() != first.size()) return false;
         for (std::size_t k = 0; k < first.size(); ++k) {
@@ -276,6 +278,17 @@ bool LeftToPartnerWhereRulesCross(const std::vector<ErasedRule>& crossing, const
         }
     }
     for (const std::size_t k : changed)
+        if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+    return true;
+}
+
+// The digits of a sum whose ink ended on a rule across it, or that an upright rule passes through,
+// added to those its partner must settle (`Value::partnerBound`); false where a sign other than the
+// "¥" and the point is among them.
+bool LeftToPartnerWhereInkEndsOnRules(const std::vector<ErasedRule>& crossing, Value& v) {
+    const std::optional<std::vector<std::size_t>> changed = DigitsRulesMayHaveChanged(crossing, v.word, true);
+    if (!changed) return false;
+    for (const std::size_t k : *changed)
         if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
     return true;
 }
@@ -450,6 +463,13 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
                                                        ? ReadApartWithRules(latin, *erased->original, crossing, v.word, ink.cells, whitelist, !through)
                                                        : std::vector<std::string>{};
         const bool settled = !withRules.empty() && withRules == first;
+        // Through the characters' tops a rule closes on its page what its erasing opened on the copy
+        // without it (a 6 whose top arc lay along it read as a 0 on both): read alike there, the digits
+        // whose ink ended on the rule are left to the partner, and a sign so touched to the operator.
+        if (through && nearly != nullptr && ruled.value == v.reading.value && !LeftToPartnerWhereInkEndsOnRules(crossing, v)) {
+            v.reading.doubtful = true;
+            v.why = "a sign whose ink ended on the rule through it";
+        }
         if (settled && !ruled.value.empty()) v.contested = ruled.value;
         // Both readings with the rule agree on another sum (the rule took a stroke of an 8 on the
         // copy without it, leaving a 3), each character above the bar read in its cell: that sum is
