@@ -282,14 +282,19 @@ bool LeftToPartnerWhereRulesCross(const std::vector<ErasedRule>& crossing, const
     return true;
 }
 
-// The digits of a sum whose ink ended on a rule across it, or that an upright rule passes through,
-// added to those its partner must settle (`Value::partnerBound`); false where a sign other than the
-// "¥" and the point is among them.
+// The digits of a sum closed at their top (0, 8, 9) whose ink ended on a rule across it, or that an
+// upright rule passes through, added to those its partner must settle (`Value::partnerBound`): a rule
+// along the tops closes a digit open there (a 6's hook, a 4's open top) into one of those, on its page
+// and on the copy its erasing left alike. False where a sign other than the "¥" and the point is
+// among the characters it touched.
 bool LeftToPartnerWhereInkEndsOnRules(const std::vector<ErasedRule>& crossing, Value& v) {
     const std::optional<std::vector<std::size_t>> changed = DigitsRulesMayHaveChanged(crossing, v.word, true);
     if (!changed) return false;
-    for (const std::size_t k : *changed)
+    for (const std::size_t k : *changed) {
+        const std::string& digit = v.word.symbols[k].text;
+        if (digit != "0" && digit != "8" && digit != "9") continue;
         if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+    }
     return true;
 }
 
@@ -522,11 +527,18 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
     }
     if (value != v.reading.value) return;
     const std::size_t own = boxes.size();
+    std::string digits;
     for (const ValueGlyphs& f : fellows)
         if (f.cells.size() == f.symbols.size())
             for (std::size_t j = 0; j < f.cells.size(); ++j)
-                if (f.symbols[j].size() == 1)
+                if (f.symbols[j].size() == 1) {
                     boxes.push_back(GlyphBox{f.symbols[j][0], true, f.cells[j].left, f.cells[j].top, f.cells[j].Width(), f.cells[j].Height()});
+                    if (std::isdigit(static_cast<unsigned char>(f.symbols[j][0])) && digits.find(f.symbols[j][0]) == std::string::npos)
+                        digits += f.symbols[j][0];
+                }
+    // A glyph can only be voted a digit printed among the fellows: a 6 among fellows without a 6 may
+    // look markedly more like their 0 than like anything else. Every digit must be there to choose from.
+    if (digits.size() < 10) return;
     const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
     for (std::size_t k = 0; k < own; ++k)
         if (votes[k].symbol != boxes[k].symbol) return;

@@ -46,10 +46,9 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // The tax printed over an upright rule through its tenths and a rule across its units' tops:
         // read with the rules its line gave nothing, and the amount fits no other digit in those places.
         {"placed", 6001, "a line the rules left unread, settled by the amount"},
-        // The tax's line read its signs and digits amiss ("2772" for "¥13.72", "¥7097341" for
-        // "¥709.31"); its cells read apart and its glyphs beside the amount's agree, and the amount fits.
+        // The tax's line read its signs and digits amiss ("2772" for "¥13.72"); its cells read apart
+        // and their glyphs beside the amount's and the taxpayer numbers' agree, and the amount fits.
         {"dpi-300", 6010, "a line read amiss, its cells confirmed by their glyphs"},
-        {"upside-down", 6004, "a point read as digits, its cells confirmed by their glyphs"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
