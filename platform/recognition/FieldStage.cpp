@@ -537,8 +537,14 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
                         digits += f.symbols[j][0];
                 }
     // A glyph can only be voted a digit printed among the fellows: a 6 among fellows without a 6 may
-    // look markedly more like their 0 than like anything else. Every digit must be there to choose from.
-    if (digits.size() < 10) return;
+    // look markedly more like their 0 than like anything else. The digits each of the sum's could be
+    // taken for must be there to choose from.
+    static const char* const kTakenFor[10] = {"689", "47", "37", "2589", "19", "36", "058", "12", "0369", "0348"};
+    for (const char c : value) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) continue;
+        for (const char* d = kTakenFor[c - '0']; *d != '\0'; ++d)
+            if (digits.find(*d) == std::string::npos) return;
+    }
     const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
     for (std::size_t k = 0; k < own; ++k)
         if (votes[k].symbol != boxes[k].symbol) return;
