@@ -703,7 +703,7 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
     Word cells;
     for (std::size_t k = 0; k < ink.cells.size(); ++k) {
         Symbol s;
-        s.text = apart.characters[k];
+        s.text = std::string(1, id[k]);
         s.confidence = apart.confidence[k];
         s.left = ink.cells[k].left, s.top = ink.cells[k].top, s.right = ink.cells[k].right, s.bottom = ink.cells[k].bottom;
         cells.Add(s);

@@ -56,22 +56,51 @@ bool DivisionDigits(const std::string& id) {
     return id.size() >= 8 && (digits(0) || digits(2));
 }
 
-}  // namespace
+// The 18-character numbers the cells read apart may be, whose check character holds: their own
+// reading, if it holds, and where the line read a cell otherwise, both confidently, each mix of the
+// two readings; and each of those with one cell the line did not read (dropped, or read under the
+// bar) given the symbol the check names for it. Only with at most four cells so open.
+std::vector<std::string> CheckedMixes(const std::vector<std::string>& apart, const SymbolsInCells& placed) {
+    constexpr std::size_t kMostOpen = 4;
+    static const std::string alphabet = "0123456789ABCDEFGHJKLMNPQRTUWXY";
+    const std::size_t n = apart.size();
+    std::string mix;
+    std::vector<std::size_t> disputed, silent;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (apart[k].size() != 1 || placed.symbols.size() != n) return {};
+        mix += apart[k];
+        const std::string& other = placed.symbols[k];
+        if (other.size() != 1 || placed.confidence[k] < kConfidentCharacter) silent.push_back(k);
+        else if (other != apart[k]) disputed.push_back(k);
+    }
+    std::vector<std::string> out;
+    const auto add = [&](const std::string& m) {
+        if (TaxpayerIdHolds(m) && DivisionDigits(m) && std::find(out.begin(), out.end(), m) == out.end()) out.push_back(m);
+    };
+    add(mix);
+    if (n != 18 || disputed.size() + silent.size() > kMostOpen) return out;
+    for (unsigned choice = 0; choice < (1u << disputed.size()); ++choice) {
+        std::string m = mix;
+        for (std::size_t i = 0; i < disputed.size(); ++i)
+            if ((choice >> i) & 1u) m[disputed[i]] = placed.symbols[disputed[i]][0];
+        add(m);
+        for (const std::size_t k : silent)
+            for (const char c : alphabet) {
+                std::string named = m;
+                named[k] = c;
+                add(named);
+            }
+    }
+    return out;
+}
 
-std::string TaxpayerIdFromCells(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<Symbol>& line,
-                                const CellsReading& apart, const std::vector<ValueGlyphs>& fellows) {
+// Whether each character of `id` (one per cell) is confirmed: see TaxpayerIdFromCells.
+bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const SymbolsInCells& placed,
+               const CellsReading& apart, const std::vector<ValueGlyphs>& fellows, const std::string& id) {
     const std::size_t n = cells.size();
-    if (!apart.complete || apart.strayOutside || apart.characters.size() != n || apart.confidence.size() != n || apart.crowded.size() != n)
-        return "";
-    const std::string& id = apart.text;
     const bool checked = n == 18 && TaxpayerIdHolds(id);
-    if (id.size() != n || !(checked || n == 20) || !DivisionDigits(id)) return "";
-    std::string first;
-    for (const Symbol& s : line) first += s.text;
-    if (first == id) return "";
-    for (std::size_t k = 0; k < n; ++k)
-        if (apart.crowded[k] || apart.characters[k].size() != 1 || apart.confidence[k] < kConfidentCharacter) return "";
-    if (!CellsFitCharacters(cells, id)) return "";
+    if (id.size() != n || !(checked || n == 20) || !DivisionDigits(id)) return false;
+    if (!CellsFitCharacters(cells, id)) return false;
     std::vector<std::string> symbols;
     for (const char c : id) symbols.emplace_back(1, c);
     // Read as one symbol, its glyphs must look alike; a glyph as close to another read otherwise as
@@ -79,10 +108,12 @@ std::string TaxpayerIdFromCells(const platform::image::GreyImage& page, const st
     const std::vector<Fellows> alike = CompareFellowGlyphs(page, cells, symbols);
     const std::vector<bool> likeAnother = AlikeAnotherSymbol(page, cells, symbols);
     for (std::size_t k = 0; k < n; ++k)
-        if (alike[k] == Fellows::kUnlike || likeAnother[k]) return "";
-    const SymbolsInCells placed = PlaceSymbols(cells, line);
+        if (alike[k] == Fellows::kUnlike || likeAnother[k]) return false;
+    // A cell is agreed where both readings give its symbol, the line confidently; a cell the line's
+    // reading won from the reading apart is not.
     std::vector<bool> agreed(n);
-    for (std::size_t k = 0; k < n; ++k) agreed[k] = placed.symbols[k] == symbols[k] && placed.confidence[k] >= kConfidentCharacter;
+    for (std::size_t k = 0; k < n; ++k)
+        agreed[k] = placed.symbols[k] == symbols[k] && apart.characters[k] == symbols[k] && placed.confidence[k] >= kConfidentCharacter;
     // The glyphs read surely on the page, and those in question, matched against their means.
     std::vector<GlyphBox> boxes;
     const auto box = [](const InkBlob& c, const std::string& symbol, bool sure) {
@@ -104,20 +135,52 @@ std::string TaxpayerIdFromCells(const platform::image::GreyImage& page, const st
     for (std::size_t k = 0; k < n; ++k) {
         if (agreed[k]) continue;
         const char own = id[k];
+        // Taken against the reading apart (the line's symbol, or the check's), the glyph itself must
+        // be that symbol.
+        if (apart.characters[k] != symbols[k]) {
+            if (votes[k].symbol == own) continue;
+            return false;
+        }
         const std::string& lineSymbol = placed.symbols[k];
         const bool lineSilent = lineSymbol.empty() || placed.confidence[k] < kConfidentCharacter;
         // Without a check character a glyph's likeness alone does not overrule the line's confident
-        // reading: a Q whose tail the noise took looked like the page's zeros.
-        if (!checked && !lineSilent) return "";
+        // reading: a Q whose tail the noise took looked like the page's zeros. A Q whose tail reaches
+        // below the line, and whose glyph is the page's Q's, is one by its shape as well.
+        const bool tailedQ = own == 'Q' && tailBelow(k) && votes[k].symbol == 'Q';
+        if (!checked && !lineSilent && !tailedQ) return false;
         if (votes[k].symbol == own || (own == 'Q' && tailBelow(k))) continue;
         // The glyph matches the line's symbol rather than the one read apart: the two readings stand
         // against each other and nothing settles them.
-        if (lineSymbol.size() == 1 && votes[k].symbol == lineSymbol[0]) return "";
+        if (lineSymbol.size() == 1 && votes[k].symbol == lineSymbol[0]) return false;
         // Matched to a third symbol, the glyph reads neither way.
-        if (votes[k].symbol != 0) return "";
-        if (!checked || !lineSilent || ++unmatched > 1) return "";
+        if (votes[k].symbol != 0) return false;
+        if (!checked || !lineSilent || ++unmatched > 1) return false;
     }
-    return id;
+    return true;
+}
+
+}  // namespace
+
+std::string TaxpayerIdFromCells(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<Symbol>& line,
+                                const CellsReading& apart, const std::vector<ValueGlyphs>& fellows) {
+    const std::size_t n = cells.size();
+    if (!apart.complete || apart.strayOutside || apart.characters.size() != n || apart.confidence.size() != n || apart.crowded.size() != n)
+        return "";
+    for (std::size_t k = 0; k < n; ++k)
+        if (apart.crowded[k] || apart.characters[k].size() != 1 || apart.confidence[k] < kConfidentCharacter) return "";
+    const SymbolsInCells placed = PlaceSymbols(cells, line);
+    std::string first;
+    for (const Symbol& s : line) first += s.text;
+    // The line's own reading among them leaves it as it was; of the others, only one may be confirmed.
+    const std::vector<std::string> candidates = CheckedMixes(apart.characters, placed);
+    if (std::find(candidates.begin(), candidates.end(), first) != candidates.end()) return "";
+    std::string taken;
+    for (const std::string& id : candidates) {
+        if (!Confirmed(page, cells, placed, apart, fellows, id)) continue;
+        if (!taken.empty()) return "";
+        taken = id;
+    }
+    return taken;
 }
 
 }  // namespace platform::recognition

@@ -31,7 +31,10 @@ void ReadUnsureCellsAgain(tesseract::TessBaseAPI& api, const PageText& text, con
 
 // The taxpayer number the cells read apart (`apart`) give instead of the line's reading (`line`):
 // only an 18-character number whose check character holds, or one of 20, both with the six digits of
-// a division near their start, each character read apart above the bar, standing on the line as its
+// a division near their start (an 18-character number may mix the two readings: in the few cells
+// where the line read another symbol confidently, the line's symbol, and in one the line did not
+// read, the symbol the check names; each cell so taken against the reading apart matched by its
+// glyph to that symbol, and only one such mix confirmed), each character read apart above the bar, standing on the line as its
 // symbol does and looking like the number's other glyphs of its symbol; and each character either
 // read alike by the line above the bar, or matched by its glyph to that symbol among the page's sure
 // glyphs (`fellows` and the agreed characters) and not to the line's symbol there, or, a Q, reaching

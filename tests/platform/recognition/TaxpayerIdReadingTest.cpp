@@ -167,6 +167,66 @@ TEST(TaxpayerIdReading, AQWithoutFellowsIsToldFromAZeroByItsTailBelowTheLine) {
     EXPECT_EQ(rec::TaxpayerIdFromCells(plain.page, plain.cells, LineOf(plain, printed, 95), ApartOf(id, 95), {}), "");
 }
 
+// The 18-character number printed, read with one cell wrong apart (`apartAt` there) and another wrong in
+// its line (`lineAt` there): each reading fails the check, the one mix of them whose check holds is
+// the number printed.
+struct MixedReadings {
+    std::string printed, line, apart;
+};
+
+MixedReadings MixOf(const std::string& body, std::size_t apartAt, char apartRead, std::size_t lineAt, char lineRead) {
+    MixedReadings m;
+    m.printed = CheckedId(body, 14);
+    m.apart = With(m.printed, apartAt, apartRead);
+    m.line = With(m.printed, lineAt, lineRead);
+    return m;
+}
+
+TEST(TaxpayerIdReading, AMixOfTheLinesAndTheCellsReadingsIsTakenOnlyWhereTheCheckAndTheGlyphsConfirmIt) {
+    // The apart reading took a 7 for a 1, the line a 9 for a 0; the page holds other 7s, 1s and 0s.
+    const MixedReadings m = MixOf("9111071097100790Q", 5, '1', 10, '0');
+    ASSERT_EQ(m.printed.size(), 18u);
+    ASSERT_EQ(m.printed[5], '7');
+    ASSERT_EQ(m.printed[10], '1');
+    // Each reading alone fails the check, and so does the mix that keeps both readings' errors.
+    ASSERT_FALSE(rec::TaxpayerIdHolds(m.apart));
+    ASSERT_FALSE(rec::TaxpayerIdHolds(m.line));
+    ASSERT_FALSE(rec::TaxpayerIdHolds(With(m.apart, 10, '0'))) << "choose another body: the wrong mix holds as well";
+    const DrawnId d = DrawId(m.printed);
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, m.line, 95), ApartOf(m.apart, 95), {}), m.printed);
+    // The line's 7 under the bar: the check names the symbol of that cell, which its glyph confirms.
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, m.line, 95, 5), ApartOf(m.apart, 95), {}), m.printed);
+    // The line's 7 dropped and the apart reading's 1 there: so also.
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(m.line, 5, ' '), 95), ApartOf(m.apart, 95), {}), m.printed);
+
+    // The only J of the number read by the line and taken apart for a 7: the mix holds, but no other
+    // J on the page matches its glyph, and the line's reading alone does not outweigh the cells'.
+    const std::string lone = CheckedId("91110710Q10J79190", 14);
+    ASSERT_EQ(lone.size(), 18u);
+    ASSERT_EQ(std::count(lone.begin(), lone.end(), 'J'), 1) << lone;
+    const std::size_t j = lone.find('J');
+    const std::size_t nine = lone.find('9', 2);
+    const std::string loneApart = With(lone, j, '7'), loneLine = With(lone, nine, '0');
+    ASSERT_FALSE(rec::TaxpayerIdHolds(With(loneApart, nine, '0')));
+    const DrawnId dj = DrawId(lone);
+    EXPECT_EQ(rec::TaxpayerIdFromCells(dj.page, dj.cells, LineOf(dj, loneLine, 95), ApartOf(loneApart, 95), {}), "");
+}
+
+TEST(TaxpayerIdReading, ANumberOfTwentyTakesAQAgainstTheLinesZeroOnlyByItsTailAndItsGlyph) {
+    // A Q with its tail below the line, read as a 0 by the line confidently, beside another Q.
+    const std::string twenty = "91110710Q10J7919070Q";
+    const DrawnId d = DrawId(twenty);
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(twenty, 19, '0'), 95), ApartOf(twenty, 95), {}), twenty);
+    // A 0 printed there, read as a Q apart: no tail, so the line's 0 stands.
+    const std::string zero = With(twenty, 19, '0');
+    const DrawnId dz = DrawId(zero);
+    EXPECT_EQ(rec::TaxpayerIdFromCells(dz.page, dz.cells, LineOf(dz, zero, 95), ApartOf(twenty, 95), {}), "");
+    // A 7 the line read confidently as a 1 and the cells as the 7 it is, beside other 7s: without a
+    // check, the glyph's likeness alone does not overrule the line.
+    ASSERT_EQ(twenty[12], '7');
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(twenty, 12, '1'), 95), ApartOf(twenty, 95), {}), "");
+}
+
 TEST(TaxpayerIdReading, TheLinesSymbolsArePlacedOnlyWhereOneFallsInACell) {
     const DrawnId d = DrawId("7107");
     std::vector<rec::Symbol> line = LineOf(d, "7 07", 90);
