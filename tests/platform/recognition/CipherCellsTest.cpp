@@ -129,9 +129,13 @@ TEST_F(CipherAreas, SeededPagesWhoseCipherWasOnceLostAreReadExactlyAndSure) {
     // Photocopy 2606 and 2612: toner specks between two characters, each taken for a character off the
     // grid, left the whole cipher doubtful. One-bit 2609: the stub of an upright rule that the area
     // cut short ran on below the last row, whose band of ink then reached too far to be a row's.
-    const std::pair<const char*, unsigned> pages[] = {{"placed", 402},     {"placed", 418},     {"clean", 2403},
-                                                      {"clean", 2404},     {"photocopy", 2606}, {"photocopy", 2612},
-                                                      {"one-bit", 2609}};
+    // Upside-down 6015: every plus left out of its line and read alone only, with no other plus's glyph
+    // to compare; upside-down 6006: a plus of strokes three pixels thick, mirrored about a stroke's
+    // edge instead of its middle, was no plus by its shape.
+    const std::pair<const char*, unsigned> pages[] = {{"placed", 402},        {"placed", 418},     {"clean", 2403},
+                                                      {"clean", 2404},        {"photocopy", 2606}, {"photocopy", 2612},
+                                                      {"one-bit", 2609},      {"upside-down", 6015},
+                                                      {"upside-down", 6006}};
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     for (const auto& [kind, seed] : pages) {
         SCOPED_TRACE(std::string(kind) + " " + std::to_string(seed));
