@@ -936,6 +936,12 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             // flat bar by its ink's shape: read alone, tesseract often makes something else or nothing
             // of it, and no other symbol has that shape.
             c.confidence = std::max(c.confidence, kConfidentCipherCell);
+        } else if (a == '-' && aloneSure && !lineSure && (vote.symbol == 0 || vote.symbol == '-') && LooksLikeDash(page, c)) {
+            // A dash its line read weakly as something else (or not at all), read surely alone and one
+            // flat bar by its ink's shape, its glyph not markedly like another symbol's.
+            if (c.symbol != ' ') cellAlternatives[k] = std::string(1, c.symbol) + cellAlternatives[k];
+            c.symbol = '-';
+            c.confidence = std::max(alone.confidence, kConfidentCipherCell);
         } else if (PlusReadApart(a, aloneSure, c.symbol, vote, page, c)) {
             c.symbol = '+';
             c.confidence = std::max(alone.confidence, kConfidentCipherCell);
