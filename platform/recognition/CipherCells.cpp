@@ -101,12 +101,15 @@ Symbol PlusByShape(Symbol s, const GreyImage& page, const CipherCell& cell) {
 }
 
 // A plus its line missed (some faces' plus, among other glyphs, is left out of the line or read
-// weakly), read surely alone and a plus by its ink's shape: two readings by different methods. Its
-// glyph may have nothing to be compared with (where the lines missed every plus), but must not look
-// like another symbol's: markedly or most, unless it looks like no other symbol's glyphs at all.
+// weakly), sure by two readings of different methods, one of them its ink's shape: read surely alone,
+// its glyph then not like another symbol's (markedly or most, unless it looks like no other symbol's
+// glyphs at all: where the lines missed every plus it has none to be compared with); or, where
+// tesseract made nothing of it alone either, its glyph markedly like the other pluses'.
 bool PlusReadApart(char alone, bool aloneSure, char line, const GlyphVote& vote, const GreyImage& page, const CipherCell& cell) {
-    return alone == '+' && aloneSure && (line == ' ' || line == '+') && (vote.symbol == 0 || vote.symbol == '+') &&
-           (vote.nearest == '+' || vote.alone) && LooksLikePlus(page, cell);
+    if (line != ' ' && line != '+') return false;
+    const bool readAlone = alone == '+' && aloneSure && (vote.symbol == 0 || vote.symbol == '+') && (vote.nearest == '+' || vote.alone);
+    const bool byGlyph = alone == ' ' && vote.symbol == '+';
+    return (readAlone || byGlyph) && LooksLikePlus(page, cell);
 }
 
 // The cell's symbol read alone, from the box of its ink with a margin.
@@ -534,8 +537,10 @@ public:
     }
 
 private:
-    // A glyph's nearest symbol must be this much nearer than the next (mean squared distances).
-    static constexpr double kRuleFreeMargin = 0.4;
+    // A glyph's nearest symbol must be this much nearer than the next (mean squared distances). A
+    // symbol whose strokes the band hid is as near as the one read; a small glyph of a 200 dpi scan is
+    // a fair way even from its own symbol's mean, by its grey edges alone.
+    static constexpr double kRuleFreeMargin = 0.6;
     struct Glyph {
         std::vector<double> mean;
         double dx = 0, dy = 0;  // its ink's middle from its cell's, on average
