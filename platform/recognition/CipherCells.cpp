@@ -41,23 +41,42 @@ bool LooksLikePlus(const GreyImage& page, const CipherCell& cell) {
             if (inked(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
     const int w = right - left + 1, h = bottom - top + 1;
     if (w < 8 || h < 8 || 3 * w < 2 * h || 3 * h < 2 * w) return false;
-    // The longest upright and flat runs of ink, where they lie and where they end.
+    // The longest upright and flat runs of ink, where they lie and where they end. A run is counted in
+    // a pair of neighbouring columns (rows): a thin stroke of a one-bit page steps a pixel aside now
+    // and then.
     int upright = 0, uprightAt = 0, uprightEnd = 0, flat = 0, flatAt = 0, flatEnd = 0;
+    std::vector<int> uprightRuns(static_cast<std::size_t>(w), 0), flatRuns(static_cast<std::size_t>(h), 0);
     for (int x = left; x <= right; ++x) {
         int run = 0;
-        for (int y = top; y <= bottom; ++y)
-            if ((run = inked(x, y) ? run + 1 : 0) > upright) upright = run, uprightAt = x, uprightEnd = y;
+        for (int y = top; y <= bottom; ++y) {
+            run = inked(x, y) || inked(x + 1, y) ? run + 1 : 0;
+            uprightRuns[static_cast<std::size_t>(x - left)] = std::max(uprightRuns[static_cast<std::size_t>(x - left)], run);
+            if (run > upright) upright = run, uprightAt = x, uprightEnd = y;
+        }
     }
     for (int y = top; y <= bottom; ++y) {
         int run = 0;
-        for (int x = left; x <= right; ++x)
-            if ((run = inked(x, y) ? run + 1 : 0) > flat) flat = run, flatAt = y, flatEnd = x;
+        for (int x = left; x <= right; ++x) {
+            run = inked(x, y) || inked(x, y + 1) ? run + 1 : 0;
+            flatRuns[static_cast<std::size_t>(y - top)] = std::max(flatRuns[static_cast<std::size_t>(y - top)], run);
+            if (run > flat) flat = run, flatAt = y, flatEnd = x;
+        }
     }
     if (5 * upright < 4 * h || 5 * flat < 4 * w) return false;
+    // Each stroke's middle: the middle of the pairs next to the longest run's that hold a run nearly
+    // as long (a stroke several pixels thick).
+    const auto middle = [](const std::vector<int>& runs, int at, int longest) {
+        int first = at, last = at;
+        while (first > 0 && 10 * runs[static_cast<std::size_t>(first - 1)] >= 9 * longest) --first;
+        while (last + 1 < static_cast<int>(runs.size()) && 10 * runs[static_cast<std::size_t>(last + 1)] >= 9 * longest) ++last;
+        return (first + last + 2) / 2.0;  // the pairs span columns first to last + 1
+    };
+    const double uprightMiddle = left + middle(uprightRuns, uprightAt - left, upright);
+    const double flatMiddle = top + middle(flatRuns, flatAt - top, flat);
     // Each stroke's ends as far either side of the other.
     const int flatStart = flatEnd - flat + 1, uprightStart = uprightEnd - upright + 1;
-    if (std::abs((uprightAt - flatStart) - (flatEnd - uprightAt)) > std::max(2, w / 8) ||
-        std::abs((flatAt - uprightStart) - (uprightEnd - flatAt)) > std::max(2, h / 8))
+    if (std::abs((uprightMiddle - flatStart) - (flatEnd + 1 - uprightMiddle)) > std::max(2, w / 8) ||
+        std::abs((flatMiddle - uprightStart) - (uprightEnd + 1 - flatMiddle)) > std::max(2, h / 8))
         return false;
     // Mirrored about the upright stroke and about the flat one, nearly all ink meets ink (a pixel of
     // play for a stroke of even width).
@@ -67,8 +86,9 @@ bool LooksLikePlus(const GreyImage& page, const CipherCell& cell) {
         for (int x = left; x <= right; ++x) {
             if (!inked(x, y)) continue;
             ++ink;
-            acrossMet += near(2 * uprightAt - x, y);
-            upMet += near(x, 2 * flatAt - y);
+            // Pixel x spans [x, x + 1): mirrored about m it spans [2m - x - 1, 2m - x).
+            acrossMet += near(static_cast<int>(std::floor(2 * uprightMiddle - x - 0.5)), y);
+            upMet += near(x, static_cast<int>(std::floor(2 * flatMiddle - y - 0.5)));
         }
     return ink > 0 && 10 * acrossMet >= 9 * ink && 10 * upMet >= 9 * ink;
 }
@@ -78,6 +98,18 @@ bool LooksLikePlus(const GreyImage& page, const CipherCell& cell) {
 Symbol PlusByShape(Symbol s, const GreyImage& page, const CipherCell& cell) {
     if (s.text == "4" && LooksLikePlus(page, cell)) s.text = " ", s.confidence = 0;
     return s;
+}
+
+// A plus its line missed (some faces' plus, among other glyphs, is left out of the line or read
+// weakly), sure by two readings of different methods, one of them its ink's shape: read surely alone,
+// its glyph then not like another symbol's (markedly or most, unless it looks like no other symbol's
+// glyphs at all: where the lines missed every plus it has none to be compared with); or, where
+// tesseract made nothing of it alone either, its glyph markedly like the other pluses'.
+bool PlusReadApart(char alone, bool aloneSure, char line, const GlyphVote& vote, const GreyImage& page, const CipherCell& cell) {
+    if (line != ' ' && line != '+') return false;
+    const bool readAlone = alone == '+' && aloneSure && (vote.symbol == 0 || vote.symbol == '+') && (vote.nearest == '+' || vote.alone);
+    const bool byGlyph = alone == ' ' && vote.symbol == '+';
+    return (readAlone || byGlyph) && LooksLikePlus(page, cell);
 }
 
 // The cell's symbol read alone, from the box of its ink with a margin.
@@ -505,8 +537,10 @@ public:
     }
 
 private:
-    // A glyph's nearest symbol must be this much nearer than the next (mean squared distances).
-    static constexpr double kRuleFreeMargin = 0.4;
+    // A glyph's nearest symbol must be this much nearer than the next (mean squared distances). A
+    // symbol whose strokes the band hid is as near as the one read; a small glyph of a 200 dpi scan is
+    // a fair way even from its own symbol's mean, by its grey edges alone.
+    static constexpr double kRuleFreeMargin = 0.6;
     struct Glyph {
         std::vector<double> mean;
         double dx = 0, dy = 0;  // its ink's middle from its cell's, on average
@@ -907,6 +941,15 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             // flat bar by its ink's shape: read alone, tesseract often makes something else or nothing
             // of it, and no other symbol has that shape.
             c.confidence = std::max(c.confidence, kConfidentCipherCell);
+        } else if (a == '-' && aloneSure && !lineSure && (vote.symbol == 0 || vote.symbol == '-') && LooksLikeDash(page, c)) {
+            // A dash its line read weakly as something else (or not at all), read surely alone and one
+            // flat bar by its ink's shape, its glyph not markedly like another symbol's.
+            if (c.symbol != ' ') cellAlternatives[k] = std::string(1, c.symbol) + cellAlternatives[k];
+            c.symbol = '-';
+            c.confidence = std::max(alone.confidence, kConfidentCipherCell);
+        } else if (PlusReadApart(a, aloneSure, c.symbol, vote, page, c)) {
+            c.symbol = '+';
+            c.confidence = std::max(alone.confidence, kConfidentCipherCell);
         } else if (aloneSure && lineSure && a == c.symbol &&
                    (vote.alone || vote.symbol == 0 || (a == '-' && LooksLikeDash(page, c)))) {
             // Read twice alike by tesseract, in its line and apart, and its glyph like no other

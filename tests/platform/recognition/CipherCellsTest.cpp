@@ -129,9 +129,17 @@ TEST_F(CipherAreas, SeededPagesWhoseCipherWasOnceLostAreReadExactlyAndSure) {
     // Photocopy 2606 and 2612: toner specks between two characters, each taken for a character off the
     // grid, left the whole cipher doubtful. One-bit 2609: the stub of an upright rule that the area
     // cut short ran on below the last row, whose band of ink then reached too far to be a row's.
-    const std::pair<const char*, unsigned> pages[] = {{"placed", 402},     {"placed", 418},     {"clean", 2403},
-                                                      {"clean", 2404},     {"photocopy", 2606}, {"photocopy", 2612},
-                                                      {"one-bit", 2609}};
+    // Upside-down 6015: every plus left out of its line and read alone only, with no other plus's glyph
+    // to compare; upside-down 6006: a plus of strokes three pixels thick, mirrored about a stroke's
+    // edge instead of its middle, was no plus by its shape. Dpi-300 6049 and salt-pepper 6044: a dash
+    // its line left out or read weakly as another symbol, read surely alone. Upside-down 6004: a plus
+    // tesseract made nothing of, in its line or alone. Dpi-200 6026: the last row on the rule below,
+    // whose small glyphs beside the rule's band were nearest their own symbols' by a margin too narrow.
+    const std::pair<const char*, unsigned> pages[] = {{"placed", 402},        {"placed", 418},       {"clean", 2403},
+                                                      {"clean", 2404},        {"photocopy", 2606},   {"photocopy", 2612},
+                                                      {"one-bit", 2609},      {"upside-down", 6015}, {"upside-down", 6006},
+                                                      {"dpi-300", 6049},      {"salt-pepper", 6044}, {"upside-down", 6004},
+                                                      {"dpi-200", 6026}};
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     for (const auto& [kind, seed] : pages) {
         SCOPED_TRACE(std::string(kind) + " " + std::to_string(seed));
