@@ -22,11 +22,17 @@ namespace {
 constexpr std::size_t kDateLength = 11;
 constexpr std::array<std::size_t, 3> kHanPlaces{4, 7, 10};
 constexpr std::array<const char*, 3> kHan{"年", "月", "日"};
+// How much wider than the middle one of 年月日 each may stand: 年 fills its square where 月 and 日 are
+// narrow in many faces (half as wide again as 月 and nearer twice 日's width); joined to a digit it
+// stands more than twice as wide as their middle.
+constexpr std::array<double, 3> kHanWidest{1.75, 1.5, 1.5};
 // A digit read alone, agreeing with the line's reading, need only pass this lower bar (read without
 // its neighbours a glyph is read less confidently than in its line).
 constexpr int kConfidentApart = 50;
 
 bool HanPlace(std::size_t k) { return std::find(kHanPlaces.begin(), kHanPlaces.end(), k) != kHanPlaces.end(); }
+// Which of 年月日 stands at a Han place.
+std::size_t HanIndex(std::size_t k) { return static_cast<std::size_t>(std::find(kHanPlaces.begin(), kHanPlaces.end(), k) - kHanPlaces.begin()); }
 bool Digit(const std::string& s) { return s.size() == 1 && s[0] >= '0' && s[0] <= '9'; }
 
 double Median(std::vector<double> values) {
@@ -253,7 +259,7 @@ DateInk DateCells(const PageText& text, const Word& line, const platform::image:
         const bool han = HanPlace(k);
         if (c.Height() > 1.45 * (han ? hanHeight : digitHeight)) {
             out.foreign = true, out.why = "a stroke taller than the characters";
-        } else if (han ? c.Width() > 1.5 * hanWidth || c.Width() < digitWidth : c.Width() > 1.9 * digitWidth) {
+        } else if (han ? c.Width() > kHanWidest[HanIndex(k)] * hanWidth || c.Width() < digitWidth : c.Width() > 1.9 * digitWidth) {
             out.foreign = true, out.why = "ink spanning several characters";
         } else if (!han && c.Height() < 0.6 * digitHeight && c.Width() < 0.6 * digitWidth) {
             out.foreign = true, out.why = "a digit broken apart";
