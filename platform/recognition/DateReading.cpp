@@ -22,11 +22,17 @@ namespace {
 constexpr std::size_t kDateLength = 11;
 constexpr std::array<std::size_t, 3> kHanPlaces{4, 7, 10};
 constexpr std::array<const char*, 3> kHan{"年", "月", "日"};
+// How much wider than the middle one of 年月日 each may stand: 年 fills its square where 月 and 日 are
+// narrow in many faces (half as wide again as 月 and nearer twice 日's width); joined to a digit it
+// stands more than twice as wide as their middle.
+constexpr std::array<double, 3> kHanWidest{1.75, 1.5, 1.5};
 // A digit read alone, agreeing with the line's reading, need only pass this lower bar (read without
 // its neighbours a glyph is read less confidently than in its line).
 constexpr int kConfidentApart = 50;
 
 bool HanPlace(std::size_t k) { return std::find(kHanPlaces.begin(), kHanPlaces.end(), k) != kHanPlaces.end(); }
+// Which of 年月日 stands at a Han place.
+std::size_t HanIndex(std::size_t k) { return static_cast<std::size_t>(std::find(kHanPlaces.begin(), kHanPlaces.end(), k) - kHanPlaces.begin()); }
 bool Digit(const std::string& s) { return s.size() == 1 && s[0] >= '0' && s[0] <= '9'; }
 
 double Median(std::vector<double> values) {
@@ -253,7 +259,7 @@ DateInk DateCells(const PageText& text, const Word& line, const platform::image:
         const bool han = HanPlace(k);
         if (c.Height() > 1.45 * (han ? hanHeight : digitHeight)) {
             out.foreign = true, out.why = "a stroke taller than the characters";
-        } else if (han ? c.Width() > 1.5 * hanWidth || c.Width() < digitWidth : c.Width() > 1.9 * digitWidth) {
+        } else if (han ? c.Width() > kHanWidest[HanIndex(k)] * hanWidth || c.Width() < digitWidth : c.Width() > 1.9 * digitWidth) {
             out.foreign = true, out.why = "ink spanning several characters";
         } else if (!han && c.Height() < 0.6 * digitHeight && c.Width() < 0.6 * digitWidth) {
             out.foreign = true, out.why = "a digit broken apart";
@@ -363,12 +369,50 @@ platform::image::GreyImage CleanedZone(const PageText& text, const Zone& zone, b
     return copy;
 }
 
+// Whether the cell's ink closes its left side from a third of its height down to three quarters:
+// the bowl of a 6 does, a 5 is open there between its stem and the foot of its bowl, with or
+// without the top bar a rule may have taken.
+bool LeftSideClosed(const platform::image::GreyImage& page, const InkBlob& cell) {
+    if (cell.Width() < 3 || cell.Height() < 6) return false;
+    const Zone box{cell.left, cell.top, cell.Width(), cell.Height(), 0, 0};
+    const int threshold = (cell.coreGrey + GreyOfShare(page, box, 2)) / 2;
+    const int reach = cell.left + std::max(1, static_cast<int>(std::lround(0.35 * cell.Width())));
+    for (int y = cell.top + cell.Height() / 3; y < cell.top + 3 * cell.Height() / 4; ++y) {
+        bool ink = false;
+        for (int x = cell.left; x < reach && !ink; ++x) ink = page.pixels[static_cast<std::size_t>(y) * page.width + x] <= threshold;
+        if (!ink) return false;
+    }
+    return true;
+}
+
+// How far right of its foot the cell's ink stands at its head, in the cell's heights: the stem of a 7
+// whose bar went with the rule leans over to the right at its head, the stem of a 1 stands upright
+// (its flag, if any, reaching out to the left).
+double Lean(const platform::image::GreyImage& page, const InkBlob& cell) {
+    if (cell.Width() < 1 || cell.Height() < 6) return 1;
+    const Zone box{cell.left, cell.top, cell.Width(), cell.Height(), 0, 0};
+    const int threshold = (cell.coreGrey + GreyOfShare(page, box, 2)) / 2;
+    const auto middle = [&](int from, int to) {
+        double sum = 0;
+        long count = 0;
+        for (int y = from; y < to; ++y)
+            for (int x = cell.left; x < cell.right; ++x)
+                if (page.pixels[static_cast<std::size_t>(y) * page.width + x] <= threshold) sum += x, ++count;
+        return count > 0 ? sum / static_cast<double>(count) : -1.0;
+    };
+    const double head = middle(cell.top, cell.top + cell.Height() / 3), foot = middle(cell.bottom - cell.Height() / 3, cell.bottom);
+    if (head < 0 || foot < 0) return 1;
+    return (head - foot) / cell.Height();
+}
+
 // Whether no stroke of a digit may have been erased with a rule the date was printed over: where ink
 // ended on a rule crossing the date inside a character's cell, the character read must be none that
 // losing a stroke to the rule makes (the bar of a 7 lying along it leaves a 1, the base of a 2 a 7);
 // ink ending on it between the cells may be a stroke whose character lost it. A rule that only
 // crossed the strokes took nothing of them.
-bool NoDigitStrokeLost(const std::vector<ErasedRule>& rules, const Word& box, const std::string& digits, const std::vector<InkBlob>& cells) {
+// `page` holds the cells' ink.
+bool NoDigitStrokeLost(const std::vector<ErasedRule>& rules, const Word& box, const std::string& digits, const std::vector<InkBlob>& cells,
+                       const platform::image::GreyImage& page) {
     Word date = box;
     for (const InkBlob& c : cells)
         date.left = std::min(date.left, c.left), date.right = std::max(date.right, c.right), date.top = std::min(date.top, c.top),
@@ -377,6 +421,11 @@ bool NoDigitStrokeLost(const std::vector<ErasedRule>& rules, const Word& box, co
     for (std::size_t k = 0; k < kDateLength; ++k) {
         Symbol s;
         s.text = HanPlace(k) ? std::string(kHan[han++]) : std::string(1, digits[digit++]);
+        // A 6 whose bowl closes its left side is no 5 that lost its top bar to the rule: its ink only
+        // touched the rule, as a 0's does.
+        if (s.text == "6" && k < cells.size() && LeftSideClosed(page, cells[k])) s.text = "0";
+        // Likewise a 1 whose head stands over its foot or left of it is no 7's stem.
+        if (s.text == "1" && k < cells.size() && Lean(page, cells[k]) <= 0) s.text = "0";
         date.symbols.push_back(s);
     }
     std::vector<ErasedRule> crossing;
@@ -496,7 +545,7 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         why = ink.why;
         return date;
     }
-    if (!NoDigitStrokeLost(rules, box, digits, ink.cells)) {
+    if (!NoDigitStrokeLost(rules, box, digits, ink.cells, (copyText ? *copyText : text).Page())) {
         why = "a digit's stroke may lie along the rule it was printed over";
         return date;
     }

@@ -326,7 +326,7 @@ InkPage UpsideDown(InkPage p) {
 // printer), and reads only once darkened; it must stand clearly off the paper to be print at all.
 constexpr int kFadedInk = 120, kInkAbovePaper = 40;
 // The share of a value box its ink's core fills at least, and the share paper fills at least.
-constexpr double kInkCore = 0.03, kPaperShare = 0.5;
+constexpr double kInkCore = 0.03, kThinInkCore = 0.01, kPaperShare = 0.5;
 
 struct PrintGrey {
     int ink = 0, paper = 255;
@@ -353,6 +353,9 @@ PrintGrey MeasurePrint(const GreyImage& upright, const FormPlacement& form) {
     };
     grey.ink = quantile(kInkCore);
     grey.paper = quantile(kPaperShare);
+    // Thin print (a light face, short values) fills less of the boxes: its core lies lower, and what
+    // the usual share finds is the rim its strokes fade out in, too near the paper to tell as print.
+    if (grey.paper - grey.ink < kInkAbovePaper) grey.ink = quantile(kThinInkCore);
     return grey;
 }
 

@@ -147,6 +147,17 @@ TEST_F(DatesOfKindPages, DigitsUnderTheBarInTheirLineAreConfirmedApart) {
     }
 }
 
+// Faces whose 月 and 日 are narrow: 年, filling its square, is half as wide again as the middle of the
+// three, and was taken for ink spanning two characters (light-form 6012 and 6022, one-bit 6006).
+TEST_F(DatesOfKindPages, AWideYearSignBesideNarrowMonthAndDaySignsIsOneCharacter) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        const char* kind;
+        unsigned seed;
+    } pagesRead[] = {{"light-form", 6012}, {"light-form", 6022}, {"one-bit", 6006}};
+    for (const auto& p : pagesRead) EXPECT_FALSE(DateOfKindPage(p.kind, p.seed).doubtful) << p.kind << " " << p.seed;
+}
+
 // A needle-printed date is read on its joined dots by both readings alike, and a dotted 3 joined into a
 // 4 (needles 3626) passed as sure: such a date always goes to the operator.
 TEST_F(DatesOfKindPages, ANeedlePrintedDateIsDoubtful) {
@@ -159,13 +170,15 @@ TEST_F(DatesOfKindPages, ANeedlePrintedDateIsDoubtful) {
 
 // A print layer shifted onto the frame's rule: where ink ended on the rule only in characters that
 // losing a stroke to it cannot make (a 2 whose foot stands on it), the date is sure (print-shift 2934);
+// so it is where the rule ran along the tops of a 6 whose bowl closes its left side, which no 5 that
+// lost its bar does (print-shift 6004), and of 1s standing upright, which no 7's stem does (6029);
 // a 6 the rule ran through, read as a 0 in its line (print-shift 2907), is not.
 TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     const struct {
         unsigned seed;
         bool sure;
-    } pagesRead[] = {{2934, true}, {2907, false}};
+    } pagesRead[] = {{2934, true}, {6004, true}, {6029, true}, {2907, false}};
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const FieldReading date = ReadKindPage("print-shift", p.seed, page).date;

@@ -506,6 +506,23 @@ TEST(PageCleaning, FadedPrintIsDarkenedAndALightFormIsNotTakenForIt) {
     EXPECT_LT(Darkest(upright, sheet::kCode), 60);
 }
 
+// Faded print of a thin face fills too little of the value boxes for the usual share to reach its
+// core: its code, number and date were read as nothing until it was darkened too.
+TEST(PageCleaning, ThinFadedPrintIsDarkenedToo) {
+    testsupport::TempDir dir;
+    for (const unsigned seed : {2922u, 2925u}) {
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage("faded", seed, {});
+        const std::string path = dir.Path() + "/faded.tif";
+        std::string error;
+        ASSERT_TRUE(invoicepages::WriteKindPage(page, "faded", path, error)) << error;
+        GreyImage image, upright;
+        ASSERT_TRUE(platform::image::LoadGreyImage(path, image, error)) << error;
+        ASSERT_GT(Darkest(image, sheet::kNumber), 120) << seed;
+        ASSERT_TRUE(FindForm(image, upright).found) << seed;
+        EXPECT_LT(Darkest(upright, sheet::kNumber), 60) << seed;
+    }
+}
+
 TEST(PageCleaning, InkLevellingStretchesTheGreysBetweenFadedInkAndPaper) {
     GreyImage page;
     page.width = 4, page.height = 3;
