@@ -994,6 +994,20 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         const char like = glyphs[k].nearest != c.symbol ? glyphs[k].nearest : glyphs[k].runnerUp;
         leaning.emplace_back(k, like);
     }
+    // A cell its glyph confirmed among the first readings, whose glyph looks like another symbol or like
+    // none once the cells in doubt are read: the first means held glyphs of another symbol read as its
+    // own all along the block (a slash of some faces read as a 7 everywhere, the 7s then mostly
+    // slashes). It leans on the check.
+    for (std::size_t k = 0, u = 0; k < reading.cells.size(); ++k) {
+        if (u < unconfirmed.size() && unconfirmed[u] == k) {
+            ++u;
+            continue;
+        }
+        const CipherCell& c = reading.cells[k];
+        if (c.confidence < kConfidentCipherCell || again[k].symbol == c.symbol || again[k].nearest == c.symbol) continue;
+        leansOnCheck = true;
+        leaning.emplace_back(k, again[k].nearest);
+    }
     for (const CipherCell& c : reading.cells) reading.cipher.value += c.symbol;
     int lowest = 100;
     for (const CipherCell& c : reading.cells) lowest = std::min(lowest, c.confidence);
