@@ -684,7 +684,7 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
     ValueInk ink = ValueCells(text.Page(), text, v.word);
     // A character the line left out at an end stands beside its word: the word is taken a
     // character's room wider on both sides, where nothing else is foreign then.
-    if (ink.foreign && ink.why == "ink beside the value") {
+    if (ink.foreign && ink.why == kInkBesideValue) {
         Word wider = v.word;
         const int h = std::max(1, v.word.bottom - v.word.top);
         wider.left -= h, wider.right += h;

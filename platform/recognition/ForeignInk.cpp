@@ -386,7 +386,7 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
         } else if (!touching.empty()) {
             if (b.coreGrey > std::max(grey + 60.0, 70.0)) out.foreign = true, out.why = "ink of another grey";
         } else if (!core && (b.Height() > 0.5 * h || b.Width() > 1.2 * width)) {
-            out.foreign = true, out.why = "ink beside the value";
+            out.foreign = true, out.why = kInkBesideValue;
         } else if ((b.Height() > 0.5 * h || b.Width() > width) && b.coreGrey > std::max(grey + 60.0, 70.0)) {
             out.foreign = true, out.why = "ink of another grey";
         }

@@ -56,6 +56,10 @@ bool NoStrokeLostToRules(const std::vector<ErasedRule>& crossing, const Word& wo
 // The ink of a zone as blobs (8-connected), after joining dots closer than `join` pixels.
 std::vector<InkBlob> InkBlobs(const platform::image::GreyImage& page, const Zone& zone, int join);
 
+// The reason ValueCells gives for ink standing just beyond a value's ends (which a wider look may
+// take in as a character the line left out).
+inline constexpr const char* kInkBesideValue = "ink beside the value";
+
 struct ValueInk {
     std::vector<InkBlob> cells;  // one per character, left to right
     double characterHeight = 0;  // the usual height of the value's characters
