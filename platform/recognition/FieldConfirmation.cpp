@@ -434,13 +434,17 @@ Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
         case 'G':
             return e.loops == 0 ? Verdict::kConfirmed : e.loops > 0 ? Verdict::kRefuted : Verdict::kOpen;
         case 'J':
+            if (e.descent == Descent::kCentredStem) return Verdict::kRefuted;
             return e.descent == Descent::kHook ? Verdict::kConfirmed : e.descent == Descent::kDiagonal ? Verdict::kRefuted : Verdict::kOpen;
         case '7':
+            if (e.descent == Descent::kCentredStem) return Verdict::kRefuted;
             return e.descent == Descent::kDiagonal ? Verdict::kConfirmed : e.descent == Descent::kHook ? Verdict::kRefuted : Verdict::kOpen;
         case 'T':
-            // A serif face's J wears a T's top bar: a T is told from it only by the hook it lacks, and a
-            // stem without one tells nothing more.
-            return e.descent == Descent::kHook ? Verdict::kRefuted : Verdict::kOpen;
+            // A serif face's J wears a T's top bar: a T is told from it by its stem, upright in the
+            // middle under the bar down to a foot as wide on both sides, where the J's stands right of
+            // the middle and hooks out to the left.
+            if (e.descent == Descent::kCentredStem) return Verdict::kConfirmed;
+            return e.descent == Descent::kHook || e.descent == Descent::kDiagonal ? Verdict::kRefuted : Verdict::kOpen;
         default:
             return Verdict::kOpen;
     }

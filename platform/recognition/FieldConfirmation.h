@@ -108,7 +108,7 @@ bool UnderBarCharactersConfirmed(const std::vector<std::string>& first, const st
 // Without a check character nothing catches a letter and a digit of nearly one shape (B and 8, D and
 // Q and 0, G and 6, J and 7 of a taxpayer id's alphabet) that both readings take for each other: each
 // such character of `id` is sure only where its glyph's own shape tells it from its look-alikes (a
-// straight stem, a curved side, a closed loop, a dot inside a 0, a J's hook, a 7's slant, a tail
+// straight stem, a curved side, a closed loop, a dot inside a 0, a J's hook, a 7's slant, a T's centred stem, a tail
 // below the line), or, for the pairs a glyph's likeness tells apart, where it looks like another
 // glyph read as it in `id` or in `fellows` (the same print's other values, in the same face and size;
 // a Q only with its tail below the line). Shape evidence against it refutes it. A digit read for one

@@ -186,6 +186,53 @@ Descent DescentOf(const std::vector<std::uint8_t>& dark, int width, int height) 
     return Descent::kUnsure;
 }
 
+// Whether the glyph is a T: a bar across its top, as wide as the glyph nearly, and one stem under it,
+// upright and in the middle, whose ink keeps as far out on its left as on its right down to the
+// foot (a serif foot runs out on both sides). A J's stem stands right of the middle and its hook
+// runs out to the left alone; a 7 slants; a Y's arms leave paper between them at the top; a 1's flag
+// spans no bar. Rows (first dark, last dark) per row; a row with two runs of ink is no stem's.
+bool CentredStemOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+    if (width < 5 || height < 9) return false;
+    const auto at = [&](int x, int y) { return dark[static_cast<std::size_t>(y) * width + x] != 0; };
+    // Each row's single run of ink (false where the row holds none or more than one).
+    const auto run = [&](int y, int& first, int& last) {
+        first = -1, last = -1;
+        int runs = 0;
+        for (int x = 0; x < width; ++x)
+            if (at(x, y) && (x == 0 || !at(x - 1, y))) {
+                ++runs;
+                if (first < 0) first = x;
+            }
+        for (int x = width - 1; x >= 0 && last < 0; --x)
+            if (at(x, y)) last = x;
+        return runs == 1;
+    };
+    // The bar: a row of the top sixth inked over nine tenths of the width in one run.
+    bool bar = false;
+    int first = 0, last = 0;
+    for (int y = 0; y <= std::max(1, height / 6) && !bar; ++y) bar = run(y, first, last) && last - first + 1 >= 0.9 * width;
+    if (!bar) return false;
+    // The stem from a quarter down to a fifth above the foot: one run a row, no wider than a third of
+    // the glyph, its middle within a tenth of the width of the glyph's middle and straight.
+    const double middle = (width - 1) / 2.0, tolerance = std::max(1.0, 0.08 * width);
+    double lowest = 1e9, highest = -1e9, stemLeft = 1e9, stemRight = -1e9;
+    for (int y = height / 4; y < height - height / 5; ++y) {
+        if (!run(y, first, last) || last - first + 1 > width / 3.0) return false;
+        const double centre = (first + last) / 2.0;
+        lowest = std::min(lowest, centre), highest = std::max(highest, centre);
+        stemLeft = std::min(stemLeft, static_cast<double>(first)), stemRight = std::max(stemRight, static_cast<double>(last));
+    }
+    if (highest - lowest > tolerance || std::fabs((lowest + highest) / 2.0 - middle) > tolerance) return false;
+    // Down to the foot the ink reaches out as far on either side of the stem.
+    for (int y = height - height / 5; y < height; ++y) {
+        int f = 0, l = 0;
+        run(y, f, l);
+        if (f < 0) return false;
+        if (std::fabs((stemLeft - f) - (l - stemRight)) > tolerance) return false;
+    }
+    return true;
+}
+
 // The glyph's ink as a 1-bit image for Leptonica (null where it cannot be made).
 Pix* PixOf(const std::vector<std::uint8_t>& dark, int width, int height) {
     Pix* pix = pixCreate(width, height, 1);
@@ -266,6 +313,7 @@ GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int
     out.loops = LoopsOf(dark, width, height);
     out.island = out.loops == 1 && IslandOf(dark, width, height);
     out.descent = DescentOf(dark, width, height);
+    if (out.descent == Descent::kUnsure && CentredStemOf(dark, width, height)) out.descent = Descent::kCentredStem;
     return out;
 }
 

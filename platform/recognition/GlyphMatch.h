@@ -35,8 +35,10 @@ std::vector<GlyphVote> MatchGlyphs(const platform::image::GreyImage& page, const
 // holds an island of ink in its loop, which no D and no Q has; a J ends in a hook, a 7 does not.
 enum class LeftSide { kUnsure, kStraight, kCurved };
 // A J's stem comes down upright and ends in a hook that runs back left under it; a 7's stroke runs
-// down to the left and ends where it points (or bends upright), never back out to its left.
-enum class Descent { kUnsure, kHook, kDiagonal };
+// down to the left and ends where it points (or bends upright), never back out to its left; a T's
+// stem hangs straight down the middle of a bar across its top, to a foot as wide on both sides (or
+// none), with neither a hook nor a slant.
+enum class Descent { kUnsure, kHook, kDiagonal, kCentredStem };
 struct GlyphShapeEvidence {
     LeftSide left = LeftSide::kUnsure;
     int loops = -1;  // paper enclosed by the ink, in pieces of a size a loop leaves (-1: no ink)

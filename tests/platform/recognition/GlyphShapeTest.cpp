@@ -156,6 +156,27 @@ TEST(GlyphShapeSmall, ALetterStaysApartFromItsDigitsPrint) {
         }
 }
 
+// A T shows its stem upright in the middle under its bar in every face and size values are printed
+// in; a J (a serif face's wears a T's bar), a 7, a Y and a 1 never do, whichever way it was read.
+TEST(GlyphShapeSmall, ATsCentredStemIsToldFromAJ) {
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (int pixels = 16; pixels <= 30; ++pixels) {
+            const std::string where = std::string(invoicepages::FontName(face)) + " " + std::to_string(pixels) + ": ";
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, "TJ7Y1");
+            ASSERT_EQ(g.cells.size(), 5u);
+            // FreeMono's hairline stem falls between two pixel columns at these sizes, each too light to
+            // be ink: that T shows no stem, and stays open.
+            const bool stemLost = face == 4 && (pixels == 17 || pixels == 20);
+            EXPECT_EQ(EvidenceOf(g, 0).descent == rec::Descent::kCentredStem, !stemLost) << where << "T";
+            for (std::size_t k = 1; k < 5; ++k) EXPECT_NE(EvidenceOf(g, k).descent, rec::Descent::kCentredStem) << where << "TJ7Y1"[k];
+            // In an id without a check character: the T sure by its shape alone, the J or the 7 read as
+            // a T never.
+            EXPECT_EQ(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{{g.cells[0]}, {"T"}}, {}), !stemLost) << where << "T";
+            for (const std::size_t k : {1u, 2u})
+                EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{{g.cells[k]}, {"T"}}, {})) << where << "TJ7Y1"[k] << " read as T";
+        }
+}
+
 TEST(GlyphShapeSmall, ADigitOpenByItsShapeIsSureBesideTheSumsPrint) {
     // An 8 printed 18 pixels high: its left side measures neither straight nor curved.
     const PrintedGlyphs g = PrintGlyphs(0, 18, "88");
