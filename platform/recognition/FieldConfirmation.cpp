@@ -405,6 +405,41 @@ bool UnderBarCharactersConfirmed(const std::vector<std::string>& first, const st
     return true;
 }
 
+bool UnderBarCharactersSettled(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                               const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const CellsReading& apart,
+                               const std::vector<ValueGlyphs>& prints) {
+    const std::size_t n = first.size();
+    if (firstConfidence.size() != n || cells.size() != n || apart.characters.size() != n || apart.confidence.size() != n ||
+        apart.crowded.size() != n || apart.strayOutside)
+        return false;
+    std::vector<InkBlob> known;
+    std::vector<std::string> knownSymbols;
+    for (std::size_t k = 0; k < n; ++k)
+        if (firstConfidence[k] >= kConfidentCharacter && apart.characters[k] == first[k] && !apart.crowded[k] &&
+            apart.confidence[k] >= kConfidentCharacter)
+            known.push_back(cells[k]), knownSymbols.push_back(first[k]);
+    for (const ValueGlyphs& p : prints)
+        if (p.cells.size() == p.symbols.size())
+            known.insert(known.end(), p.cells.begin(), p.cells.end()), knownSymbols.insert(knownSymbols.end(), p.symbols.begin(), p.symbols.end());
+    std::vector<InkBlob> all = cells;
+    all.insert(all.end(), known.begin(), known.end());
+    const int threshold = InkThreshold(all);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (firstConfidence[k] >= kConfidentCharacter) continue;
+        if (apart.characters[k] != first[k] || apart.crowded[k]) return false;
+        if (apart.confidence[k] >= kConfidentCharacter) continue;
+        const Glyph glyph = GlyphOf(page, cells[k], threshold);
+        bool print = false;
+        for (std::size_t j = 0; j < known.size() && !print; ++j) {
+            if (knownSymbols[j] != first[k]) continue;
+            const Glyph other = GlyphOf(page, known[j], threshold);
+            print = std::abs(glyph.width - other.width) <= 1 && std::abs(glyph.height - other.height) <= 1 && Unlikeness(glyph, other) <= kOneGlyph;
+        }
+        if (!print) return false;
+    }
+    return true;
+}
+
 namespace {
 
 enum class Verdict { kOpen, kConfirmed, kRefuted };

@@ -177,6 +177,39 @@ TEST(GlyphShapeSmall, ATsCentredStemIsToldFromAJ) {
         }
 }
 
+// A character read alike twice but under the confidence bar both times is settled by a print of its
+// symbol known elsewhere, never by a look-alike's: a D or a B read as the 0 or the 8 printed beside it
+// stays unsettled in every face and size.
+TEST(GlyphShapeSmall, AnUnderBarCharacterIsSettledOnlyByAPrintOfItsSymbol) {
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (const int pixels : {16, 18, 20, 22, 24, 26, 30}) {
+            const std::string where = std::string(invoicepages::FontName(face)) + " " + std::to_string(pixels) + ": ";
+            // A sum's "08" (the known prints), then the value "0D8B" as printed.
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, "080D8B");
+            ASSERT_EQ(g.cells.size(), 6u);
+            const std::vector<rec::ValueGlyphs> sums = {rec::ValueGlyphs{{g.cells[0], g.cells[1]}, {"0", "8"}}};
+            const std::vector<rec::InkBlob> value(g.cells.begin() + 2, g.cells.end());
+            struct Case {
+                const char* read;  // both readings, each character under the bar
+                bool settled;
+            };
+            for (const Case c : {Case{"0D8B", true}, Case{"008B", false}, Case{"0D88", false}, Case{"0DBB", false}}) {
+                rec::CellsReading apart;
+                for (const char ch : std::string(c.read)) apart.characters.emplace_back(1, ch);
+                apart.confidence.assign(4, 40);
+                apart.crowded.assign(4, false);
+                // The letters are read above the bar, and only the digits are in question.
+                std::vector<int> firstConfidence = {40, 98, 40, 98};
+                for (std::size_t k = 0; k < 4; ++k)
+                    if (apart.characters[k] != std::string(1, "0D8B"[k])) firstConfidence[k] = 40;
+                for (std::size_t k : {1u, 3u}) apart.confidence[k] = firstConfidence[k];
+                EXPECT_EQ(rec::UnderBarCharactersSettled(g.page, value, apart.characters, firstConfidence, apart, sums), c.settled)
+                    << where << c.read;
+                EXPECT_FALSE(rec::UnderBarCharactersSettled(g.page, value, apart.characters, firstConfidence, apart, {})) << where << c.read;
+            }
+        }
+}
+
 TEST(GlyphShapeSmall, ADigitOpenByItsShapeIsSureBesideTheSumsPrint) {
     // An 8 printed 18 pixels high: its left side measures neither straight nor curved.
     const PrintedGlyphs g = PrintGlyphs(0, 18, "88");
