@@ -321,13 +321,40 @@ bool TaxFitsAmount(const std::string& amount, const std::string& tax) {
     return false;
 }
 
+namespace {
+
+// Whether the glyph of `cell` stands within `kOneGlyph` of a glyph of `fellows` read as `symbol`, in a
+// box of its size to the pixel: only two prints of one symbol come that close.
+bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
+                   const std::vector<ValueGlyphs>& fellows) {
+    std::vector<InkBlob> all = {cell};
+    for (const ValueGlyphs& f : fellows)
+        if (f.cells.size() == f.symbols.size()) all.insert(all.end(), f.cells.begin(), f.cells.end());
+    const int threshold = InkThreshold(all);
+    const Glyph glyph = GlyphOf(page, cell, threshold);
+    for (const ValueGlyphs& f : fellows)
+        for (std::size_t j = 0; j < f.cells.size() && f.cells.size() == f.symbols.size(); ++j) {
+            if (f.symbols[j] != symbol) continue;
+            const Glyph other = GlyphOf(page, f.cells[j], threshold);
+            if (std::abs(glyph.width - other.width) <= 1 && std::abs(glyph.height - other.height) <= 1 && Unlikeness(glyph, other) <= kOneGlyph)
+                return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& first,
                    const CellsReading& apart, bool checked, std::string& why, const std::vector<ValueGlyphs>& fellows) {
     why = "read apart as \"" + apart.text + "\"";
     if (apart.strayOutside || first.size() != cells.size() || apart.characters.size() != cells.size()) return false;
     // A glyph unlike every other read as its symbol in the value was misread in one of them; with a
     // check character that holds it is the one cell the check may settle (see below).
-    const std::vector<Fellows> alikeInValue = CompareFellowGlyphs(page, cells, first);
+    std::vector<Fellows> alikeInValue = CompareFellowGlyphs(page, cells, first);
+    // Unless it is a print of a glyph of the fellow values read as its symbol: then it is that symbol,
+    // and the value's others read so differ from it by the noise along their edges.
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if (alikeInValue[k] == Fellows::kUnlike && PrintOfFellow(page, cells[k], first[k], fellows)) alikeInValue[k] = Fellows::kAlike;
     std::string unlike;
     for (std::size_t k = 0; k < cells.size(); ++k)
         if (alikeInValue[k] == Fellows::kUnlike) {

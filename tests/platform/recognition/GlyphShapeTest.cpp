@@ -210,6 +210,43 @@ TEST(GlyphShapeSmall, AnUnderBarCharacterIsSettledOnlyByAPrintOfItsSymbol) {
         }
 }
 
+// Two prints side by side on one page, the second's cells moved along with it.
+PrintedGlyphs SideBySide(const PrintedGlyphs& a, const PrintedGlyphs& b) {
+    PrintedGlyphs out;
+    out.page.width = a.page.width + b.page.width, out.page.height = std::max(a.page.height, b.page.height);
+    out.page.pixels.assign(static_cast<std::size_t>(out.page.width) * out.page.height, 250);
+    for (const PrintedGlyphs* g : {&a, &b}) {
+        const int dx = g == &a ? 0 : a.page.width;
+        for (int y = 0; y < g->page.height; ++y)
+            for (int x = 0; x < g->page.width; ++x)
+                out.page.pixels[static_cast<std::size_t>(y) * out.page.width + dx + x] = g->page.pixels[static_cast<std::size_t>(y) * g->page.width + x];
+        for (rec::InkBlob c : g->cells) c.left += dx, c.right += dx, out.cells.push_back(c);
+    }
+    return out;
+}
+
+// A value's glyph unlike its others read as its symbol (printed otherwise) is that symbol where it is
+// a print of a fellow value's glyph read so; a glyph of another symbol never is.
+TEST(GlyphShapeSmall, AGlyphUnlikeItsValuesOthersIsSettledByAFellowsPrint) {
+    // A 3 of one face, then a 3, an 8 and a 3 of another; a sum holds the last 3 of each.
+    const PrintedGlyphs g = SideBySide(PrintGlyphs(0, 24, "33"), PrintGlyphs(4, 24, "383"));
+    ASSERT_EQ(g.cells.size(), 5u);
+    ASSERT_EQ(rec::CompareFellowGlyphs(g.page, {g.cells[0], g.cells[2]}, {"3", "3"})[1], rec::Fellows::kUnlike);
+    struct Case {
+        std::size_t second;  // the value's second cell, read as "3" both ways
+        bool agree;
+    };
+    for (const Case c : {Case{2, true}, Case{3, false}}) {
+        rec::CellsReading apart;
+        apart.characters = {"3", "3"}, apart.confidence = {95, 95}, apart.crowded = {false, false};
+        const std::vector<rec::InkBlob> value = {g.cells[0], g.cells[c.second]};
+        const std::vector<rec::ValueGlyphs> sum = {rec::ValueGlyphs{{g.cells[1], g.cells[4]}, {"3", "3"}}};
+        std::string why;
+        EXPECT_EQ(rec::ReadingsAgree(g.page, value, {"3", "3"}, apart, false, why, sum), c.agree) << c.second << " " << why;
+        EXPECT_FALSE(rec::ReadingsAgree(g.page, value, {"3", "3"}, apart, false, why)) << c.second;
+    }
+}
+
 TEST(GlyphShapeSmall, ADigitOpenByItsShapeIsSureBesideTheSumsPrint) {
     // An 8 printed 18 pixels high: its left side measures neither straight nor curved.
     const PrintedGlyphs g = PrintGlyphs(0, 18, "88");
