@@ -471,6 +471,10 @@ namespace {
 
 enum class Verdict { kOpen, kConfirmed, kRefuted };
 
+// The share of an oval's ink its half turn may leave without ink within a pixel: a 0 of the faces in
+// use leaves none; a Q's tail leaves a twentieth or more where its left side shows curved.
+constexpr double kTurnedOval = 0.01;
+
 // What the glyph's own shape says of a look-alike character read as `symbol`: a B or a D stands on a
 // straight stem, an 8, a 0 or a Q is curved on its left; a 6 closes a loop, a G does not; a Q's tail
 // reaches below the line; a dotted 0 holds a dot in its loop, which a D or a Q never does (a 0 of a
@@ -490,7 +494,10 @@ Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
             return e.left == LeftSide::kCurved && belowLine ? Verdict::kConfirmed : Verdict::kOpen;
         case '0':
             if (e.left == LeftSide::kStraight) return Verdict::kRefuted;
-            return e.island && e.left == LeftSide::kCurved && !belowLine ? Verdict::kConfirmed : Verdict::kOpen;
+            if (e.left != LeftSide::kCurved || belowLine) return Verdict::kOpen;
+            // Dotted, or one loop that is its own half turn to the pixel: a Q's tail and a D's stem
+            // are not, nor is a 6's or a 9's stroke.
+            return e.island || (e.loops == 1 && e.unturned >= 0 && e.unturned <= kTurnedOval) ? Verdict::kConfirmed : Verdict::kOpen;
         case '6':
             return e.loops == 1 ? Verdict::kConfirmed : e.loops == 0 ? Verdict::kRefuted : Verdict::kOpen;
         case 'G':

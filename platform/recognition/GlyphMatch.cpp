@@ -233,6 +233,31 @@ bool CentredStemOf(const std::vector<std::uint8_t>& dark, int width, int height)
     return true;
 }
 
+// The share of the ink with no ink within a pixel of its place turned half round in the ink's box
+// (-1: no ink, or too few rows to tell).
+double UnturnedOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (dark[static_cast<std::size_t>(y) * width + x]) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    // Under 17 rows a pixel's room is too coarse: a small 9's tail or a thin 8's waist finds ink
+    // within it.
+    if (right < left || bottom - top + 1 < 17) return -1;
+    const auto at = [&](int x, int y) { return x >= left && y >= top && x <= right && y <= bottom && dark[static_cast<std::size_t>(y) * width + x]; };
+    int ink = 0, away = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            if (!at(x, y)) continue;
+            ++ink;
+            const int tx = left + right - x, ty = top + bottom - y;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) near = at(tx + dx, ty + dy);
+            if (!near) ++away;
+        }
+    return static_cast<double>(away) / ink;
+}
+
 // The glyph's ink as a 1-bit image for Leptonica (null where it cannot be made).
 Pix* PixOf(const std::vector<std::uint8_t>& dark, int width, int height) {
     Pix* pix = pixCreate(width, height, 1);
@@ -314,6 +339,7 @@ GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int
     out.island = out.loops == 1 && IslandOf(dark, width, height);
     out.descent = DescentOf(dark, width, height);
     if (out.descent == Descent::kUnsure && CentredStemOf(dark, width, height)) out.descent = Descent::kCentredStem;
+    out.unturned = UnturnedOf(dark, width, height);
     return out;
 }
 

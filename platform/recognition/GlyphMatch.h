@@ -44,6 +44,10 @@ struct GlyphShapeEvidence {
     int loops = -1;  // paper enclosed by the ink, in pieces of a size a loop leaves (-1: no ink)
     bool island = false;  // a piece of ink standing alone in the middle of a loop (the dot of a dotted 0)
     Descent descent = Descent::kUnsure;
+    // The share of the ink that finds no ink within a pixel of its place in the glyph turned half
+    // round (in its own box): an oval, dotted or slashed or plain, is its own half turn; a Q's tail
+    // and a D's stem are not (-1: no ink, or a glyph too small to tell).
+    double unturned = -1;
 };
 
 // The glyph within `box` (its ink at `threshold` or darker).

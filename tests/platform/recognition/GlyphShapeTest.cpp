@@ -247,6 +247,26 @@ TEST(GlyphShapeSmall, AGlyphUnlikeItsValuesOthersIsSettledByAFellowsPrint) {
     }
 }
 
+// A 0 without a dot in its loop is its own half turn, which a D, a Q, a 6, a 9 or an 8 read as a 0 is
+// not: in an id without a check character the 0 is sure by its shape where it stands 17 rows high or
+// more with its left side curved (every face at 27 and 28 pixels), and none of the others ever is.
+TEST(GlyphShapeSmall, AZeroIsItsOwnHalfTurn) {
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (int pixels = 16; pixels <= 30; ++pixels) {
+            const std::string where = std::string(invoicepages::FontName(face)) + " " + std::to_string(pixels) + ": ";
+            const std::string printed = "0DQ6983";
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, "1" + printed + "2");
+            ASSERT_EQ(g.cells.size(), printed.size() + 2);
+            for (std::size_t k = 0; k < printed.size(); ++k) {
+                // The glyph read as a 0 between a 1 and a 2 that place the line.
+                const rec::ValueGlyphs id{{g.cells.front(), g.cells[k + 1], g.cells.back()}, {"1", "0", "2"}};
+                const bool sure = rec::LookAlikesConfirmed(g.page, id, {});
+                if (printed[k] != '0') EXPECT_FALSE(sure) << where << printed[k] << " read as 0";
+                else if (pixels >= 27 && pixels <= 28) EXPECT_TRUE(sure) << where << "0";
+            }
+        }
+}
+
 TEST(GlyphShapeSmall, ADigitOpenByItsShapeIsSureBesideTheSumsPrint) {
     // An 8 printed 18 pixels high: its left side measures neither straight nor curved.
     const PrintedGlyphs g = PrintGlyphs(0, 18, "88");
