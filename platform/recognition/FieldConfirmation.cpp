@@ -475,6 +475,10 @@ enum class Verdict { kOpen, kConfirmed, kRefuted };
 // use leaves none; a Q's tail leaves a twentieth or more where its left side shows curved.
 constexpr double kTurnedOval = 0.01;
 
+// An E's foot is a bar across the glyph's whole width; an F's is its stem, or a serif at most two
+// thirds as wide.
+constexpr double kFootBar = 0.85, kFootStem = 0.7;
+
 // What the glyph's own shape says of a look-alike character read as `symbol`: a B or a D stands on a
 // straight stem, an 8, a 0 or a Q is curved on its left; a 6 closes a loop, a G does not; a Q's tail
 // reaches below the line; a dotted 0 holds a dot in its loop, which a D or a Q never does (a 0 of a
@@ -514,6 +518,10 @@ Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
             // the middle and hooks out to the left.
             if (e.descent == Descent::kCentredStem) return Verdict::kConfirmed;
             return e.descent == Descent::kHook || e.descent == Descent::kDiagonal ? Verdict::kRefuted : Verdict::kOpen;
+        case 'E':
+            return e.foot >= kFootBar ? Verdict::kConfirmed : e.foot >= 0 && e.foot <= kFootStem ? Verdict::kRefuted : Verdict::kOpen;
+        case 'F':
+            return e.foot >= kFootBar ? Verdict::kRefuted : e.foot >= 0 && e.foot <= kFootStem ? Verdict::kConfirmed : Verdict::kOpen;
         default:
             return Verdict::kOpen;
     }
@@ -525,8 +533,9 @@ Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
 bool FellowsTell(char symbol) { return symbol == 'Q' || symbol == '7' || symbol == 'J' || symbol == 'T'; }
 
 // The pairs a taxpayer id's alphabet holds (it has no I, O, S, V or Z): B and 8, D and Q and 0, G
-// and 6, J and 7, and in a serif face J and T.
-bool LookAlike(const std::string& symbol) { return symbol.size() == 1 && std::strchr("B8DQ0G6J7T", symbol[0]) != nullptr; }
+// and 6, J and 7, in a serif face J and T, and E and F (a large F was read as an E twice alike, and
+// looked like the id's own E as two prints of one letter may).
+bool LookAlike(const std::string& symbol) { return symbol.size() == 1 && std::strchr("B8DQ0G6J7TEF", symbol[0]) != nullptr; }
 
 // What the shape of the glyph of cell `k` of a value (`cells`, read as `symbols`) says of its
 // look-alike symbol, its ink at `threshold` or darker; `shape` is the evidence.

@@ -340,6 +340,12 @@ GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int
     out.descent = DescentOf(dark, width, height);
     if (out.descent == Descent::kUnsure && CentredStemOf(dark, width, height)) out.descent = Descent::kCentredStem;
     out.unturned = UnturnedOf(dark, width, height);
+    for (int y = height - std::max(1, height / 10); y < height; ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x)
+            if (dark[static_cast<std::size_t>(y) * width + x]) last = x, first = first < 0 ? x : first;
+        if (first >= 0) out.foot = std::max(out.foot, (last - first + 1) / static_cast<double>(width));
+    }
     return out;
 }
 

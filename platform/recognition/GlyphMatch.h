@@ -48,6 +48,10 @@ struct GlyphShapeEvidence {
     // round (in its own box): an oval, dotted or slashed or plain, is its own half turn; a Q's tail
     // and a D's stem are not (-1: no ink, or a glyph too small to tell).
     double unturned = -1;
+    // How far the ink of the glyph's foot reaches across, in its widest row of the lowest tenth of its
+    // height, as a share of the glyph's width: an E stands on a bar as wide as its top, an F on its
+    // stem alone (-1: no ink there).
+    double foot = -1;
 };
 
 // The glyph within `box` (its ink at `threshold` or darker).

@@ -267,6 +267,21 @@ TEST(GlyphShapeSmall, AZeroIsItsOwnHalfTurn) {
         }
 }
 
+// An E stands on a bar as wide as the glyph, an F on its stem or a serif: in an id without a check
+// character each is sure by its foot in every face and size, and never read as the other.
+TEST(GlyphShapeSmall, AnEsFootIsToldFromAnFs) {
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (int pixels = 16; pixels <= 30; ++pixels) {
+            const std::string where = std::string(invoicepages::FontName(face)) + " " + std::to_string(pixels) + ": ";
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, "1EF2");
+            ASSERT_EQ(g.cells.size(), 4u);
+            for (const auto& [read, sure] : {std::pair{"EF", true}, std::pair{"FF", false}, std::pair{"EE", false}, std::pair{"FE", false}}) {
+                const rec::ValueGlyphs id{g.cells, {"1", std::string(1, read[0]), std::string(1, read[1]), "2"}};
+                EXPECT_EQ(rec::LookAlikesConfirmed(g.page, id, {}), sure) << where << "EF read as " << read;
+            }
+        }
+}
+
 TEST(GlyphShapeSmall, ADigitOpenByItsShapeIsSureBesideTheSumsPrint) {
     // An 8 printed 18 pixels high: its left side measures neither straight nor curved.
     const PrintedGlyphs g = PrintGlyphs(0, 18, "88");
