@@ -321,13 +321,40 @@ bool TaxFitsAmount(const std::string& amount, const std::string& tax) {
     return false;
 }
 
+namespace {
+
+// Whether the glyph of `cell` stands within `kOneGlyph` of a glyph of `fellows` read as `symbol`, in a
+// box of its size to the pixel: only two prints of one symbol come that close.
+bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
+                   const std::vector<ValueGlyphs>& fellows) {
+    std::vector<InkBlob> all = {cell};
+    for (const ValueGlyphs& f : fellows)
+        if (f.cells.size() == f.symbols.size()) all.insert(all.end(), f.cells.begin(), f.cells.end());
+    const int threshold = InkThreshold(all);
+    const Glyph glyph = GlyphOf(page, cell, threshold);
+    for (const ValueGlyphs& f : fellows)
+        for (std::size_t j = 0; j < f.cells.size() && f.cells.size() == f.symbols.size(); ++j) {
+            if (f.symbols[j] != symbol) continue;
+            const Glyph other = GlyphOf(page, f.cells[j], threshold);
+            if (std::abs(glyph.width - other.width) <= 1 && std::abs(glyph.height - other.height) <= 1 && Unlikeness(glyph, other) <= kOneGlyph)
+                return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& first,
                    const CellsReading& apart, bool checked, std::string& why, const std::vector<ValueGlyphs>& fellows) {
     why = "read apart as \"" + apart.text + "\"";
     if (apart.strayOutside || first.size() != cells.size() || apart.characters.size() != cells.size()) return false;
     // A glyph unlike every other read as its symbol in the value was misread in one of them; with a
     // check character that holds it is the one cell the check may settle (see below).
-    const std::vector<Fellows> alikeInValue = CompareFellowGlyphs(page, cells, first);
+    std::vector<Fellows> alikeInValue = CompareFellowGlyphs(page, cells, first);
+    // Unless it is a print of a glyph of the fellow values read as its symbol: then it is that symbol,
+    // and the value's others read so differ from it by the noise along their edges.
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if (alikeInValue[k] == Fellows::kUnlike && PrintOfFellow(page, cells[k], first[k], fellows)) alikeInValue[k] = Fellows::kAlike;
     std::string unlike;
     for (std::size_t k = 0; k < cells.size(); ++k)
         if (alikeInValue[k] == Fellows::kUnlike) {
@@ -405,9 +432,52 @@ bool UnderBarCharactersConfirmed(const std::vector<std::string>& first, const st
     return true;
 }
 
+bool UnderBarCharactersSettled(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                               const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const CellsReading& apart,
+                               const std::vector<ValueGlyphs>& prints) {
+    const std::size_t n = first.size();
+    if (firstConfidence.size() != n || cells.size() != n || apart.characters.size() != n || apart.confidence.size() != n ||
+        apart.crowded.size() != n || apart.strayOutside)
+        return false;
+    std::vector<InkBlob> known;
+    std::vector<std::string> knownSymbols;
+    for (std::size_t k = 0; k < n; ++k)
+        if (firstConfidence[k] >= kConfidentCharacter && apart.characters[k] == first[k] && !apart.crowded[k] &&
+            apart.confidence[k] >= kConfidentCharacter)
+            known.push_back(cells[k]), knownSymbols.push_back(first[k]);
+    for (const ValueGlyphs& p : prints)
+        if (p.cells.size() == p.symbols.size())
+            known.insert(known.end(), p.cells.begin(), p.cells.end()), knownSymbols.insert(knownSymbols.end(), p.symbols.begin(), p.symbols.end());
+    std::vector<InkBlob> all = cells;
+    all.insert(all.end(), known.begin(), known.end());
+    const int threshold = InkThreshold(all);
+    for (std::size_t k = 0; k < n; ++k) {
+        if (firstConfidence[k] >= kConfidentCharacter) continue;
+        if (apart.characters[k] != first[k] || apart.crowded[k]) return false;
+        if (apart.confidence[k] >= kConfidentCharacter) continue;
+        const Glyph glyph = GlyphOf(page, cells[k], threshold);
+        bool print = false;
+        for (std::size_t j = 0; j < known.size() && !print; ++j) {
+            if (knownSymbols[j] != first[k]) continue;
+            const Glyph other = GlyphOf(page, known[j], threshold);
+            print = std::abs(glyph.width - other.width) <= 1 && std::abs(glyph.height - other.height) <= 1 && Unlikeness(glyph, other) <= kOneGlyph;
+        }
+        if (!print) return false;
+    }
+    return true;
+}
+
 namespace {
 
 enum class Verdict { kOpen, kConfirmed, kRefuted };
+
+// The share of an oval's ink its half turn may leave without ink within a pixel: a 0 of the faces in
+// use leaves none; a Q's tail leaves a twentieth or more where its left side shows curved.
+constexpr double kTurnedOval = 0.01;
+
+// An E's foot is a bar across the glyph's whole width; an F's is its stem, or a serif at most two
+// thirds as wide.
+constexpr double kFootBar = 0.85, kFootStem = 0.7;
 
 // What the glyph's own shape says of a look-alike character read as `symbol`: a B or a D stands on a
 // straight stem, an 8, a 0 or a Q is curved on its left; a 6 closes a loop, a G does not; a Q's tail
@@ -428,19 +498,30 @@ Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
             return e.left == LeftSide::kCurved && belowLine ? Verdict::kConfirmed : Verdict::kOpen;
         case '0':
             if (e.left == LeftSide::kStraight) return Verdict::kRefuted;
-            return e.island && e.left == LeftSide::kCurved && !belowLine ? Verdict::kConfirmed : Verdict::kOpen;
+            if (e.left != LeftSide::kCurved || belowLine) return Verdict::kOpen;
+            // Dotted, or one loop that is its own half turn to the pixel: a Q's tail and a D's stem
+            // are not, nor is a 6's or a 9's stroke.
+            return e.island || (e.loops == 1 && e.unturned >= 0 && e.unturned <= kTurnedOval) ? Verdict::kConfirmed : Verdict::kOpen;
         case '6':
             return e.loops == 1 ? Verdict::kConfirmed : e.loops == 0 ? Verdict::kRefuted : Verdict::kOpen;
         case 'G':
             return e.loops == 0 ? Verdict::kConfirmed : e.loops > 0 ? Verdict::kRefuted : Verdict::kOpen;
         case 'J':
+            if (e.descent == Descent::kCentredStem) return Verdict::kRefuted;
             return e.descent == Descent::kHook ? Verdict::kConfirmed : e.descent == Descent::kDiagonal ? Verdict::kRefuted : Verdict::kOpen;
         case '7':
+            if (e.descent == Descent::kCentredStem) return Verdict::kRefuted;
             return e.descent == Descent::kDiagonal ? Verdict::kConfirmed : e.descent == Descent::kHook ? Verdict::kRefuted : Verdict::kOpen;
         case 'T':
-            // A serif face's J wears a T's top bar: a T is told from it only by the hook it lacks, and a
-            // stem without one tells nothing more.
-            return e.descent == Descent::kHook ? Verdict::kRefuted : Verdict::kOpen;
+            // A serif face's J wears a T's top bar: a T is told from it by its stem, upright in the
+            // middle under the bar down to a foot as wide on both sides, where the J's stands right of
+            // the middle and hooks out to the left.
+            if (e.descent == Descent::kCentredStem) return Verdict::kConfirmed;
+            return e.descent == Descent::kHook || e.descent == Descent::kDiagonal ? Verdict::kRefuted : Verdict::kOpen;
+        case 'E':
+            return e.foot >= kFootBar ? Verdict::kConfirmed : e.foot >= 0 && e.foot <= kFootStem ? Verdict::kRefuted : Verdict::kOpen;
+        case 'F':
+            return e.foot >= kFootBar ? Verdict::kRefuted : e.foot >= 0 && e.foot <= kFootStem ? Verdict::kConfirmed : Verdict::kOpen;
         default:
             return Verdict::kOpen;
     }
@@ -452,8 +533,9 @@ Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
 bool FellowsTell(char symbol) { return symbol == 'Q' || symbol == '7' || symbol == 'J' || symbol == 'T'; }
 
 // The pairs a taxpayer id's alphabet holds (it has no I, O, S, V or Z): B and 8, D and Q and 0, G
-// and 6, J and 7, and in a serif face J and T.
-bool LookAlike(const std::string& symbol) { return symbol.size() == 1 && std::strchr("B8DQ0G6J7T", symbol[0]) != nullptr; }
+// and 6, J and 7, in a serif face J and T, and E and F (a large F was read as an E twice alike, and
+// looked like the id's own E as two prints of one letter may).
+bool LookAlike(const std::string& symbol) { return symbol.size() == 1 && std::strchr("B8DQ0G6J7TEF", symbol[0]) != nullptr; }
 
 // What the shape of the glyph of cell `k` of a value (`cells`, read as `symbols`) says of its
 // look-alike symbol, its ink at `threshold` or darker; `shape` is the evidence.

@@ -105,10 +105,19 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
 // itself above that bar.
 bool UnderBarCharactersConfirmed(const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const CellsReading& apart);
 
+// The same, where a character under the bar read apart as the same symbol, alone in its cell, though
+// under the bar again, may be settled by its glyph instead: it stands within `kOneGlyph` of a print
+// known as that symbol, in a box of its size to the pixel (only two prints of one symbol come that
+// close). Known prints are the value's own characters both readings give above the bar and the
+// glyphs of `prints` (the same print's values read surely, in the same face and size).
+bool UnderBarCharactersSettled(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                               const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const CellsReading& apart,
+                               const std::vector<ValueGlyphs>& prints);
+
 // Without a check character nothing catches a letter and a digit of nearly one shape (B and 8, D and
 // Q and 0, G and 6, J and 7 of a taxpayer id's alphabet) that both readings take for each other: each
 // such character of `id` is sure only where its glyph's own shape tells it from its look-alikes (a
-// straight stem, a curved side, a closed loop, a dot inside a 0, a J's hook, a 7's slant, a tail
+// straight stem, a curved side, a closed loop, a dot inside a 0, a J's hook, a 7's slant, a T's centred stem, a tail
 // below the line), or, for the pairs a glyph's likeness tells apart, where it looks like another
 // glyph read as it in `id` or in `fellows` (the same print's other values, in the same face and size;
 // a Q only with its tail below the line). Shape evidence against it refutes it. A digit read for one

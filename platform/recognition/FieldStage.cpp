@@ -668,7 +668,7 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     // for a T, which nothing else catches.
     if (checked(v.reading.value)) ReadUnsureCellsAlone(latin, text, ink.cells, first, confidence, kTaxpayerIdCharacters, again);
     std::string why;
-    if (!UnderBarCharactersConfirmed(first, confidence, again) ||
+    if (!UnderBarCharactersSettled(text.Page(), ink.cells, first, confidence, again, fellows) ||
         !ReadingsAgree(text.Page(), ink.cells, first, again, checked(v.reading.value), why, fellows))
         return;
     v.reading.doubtful = false;

@@ -186,6 +186,78 @@ Descent DescentOf(const std::vector<std::uint8_t>& dark, int width, int height) 
     return Descent::kUnsure;
 }
 
+// Whether the glyph is a T: a bar across its top, as wide as the glyph nearly, and one stem under it,
+// upright and in the middle, whose ink keeps as far out on its left as on its right down to the
+// foot (a serif foot runs out on both sides). A J's stem stands right of the middle and its hook
+// runs out to the left alone; a 7 slants; a Y's arms leave paper between them at the top; a 1's flag
+// spans no bar. Rows (first dark, last dark) per row; a row with two runs of ink is no stem's.
+bool CentredStemOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+    if (width < 5 || height < 9) return false;
+    const auto at = [&](int x, int y) { return dark[static_cast<std::size_t>(y) * width + x] != 0; };
+    // Each row's single run of ink (false where the row holds none or more than one).
+    const auto run = [&](int y, int& first, int& last) {
+        first = -1, last = -1;
+        int runs = 0;
+        for (int x = 0; x < width; ++x)
+            if (at(x, y) && (x == 0 || !at(x - 1, y))) {
+                ++runs;
+                if (first < 0) first = x;
+            }
+        for (int x = width - 1; x >= 0 && last < 0; --x)
+            if (at(x, y)) last = x;
+        return runs == 1;
+    };
+    // The bar: a row of the top sixth inked over nine tenths of the width in one run.
+    bool bar = false;
+    int first = 0, last = 0;
+    for (int y = 0; y <= std::max(1, height / 6) && !bar; ++y) bar = run(y, first, last) && last - first + 1 >= 0.9 * width;
+    if (!bar) return false;
+    // The stem from a quarter down to a fifth above the foot: one run a row, no wider than a third of
+    // the glyph, its middle within a tenth of the width of the glyph's middle and straight.
+    const double middle = (width - 1) / 2.0, tolerance = std::max(1.0, 0.08 * width);
+    double lowest = 1e9, highest = -1e9, stemLeft = 1e9, stemRight = -1e9;
+    for (int y = height / 4; y < height - height / 5; ++y) {
+        if (!run(y, first, last) || last - first + 1 > width / 3.0) return false;
+        const double centre = (first + last) / 2.0;
+        lowest = std::min(lowest, centre), highest = std::max(highest, centre);
+        stemLeft = std::min(stemLeft, static_cast<double>(first)), stemRight = std::max(stemRight, static_cast<double>(last));
+    }
+    if (highest - lowest > tolerance || std::fabs((lowest + highest) / 2.0 - middle) > tolerance) return false;
+    // Down to the foot the ink reaches out as far on either side of the stem.
+    for (int y = height - height / 5; y < height; ++y) {
+        int f = 0, l = 0;
+        run(y, f, l);
+        if (f < 0) return false;
+        if (std::fabs((stemLeft - f) - (l - stemRight)) > tolerance) return false;
+    }
+    return true;
+}
+
+// The share of the ink with no ink within a pixel of its place turned half round in the ink's box
+// (-1: no ink, or too few rows to tell).
+double UnturnedOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (dark[static_cast<std::size_t>(y) * width + x]) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    // Under 17 rows a pixel's room is too coarse: a small 9's tail or a thin 8's waist finds ink
+    // within it.
+    if (right < left || bottom - top + 1 < 17) return -1;
+    const auto at = [&](int x, int y) { return x >= left && y >= top && x <= right && y <= bottom && dark[static_cast<std::size_t>(y) * width + x]; };
+    int ink = 0, away = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            if (!at(x, y)) continue;
+            ++ink;
+            const int tx = left + right - x, ty = top + bottom - y;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) near = at(tx + dx, ty + dy);
+            if (!near) ++away;
+        }
+    return static_cast<double>(away) / ink;
+}
+
 // The glyph's ink as a 1-bit image for Leptonica (null where it cannot be made).
 Pix* PixOf(const std::vector<std::uint8_t>& dark, int width, int height) {
     Pix* pix = pixCreate(width, height, 1);
@@ -266,6 +338,14 @@ GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int
     out.loops = LoopsOf(dark, width, height);
     out.island = out.loops == 1 && IslandOf(dark, width, height);
     out.descent = DescentOf(dark, width, height);
+    if (out.descent == Descent::kUnsure && CentredStemOf(dark, width, height)) out.descent = Descent::kCentredStem;
+    out.unturned = UnturnedOf(dark, width, height);
+    for (int y = height - std::max(1, height / 10); y < height; ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x)
+            if (dark[static_cast<std::size_t>(y) * width + x]) last = x, first = first < 0 ? x : first;
+        if (first >= 0) out.foot = std::max(out.foot, (last - first + 1) / static_cast<double>(width));
+    }
     return out;
 }
 

@@ -35,13 +35,23 @@ std::vector<GlyphVote> MatchGlyphs(const platform::image::GreyImage& page, const
 // holds an island of ink in its loop, which no D and no Q has; a J ends in a hook, a 7 does not.
 enum class LeftSide { kUnsure, kStraight, kCurved };
 // A J's stem comes down upright and ends in a hook that runs back left under it; a 7's stroke runs
-// down to the left and ends where it points (or bends upright), never back out to its left.
-enum class Descent { kUnsure, kHook, kDiagonal };
+// down to the left and ends where it points (or bends upright), never back out to its left; a T's
+// stem hangs straight down the middle of a bar across its top, to a foot as wide on both sides (or
+// none), with neither a hook nor a slant.
+enum class Descent { kUnsure, kHook, kDiagonal, kCentredStem };
 struct GlyphShapeEvidence {
     LeftSide left = LeftSide::kUnsure;
     int loops = -1;  // paper enclosed by the ink, in pieces of a size a loop leaves (-1: no ink)
     bool island = false;  // a piece of ink standing alone in the middle of a loop (the dot of a dotted 0)
     Descent descent = Descent::kUnsure;
+    // The share of the ink that finds no ink within a pixel of its place in the glyph turned half
+    // round (in its own box): an oval, dotted or slashed or plain, is its own half turn; a Q's tail
+    // and a D's stem are not (-1: no ink, or a glyph too small to tell).
+    double unturned = -1;
+    // How far the ink of the glyph's foot reaches across, in its widest row of the lowest tenth of its
+    // height, as a share of the glyph's width: an E stands on a bar as wide as its top, an F on its
+    // stem alone (-1: no ink there).
+    double foot = -1;
 };
 
 // The glyph within `box` (its ink at `threshold` or darker).

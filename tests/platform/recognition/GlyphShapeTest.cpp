@@ -156,6 +156,132 @@ TEST(GlyphShapeSmall, ALetterStaysApartFromItsDigitsPrint) {
         }
 }
 
+// A T shows its stem upright in the middle under its bar in every face and size values are printed
+// in; a J (a serif face's wears a T's bar), a 7, a Y and a 1 never do, whichever way it was read.
+TEST(GlyphShapeSmall, ATsCentredStemIsToldFromAJ) {
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (int pixels = 16; pixels <= 30; ++pixels) {
+            const std::string where = std::string(invoicepages::FontName(face)) + " " + std::to_string(pixels) + ": ";
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, "TJ7Y1");
+            ASSERT_EQ(g.cells.size(), 5u);
+            // FreeMono's hairline stem falls between two pixel columns at these sizes, each too light to
+            // be ink: that T shows no stem, and stays open.
+            const bool stemLost = face == 4 && (pixels == 17 || pixels == 20);
+            EXPECT_EQ(EvidenceOf(g, 0).descent == rec::Descent::kCentredStem, !stemLost) << where << "T";
+            for (std::size_t k = 1; k < 5; ++k) EXPECT_NE(EvidenceOf(g, k).descent, rec::Descent::kCentredStem) << where << "TJ7Y1"[k];
+            // In an id without a check character: the T sure by its shape alone, the J or the 7 read as
+            // a T never.
+            EXPECT_EQ(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{{g.cells[0]}, {"T"}}, {}), !stemLost) << where << "T";
+            for (const std::size_t k : {1u, 2u})
+                EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{{g.cells[k]}, {"T"}}, {})) << where << "TJ7Y1"[k] << " read as T";
+        }
+}
+
+// A character read alike twice but under the confidence bar both times is settled by a print of its
+// symbol known elsewhere, never by a look-alike's: a D or a B read as the 0 or the 8 printed beside it
+// stays unsettled in every face and size.
+TEST(GlyphShapeSmall, AnUnderBarCharacterIsSettledOnlyByAPrintOfItsSymbol) {
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (const int pixels : {16, 18, 20, 22, 24, 26, 30}) {
+            const std::string where = std::string(invoicepages::FontName(face)) + " " + std::to_string(pixels) + ": ";
+            // A sum's "08" (the known prints), then the value "0D8B" as printed.
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, "080D8B");
+            ASSERT_EQ(g.cells.size(), 6u);
+            const std::vector<rec::ValueGlyphs> sums = {rec::ValueGlyphs{{g.cells[0], g.cells[1]}, {"0", "8"}}};
+            const std::vector<rec::InkBlob> value(g.cells.begin() + 2, g.cells.end());
+            struct Case {
+                const char* read;  // both readings, each character under the bar
+                bool settled;
+            };
+            for (const Case c : {Case{"0D8B", true}, Case{"008B", false}, Case{"0D88", false}, Case{"0DBB", false}}) {
+                rec::CellsReading apart;
+                for (const char ch : std::string(c.read)) apart.characters.emplace_back(1, ch);
+                apart.confidence.assign(4, 40);
+                apart.crowded.assign(4, false);
+                // The letters are read above the bar, and only the digits are in question.
+                std::vector<int> firstConfidence = {40, 98, 40, 98};
+                for (std::size_t k = 0; k < 4; ++k)
+                    if (apart.characters[k] != std::string(1, "0D8B"[k])) firstConfidence[k] = 40;
+                for (std::size_t k : {1u, 3u}) apart.confidence[k] = firstConfidence[k];
+                EXPECT_EQ(rec::UnderBarCharactersSettled(g.page, value, apart.characters, firstConfidence, apart, sums), c.settled)
+                    << where << c.read;
+                EXPECT_FALSE(rec::UnderBarCharactersSettled(g.page, value, apart.characters, firstConfidence, apart, {})) << where << c.read;
+            }
+        }
+}
+
+// Two prints side by side on one page, the second's cells moved along with it.
+PrintedGlyphs SideBySide(const PrintedGlyphs& a, const PrintedGlyphs& b) {
+    PrintedGlyphs out;
+    out.page.width = a.page.width + b.page.width, out.page.height = std::max(a.page.height, b.page.height);
+    out.page.pixels.assign(static_cast<std::size_t>(out.page.width) * out.page.height, 250);
+    for (const PrintedGlyphs* g : {&a, &b}) {
+        const int dx = g == &a ? 0 : a.page.width;
+        for (int y = 0; y < g->page.height; ++y)
+            for (int x = 0; x < g->page.width; ++x)
+                out.page.pixels[static_cast<std::size_t>(y) * out.page.width + dx + x] = g->page.pixels[static_cast<std::size_t>(y) * g->page.width + x];
+        for (rec::InkBlob c : g->cells) c.left += dx, c.right += dx, out.cells.push_back(c);
+    }
+    return out;
+}
+
+// A value's glyph unlike its others read as its symbol (printed otherwise) is that symbol where it is
+// a print of a fellow value's glyph read so; a glyph of another symbol never is.
+TEST(GlyphShapeSmall, AGlyphUnlikeItsValuesOthersIsSettledByAFellowsPrint) {
+    // A 3 of one face, then a 3, an 8 and a 3 of another; a sum holds the last 3 of each.
+    const PrintedGlyphs g = SideBySide(PrintGlyphs(0, 24, "33"), PrintGlyphs(4, 24, "383"));
+    ASSERT_EQ(g.cells.size(), 5u);
+    ASSERT_EQ(rec::CompareFellowGlyphs(g.page, {g.cells[0], g.cells[2]}, {"3", "3"})[1], rec::Fellows::kUnlike);
+    struct Case {
+        std::size_t second;  // the value's second cell, read as "3" both ways
+        bool agree;
+    };
+    for (const Case c : {Case{2, true}, Case{3, false}}) {
+        rec::CellsReading apart;
+        apart.characters = {"3", "3"}, apart.confidence = {95, 95}, apart.crowded = {false, false};
+        const std::vector<rec::InkBlob> value = {g.cells[0], g.cells[c.second]};
+        const std::vector<rec::ValueGlyphs> sum = {rec::ValueGlyphs{{g.cells[1], g.cells[4]}, {"3", "3"}}};
+        std::string why;
+        EXPECT_EQ(rec::ReadingsAgree(g.page, value, {"3", "3"}, apart, false, why, sum), c.agree) << c.second << " " << why;
+        EXPECT_FALSE(rec::ReadingsAgree(g.page, value, {"3", "3"}, apart, false, why)) << c.second;
+    }
+}
+
+// A 0 without a dot in its loop is its own half turn, which a D, a Q, a 6, a 9 or an 8 read as a 0 is
+// not: in an id without a check character the 0 is sure by its shape where it stands 17 rows high or
+// more with its left side curved (every face at 27 and 28 pixels), and none of the others ever is.
+TEST(GlyphShapeSmall, AZeroIsItsOwnHalfTurn) {
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (int pixels = 16; pixels <= 30; ++pixels) {
+            const std::string where = std::string(invoicepages::FontName(face)) + " " + std::to_string(pixels) + ": ";
+            const std::string printed = "0DQ6983";
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, "1" + printed + "2");
+            ASSERT_EQ(g.cells.size(), printed.size() + 2);
+            for (std::size_t k = 0; k < printed.size(); ++k) {
+                // The glyph read as a 0 between a 1 and a 2 that place the line.
+                const rec::ValueGlyphs id{{g.cells.front(), g.cells[k + 1], g.cells.back()}, {"1", "0", "2"}};
+                const bool sure = rec::LookAlikesConfirmed(g.page, id, {});
+                if (printed[k] != '0') EXPECT_FALSE(sure) << where << printed[k] << " read as 0";
+                else if (pixels >= 27 && pixels <= 28) EXPECT_TRUE(sure) << where << "0";
+            }
+        }
+}
+
+// An E stands on a bar as wide as the glyph, an F on its stem or a serif: in an id without a check
+// character each is sure by its foot in every face and size, and never read as the other.
+TEST(GlyphShapeSmall, AnEsFootIsToldFromAnFs) {
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (int pixels = 16; pixels <= 30; ++pixels) {
+            const std::string where = std::string(invoicepages::FontName(face)) + " " + std::to_string(pixels) + ": ";
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, "1EF2");
+            ASSERT_EQ(g.cells.size(), 4u);
+            for (const auto& [read, sure] : {std::pair{"EF", true}, std::pair{"FF", false}, std::pair{"EE", false}, std::pair{"FE", false}}) {
+                const rec::ValueGlyphs id{g.cells, {"1", std::string(1, read[0]), std::string(1, read[1]), "2"}};
+                EXPECT_EQ(rec::LookAlikesConfirmed(g.page, id, {}), sure) << where << "EF read as " << read;
+            }
+        }
+}
+
 TEST(GlyphShapeSmall, ADigitOpenByItsShapeIsSureBesideTheSumsPrint) {
     // An 8 printed 18 pixels high: its left side measures neither straight nor curved.
     const PrintedGlyphs g = PrintGlyphs(0, 18, "88");

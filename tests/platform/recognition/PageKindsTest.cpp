@@ -69,6 +69,8 @@ struct Finding {
 // Dpi-300 11051: a cipher of 108 in a face whose slashes the line read surely as 7s all along the block
 // and whose first "<" as a dash: the glyphs read as 7 were then mostly slashes and confirmed them, the
 // real 7s went to the doubtful cells, and the check of 108, four bits in its layout, held by chance.
+// Dpi-300 10006: a twenty-character buyer number whose last F was read as an E in its line and apart
+// alike, its glyph within a loose measure of the number's own E.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -77,7 +79,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"photocopy", 308}, {"photocopy", 129}, {"placed", 1441}, {"salt-pepper", 1412},
                                  {"photocopy", 287}, {"salt-pepper", 2024}, {"needles", 2023},
                                  {"dpi-300", 44},    {"one-bit", 52},    {"faded", 3628},    {"print-shift", 3614}, {"dpi-300", 2573},
-                                 {"clean", 4402}, {"upside-down", 9012}, {"print-shift", 10419}, {"dpi-300", 11051}};
+                                 {"clean", 4402}, {"upside-down", 9012}, {"print-shift", 10419}, {"dpi-300", 11051},
+                                 {"dpi-300", 10006}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
