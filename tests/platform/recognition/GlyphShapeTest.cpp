@@ -261,8 +261,11 @@ TEST(GlyphShapeSmall, AZeroIsItsOwnHalfTurn) {
                 // The glyph read as a 0 between a 1 and a 2 that place the line.
                 const rec::ValueGlyphs id{{g.cells.front(), g.cells[k + 1], g.cells.back()}, {"1", "0", "2"}};
                 const bool sure = rec::LookAlikesConfirmed(g.page, id, {});
-                if (printed[k] != '0') EXPECT_FALSE(sure) << where << printed[k] << " read as 0";
-                else if (pixels >= 27 && pixels <= 28) EXPECT_TRUE(sure) << where << "0";
+                if (printed[k] != '0') {
+                    EXPECT_FALSE(sure) << where << printed[k] << " read as 0";
+                } else if (pixels >= 27 && pixels <= 28) {
+                    EXPECT_TRUE(sure) << where << "0";
+                }
             }
         }
 }
