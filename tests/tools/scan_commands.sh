@@ -10,12 +10,14 @@ command -v convert >/dev/null || { echo "ImageMagick is not installed: skipped";
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Output is searched from here-strings, not piped into grep -q: grep leaves at its first match, and
+# under pipefail the writer still writing into the closed pipe failed the check now and then.
 
 mkdir "$work/sane"
 echo test > "$work/sane/dll.conf"
 devices=$(SANE_CONFIG_DIR="$work/sane" "$tool" scan-devices)
 [ "$(printf '%s\n' "$devices" | grep -c '^test:[01]	Noname	frontend-tester	virtual device$')" = 2 ] || fail "devices: $devices"
-printf '%s\n' "$devices" | grep -qx 'model: 无扫描仪' || fail "model: $devices"
+grep -qx 'model: 无扫描仪' <<<"$devices" || fail "model: $devices"
 
 composite=()
 for k in 0 1 2 3; do
@@ -49,19 +51,19 @@ print(area.hex())
 PY
 )
 out=$("$tool" recognise "$work/page.tif")
-printf '%s\n' "$out" | grep -qx "cipher_area=$expected" || fail "cipher area: $out"
-printf '%s\n' "$out" | grep -qx 'code=4403191320' || fail "code: $out"
-printf '%s\n' "$out" | grep -qx 'kind=1' || fail "kind: $out"
-printf '%s\n' "$out" | grep -qx 'decoded=1' || fail "decoded: $out"
+grep -qx "cipher_area=$expected" <<<"$out" || fail "cipher area: $out"
+grep -qx 'code=4403191320' <<<"$out" || fail "code: $out"
+grep -qx 'kind=1' <<<"$out" || fail "kind: $out"
+grep -qx 'decoded=1' <<<"$out" || fail "decoded: $out"
 for line in number=12345678 date=240315 buyer_id=91440300MA5F3K2L7D seller_id=91310115MA1H7XYK2R amount=88.00 \
     tax=11.44 'buyer_name=深圳测试有限公司' 'doubt='; do
-    printf '%s\n' "$out" | grep -qx "$line" || fail "$line: $out"
+    grep -qx "$line" <<<"$out" || fail "$line: $out"
 done
 
 # A blank page is not recognised; bad input: a broken image.
 convert -size 2400x1400 xc:white "$work/blank.tif"
 if out=$("$tool" recognise "$work/blank.tif" 2>"$work/err"); then fail "a blank page was recognised"; fi
-printf '%s\n' "$out" | grep -qx 'result=9' || fail "blank page result: $out"
+grep -qx 'result=9' <<<"$out" || fail "blank page result: $out"
 grep -q 'no invoice form' "$work/err" || fail "error text: $(cat "$work/err")"
 printf 'II*' > "$work/broken.tif"
 if "$tool" recognise "$work/broken.tif" 2>/dev/null; then fail "a broken image was read"; fi
