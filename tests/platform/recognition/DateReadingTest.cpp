@@ -134,27 +134,18 @@ protected:
     }
 };
 
-TEST_F(DatesOfKindPages, DigitsUnderTheBarInTheirLineAreConfirmedApart) {
+// Dates once refused though read right: digits under the bar in their line, confirmed apart (one-bit
+// 2405 and 2422, print-shift 2413); faces whose 月 and 日 are narrow, where 年, filling its square, is
+// half as wide again as the middle of the three and was taken for ink spanning two characters
+// (light-form 6012 and 6022, one-bit 6006).
+TEST_F(DatesOfKindPages, ReadRightAreSure) {
     // The seeds draw these pages among anti-counterfeit ones, whose codes zint draws.
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     const struct {
         const char* kind;
         unsigned seed;
-    } pagesRead[] = {{"one-bit", 2405}, {"one-bit", 2422}, {"print-shift", 2413}};
-    for (const auto& p : pagesRead) {
-        const FieldReading date = DateOfKindPage(p.kind, p.seed);
-        EXPECT_FALSE(date.doubtful) << p.kind << " " << p.seed;
-    }
-}
-
-// Faces whose 月 and 日 are narrow: 年, filling its square, is half as wide again as the middle of the
-// three, and was taken for ink spanning two characters (light-form 6012 and 6022, one-bit 6006).
-TEST_F(DatesOfKindPages, AWideYearSignBesideNarrowMonthAndDaySignsIsOneCharacter) {
-    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
-    const struct {
-        const char* kind;
-        unsigned seed;
-    } pagesRead[] = {{"light-form", 6012}, {"light-form", 6022}, {"one-bit", 6006}};
+    } pagesRead[] = {{"one-bit", 2405},    {"one-bit", 2422},    {"print-shift", 2413},
+                     {"light-form", 6012}, {"light-form", 6022}, {"one-bit", 6006}};
     for (const auto& p : pagesRead) EXPECT_FALSE(DateOfKindPage(p.kind, p.seed).doubtful) << p.kind << " " << p.seed;
 }
 
