@@ -345,7 +345,8 @@ bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, 
 }  // namespace
 
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& first,
-                   const CellsReading& apart, bool checked, std::string& why, const std::vector<ValueGlyphs>& fellows) {
+                   const CellsReading& apart, bool checked, std::string& why, const std::vector<ValueGlyphs>& fellows,
+                   std::size_t leftToCheck) {
     why = "read apart as \"" + apart.text + "\"";
     if (apart.strayOutside || first.size() != cells.size() || apart.characters.size() != cells.size()) return false;
     // A glyph unlike every other read as its symbol in the value was misread in one of them; with a
@@ -373,9 +374,10 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
             return false;
         }
     std::vector<bool> confirmed(cells.size());
+    const bool leftOpen = checked && leftToCheck < cells.size();
     for (std::size_t k = 0; k < cells.size(); ++k)
         confirmed[k] = alikeInValue[k] != Fellows::kUnlike && apart.characters[k] == first[k] &&
-                       (checked || (!apart.crowded[k] && apart.confidence[k] >= kConfidentCellApart));
+                       (checked || (!apart.crowded[k] && apart.confidence[k] >= kConfidentCellApart)) && !(leftOpen && k == leftToCheck);
     // The glyphs that may witness for a cell: the value's cells both readings confirm, and the fellow
     // values' cells.
     std::vector<InkBlob> witnesses;
@@ -411,7 +413,7 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
             why = "read \"" + first[k] + "\" and apart surely \"" + other + "\"";
             return false;
         }
-        if (alikeInValue[k] == Fellows::kUnlike || !looksLike(k, first[k])) ++unsettled;
+        if (alikeInValue[k] == Fellows::kUnlike || !looksLike(k, first[k]) || (leftOpen && k == leftToCheck)) ++unsettled;
     }
     if (unsettled > (checked ? 1 : 0)) {
         if (!unlike.empty()) why = unlike;
@@ -434,8 +436,15 @@ bool UnderBarCharactersConfirmed(const std::vector<std::string>& first, const st
 
 bool UnderBarCharactersSettled(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
                                const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const CellsReading& apart,
-                               const std::vector<ValueGlyphs>& prints) {
+                               const std::vector<ValueGlyphs>& prints, std::size_t* leftToCheck) {
     const std::size_t n = first.size();
+    if (leftToCheck != nullptr) *leftToCheck = n;
+    // The one character a holding check may leave open; a second is not settled.
+    const auto leaveOpen = [&](std::size_t k) {
+        if (leftToCheck == nullptr || *leftToCheck != n) return false;
+        *leftToCheck = k;
+        return true;
+    };
     if (firstConfidence.size() != n || cells.size() != n || apart.characters.size() != n || apart.confidence.size() != n ||
         apart.crowded.size() != n || apart.strayOutside)
         return false;
@@ -453,7 +462,10 @@ bool UnderBarCharactersSettled(const platform::image::GreyImage& page, const std
     const int threshold = InkThreshold(all);
     for (std::size_t k = 0; k < n; ++k) {
         if (firstConfidence[k] >= kConfidentCharacter) continue;
-        if (apart.characters[k] != first[k] || apart.crowded[k]) return false;
+        if (apart.characters[k] != first[k] || apart.crowded[k]) {
+            if (leaveOpen(k)) continue;
+            return false;
+        }
         if (apart.confidence[k] >= kConfidentCharacter) continue;
         const Glyph glyph = GlyphOf(page, cells[k], threshold);
         bool print = false;
@@ -462,7 +474,7 @@ bool UnderBarCharactersSettled(const platform::image::GreyImage& page, const std
             const Glyph other = GlyphOf(page, known[j], threshold);
             print = std::abs(glyph.width - other.width) <= 1 && std::abs(glyph.height - other.height) <= 1 && Unlikeness(glyph, other) <= kOneGlyph;
         }
-        if (!print) return false;
+        if (!print && !leaveOpen(k)) return false;
     }
     return true;
 }

@@ -95,10 +95,11 @@ struct ValueGlyphs {
 // readings to agree, and one of its cells may stay unsettled (read otherwise apart, or unlike its
 // fellows): with every other character confirmed the check leaves that cell one symbol, the one read
 // first, unless its glyph looks like one read as the symbol read apart. `why` says which check
-// refused it.
+// refused it. Cell `leftToCheck` (where it is one of the value's, and the check holds) is that one
+// cell, whatever its readings: a character its readings left unsettled under the bar.
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
                    const std::vector<std::string>& first, const CellsReading& apart, bool checked, std::string& why,
-                   const std::vector<ValueGlyphs>& fellows = {});
+                   const std::vector<ValueGlyphs>& fellows = {}, std::size_t leftToCheck = static_cast<std::size_t>(-1));
 
 // A value whose first reading (`first`, one symbol per cell) left characters under the confidence bar
 // (`firstConfidence`): each of those must be read apart as the same symbol, alone in its cell, and
@@ -109,10 +110,13 @@ bool UnderBarCharactersConfirmed(const std::vector<std::string>& first, const st
 // under the bar again, may be settled by its glyph instead: it stands within `kOneGlyph` of a print
 // known as that symbol, in a box of its size to the pixel (only two prints of one symbol come that
 // close). Known prints are the value's own characters both readings give above the bar and the
-// glyphs of `prints` (the same print's values read surely, in the same face and size).
+// glyphs of `prints` (the same print's values read surely, in the same face and size). Given
+// `leftToCheck` (a value whose check character holds), one such character may stay unsettled: its
+// cell is written there (the number of cells where none is), for ReadingsAgree to leave to the check,
+// which names the one symbol that cell can hold once every other character is confirmed.
 bool UnderBarCharactersSettled(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
                                const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const CellsReading& apart,
-                               const std::vector<ValueGlyphs>& prints);
+                               const std::vector<ValueGlyphs>& prints, std::size_t* leftToCheck = nullptr);
 
 // Without a check character nothing catches a letter and a digit of nearly one shape (B and 8, D and
 // Q and 0, G and 6, J and 7 of a taxpayer id's alphabet) that both readings take for each other: each

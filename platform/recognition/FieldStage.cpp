@@ -668,8 +668,11 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     // for a T, which nothing else catches.
     if (checked(v.reading.value)) ReadUnsureCellsAlone(latin, text, ink.cells, first, confidence, kTaxpayerIdCharacters, again);
     std::string why;
-    if (!UnderBarCharactersSettled(text.Page(), ink.cells, first, confidence, again, fellows) ||
-        !ReadingsAgree(text.Page(), ink.cells, first, again, checked(v.reading.value), why, fellows))
+    // With a check character that holds, one character under the bar may be left to the check.
+    const bool check = checked(v.reading.value);
+    std::size_t leftToCheck = ink.cells.size();
+    if (!UnderBarCharactersSettled(text.Page(), ink.cells, first, confidence, again, fellows, check ? &leftToCheck : nullptr) ||
+        !ReadingsAgree(text.Page(), ink.cells, first, again, check, why, fellows, leftToCheck))
         return;
     v.reading.doubtful = false;
     v.why.clear();

@@ -204,6 +204,59 @@ INSTANTIATE_TEST_SUITE_P(
                       UnderBarCase{"CellsMissing", {"7", "J"}, {95, 90}, {false, false}, false}),
     [](const ::testing::TestParamInfo<UnderBarCase>& i) { return std::string(i.param.name); });
 
+// A value whose check character holds may leave one character under the bar to the check, which
+// names the one symbol that cell can hold once every other character is confirmed; a second open
+// character, or a check that does not hold, leaves the value doubtful, and so does a glyph that looks
+// like another read as the symbol read apart there.
+struct LeftToCheckCase {
+    const char* name;
+    std::vector<const Shape*> glyphs;
+    std::vector<std::string> first;
+    std::vector<int> firstConfidence;
+    std::vector<std::string> apart;
+    std::vector<int> apartConfidence;
+    bool checked;
+    bool sure;
+};
+
+void PrintTo(const LeftToCheckCase& c, std::ostream* os) { *os << c.name; }
+
+class LeftToTheCheck : public ::testing::TestWithParam<LeftToCheckCase> {};
+
+TEST_P(LeftToTheCheck, OneCharacterUnderTheBarAtMost) {
+    const LeftToCheckCase& c = GetParam();
+    const DrawnValue drawn = DrawGlyphs(c.glyphs, 19);
+    rec::CellsReading apart;
+    apart.complete = true;
+    apart.characters = c.apart;
+    apart.confidence = c.apartConfidence;
+    apart.crowded.assign(c.apart.size(), false);
+    for (const std::string& a : c.apart) apart.text += a;
+    std::size_t open = drawn.cells.size();
+    const bool settled =
+        rec::UnderBarCharactersSettled(drawn.page, drawn.cells, c.first, c.firstConfidence, apart, {}, c.checked ? &open : nullptr);
+    std::string why;
+    const bool sure = settled && rec::ReadingsAgree(drawn.page, drawn.cells, c.first, apart, c.checked, why, {}, open);
+    EXPECT_EQ(sure, c.sure) << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, LeftToTheCheck,
+    ::testing::Values(
+        LeftToCheckCase{"ReadOtherwiseApart", {&kSeven, &kOne, &kJay, &kOne}, {"7", "1", "J", "1"}, {98, 98, 40, 98}, {"7", "1", "1", "1"},
+                        {98, 98, 60, 98}, true, true},
+        LeftToCheckCase{"NothingReadApart", {&kSeven, &kOne, &kJay, &kOne}, {"7", "1", "J", "1"}, {98, 98, 10, 98}, {"7", "1", "", "1"},
+                        {98, 98, 0, 98}, true, true},
+        LeftToCheckCase{"WithoutACheck", {&kSeven, &kOne, &kJay, &kOne}, {"7", "1", "J", "1"}, {98, 98, 40, 98}, {"7", "1", "1", "1"},
+                        {98, 98, 60, 98}, false, false},
+        LeftToCheckCase{"TwoUnderTheBar", {&kSeven, &kOne, &kJay, &kOne}, {"7", "1", "J", "1"}, {40, 98, 40, 98}, {"1", "1", "1", "1"},
+                        {60, 98, 60, 98}, true, false},
+        LeftToCheckCase{"AnotherCellReadOtherwise", {&kSeven, &kOne, &kJay, &kOne}, {"7", "1", "J", "1"}, {98, 98, 40, 98},
+                        {"J", "1", "1", "1"}, {95, 98, 60, 98}, true, false},
+        LeftToCheckCase{"LooksLikeTheSymbolReadApart", {&kSeven, &kOne, &kSeven, &kOne}, {"7", "1", "J", "1"}, {98, 98, 40, 98},
+                        {"7", "1", "7", "1"}, {98, 98, 95, 98}, true, false}),
+    [](const ::testing::TestParamInfo<LeftToCheckCase>& i) { return std::string(i.param.name); });
+
 struct TaxCase {
     const char* name;
     const char* amount;
