@@ -499,12 +499,15 @@ constexpr double kFootBar = 0.85, kFootStem = 0.7;
 Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
     switch (symbol) {
         case 'B':
+            if (e.waisted) return Verdict::kRefuted;
             return e.left == LeftSide::kStraight ? Verdict::kConfirmed : e.left == LeftSide::kCurved ? Verdict::kRefuted : Verdict::kOpen;
         case 'D':
             if (e.island) return Verdict::kRefuted;
             return e.left == LeftSide::kStraight ? Verdict::kConfirmed : e.left == LeftSide::kCurved ? Verdict::kRefuted : Verdict::kOpen;
         case '8':
-            return e.left == LeftSide::kCurved ? Verdict::kConfirmed : e.left == LeftSide::kStraight ? Verdict::kRefuted : Verdict::kOpen;
+            if (e.left == LeftSide::kStraight) return Verdict::kRefuted;
+            // Two bowls, and a left side that comes in at the waist between them: no B's stem does.
+            return e.left == LeftSide::kCurved || (e.waisted && e.loops == 2) ? Verdict::kConfirmed : Verdict::kOpen;
         case 'Q':
             if (e.left == LeftSide::kStraight || e.island) return Verdict::kRefuted;
             return e.left == LeftSide::kCurved && belowLine ? Verdict::kConfirmed : Verdict::kOpen;

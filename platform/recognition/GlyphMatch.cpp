@@ -140,6 +140,7 @@ EdgeLine FitEdge(const std::vector<double>& first, int from, int to) {
 // reach further left), a curve leaves it there by a good part of the glyph's width, or already in the
 // middle (the waist of an 8). A row's first ink is the first dark pixel with a dark neighbour, so
 // that a lone speck before it does not count.
+constexpr int kStraightRows = 14;
 LeftSide LeftSideOf(const std::vector<std::uint8_t>& dark, int width, int height) {
     if (width < 6 || height < 12) return LeftSide::kUnsure;
     const std::vector<double> first = FirstInk(dark, width, height);
@@ -154,8 +155,10 @@ LeftSide LeftSideOf(const std::vector<std::uint8_t>& dark, int width, int height
     // A stem's corners, blurred, stand in a pixel at most; an oval's top and bottom stand in by an
     // eighth of its width or more (the faces in use draw a 0 with nearly straight sides).
     const double pixel = std::max(1.5, 0.07 * width), waist = std::max(3.0, 0.2 * width), rounded = std::max(2.0, 0.12 * width);
-    // An oblique face leans its stems by a fifth of their height at most.
-    if (std::fabs(slope) <= 0.3 && middleSpread <= pixel && topIn <= pixel && bottomIn <= pixel) return LeftSide::kStraight;
+    // An oblique face leans its stems by a fifth of their height at most. Under 14 rows an 8's bowls
+    // keep within a pixel of a line as a stem does: a side so short is never taken for straight.
+    if (height >= kStraightRows && std::fabs(slope) <= 0.3 && middleSpread <= pixel && topIn <= pixel && bottomIn <= pixel)
+        return LeftSide::kStraight;
     if (middleSpread >= waist || (topIn >= rounded && bottomIn >= rounded)) return LeftSide::kCurved;
     return LeftSide::kUnsure;
 }
@@ -231,6 +234,34 @@ bool CentredStemOf(const std::vector<std::uint8_t>& dark, int width, int height)
         if (std::fabs((stemLeft - f) - (l - stemRight)) > tolerance) return false;
     }
     return true;
+}
+
+// Whether the glyph's left side is an 8's: from the row where its first ink stands furthest in over
+// the middle of its height (the waist), the first ink reaches out left both above and below by two
+// pixels or more (a tenth of its width in a large glyph), and the top and the foot stand in as far
+// from the bowls as well. A B's stem keeps its first ink in one column from a tenth of its height
+// below its top to a tenth above its foot (a serif may reach out further only there); a row
+// without ink (broken print) tells nothing.
+bool WaistedOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+    if (width < 5 || height < 10) return false;
+    const std::vector<double> first = FirstInk(dark, width, height);
+    const int end = std::max(1, height / 10);
+    for (int y = end; y < height - end; ++y)
+        if (first[static_cast<std::size_t>(y)] < 0) return false;
+    int waist = -1;
+    for (int y = height * 3 / 10; y <= height * 13 / 20; ++y)
+        if (waist < 0 || first[static_cast<std::size_t>(y)] > first[static_cast<std::size_t>(waist)]) waist = y;
+    double above = 1e9, below = 1e9;
+    for (int y = end; y < waist; ++y) above = std::min(above, first[static_cast<std::size_t>(y)]);
+    for (int y = waist + 1; y < height - end; ++y) below = std::min(below, first[static_cast<std::size_t>(y)]);
+    const double in = std::max(2.0, 0.1 * width), bowls = std::max(above, below);
+    const auto standsIn = [&](int y) { return first[static_cast<std::size_t>(y)] < 0 || first[static_cast<std::size_t>(y)] - bowls >= in; };
+    // The top and the foot: the first and the last rows that hold ink.
+    int top = 0, foot = height - 1;
+    while (top < height && first[static_cast<std::size_t>(top)] < 0) ++top;
+    while (foot >= 0 && first[static_cast<std::size_t>(foot)] < 0) --foot;
+    if (top >= end || foot < height - end) return false;
+    return first[static_cast<std::size_t>(waist)] - bowls >= in && standsIn(top) && standsIn(foot) && above < 1e9 && below < 1e9;
 }
 
 // The share of the ink with no ink within a pixel of its place turned half round in the ink's box
@@ -340,6 +371,7 @@ GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int
     out.descent = DescentOf(dark, width, height);
     if (out.descent == Descent::kUnsure && CentredStemOf(dark, width, height)) out.descent = Descent::kCentredStem;
     out.unturned = UnturnedOf(dark, width, height);
+    out.waisted = WaistedOf(dark, width, height);
     for (int y = height - std::max(1, height / 10); y < height; ++y) {
         int first = -1, last = -1;
         for (int x = 0; x < width; ++x)

@@ -52,6 +52,9 @@ struct GlyphShapeEvidence {
     // height, as a share of the glyph's width: an E stands on a bar as wide as its top, an F on its
     // stem alone (-1: no ink there).
     double foot = -1;
+    // Whether its left side comes in at a waist between two bowls and stands in at its top and foot,
+    // as an 8's does at every size (a B's stem runs straight down its left side).
+    bool waisted = false;
 };
 
 // The glyph within `box` (its ink at `threshold` or darker).

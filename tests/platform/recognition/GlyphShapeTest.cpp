@@ -286,10 +286,12 @@ TEST(GlyphShapeSmall, AnEsFootIsToldFromAnFs) {
 }
 
 TEST(GlyphShapeSmall, ADigitOpenByItsShapeIsSureBesideTheSumsPrint) {
-    // An 8 printed 18 pixels high: its left side measures neither straight nor curved.
-    const PrintedGlyphs g = PrintGlyphs(0, 18, "88");
+    // An 8 printed 20 pixels high: its left side measures neither straight nor curved, and shows no
+    // waist.
+    const PrintedGlyphs g = PrintGlyphs(0, 20, "88");
     ASSERT_EQ(g.cells.size(), 2u);
     ASSERT_EQ(EvidenceOf(g, 0).left, rec::LeftSide::kUnsure);
+    ASSERT_FALSE(EvidenceOf(g, 0).waisted);
     const rec::ValueGlyphs id{{g.cells[0]}, {"8"}};
     const rec::ValueGlyphs sum{{g.cells[1]}, {"8"}};
     EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, id, {}));
@@ -303,5 +305,33 @@ INSTANTIATE_TEST_SUITE_P(Faces, GlyphShapeInFace,
                                            FaceCase{"LiberationMono", 3, 38, true}, FaceCase{"FreeMono", 4, 38, false},
                                            FaceCase{"FreeMonoLarge", 4, 42, false}),
                          [](const ::testing::TestParamInfo<FaceCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// An 8's left side comes in at its waist between its bowls, where a B's stem runs straight: the 8 is
+// sure by its shape where its waist shows, and the B never shows one, nor does either pass read as
+// the other, in every face and size values are printed in (under 14 rows an 8's bowls keep as near
+// a line as a stem: an 8 of 16 or 17 pixels read as a B passed for one by its side).
+TEST(GlyphShapeSmall, AnEightsWaistIsToldFromABsStem) {
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (int pixels = 16; pixels <= 30; ++pixels) {
+            const std::string where = std::string(invoicepages::FontName(face)) + " " + std::to_string(pixels) + ": ";
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, "18B2");
+            ASSERT_EQ(g.cells.size(), 4u);
+            EXPECT_FALSE(EvidenceOf(g, 2).waisted) << where << "B";
+            const auto sure = [&](std::size_t cell, const char* read) {
+                return rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{{g.cells[0], g.cells[cell], g.cells[3]}, {"1", read, "2"}}, {});
+            };
+            EXPECT_FALSE(sure(2, "8")) << where << "B read as 8";
+            EXPECT_FALSE(sure(1, "B")) << where << "8 read as B";
+            // From 24 pixels up the waist shows in every face but FreeMono, whose hairline strokes may
+            // break a bowl's loop or its left side.
+            if (face != 4 && pixels >= 24) {
+                EXPECT_TRUE(sure(1, "8")) << where << "8";
+            }
+        }
+}
 
 }  // namespace
