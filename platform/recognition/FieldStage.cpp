@@ -663,10 +663,10 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     std::vector<std::string> first;
     std::vector<int> confidence;
     for (const Symbol& c : v.word.symbols) first.push_back(c.text), confidence.push_back(c.confidence);
-    // A cell left unsure in both lines is read by itself before the number is left to the operator,
-    // only where a check character holds: read alone, a 7 of a number without one was taken surely
-    // for a T, which nothing else catches.
-    if (checked(v.reading.value)) ReadUnsureCellsAlone(latin, text, ink.cells, first, confidence, kTaxpayerIdCharacters, again);
+    // A cell left unsure in both lines is read by itself before the number is left to the operator.
+    // Read alone, a 7 of a number without a check character was taken surely for a T: such a number's
+    // look-alikes are then held to their own shapes (LookAlikesConfirmed), a T to its centred stem.
+    ReadUnsureCellsAlone(latin, text, ink.cells, first, confidence, kTaxpayerIdCharacters, again);
     std::string why;
     // With a check character that holds, one character under the bar may be left to the check.
     const bool check = checked(v.reading.value);
