@@ -650,7 +650,7 @@ bool TaxpayerIdLengthHolds(const std::string& id) {
 // there, and the whole agree as any value's readings must,
 // where a cell the reading apart leaves unconfirmed may now look like a glyph of the print's sure values
 // (`fellows`) read as its symbol. Nothing else that made it doubtful (a rival in its window, foreign
-// ink, a tail below the line) is settled here.
+// ink, a tail below the line read without one) is settled here.
 void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool (*checked)(const std::string&), Value& v,
                        const std::vector<ValueGlyphs>& fellows) {
     if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
@@ -659,7 +659,10 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     const bool smaller = !checked(v.reading.value);
     const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && v.apart->smaller == smaller && SameCells(v.apart->cells, ink.cells);
     CellsReading again = known ? v.apart->reading : ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters, smaller);
-    if (!CellsFitCharacters(ink.cells, again.text)) return;
+    // A cell reaching below the line holds a tail (a Q, a J): the number must read so there. Where a
+    // check character holds, the reading apart may have taken such a cell for another symbol, which
+    // leaves it the one cell the check settles (ReadingsAgree).
+    if (!CellsFitCharacters(ink.cells, v.reading.value) || (!checked(v.reading.value) && !CellsFitCharacters(ink.cells, again.text))) return;
     std::vector<std::string> first;
     std::vector<int> confidence;
     for (const Symbol& c : v.word.symbols) first.push_back(c.text), confidence.push_back(c.confidence);
