@@ -563,16 +563,51 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
     v.why.clear();
 }
 
+// A glyph no other of its values is read as, against the glyphs of `witnesses` read as its symbol
+// (other values read surely, printed in the same face and size).
+Fellows ComparedWithWitnesses(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
+                              const std::vector<ValueGlyphs>& witnesses) {
+    std::vector<InkBlob> cells = {cell};
+    std::vector<std::string> symbols = {symbol};
+    for (const ValueGlyphs& w : witnesses)
+        for (std::size_t j = 0; j < w.cells.size() && w.cells.size() == w.symbols.size(); ++j)
+            if (w.symbols[j] == symbol) cells.push_back(w.cells[j]), symbols.push_back(symbol);
+    return CompareFellowGlyphs(page, cells, symbols).front();
+}
+
 // Photocopy characters in question (see ReadFields): each sure value of `values` read again on its line
 // with the reader's choices; a value whose letters and digits read otherwise, or one of whose letters
 // or digits is in question and looks like no other glyph read as it in the values given, becomes
-// doubtful. The signs of a sum ("¥", ".", "-") are not questioned.
+// doubtful. The signs of a sum ("¥", ".", "-") are not questioned. A value whose check character
+// holds (`checkCovers`) may leave one character in question that no other glyph is read as (see
+// CheckLeavesOneOpen).
 struct QuestionedValue {
     const Value* value;
     FieldReading* field;
     const char* whitelist;
+    bool checkCovers = false;
 };
-void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, std::initializer_list<QuestionedValue> values) {
+
+// Whether the check character of a taxpayer number read surely may settle its `k`th character, which
+// the photocopy's third reading left in question and no other glyph of the page is read as (a letter
+// printed once): a speck that changed the character changed it in every reading alike, and broke the
+// check then, but for one change in 31. Only where the check settles nothing else: the number was not
+// chosen from its cells' readings to hold it (`fromCells`), nor mended, and its cells read apart gave
+// every character of it, one to a cell, so that no other cell leant on the check to stand.
+bool CheckLeavesOneOpen(const Value& v, const FieldReading& field, const std::vector<InkBlob>& own, std::size_t k) {
+    if (field.value.size() != 18 || !TaxpayerIdHolds(field.value) || v.fromCells || !v.apart || field.value != v.word.text) return false;
+    const CellsReading& apart = v.apart->reading;
+    const std::size_t n = v.word.symbols.size();
+    if (k >= n || own.size() != n || !SameCells(v.apart->cells, own) || apart.strayOutside || apart.characters.size() != n ||
+        apart.crowded.size() != n)
+        return false;
+    for (std::size_t j = 0; j < n; ++j)
+        if (apart.characters[j] != v.word.symbols[j].text || apart.crowded[j]) return false;
+    return true;
+}
+
+void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, std::initializer_list<QuestionedValue> values,
+                          const std::vector<ValueGlyphs>& witnesses = {}) {
     const auto lettersAndDigitsOf = [](const std::string& s) {
         std::string d;
         for (const char c : s)
@@ -581,7 +616,13 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
     };
     std::vector<InkBlob> cells;
     std::vector<std::string> symbols;
-    std::vector<std::pair<std::size_t, FieldReading*>> questioned;  // a cell in question and its field
+    struct Questioned {
+        std::size_t cell;  // among `cells`
+        const QuestionedValue* value;
+        std::size_t k;  // among the value's own cells
+        bool checkMaySettle;
+    };
+    std::vector<Questioned> questioned;
     for (const QuestionedValue& q : values) {
         if (!q.value->found || q.field->doubtful) continue;
         const Word& w = q.value->word;
@@ -610,7 +651,7 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
             if (inQuestion[character++]) {
                 // Its glyph is needed to settle it: without cells of its own the value stays in doubt.
                 if (own.size() != w.symbols.size()) unsettled = true;
-                else questioned.emplace_back(cells.size() + k, q.field);
+                else questioned.push_back({cells.size() + k, &q, k, q.checkCovers && CheckLeavesOneOpen(*q.value, *q.field, own, k)});
             }
         }
         if (unsettled) {
@@ -622,9 +663,20 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
         for (const Symbol& c : w.symbols) symbols.push_back(c.text);
     }
     if (questioned.empty()) return;
-    const std::vector<Fellows> fellows = CompareFellowGlyphs(text.Page(), cells, symbols);
-    for (const auto& [cell, field] : questioned)
-        if (fellows[cell] != Fellows::kAlike) field->doubtful = true;
+    std::vector<Fellows> fellows = CompareFellowGlyphs(text.Page(), cells, symbols);
+    for (const Questioned& q : questioned)
+        if (fellows[q.cell] == Fellows::kNone) fellows[q.cell] = ComparedWithWitnesses(text.Page(), cells[q.cell], symbols[q.cell], witnesses);
+    std::vector<const FieldReading*> leftOpen;
+    for (const Questioned& q : questioned) {
+        if (fellows[q.cell] == Fellows::kAlike) continue;
+        // A glyph unlike the others read as its symbol was misread in one of them: no check settles it.
+        const bool open = fellows[q.cell] == Fellows::kNone && q.checkMaySettle;
+        if (open && std::find(leftOpen.begin(), leftOpen.end(), q.value->field) == leftOpen.end()) {
+            leftOpen.push_back(q.value->field);
+            continue;
+        }
+        q.value->field->doubtful = true;
+    }
 }
 
 // True when the zone holds ink the size of a character's stroke. A line of paper alone is not given
@@ -1027,9 +1079,11 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         if (!LookAlikesConfirmed(text.Page(), *print, fellows, sums)) id->doubtful = true;
     }
     // On a photocopy a speck can close a letter into another as well (a J's hook into a U): an id's
-    // letters and digits are questioned as the digits above are.
+    // letters and digits are questioned as the digits above are. A digit printed once in the numbers
+    // may look like one of the sums read surely, and of a number whose check character holds one
+    // character printed once there may stay in question: the check catches a speck's change to it.
     if (form.greyGround)
-        CharactersQuestioned(latin, text, {{&buyerValue, &reading.buyerId, kTaxpayerIdCharacters}, {&sellerValue, &reading.sellerId, kTaxpayerIdCharacters}});
+        CharactersQuestioned(latin, text, {{&buyerValue, &reading.buyerId, kTaxpayerIdCharacters, true}, {&sellerValue, &reading.sellerId, kTaxpayerIdCharacters, true}}, sums);
     std::vector<Word> taken;
     // The machine number stands under the code, in the code's window.
     Zone machineWindow = codeWindow;
