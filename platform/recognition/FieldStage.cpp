@@ -35,6 +35,8 @@ constexpr char kMoneyCharacters[] = "0123456789.-¥";
 // Why a value is doubtful when a character of its reading stayed under the confidence bar; a taxpayer
 // number so doubtful is read again apart (ConfirmTaxpayerId).
 constexpr char kBelowTheBar[] = "a character below the bar";
+// Why a value is doubtful when no word of its shape was found in its window.
+constexpr char kNotFound[] = "not found in its window";
 // Why a value is doubtful when another word of its shape stands in its window away from its place.
 constexpr char kRivalled[] = "another value of its shape in its window";
 // A photocopy's digit read again is put in question below this confidence, or with another digit
@@ -388,7 +390,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     }
     if (!v.found && offered.found) return offered;
     if (!v.found) {
-        v.why = "not found in its window";
+        v.why = kNotFound;
         return v;
     }
     if (v.reading.doubtful) {
@@ -912,9 +914,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     const Zone dateWindow = FieldWindow(text, sh::kDateSpot, sh::kDate);
     // These values are read on a copy of the page without the form's rules in their windows: a value
     // printed over a rule would be read with it, or not found at all.
-    platform::image::GreyImage unruled = text.Page();
-    ErasedRules erased{&text, {}};
-    {
+    const auto eraseRules = [&](platform::image::GreyImage& page, std::initializer_list<Zone> windows) {
         const double formX = text.Form().printOffsetX * text.Form().scaleX, formY = text.Form().printOffsetY * text.Form().scaleY;
         std::vector<int> rows, columns;
         for (const int y : {sh::kFrame.y, sh::kRuleBelowBuyer, sh::kRuleAboveTotals, sh::kRuleBelowTotals, sh::kFrame.Bottom()})
@@ -923,9 +923,13 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
             columns.push_back(static_cast<int>(std::lround(text.X(x) - formX)));
         const int length = static_cast<int>(text.Length(150)), play = static_cast<int>(text.Length(12));
         const int thickest = std::max(3, static_cast<int>(text.Length(10)));
-        for (const Zone& window : {codeWindow, numberWindow, amountWindow, taxWindow, dateWindow})
-            for (const ErasedRule& r : EraseFormRules(unruled, window, rows, columns, length, play, thickest)) erased.rules.push_back(r);
-    }
+        std::vector<ErasedRule> rules;
+        for (const Zone& window : windows)
+            for (const ErasedRule& r : EraseFormRules(page, window, rows, columns, length, play, thickest)) rules.push_back(r);
+        return rules;
+    };
+    platform::image::GreyImage unruled = text.Page();
+    const ErasedRules erased{&text, eraseRules(unruled, {codeWindow, numberWindow, amountWindow, taxWindow, dateWindow})};
     const PageText valueText(unruled, form, models.monitor);
     WindowWords valueWords(latin, valueText);
     const Value codeValue = ReadValue(latin, valueText, valueWords, codeWindow, kDigits, code, {}, nullptr, 0, 1 << 30, nullptr, &erased);
@@ -954,6 +958,22 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                                  {}, nullptr, 0, 1 << 30, checked);
     Value sellerValue = ReadValue(latin, text, words, FieldViewWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id,
                                   {}, nullptr, 0, 1 << 30, checked);
+    // A number printed on a rule of the form (a print layer shifted onto the frame's bottom rule) is
+    // not found with the rule joining its characters: it is looked for again on a copy without the
+    // rules in its view, and read there as a value printed over a rule is. Where ink ended on the rule
+    // it stays doubtful: a bar along the rule (an E's foot) went with it, and the cells read with the
+    // rule are no witness (a 9 standing on it was read as a Q).
+    for (auto [value, spot, box] : {std::tuple{&buyerValue, sh::kBuyerSpot, sh::kBuyerId}, std::tuple{&sellerValue, sh::kSellerSpot, sh::kSellerId}}) {
+        if (value->found || value->why != kNotFound) continue;
+        const Zone window = FieldViewWindow(text, spot, box);
+        platform::image::GreyImage idPage = text.Page();
+        const ErasedRules idErased{&text, eraseRules(idPage, {window})};
+        if (idErased.rules.empty()) continue;
+        const PageText idText(idPage, form, models.monitor);
+        WindowWords idWords(latin, idText);
+        Value again = ReadValue(latin, idText, idWords, window, kTaxpayerIdCharacters, id, {}, nullptr, 0, 1 << 30, checked, &idErased);
+        if (again.found) *value = again;
+    }
     // Each of the amount and the tax is looked for only in its own column, left or right of the middle
     // between the amount's box and the tax's, so that one missing never takes the other's value.
     const double between = text.X((sh::kAmount.Right() + sh::kTax.x) / 2.0);
