@@ -708,7 +708,13 @@ bool TaxpayerIdLengthHolds(const std::string& id) {
 void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool (*checked)(const std::string&), Value& v,
                        const std::vector<ValueGlyphs>& fellows) {
     if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
-    const ValueInk ink = ValueCells(text.Page(), text, v.word);
+    ValueInk ink = ValueCells(text.Page(), text, v.word);
+    // A character broken in two by noise is one cell again where its check character can catch a
+    // wrong join.
+    if (!ink.foreign && checked(v.reading.value)) {
+        std::vector<InkBlob> joined = BrokenCharacterJoined(ink.cells, v.word.symbols);
+        if (!joined.empty()) ink.cells = std::move(joined);
+    }
     if (ink.foreign || ink.cells.size() != v.word.symbols.size() || v.word.text != v.reading.value) return;
     const bool smaller = !checked(v.reading.value);
     const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && v.apart->smaller == smaller && SameCells(v.apart->cells, ink.cells);
