@@ -565,6 +565,14 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
     v.why.clear();
 }
 
+// A taxpayer number's cells with a character noise broke in two joined, or a speck between two
+// characters left out (see TaxpayerIdReading.h); as they are where neither or both fit.
+std::vector<InkBlob> IdCellsMended(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
+    std::vector<InkBlob> joined = BrokenCharacterJoined(cells, line), dropped = StraySpeckDropped(cells, line);
+    if (joined.empty() == dropped.empty()) return cells;
+    return joined.empty() ? dropped : joined;
+}
+
 // A glyph no other of its values is read as, against the glyphs of `witnesses` read as its symbol
 // (other values read surely, printed in the same face and size).
 Fellows ComparedWithWitnesses(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
@@ -644,7 +652,9 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
             q.field->doubtful = true;
             continue;
         }
-        const std::vector<InkBlob> own = ValueCells(text.Page(), text, w).cells;
+        std::vector<InkBlob> own = ValueCells(text.Page(), text, w).cells;
+        // A number whose check holds has its cells mended as when it was confirmed (ConfirmTaxpayerId).
+        if (q.checkCovers && q.field->value.size() == 18 && TaxpayerIdHolds(q.field->value)) own = IdCellsMended(own, w.symbols);
         std::size_t character = 0;
         bool unsettled = false;
         for (std::size_t k = 0; k < w.symbols.size(); ++k) {
@@ -709,12 +719,9 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
                        const std::vector<ValueGlyphs>& fellows) {
     if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
     ValueInk ink = ValueCells(text.Page(), text, v.word);
-    // A character broken in two by noise is one cell again where its check character can catch a
-    // wrong join.
-    if (!ink.foreign && checked(v.reading.value)) {
-        std::vector<InkBlob> joined = BrokenCharacterJoined(ink.cells, v.word.symbols);
-        if (!joined.empty()) ink.cells = std::move(joined);
-    }
+    // A character broken in two by noise is one cell again, and a speck between two characters none,
+    // where its check character can catch a wrong cell.
+    if (!ink.foreign && checked(v.reading.value)) ink.cells = IdCellsMended(ink.cells, v.word.symbols);
     if (ink.foreign || ink.cells.size() != v.word.symbols.size() || v.word.text != v.reading.value) return;
     const bool smaller = !checked(v.reading.value);
     const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && v.apart->smaller == smaller && SameCells(v.apart->cells, ink.cells);
@@ -733,6 +740,8 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
         return;
     v.reading.doubtful = false;
     v.why.clear();
+    // The cells and their reading that confirmed it are the number's now (see CheckLeavesOneOpen).
+    v.apart = Value::Apart{ink.cells, kTaxpayerIdCharacters, smaller, again};
 }
 
 // A taxpayer number still doubtful, read again from its cells (see TaxpayerIdFromCells): the cells'
