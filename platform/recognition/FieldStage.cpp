@@ -35,6 +35,8 @@ constexpr char kMoneyCharacters[] = "0123456789.-¥";
 // Why a value is doubtful when a character of its reading stayed under the confidence bar; a taxpayer
 // number so doubtful is read again apart (ConfirmTaxpayerId).
 constexpr char kBelowTheBar[] = "a character below the bar";
+// Why a value is doubtful when no word of its shape was found in its window.
+constexpr char kNotFound[] = "not found in its window";
 // Why a value is doubtful when another word of its shape stands in its window away from its place.
 constexpr char kRivalled[] = "another value of its shape in its window";
 // A photocopy's digit read again is put in question below this confidence, or with another digit
@@ -388,7 +390,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     }
     if (!v.found && offered.found) return offered;
     if (!v.found) {
-        v.why = "not found in its window";
+        v.why = kNotFound;
         return v;
     }
     if (v.reading.doubtful) {
@@ -563,16 +565,59 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
     v.why.clear();
 }
 
+// A taxpayer number's cells with a character noise broke in two joined, or a speck between two
+// characters left out (see TaxpayerIdReading.h); as they are where neither or both fit.
+std::vector<InkBlob> IdCellsMended(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
+    std::vector<InkBlob> joined = BrokenCharacterJoined(cells, line), dropped = StraySpeckDropped(cells, line);
+    if (joined.empty() == dropped.empty()) return cells;
+    return joined.empty() ? dropped : joined;
+}
+
+// A glyph no other of its values is read as, against the glyphs of `witnesses` read as its symbol
+// (other values read surely, printed in the same face and size).
+Fellows ComparedWithWitnesses(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
+                              const std::vector<ValueGlyphs>& witnesses) {
+    std::vector<InkBlob> cells = {cell};
+    std::vector<std::string> symbols = {symbol};
+    for (const ValueGlyphs& w : witnesses)
+        for (std::size_t j = 0; j < w.cells.size() && w.cells.size() == w.symbols.size(); ++j)
+            if (w.symbols[j] == symbol) cells.push_back(w.cells[j]), symbols.push_back(symbol);
+    return CompareFellowGlyphs(page, cells, symbols).front();
+}
+
 // Photocopy characters in question (see ReadFields): each sure value of `values` read again on its line
 // with the reader's choices; a value whose letters and digits read otherwise, or one of whose letters
 // or digits is in question and looks like no other glyph read as it in the values given, becomes
-// doubtful. The signs of a sum ("¥", ".", "-") are not questioned.
+// doubtful. The signs of a sum ("¥", ".", "-") are not questioned. A value whose check character
+// holds (`checkCovers`) may leave one character in question that no other glyph is read as (see
+// CheckLeavesOneOpen).
 struct QuestionedValue {
     const Value* value;
     FieldReading* field;
     const char* whitelist;
+    bool checkCovers = false;
 };
-void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, std::initializer_list<QuestionedValue> values) {
+
+// Whether the check character of a taxpayer number read surely may settle its `k`th character, which
+// the photocopy's third reading left in question and no other glyph of the page is read as (a letter
+// printed once): a speck that changed the character changed it in every reading alike, and broke the
+// check then, but for one change in 31. Only where the check settles nothing else: the number was not
+// chosen from its cells' readings to hold it (`fromCells`), nor mended, and its cells read apart gave
+// every character of it, one to a cell, so that no other cell leant on the check to stand.
+bool CheckLeavesOneOpen(const Value& v, const FieldReading& field, const std::vector<InkBlob>& own, std::size_t k) {
+    if (field.value.size() != 18 || !TaxpayerIdHolds(field.value) || v.fromCells || !v.apart || field.value != v.word.text) return false;
+    const CellsReading& apart = v.apart->reading;
+    const std::size_t n = v.word.symbols.size();
+    if (k >= n || own.size() != n || !SameCells(v.apart->cells, own) || apart.strayOutside || apart.characters.size() != n ||
+        apart.crowded.size() != n)
+        return false;
+    for (std::size_t j = 0; j < n; ++j)
+        if (apart.characters[j] != v.word.symbols[j].text || apart.crowded[j]) return false;
+    return true;
+}
+
+void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, std::initializer_list<QuestionedValue> values,
+                          const std::vector<ValueGlyphs>& witnesses = {}) {
     const auto lettersAndDigitsOf = [](const std::string& s) {
         std::string d;
         for (const char c : s)
@@ -581,7 +626,13 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
     };
     std::vector<InkBlob> cells;
     std::vector<std::string> symbols;
-    std::vector<std::pair<std::size_t, FieldReading*>> questioned;  // a cell in question and its field
+    struct Questioned {
+        std::size_t cell;  // among `cells`
+        const QuestionedValue* value;
+        std::size_t k;  // among the value's own cells
+        bool checkMaySettle;
+    };
+    std::vector<Questioned> questioned;
     for (const QuestionedValue& q : values) {
         if (!q.value->found || q.field->doubtful) continue;
         const Word& w = q.value->word;
@@ -601,7 +652,9 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
             q.field->doubtful = true;
             continue;
         }
-        const std::vector<InkBlob> own = ValueCells(text.Page(), text, w).cells;
+        std::vector<InkBlob> own = ValueCells(text.Page(), text, w).cells;
+        // A number whose check holds has its cells mended as when it was confirmed (ConfirmTaxpayerId).
+        if (q.checkCovers && q.field->value.size() == 18 && TaxpayerIdHolds(q.field->value)) own = IdCellsMended(own, w.symbols);
         std::size_t character = 0;
         bool unsettled = false;
         for (std::size_t k = 0; k < w.symbols.size(); ++k) {
@@ -610,7 +663,7 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
             if (inQuestion[character++]) {
                 // Its glyph is needed to settle it: without cells of its own the value stays in doubt.
                 if (own.size() != w.symbols.size()) unsettled = true;
-                else questioned.emplace_back(cells.size() + k, q.field);
+                else questioned.push_back({cells.size() + k, &q, k, q.checkCovers && CheckLeavesOneOpen(*q.value, *q.field, own, k)});
             }
         }
         if (unsettled) {
@@ -622,9 +675,20 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
         for (const Symbol& c : w.symbols) symbols.push_back(c.text);
     }
     if (questioned.empty()) return;
-    const std::vector<Fellows> fellows = CompareFellowGlyphs(text.Page(), cells, symbols);
-    for (const auto& [cell, field] : questioned)
-        if (fellows[cell] != Fellows::kAlike) field->doubtful = true;
+    std::vector<Fellows> fellows = CompareFellowGlyphs(text.Page(), cells, symbols);
+    for (const Questioned& q : questioned)
+        if (fellows[q.cell] == Fellows::kNone) fellows[q.cell] = ComparedWithWitnesses(text.Page(), cells[q.cell], symbols[q.cell], witnesses);
+    std::vector<const FieldReading*> leftOpen;
+    for (const Questioned& q : questioned) {
+        if (fellows[q.cell] == Fellows::kAlike) continue;
+        // A glyph unlike the others read as its symbol was misread in one of them: no check settles it.
+        const bool open = fellows[q.cell] == Fellows::kNone && q.checkMaySettle;
+        if (open && std::find(leftOpen.begin(), leftOpen.end(), q.value->field) == leftOpen.end()) {
+            leftOpen.push_back(q.value->field);
+            continue;
+        }
+        q.value->field->doubtful = true;
+    }
 }
 
 // True when the zone holds ink the size of a character's stroke. A line of paper alone is not given
@@ -654,7 +718,10 @@ bool TaxpayerIdLengthHolds(const std::string& id) {
 void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool (*checked)(const std::string&), Value& v,
                        const std::vector<ValueGlyphs>& fellows) {
     if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
-    const ValueInk ink = ValueCells(text.Page(), text, v.word);
+    ValueInk ink = ValueCells(text.Page(), text, v.word);
+    // A character broken in two by noise is one cell again, and a speck between two characters none,
+    // where its check character can catch a wrong cell.
+    if (!ink.foreign && checked(v.reading.value)) ink.cells = IdCellsMended(ink.cells, v.word.symbols);
     if (ink.foreign || ink.cells.size() != v.word.symbols.size() || v.word.text != v.reading.value) return;
     const bool smaller = !checked(v.reading.value);
     const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && v.apart->smaller == smaller && SameCells(v.apart->cells, ink.cells);
@@ -679,6 +746,8 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
         return;
     v.reading.doubtful = false;
     v.why.clear();
+    // The cells and their reading that confirmed it are the number's now (see CheckLeavesOneOpen).
+    v.apart = Value::Apart{ink.cells, kTaxpayerIdCharacters, smaller, again};
 }
 
 // A taxpayer number still doubtful, read again from its cells (see TaxpayerIdFromCells): the cells'
@@ -866,9 +935,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     const Zone dateWindow = FieldWindow(text, sh::kDateSpot, sh::kDate);
     // These values are read on a copy of the page without the form's rules in their windows: a value
     // printed over a rule would be read with it, or not found at all.
-    platform::image::GreyImage unruled = text.Page();
-    ErasedRules erased{&text, {}};
-    {
+    const auto eraseRules = [&](platform::image::GreyImage& page, std::initializer_list<Zone> windows) {
         const double formX = text.Form().printOffsetX * text.Form().scaleX, formY = text.Form().printOffsetY * text.Form().scaleY;
         std::vector<int> rows, columns;
         for (const int y : {sh::kFrame.y, sh::kRuleBelowBuyer, sh::kRuleAboveTotals, sh::kRuleBelowTotals, sh::kFrame.Bottom()})
@@ -877,9 +944,13 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
             columns.push_back(static_cast<int>(std::lround(text.X(x) - formX)));
         const int length = static_cast<int>(text.Length(150)), play = static_cast<int>(text.Length(12));
         const int thickest = std::max(3, static_cast<int>(text.Length(10)));
-        for (const Zone& window : {codeWindow, numberWindow, amountWindow, taxWindow, dateWindow})
-            for (const ErasedRule& r : EraseFormRules(unruled, window, rows, columns, length, play, thickest)) erased.rules.push_back(r);
-    }
+        std::vector<ErasedRule> rules;
+        for (const Zone& window : windows)
+            for (const ErasedRule& r : EraseFormRules(page, window, rows, columns, length, play, thickest)) rules.push_back(r);
+        return rules;
+    };
+    platform::image::GreyImage unruled = text.Page();
+    const ErasedRules erased{&text, eraseRules(unruled, {codeWindow, numberWindow, amountWindow, taxWindow, dateWindow})};
     const PageText valueText(unruled, form, models.monitor);
     WindowWords valueWords(latin, valueText);
     const Value codeValue = ReadValue(latin, valueText, valueWords, codeWindow, kDigits, code, {}, nullptr, 0, 1 << 30, nullptr, &erased);
@@ -908,6 +979,22 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                                  {}, nullptr, 0, 1 << 30, checked);
     Value sellerValue = ReadValue(latin, text, words, FieldViewWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id,
                                   {}, nullptr, 0, 1 << 30, checked);
+    // A number printed on a rule of the form (a print layer shifted onto the frame's bottom rule) is
+    // not found with the rule joining its characters: it is looked for again on a copy without the
+    // rules in its view, and read there as a value printed over a rule is. Where ink ended on the rule
+    // it stays doubtful: a bar along the rule (an E's foot) went with it, and the cells read with the
+    // rule are no witness (a 9 standing on it was read as a Q).
+    for (auto [value, spot, box] : {std::tuple{&buyerValue, sh::kBuyerSpot, sh::kBuyerId}, std::tuple{&sellerValue, sh::kSellerSpot, sh::kSellerId}}) {
+        if (value->found || value->why != kNotFound) continue;
+        const Zone window = FieldViewWindow(text, spot, box);
+        platform::image::GreyImage idPage = text.Page();
+        const ErasedRules idErased{&text, eraseRules(idPage, {window})};
+        if (idErased.rules.empty()) continue;
+        const PageText idText(idPage, form, models.monitor);
+        WindowWords idWords(latin, idText);
+        Value again = ReadValue(latin, idText, idWords, window, kTaxpayerIdCharacters, id, {}, nullptr, 0, 1 << 30, checked, &idErased);
+        if (again.found) *value = again;
+    }
     // Each of the amount and the tax is looked for only in its own column, left or right of the middle
     // between the amount's box and the tax's, so that one missing never takes the other's value.
     const double between = text.X((sh::kAmount.Right() + sh::kTax.x) / 2.0);
@@ -1033,9 +1120,11 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         if (!LookAlikesConfirmed(text.Page(), *print, fellows, sums)) id->doubtful = true;
     }
     // On a photocopy a speck can close a letter into another as well (a J's hook into a U): an id's
-    // letters and digits are questioned as the digits above are.
+    // letters and digits are questioned as the digits above are. A digit printed once in the numbers
+    // may look like one of the sums read surely, and of a number whose check character holds one
+    // character printed once there may stay in question: the check catches a speck's change to it.
     if (form.greyGround)
-        CharactersQuestioned(latin, text, {{&buyerValue, &reading.buyerId, kTaxpayerIdCharacters}, {&sellerValue, &reading.sellerId, kTaxpayerIdCharacters}});
+        CharactersQuestioned(latin, text, {{&buyerValue, &reading.buyerId, kTaxpayerIdCharacters, true}, {&sellerValue, &reading.sellerId, kTaxpayerIdCharacters, true}}, sums);
     std::vector<Word> taken;
     // The machine number stands under the code, in the code's window.
     Zone machineWindow = codeWindow;

@@ -26,6 +26,69 @@ SymbolsInCells PlaceSymbols(const std::vector<InkBlob>& cells, const std::vector
     return out;
 }
 
+namespace {
+
+// The middle height of the cells.
+int MiddleHeight(const std::vector<InkBlob>& cells) {
+    std::vector<int> heights;
+    for (const InkBlob& c : cells) heights.push_back(c.Height());
+    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
+}
+
+// Whether each symbol of the line stands alone in its own cell, in order.
+bool EachSymbolInItsCell(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
+    if (cells.size() != line.size()) return false;
+    const SymbolsInCells placed = PlaceSymbols(cells, line);
+    for (std::size_t j = 0; j < line.size(); ++j)
+        if (line[j].text.empty() || placed.symbols[j] != line[j].text) return false;
+    return true;
+}
+
+}  // namespace
+
+std::vector<InkBlob> StraySpeckDropped(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
+    const std::size_t n = cells.size();
+    if (n < 3 || n != line.size() + 1) return {};
+    const int height = MiddleHeight(cells);
+    std::vector<InkBlob> dropped;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (3 * cells[k].Height() > height || 3 * cells[k].Width() > height) continue;
+        std::vector<InkBlob> candidate = cells;
+        candidate.erase(candidate.begin() + static_cast<long>(k));
+        if (!EachSymbolInItsCell(candidate, line)) continue;
+        if (!dropped.empty()) return {};
+        dropped = std::move(candidate);
+    }
+    return dropped;
+}
+
+std::vector<InkBlob> BrokenCharacterJoined(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
+    const std::size_t n = cells.size();
+    if (n < 3 || n != line.size() + 1) return {};
+    const int height = MiddleHeight(cells);
+    std::vector<InkBlob> joined;
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+        const InkBlob &a = cells[k], &b = cells[k + 1];
+        if (10 * a.Height() < 7 * height || 10 * b.Height() < 7 * height || b.left > a.right + 1) continue;
+        int widest = 0;
+        for (std::size_t j = 0; j < n; ++j)
+            if (j != k && j != k + 1) widest = std::max(widest, cells[j].Width());
+        InkBlob whole = a;
+        whole.left = std::min(a.left, b.left), whole.right = std::max(a.right, b.right);
+        whole.top = std::min(a.top, b.top), whole.bottom = std::max(a.bottom, b.bottom);
+        whole.pixels = a.pixels + b.pixels, whole.coreGrey = std::min(a.coreGrey, b.coreGrey);
+        if (whole.Width() > widest) continue;
+        std::vector<InkBlob> candidate(cells.begin(), cells.begin() + static_cast<long>(k));
+        candidate.push_back(whole);
+        candidate.insert(candidate.end(), cells.begin() + static_cast<long>(k) + 2, cells.end());
+        if (!EachSymbolInItsCell(candidate, line)) continue;
+        if (!joined.empty()) return {};
+        joined = std::move(candidate);
+    }
+    return joined;
+}
+
 void ReadUnsureCellsAgain(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells, const char* whitelist,
                           CellsReading& apart, std::size_t most) {
     const std::size_t n = cells.size();

@@ -23,6 +23,20 @@ struct SymbolsInCells {
 };
 SymbolsInCells PlaceSymbols(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line);
 
+// A character that noise broke in two (white specks across a stroke: an M's last stem apart from the
+// rest, a K's arms from its stem) leaves its number one cell more than the line read characters. The
+// cells with the two parts joined, where exactly one pair of neighbouring cells could be one
+// character: both of the characters' height, touching, together no wider than the widest other cell,
+// and every symbol of the line then standing alone in its own cell. Empty where there is no such
+// pair or more than one.
+std::vector<InkBlob> BrokenCharacterJoined(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line);
+
+// A toner speck or a clump of noise between two characters, too large to pass for dust, leaves its
+// number one cell more than the line read characters as well. The cells without it, where exactly
+// one cell is no taller and no wider than a third of the characters' height and every symbol of the
+// line then stands alone in its own cell. Empty otherwise.
+std::vector<InkBlob> StraySpeckDropped(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line);
+
 // The cells the reading apart left unsure (none read there, more than one, or one under the bar) read
 // once more each alone on clean paper, at most `most` of them: a cell so read above the bar takes that
 // reading in `apart`. A value with more unsure cells stays as it is.

@@ -227,6 +227,101 @@ TEST(TaxpayerIdReading, ANumberOfTwentyTakesAQAgainstTheLinesZeroOnlyByItsTailAn
     EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(twenty, 12, '1'), 95), ApartOf(twenty, 95), {}), "");
 }
 
+// A line of five characters 16 pixels wide and 20 high on a pitch of 30, the middle one (70 to 86)
+// broken in two by noise. The line read five symbols, each over its character (the middle one moved
+// by `lineMiddleShift`).
+struct BrokenCase {
+    const char* name;
+    int leftEnd, rightStart, rightEnd;  // the left part spans 70 to leftEnd, the right one rightStart to rightEnd
+    int rightHeight;
+    int lineMiddleShift;                // the middle symbol's box moved this far right of its character
+    bool joined;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenCharacter : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenCharacter, IsOneCellAgainOnlyWhereItsPartsMakeOneCharacterUnderItsSymbol) {
+    const BrokenCase& c = GetParam();
+    const auto blob = [](int left, int right, int height) { return rec::InkBlob{left, 10, right, 10 + height, 40, 20}; };
+    std::vector<rec::InkBlob> cells = {blob(10, 26, 20), blob(40, 56, 20), blob(70, c.leftEnd, 20),
+                                       blob(c.rightStart, c.rightEnd, c.rightHeight), blob(100, 116, 20), blob(130, 146, 20)};
+    std::vector<rec::Symbol> line;
+    for (const int left : {10, 40, 70, 100, 130}) {
+        rec::Symbol s;
+        s.text = "M";
+        s.confidence = 90;
+        s.left = left + (left == 70 ? c.lineMiddleShift : 0), s.right = s.left + 16, s.top = 10, s.bottom = 30;
+        line.push_back(s);
+    }
+    const std::vector<rec::InkBlob> got = rec::BrokenCharacterJoined(cells, line);
+    if (!c.joined) {
+        EXPECT_TRUE(got.empty());
+        return;
+    }
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[2].left, 70);
+    EXPECT_EQ(got[2].right, std::max(c.leftEnd, c.rightEnd));
+    EXPECT_EQ(got[2].pixels, 80);
+    EXPECT_EQ(got[3].left, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, BrokenCharacter,
+    ::testing::Values(BrokenCase{"AStemBrokenOffTouching", 82, 82, 86, 20, 0, true},
+                      BrokenCase{"AStemBrokenOffAPixelApart", 81, 82, 86, 20, 0, true},
+                      BrokenCase{"PartsTwoPixelsApart", 80, 82, 86, 20, 0, false},
+                      BrokenCase{"ARightPartShorterThanACharacter", 82, 82, 86, 12, 0, false},
+                      BrokenCase{"PartsWiderTogetherThanAnyCharacter", 82, 82, 90, 20, 0, false},
+                      BrokenCase{"TheLinesSymbolOverAnotherCell", 82, 82, 86, 20, 25, false}),
+    [](const ::testing::TestParamInfo<BrokenCase>& i) { return std::string(i.param.name); });
+
+// Five characters 16 wide and 21 high on a pitch of 30 (the third at 70 to 86) and a speck at
+// `speckLeft` of the given size; the line read five symbols, each over its character.
+struct IdSpeckCase {
+    const char* name;
+    int speckLeft, speckWidth, speckHeight;
+    bool dropped;
+};
+
+void PrintTo(const IdSpeckCase& c, std::ostream* os) { *os << c.name; }
+
+class IdStraySpeck : public ::testing::TestWithParam<IdSpeckCase> {};
+
+TEST_P(IdStraySpeck, IsLeftOutOnlyWhereItIsNoCharacterAndEachSymbolKeepsItsCell) {
+    const IdSpeckCase& c = GetParam();
+    const auto blob = [](int left, int width, int height) { return rec::InkBlob{left, 10, left + width, 10 + height, 40, 20}; };
+    std::vector<rec::InkBlob> cells;
+    std::vector<rec::Symbol> line;
+    for (const int left : {10, 40, 70, 100, 130}) {
+        cells.push_back(blob(left, 16, 21));
+        rec::Symbol s;
+        s.text = "8";
+        s.left = left, s.right = left + 16, s.top = 10, s.bottom = 31;
+        line.push_back(s);
+    }
+    const rec::InkBlob speck = blob(c.speckLeft, c.speckWidth, c.speckHeight);
+    cells.insert(std::find_if(cells.begin(), cells.end(), [&](const rec::InkBlob& b) { return b.left > speck.left; }), speck);
+    const std::vector<rec::InkBlob> got = rec::StraySpeckDropped(cells, line);
+    if (!c.dropped) {
+        EXPECT_TRUE(got.empty());
+        return;
+    }
+    ASSERT_EQ(got.size(), 5u);
+    for (std::size_t k = 0; k < got.size(); ++k) EXPECT_EQ(got[k].left, line[k].left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, IdStraySpeck,
+    ::testing::Values(IdSpeckCase{"BetweenTwoCharacters", 88, 4, 4, true},
+                      IdSpeckCase{"BeyondTheLastCharacter", 150, 5, 3, true},
+                      IdSpeckCase{"AsTallAsHalfACharacter", 88, 4, 10, false},
+                      IdSpeckCase{"AsWideAsHalfACharacter", 88, 10, 4, false},
+                      // A thin stroke of a character's height may be a 1 of a narrow face.
+                      IdSpeckCase{"AThinStrokeAsTallAsACharacter", 88, 3, 21, false}),
+    [](const ::testing::TestParamInfo<IdSpeckCase>& i) { return std::string(i.param.name); });
+
 TEST(TaxpayerIdReading, TheLinesSymbolsArePlacedOnlyWhereOneFallsInACell) {
     const DrawnId d = DrawId("7107");
     std::vector<rec::Symbol> line = LineOf(d, "7 07", 90);
