@@ -228,6 +228,9 @@ struct Value {
     bool fromCells = false;
     // A sum offered from its cells read apart (`apart`), its line having read other digits.
     bool offeredFromCells = false;
+    // Of such a sum's cells, those its line read as the cells did: prints of their digits by both
+    // readings, fit to witness for its other glyphs.
+    std::vector<std::size_t> agreedCells;
 };
 
 // The cells of a sum whose readings agree on every character, confidently and one to a cell, that
@@ -296,6 +299,40 @@ bool LeftToPartnerWhereInkEndsOnRules(const std::vector<ErasedRule>& crossing, V
         if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
     }
     return true;
+}
+
+// A sum whose cells read apart, each confidently and one to a cell, give other digits than its line
+// read in their places (a speck or a gap in a stroke led the line's reading astray, which the cells
+// set apart on clean paper need not share), its "¥" and its point where the line put them: the
+// cells' reading is offered instead, doubtful, for its glyphs to read it a third time beside the
+// print's other values (ConfirmOfferedSum); the line's reading is kept as the one its partner must not
+// fit. Not for a sum a rule crossed: its glyphs on the page without the rule may have lost the very
+// stroke the readings disagree on.
+void OfferWhereCellsReadOtherwise(const std::vector<InkBlob>& cells, const std::vector<std::string>& first, const CellsReading& apart,
+                                  const std::regex& pattern, const char* whitelist, Value& v) {
+    const std::size_t n = cells.size();
+    if (n < 5 || first.size() != n || apart.characters.size() != n || apart.confidence.size() != n || apart.crowded.size() != n ||
+        apart.strayOutside || !apart.complete)
+        return;
+    if (first[0] != "¥" || apart.characters[0] != "¥" || first[n - 3] != "." || apart.characters[n - 3] != "." || !PointShaped(cells, n - 3))
+        return;
+    const auto digit = [](const std::string& c) { return c.size() == 1 && std::isdigit(static_cast<unsigned char>(c[0])); };
+    std::vector<std::size_t> agreed;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return;
+        if (k == 0 || k == n - 3) continue;
+        if (!digit(first[k]) || !digit(apart.characters[k])) return;
+        if (first[k] == apart.characters[k]) agreed.push_back(k);
+    }
+    std::smatch m;
+    if (agreed.size() + 2 == n || !std::regex_match(apart.text, m, pattern) || m.size() < 2) return;
+    v.contested = v.reading.value;
+    v.reading.value = m[1].str();
+    v.reading.doubtful = true;
+    v.why = "read as \"" + v.word.text + "\" and apart surely as \"" + apart.text + "\"";
+    v.offeredFromCells = true;
+    v.apart = Value::Apart{cells, whitelist, false, apart};
+    v.agreedCells = std::move(agreed);
 }
 
 // The value of a field: found by its content in its window, then read a second time from cells of
@@ -440,6 +477,8 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         if (v.partnerBound.empty()) {
             v.reading.doubtful = true;
             v.reading.confidence = std::min(v.reading.confidence, again.lowest) / 2;
+            if (nearly != nullptr && (erased == nullptr || erased->Crossing(v.word).empty()))
+                OfferWhereCellsReadOtherwise(ink.cells, first, again, pattern, whitelist, v);
             return v;
         }
         v.why.clear();
@@ -523,11 +562,16 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
         value += c;
         if (k == n - 3) continue;
         if (!std::isdigit(static_cast<unsigned char>(c[0]))) return;
-        boxes.push_back(GlyphBox{c[0], false, cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
+        // A cell both readings agree on is a print of its digit, among the glyphs the others are
+        // measured against (never against itself).
+        const bool agreed = std::find(v.agreedCells.begin(), v.agreedCells.end(), k) != v.agreedCells.end();
+        boxes.push_back(GlyphBox{c[0], agreed, cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
     }
     if (value != v.reading.value) return;
     const std::size_t own = boxes.size();
     std::string digits;
+    for (const GlyphBox& b : boxes)
+        if (b.sure && digits.find(b.symbol) == std::string::npos) digits += b.symbol;
     for (const ValueGlyphs& f : fellows)
         if (f.cells.size() == f.symbols.size())
             for (std::size_t j = 0; j < f.cells.size(); ++j)
@@ -539,15 +583,17 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
     // A glyph can only be voted a digit printed among the fellows: a 6 among fellows without a 6 may
     // look markedly more like their 0 than like anything else. The digits each of the sum's could be
     // taken for must be there to choose from.
+    // The cells both readings agree on stand already as any sure sum's do: their glyphs need only not
+    // be voted another digit.
     static const char* const kTakenFor[10] = {"689", "47", "37", "2589", "19", "36", "058", "12", "0369", "0348"};
-    for (const char c : value) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) continue;
-        for (const char* d = kTakenFor[c - '0']; *d != '\0'; ++d)
+    for (std::size_t k = 0; k < own; ++k) {
+        if (boxes[k].sure) continue;
+        for (const char* d = kTakenFor[boxes[k].symbol - '0']; *d != '\0'; ++d)
             if (digits.find(*d) == std::string::npos) return;
     }
     const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
     for (std::size_t k = 0; k < own; ++k)
-        if (votes[k].symbol != boxes[k].symbol) return;
+        if (votes[k].symbol != boxes[k].symbol && (!boxes[k].sure || votes[k].symbol != 0)) return;
     Word word;
     word.confidence = apart.lowest;
     for (std::size_t k = 0; k < n; ++k) {
