@@ -301,37 +301,63 @@ bool LeftToPartnerWhereInkEndsOnRules(const std::vector<ErasedRule>& crossing, V
     return true;
 }
 
-// A sum whose cells read apart, each confidently and one to a cell, give other digits than its line
-// read in their places (a speck or a gap in a stroke led the line's reading astray, which the cells
-// set apart on clean paper need not share), its "¥" and its point where the line put them: the
-// cells' reading is offered instead, doubtful, for its glyphs to read it a third time beside the
-// print's other values (ConfirmOfferedSum); the line's reading is kept as the one its partner must not
-// fit. Not for a sum a rule crossed: its glyphs on the page without the rule may have lost the very
-// stroke the readings disagree on.
-void OfferWhereCellsReadOtherwise(const std::vector<InkBlob>& cells, const std::vector<std::string>& first, const CellsReading& apart,
-                                  const std::regex& pattern, const char* whitelist, Value& v) {
+// A sum whose two readings leave digits unsettled, its "¥" and its point where both put them: where its
+// cells read apart, confidently and one to a cell, give other digits than its line (a speck or a gap
+// in a stroke led the line astray, which the cells set apart on clean paper need not share), the
+// cells' digits; where the cells' reading is unsure or wrong with the line's sure, the line's. That
+// sum is offered, doubtful, for its glyphs to read it a third time beside the print's other values
+// (ConfirmOfferedSum), the other reading kept as the one its partner must not fit. Not for a sum a
+// rule crossed: its glyphs on the page without the rule may have lost the very stroke the readings
+// disagree on.
+void OfferWhereReadingsDiffer(const std::vector<InkBlob>& cells, const std::vector<std::string>& first, const std::vector<int>& firstConfidence,
+                              const CellsReading& apart, const std::regex& pattern, const char* whitelist, Value& v) {
     const std::size_t n = cells.size();
-    if (n < 5 || first.size() != n || apart.characters.size() != n || apart.confidence.size() != n || apart.crowded.size() != n ||
-        apart.strayOutside || !apart.complete)
+    if (n < 5 || first.size() != n || firstConfidence.size() != n || apart.characters.size() != n || apart.confidence.size() != n ||
+        apart.crowded.size() != n || apart.strayOutside || !apart.complete)
         return;
     if (first[0] != "¥" || apart.characters[0] != "¥" || first[n - 3] != "." || apart.characters[n - 3] != "." || !PointShaped(cells, n - 3))
         return;
     const auto digit = [](const std::string& c) { return c.size() == 1 && std::isdigit(static_cast<unsigned char>(c[0])); };
+    CellsReading offer = apart;
     std::vector<std::size_t> agreed;
+    bool fromCells = false, fromLine = false;
     for (std::size_t k = 0; k < n; ++k) {
-        if (apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return;
-        if (k == 0 || k == n - 3) continue;
+        if (apart.crowded[k]) return;
+        const bool lineSure = firstConfidence[k] >= kConfidentCharacter, apartSure = apart.confidence[k] >= kConfidentCharacter;
+        if (k == 0 || k == n - 3) {
+            if (!lineSure && !apartSure) return;
+            offer.confidence[k] = std::max(firstConfidence[k], apart.confidence[k]);
+            continue;
+        }
         if (!digit(first[k]) || !digit(apart.characters[k])) return;
-        if (first[k] == apart.characters[k]) agreed.push_back(k);
+        const bool same = first[k] == apart.characters[k];
+        if (same && lineSure && apartSure) {
+            agreed.push_back(k);
+            offer.confidence[k] = std::min(firstConfidence[k], apart.confidence[k]);
+        } else if (!same && apartSure) {
+            fromCells = true;
+        } else if (lineSure) {
+            fromLine = fromLine || !same;
+            offer.characters[k] = first[k];
+            offer.confidence[k] = firstConfidence[k];
+        } else {
+            return;
+        }
     }
-    std::smatch m;
-    if (agreed.size() + 2 == n || !std::regex_match(apart.text, m, pattern) || m.size() < 2) return;
-    v.contested = v.reading.value;
+    if (agreed.size() + 2 == n || (fromCells && fromLine)) return;
+    offer.Recount();
+    std::smatch m, cellsRead;
+    if (!std::regex_match(offer.text, m, pattern) || m.size() < 2) return;
+    std::string other;
+    if (fromCells) other = v.reading.value;
+    else if (fromLine && std::regex_match(apart.text, cellsRead, pattern) && cellsRead.size() > 1) other = cellsRead[1].str();
+    else if (fromLine) return;
+    v.contested = other;
     v.reading.value = m[1].str();
     v.reading.doubtful = true;
-    v.why = "read as \"" + v.word.text + "\" and apart surely as \"" + apart.text + "\"";
+    v.why = "read as \"" + v.word.text + "\" and apart as \"" + apart.text + "\"";
     v.offeredFromCells = true;
-    v.apart = Value::Apart{cells, whitelist, false, apart};
+    v.apart = Value::Apart{cells, whitelist, false, offer};
     v.agreedCells = std::move(agreed);
 }
 
@@ -478,7 +504,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             v.reading.doubtful = true;
             v.reading.confidence = std::min(v.reading.confidence, again.lowest) / 2;
             if (nearly != nullptr && (erased == nullptr || erased->Crossing(v.word).empty()))
-                OfferWhereCellsReadOtherwise(ink.cells, first, again, pattern, whitelist, v);
+                OfferWhereReadingsDiffer(ink.cells, first, firstConfidence, again, pattern, whitelist, v);
             return v;
         }
         v.why.clear();
