@@ -814,6 +814,20 @@ void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnr
     if (!TaxFitsAmount(amount.value, tax.value)) amount.doubtful = tax.doubtful = true;
 }
 
+// The digits of a sum left to its partner (`Value::partnerBound`) whose glyph, on the page without the
+// rules, is a print of one read surely as that digit on another value of the print (`prints`: values in
+// the same face and size): a stroke a rule took, or noise that made it another digit, would leave it a
+// print of no whole digit, and its box another size. They need their partner no more.
+void BoundDigitsSettledByPrints(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints) {
+    if (!v.found || v.reading.doubtful || v.partnerBound.empty() || !v.contested.empty()) return;
+    const std::vector<InkBlob> cells = ValueCells(page, text, v.word).cells;
+    if (cells.size() != v.word.symbols.size()) return;
+    std::vector<std::size_t> still;
+    for (const std::size_t k : v.partnerBound)
+        if (k >= cells.size() || !PrintOfFellow(page, cells[k], v.word.symbols[k].text, prints)) still.push_back(k);
+    v.partnerBound = still;
+}
+
 // A sum left to its partner (`Value::contested`, `Value::partnerBound`) holds only where the partner,
 // sure and owing nothing to this one, fits it and would fit neither the line's other reading nor the
 // value with any other digit in a questioned place (a digit of the amount's cents changes the tax by
@@ -1051,6 +1065,24 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     if (form.greyGround) {
         CharactersQuestioned(latin, valueText, {{&codeValue, &reading.code, kDigits}, {&numberValue, &reading.number, kDigits}});
         CharactersQuestioned(latin, valueText, {{&amountValue, &reading.amount, kMoneyCharacters}, {&taxValue, &reading.tax, kMoneyCharacters}});
+    }
+    {
+        // The prints a digit left to the partner may be one of: the taxpayer numbers read surely, and the
+        // partner's digits that nothing questions, where it is sure by its own readings.
+        const auto sure = [&](const Value& other, const FieldReading& field) {
+            ValueGlyphs g;
+            if (!other.found || field.doubtful || !other.contested.empty()) return g;
+            const std::vector<InkBlob> cells = ValueCells(valueText.Page(), valueText, other.word).cells;
+            if (cells.size() != other.word.symbols.size()) return g;
+            for (std::size_t k = 0; k < cells.size(); ++k)
+                if (std::find(other.partnerBound.begin(), other.partnerBound.end(), k) == other.partnerBound.end())
+                    g.cells.push_back(cells[k]), g.symbols.push_back(other.word.symbols[k].text);
+            return g;
+        };
+        const ValueGlyphs buyerPrints = sure(buyerValue, buyerValue.reading), sellerPrints = sure(sellerValue, sellerValue.reading);
+        const ValueGlyphs amountPrints = sure(amountValue, reading.amount), taxPrints = sure(taxValue, reading.tax);
+        BoundDigitsSettledByPrints(valueText.Page(), valueText, amountValue, {buyerPrints, sellerPrints, taxPrints});
+        BoundDigitsSettledByPrints(valueText.Page(), valueText, taxValue, {buyerPrints, sellerPrints, amountPrints});
     }
     SumsSettled(amountValue, taxValue, reading.amount, reading.tax);
     // The taxpayer numbers are printed in the same face and size as the sums: a character of one that

@@ -55,6 +55,10 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // fits the cells' sum and not the line's.
         {"placed", 6038, "a digit misread by the line, its cell's glyph voting with the reading apart"},
         {"dpi-300", 6028, "digits misread by the line, their cells' glyphs voting with the reading apart"},
+        // Two digits of the amount read alike twice, each unlike the amount's other print of it, one
+        // in its cents, where no tax tells a cent apart: their glyphs are prints of the taxpayer
+        // numbers' digits to the pixel.
+        {"dpi-200", 6037, "glyphs unlike their fellows, prints of the taxpayer numbers' digits"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
