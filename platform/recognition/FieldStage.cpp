@@ -1066,7 +1066,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         CharactersQuestioned(latin, valueText, {{&codeValue, &reading.code, kDigits}, {&numberValue, &reading.number, kDigits}});
         CharactersQuestioned(latin, valueText, {{&amountValue, &reading.amount, kMoneyCharacters}, {&taxValue, &reading.tax, kMoneyCharacters}});
     }
-    {
+    // Only a page with a digit left to the partner looks for its prints.
+    if (!amountValue.partnerBound.empty() || !taxValue.partnerBound.empty()) {
         // The prints a digit left to the partner may be one of: the taxpayer numbers read surely, and the
         // partner's digits that nothing questions, where it is sure by its own readings.
         const auto sure = [&](const Value& other, const FieldReading& field) {
