@@ -321,10 +321,6 @@ bool TaxFitsAmount(const std::string& amount, const std::string& tax) {
     return false;
 }
 
-namespace {
-
-// Whether the glyph of `cell` stands within `kOneGlyph` of a glyph of `fellows` read as `symbol`, in a
-// box of its size to the pixel: only two prints of one symbol come that close.
 bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
                    const std::vector<ValueGlyphs>& fellows) {
     std::vector<InkBlob> all = {cell};
@@ -341,8 +337,6 @@ bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, 
         }
     return false;
 }
-
-}  // namespace
 
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& first,
                    const CellsReading& apart, bool checked, std::string& why, const std::vector<ValueGlyphs>& fellows,

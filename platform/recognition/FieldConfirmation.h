@@ -86,6 +86,11 @@ struct ValueGlyphs {
     std::vector<std::string> symbols;
 };
 
+// Whether the glyph of `cell` stands within `kOneGlyph` of a glyph of `fellows` read as `symbol`, in a
+// box of its size to the pixel: only two prints of one symbol come that close.
+bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
+                   const std::vector<ValueGlyphs>& fellows);
+
 // The second reading's verdict on the first (`first`, one symbol per cell): sure where every cell's
 // reading apart agrees with it confidently, or, where the two readings differ or the apart one is
 // unsure, the cell's glyph looks like another glyph read as its symbol on which both readings agree

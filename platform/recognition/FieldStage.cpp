@@ -230,6 +230,9 @@ struct Value {
     bool fromCells = false;
     // A sum offered from its cells read apart (`apart`), its line having read other digits.
     bool offeredFromCells = false;
+    // Of such a sum's cells, those its line read as the cells did: prints of their digits by both
+    // readings, fit to witness for its other glyphs.
+    std::vector<std::size_t> agreedCells;
 };
 
 // The cells of a sum whose readings agree on every character, confidently and one to a cell, that
@@ -298,6 +301,66 @@ bool LeftToPartnerWhereInkEndsOnRules(const std::vector<ErasedRule>& crossing, V
         if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
     }
     return true;
+}
+
+// A sum whose two readings leave digits unsettled, its "¥" and its point where both put them: where its
+// cells read apart, confidently and one to a cell, give other digits than its line (a speck or a gap
+// in a stroke led the line astray, which the cells set apart on clean paper need not share), the
+// cells' digits; where the cells' reading is unsure or wrong with the line's sure, the line's. That
+// sum is offered, doubtful, for its glyphs to read it a third time beside the print's other values
+// (ConfirmOfferedSum), the other reading kept as the one its partner must not fit. Not for a sum a
+// rule crossed: its glyphs on the page without the rule may have lost the very stroke the readings
+// disagree on.
+void OfferWhereReadingsDiffer(const std::vector<InkBlob>& cells, const std::vector<std::string>& first, const std::vector<int>& firstConfidence,
+                              const CellsReading& apart, const std::regex& pattern, const char* whitelist, Value& v) {
+    const std::size_t n = cells.size();
+    if (n < 5 || first.size() != n || firstConfidence.size() != n || apart.characters.size() != n || apart.confidence.size() != n ||
+        apart.crowded.size() != n || apart.strayOutside || !apart.complete)
+        return;
+    if (first[0] != "¥" || apart.characters[0] != "¥" || first[n - 3] != "." || apart.characters[n - 3] != "." || !PointShaped(cells, n - 3))
+        return;
+    const auto digit = [](const std::string& c) { return c.size() == 1 && std::isdigit(static_cast<unsigned char>(c[0])); };
+    CellsReading offer = apart;
+    std::vector<std::size_t> agreed;
+    bool fromCells = false, fromLine = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (apart.crowded[k]) return;
+        const bool lineSure = firstConfidence[k] >= kConfidentCharacter, apartSure = apart.confidence[k] >= kConfidentCharacter;
+        if (k == 0 || k == n - 3) {
+            if (!lineSure && !apartSure) return;
+            offer.confidence[k] = std::max(firstConfidence[k], apart.confidence[k]);
+            continue;
+        }
+        if (!digit(first[k]) || !digit(apart.characters[k])) return;
+        const bool same = first[k] == apart.characters[k];
+        if (same && lineSure && apartSure) {
+            agreed.push_back(k);
+            offer.confidence[k] = std::min(firstConfidence[k], apart.confidence[k]);
+        } else if (!same && apartSure) {
+            fromCells = true;
+        } else if (lineSure) {
+            fromLine = fromLine || !same;
+            offer.characters[k] = first[k];
+            offer.confidence[k] = firstConfidence[k];
+        } else {
+            return;
+        }
+    }
+    if (agreed.size() + 2 == n || (fromCells && fromLine)) return;
+    offer.Recount();
+    std::smatch m, cellsRead;
+    if (!std::regex_match(offer.text, m, pattern) || m.size() < 2) return;
+    std::string other;
+    if (fromCells) other = v.reading.value;
+    else if (fromLine && std::regex_match(apart.text, cellsRead, pattern) && cellsRead.size() > 1) other = cellsRead[1].str();
+    else if (fromLine) return;
+    v.contested = other;
+    v.reading.value = m[1].str();
+    v.reading.doubtful = true;
+    v.why = "read as \"" + v.word.text + "\" and apart as \"" + apart.text + "\"";
+    v.offeredFromCells = true;
+    v.apart = Value::Apart{cells, whitelist, false, offer};
+    v.agreedCells = std::move(agreed);
 }
 
 // The value of a field: found by its content in its window, then read a second time from cells of
@@ -442,6 +505,8 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         if (v.partnerBound.empty()) {
             v.reading.doubtful = true;
             v.reading.confidence = std::min(v.reading.confidence, again.lowest) / 2;
+            if (nearly != nullptr && (erased == nullptr || erased->Crossing(v.word).empty()))
+                OfferWhereReadingsDiffer(ink.cells, first, firstConfidence, again, pattern, whitelist, v);
             return v;
         }
         v.why.clear();
@@ -525,11 +590,16 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
         value += c;
         if (k == n - 3) continue;
         if (!std::isdigit(static_cast<unsigned char>(c[0]))) return;
-        boxes.push_back(GlyphBox{c[0], false, cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
+        // A cell both readings agree on is a print of its digit, among the glyphs the others are
+        // measured against (never against itself).
+        const bool agreed = std::find(v.agreedCells.begin(), v.agreedCells.end(), k) != v.agreedCells.end();
+        boxes.push_back(GlyphBox{c[0], agreed, cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
     }
     if (value != v.reading.value) return;
     const std::size_t own = boxes.size();
     std::string digits;
+    for (const GlyphBox& b : boxes)
+        if (b.sure && digits.find(b.symbol) == std::string::npos) digits += b.symbol;
     for (const ValueGlyphs& f : fellows)
         if (f.cells.size() == f.symbols.size())
             for (std::size_t j = 0; j < f.cells.size(); ++j)
@@ -541,15 +611,17 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
     // A glyph can only be voted a digit printed among the fellows: a 6 among fellows without a 6 may
     // look markedly more like their 0 than like anything else. The digits each of the sum's could be
     // taken for must be there to choose from.
+    // The cells both readings agree on stand already as any sure sum's do: their glyphs need only not
+    // be voted another digit.
     static const char* const kTakenFor[10] = {"689", "47", "37", "2589", "19", "36", "058", "12", "0369", "0348"};
-    for (const char c : value) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) continue;
-        for (const char* d = kTakenFor[c - '0']; *d != '\0'; ++d)
+    for (std::size_t k = 0; k < own; ++k) {
+        if (boxes[k].sure) continue;
+        for (const char* d = kTakenFor[boxes[k].symbol - '0']; *d != '\0'; ++d)
             if (digits.find(*d) == std::string::npos) return;
     }
     const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
     for (std::size_t k = 0; k < own; ++k)
-        if (votes[k].symbol != boxes[k].symbol) return;
+        if (votes[k].symbol != boxes[k].symbol && (!boxes[k].sure || votes[k].symbol != 0)) return;
     Word word;
     word.confidence = apart.lowest;
     for (std::size_t k = 0; k < n; ++k) {
@@ -817,6 +889,20 @@ void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnr
     if (!TaxFitsAmount(amount.value, tax.value)) amount.doubtful = tax.doubtful = true;
 }
 
+// The digits of a sum left to its partner (`Value::partnerBound`) whose glyph, on the page without the
+// rules, is a print of one read surely as that digit on another value of the print (`prints`: values in
+// the same face and size): a stroke a rule took, or noise that made it another digit, would leave it a
+// print of no whole digit, and its box another size. They need their partner no more.
+void BoundDigitsSettledByPrints(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints) {
+    if (!v.found || v.reading.doubtful || v.partnerBound.empty() || !v.contested.empty()) return;
+    const std::vector<InkBlob> cells = ValueCells(page, text, v.word).cells;
+    if (cells.size() != v.word.symbols.size()) return;
+    std::vector<std::size_t> still;
+    for (const std::size_t k : v.partnerBound)
+        if (k >= cells.size() || !PrintOfFellow(page, cells[k], v.word.symbols[k].text, prints)) still.push_back(k);
+    v.partnerBound = still;
+}
+
 // A sum left to its partner (`Value::contested`, `Value::partnerBound`) holds only where the partner,
 // sure and owing nothing to this one, fits it and would fit neither the line's other reading nor the
 // value with any other digit in a questioned place (a digit of the amount's cents changes the tax by
@@ -1072,6 +1158,25 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     if (form.greyGround) {
         CharactersQuestioned(latin, valueText, {{&codeValue, &reading.code, kDigits}, {&numberValue, &reading.number, kDigits}});
         CharactersQuestioned(latin, valueText, {{&amountValue, &reading.amount, kMoneyCharacters}, {&taxValue, &reading.tax, kMoneyCharacters}});
+    }
+    // Only a page with a digit left to the partner looks for its prints.
+    if (!amountValue.partnerBound.empty() || !taxValue.partnerBound.empty()) {
+        // The prints a digit left to the partner may be one of: the taxpayer numbers read surely, and the
+        // partner's digits that nothing questions, where it is sure by its own readings.
+        const auto sure = [&](const Value& other, const FieldReading& field) {
+            ValueGlyphs g;
+            if (!other.found || field.doubtful || !other.contested.empty()) return g;
+            const std::vector<InkBlob> cells = ValueCells(valueText.Page(), valueText, other.word).cells;
+            if (cells.size() != other.word.symbols.size()) return g;
+            for (std::size_t k = 0; k < cells.size(); ++k)
+                if (std::find(other.partnerBound.begin(), other.partnerBound.end(), k) == other.partnerBound.end())
+                    g.cells.push_back(cells[k]), g.symbols.push_back(other.word.symbols[k].text);
+            return g;
+        };
+        const ValueGlyphs buyerPrints = sure(buyerValue, buyerValue.reading), sellerPrints = sure(sellerValue, sellerValue.reading);
+        const ValueGlyphs amountPrints = sure(amountValue, reading.amount), taxPrints = sure(taxValue, reading.tax);
+        BoundDigitsSettledByPrints(valueText.Page(), valueText, amountValue, {buyerPrints, sellerPrints, taxPrints});
+        BoundDigitsSettledByPrints(valueText.Page(), valueText, taxValue, {buyerPrints, sellerPrints, amountPrints});
     }
     SumsSettled(amountValue, taxValue, reading.amount, reading.tax);
     // The taxpayer numbers are printed in the same face and size as the sums: a character of one that

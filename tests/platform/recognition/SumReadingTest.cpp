@@ -49,6 +49,16 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // The tax's line read its signs and digits amiss ("2772" for "¥13.72"); its cells read apart
         // and their glyphs beside the amount's and the taxpayer numbers' agree, and the amount fits.
         {"dpi-300", 6010, "a line read amiss, its cells confirmed by their glyphs"},
+        // A digit of the sum's line read otherwise than its cell read apart, surely ("¥983.31" for
+        // "¥583.31", "¥994937.99" for "¥294937.22"), its "¥" and point where the cells put them: the
+        // disputed glyphs look like the print's other glyphs of the cells' digits, and the partner
+        // fits the cells' sum and not the line's.
+        {"placed", 6038, "a digit misread by the line, its cell's glyph voting with the reading apart"},
+        {"dpi-300", 6028, "digits misread by the line, their cells' glyphs voting with the reading apart"},
+        // Two digits of the amount read alike twice, each unlike the amount's other print of it, one
+        // in its cents, where no tax tells a cent apart: their glyphs are prints of the taxpayer
+        // numbers' digits to the pixel.
+        {"dpi-200", 6037, "glyphs unlike their fellows, prints of the taxpayer numbers' digits"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
