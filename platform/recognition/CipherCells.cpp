@@ -25,16 +25,59 @@ constexpr int kConfidentApart = 50;
 // Cells read alone at most: a cipher with more unconfirmed cells stays doubtful.
 constexpr int kMostCellsReadAlone = 20;
 
+// The ink of a cell without the stray dots of a noisy scan: pieces of a few pixels standing alone (salt
+// and pepper, toner) would stretch the box of a dash's or a plus's ink over the whole cell.
+class CellInk {
+public:
+    CellInk(const GreyImage& page, const CipherCell& cell)
+        : x0(std::clamp(cell.x, 0, page.width)), x1(std::clamp(cell.x + cell.width, 0, page.width)),
+          y0(std::clamp(cell.y, 0, page.height)), y1(std::clamp(cell.y + cell.height, 0, page.height)) {
+        const int w = x1 - x0, h = y1 - y0;
+        mask_.assign(static_cast<std::size_t>(std::max(0, w)) * std::max(0, h), 0);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                mask_[At(x, y)] = page.pixels[static_cast<std::size_t>(y) * page.width + x] < 128;
+        std::vector<std::uint8_t> seen(mask_.size(), 0);
+        std::vector<std::size_t> piece;
+        for (std::size_t start = 0; start < mask_.size(); ++start) {
+            if (mask_[start] == 0 || seen[start] != 0) continue;
+            piece.assign(1, start);
+            seen[start] = 1;
+            for (std::size_t n = 0; n < piece.size(); ++n) {
+                const int px = static_cast<int>(piece[n] % static_cast<std::size_t>(w)) + x0;
+                const int py = static_cast<int>(piece[n] / static_cast<std::size_t>(w)) + y0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int x = px + dx, y = py + dy;
+                        if (x < x0 || y < y0 || x >= x1 || y >= y1 || mask_[At(x, y)] == 0 || seen[At(x, y)] != 0) continue;
+                        seen[At(x, y)] = 1;
+                        piece.push_back(At(x, y));
+                    }
+            }
+            if (piece.size() <= kLargestDot)
+                for (std::size_t i : piece) mask_[i] = 0;
+        }
+    }
+    bool operator()(int x, int y) const { return x >= x0 && y >= y0 && x < x1 && y < y1 && mask_[At(x, y)] != 0; }
+    const int x0, x1, y0, y1;
+
+private:
+    // The most pixels a stray dot holds: a character's smallest piece of ink (a dash at 200 dpi, a stroke
+    // a 1-bit threshold broke) holds far more.
+    static constexpr std::size_t kLargestDot = 4;
+    std::size_t At(int x, int y) const {
+        return static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(x1 - x0) + static_cast<std::size_t>(x - x0);
+    }
+    std::vector<std::uint8_t> mask_;
+};
+
 // A plus by the shape of its ink: an upright and a flat stroke, each about as long as its ink is wide
 // or high, crossing in each other's middle, and the ink the same mirrored about either stroke (a 4's
 // bar reaches far left of its stem and its stem little below the bar; its slanted stroke has no
 // mirror image, nor has a "*" arms the upright and flat way). Some faces' plus is read as a 4.
 bool LooksLikePlus(const GreyImage& page, const CipherCell& cell) {
-    const int x0 = std::clamp(cell.x, 0, page.width), x1 = std::clamp(cell.x + cell.width, 0, page.width);
-    const int y0 = std::clamp(cell.y, 0, page.height), y1 = std::clamp(cell.y + cell.height, 0, page.height);
-    auto inked = [&](int x, int y) {
-        return x >= x0 && y >= y0 && x < x1 && y < y1 && page.pixels[static_cast<std::size_t>(y) * page.width + x] < 128;
-    };
+    const CellInk inked(page, cell);
+    const int x0 = inked.x0, x1 = inked.x1, y0 = inked.y0, y1 = inked.y1;
     int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
@@ -93,6 +136,65 @@ bool LooksLikePlus(const GreyImage& page, const CipherCell& cell) {
     return ink > 0 && 10 * acrossMet >= 9 * ink && 10 * upMet >= 9 * ink;
 }
 
+// An asterisk by the shape of its ink: its top a short upright stroke in the middle of its width that
+// runs down past its middle, arms reaching down and away from that stroke on either side in its
+// lowest part, and the ink the same mirrored about the stroke. Faces draw it with five arms (the
+// upright one above only) or six (upright through): both so. A plus has nothing beside its stroke
+// low down; a 0 or an 8 and a dash are wide at their top; a 1's flag, a 4 and the slanted signs are
+// not the same mirrored.
+bool LooksLikeAsterisk(const GreyImage& page, const CipherCell& cell) {
+    const CellInk inked(page, cell);
+    int left = inked.x1, right = inked.x0 - 1, top = inked.y1, bottom = inked.y0 - 1, ink = 0;
+    for (int y = inked.y0; y < inked.y1; ++y)
+        for (int x = inked.x0; x < inked.x1; ++x)
+            if (inked(x, y)) ++ink, left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    const int w = right - left + 1, h = bottom - top + 1;
+    if (w < 7 || h < 7 || 3 * w < 2 * h || 3 * h < 2 * w) return false;
+    // The stroke: the ink of the top row, narrow and about the middle of the width.
+    int first = right + 1, last = left - 1;
+    for (int x = left; x <= right; ++x)
+        if (inked(x, top)) first = std::min(first, x), last = std::max(last, x);
+    const int stroke = last - first + 1;
+    const double upright = (first + last + 1) / 2.0;
+    if (4 * stroke > w || std::abs((upright - left) - (right + 1 - upright)) > std::max(2, w / 8)) return false;
+    // It runs down from the top past the middle (a pixel of play either side: one-bit steps).
+    int run = 0;
+    for (int y = top; y <= bottom; ++y) {
+        bool on = false;
+        for (int x = first - 1; x <= last + 1 && !on; ++x) on = inked(x, y);
+        if (!on) break;
+        ++run;
+    }
+    if (2 * run < h + 1) return false;
+    // Arms beside it in the lowest part, on both sides.
+    int lowLeft = 0, lowRight = 0, acrossMet = 0;
+    auto near = [&](int x, int y) { return inked(x, y) || inked(x - 1, y) || inked(x + 1, y) || inked(x, y - 1) || inked(x, y + 1); };
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            if (!inked(x, y)) continue;
+            acrossMet += near(static_cast<int>(std::floor(2 * upright - x - 0.5)), y);
+            if (10 * (y - top) < 7 * h) continue;
+            const double dx = x + 0.5 - upright;
+            // Beyond the stroke by more than a pixel of a one-bit scan's play.
+            if (dx < -stroke / 2.0 - 1) ++lowLeft;
+            if (dx > stroke / 2.0 + 1) ++lowRight;
+        }
+    return lowLeft >= 2 && lowRight >= 2 && 20 * (lowLeft + lowRight) >= ink && 10 * acrossMet >= 9 * ink;
+}
+
+// An asterisk its line missed or read weakly, sure by two readings of different methods, one of them
+// its ink's shape: read surely alone, its glyph not markedly like another symbol's (the shape tells
+// it from a plus, which a lone asterisk's glyph may look most like); or, where tesseract made nothing
+// of it alone, its glyph markedly like the other asterisks'. A rule through the cell leaves no shape
+// to tell.
+bool AsteriskReadApart(char alone, bool aloneSure, char line, bool lineSure, const GlyphVote& vote, const GreyImage& page,
+                       const CipherCell& cell) {
+    if (line != ' ' && (line != '*' || lineSure)) return false;
+    const bool readAlone = alone == '*' && aloneSure && (vote.symbol == 0 || vote.symbol == '*');
+    const bool byGlyph = alone == ' ' && vote.symbol == '*';
+    return (readAlone || byGlyph) && LooksLikeAsterisk(page, cell);
+}
+
 // A reading of 4 that the ink's shape says is a plus is no reading: the shape only refuses it (the
 // plus must still be read as one, and its glyph look like the other pluses').
 Symbol PlusByShape(Symbol s, const GreyImage& page, const CipherCell& cell) {
@@ -128,12 +230,12 @@ Symbol ReadCell(tesseract::TessBaseAPI& api, const PageText& text, const CipherC
 // part of the cell wide and far wider than its ink is high (its grey edge rows, which at a low
 // resolution are a third of its height, count by their ink).
 bool LooksLikeDash(const GreyImage& page, const CipherCell& cell) {
-    const int x0 = std::clamp(cell.x, 0, page.width), x1 = std::clamp(cell.x + cell.width, 0, page.width);
-    const int y0 = std::clamp(cell.y, 0, page.height), y1 = std::clamp(cell.y + cell.height, 0, page.height);
+    const CellInk inked(page, cell);
+    const int x0 = inked.x0, x1 = inked.x1, y0 = inked.y0, y1 = inked.y1;
     int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1, ink = 0;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
-            if (page.pixels[static_cast<std::size_t>(y) * page.width + x] < 128)
+            if (inked(x, y))
                 ++ink, left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
     if (right < left) return false;
     const int w = right - left + 1, h = bottom - top + 1;
@@ -931,24 +1033,32 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         if (alone.text[0] == ' ' && (vote.symbol == '-' || (vote.symbol == 0 && c.symbol == '-')) && LooksLikeDash(page, c))
             alone.text = "-", alone.confidence = kConfidentCipherCell;
         const char a = alone.text[0];
+        // A dash read surely apart, side by side with the other cells in doubt or alone.
+        const bool dashApart = (a == '-' && alone.confidence >= kConfidentApart) ||
+                               (sideBySide[u].text[0] == '-' && sideBySide[u].confidence >= kConfidentApart);
         const bool aloneSure = a != ' ' && alone.confidence >= kConfidentApart;
         if (aloneSure && vote.symbol == a) {
             if (a != c.symbol) cellAlternatives[k] = std::string(1, c.symbol) + cellAlternatives[k];
             c.symbol = a;
             c.confidence = std::max(alone.confidence, kConfidentCipherCell);
-        } else if ((lineSure || a == '-') && c.symbol == '-' && vote.symbol == 0 && LooksLikeDash(page, c)) {
+        } else if ((lineSure || a == '-' || dashApart) && c.symbol == '-' && vote.symbol == 0 && LooksLikeDash(page, c)) {
             // A dash read in its line (surely, or weakly and then alone or by its shape alike) and one
             // flat bar by its ink's shape: read alone, tesseract often makes something else or nothing
             // of it, and no other symbol has that shape.
             c.confidence = std::max(c.confidence, kConfidentCipherCell);
-        } else if (a == '-' && aloneSure && !lineSure && (vote.symbol == 0 || vote.symbol == '-') && LooksLikeDash(page, c)) {
-            // A dash its line read weakly as something else (or not at all), read surely alone and one
-            // flat bar by its ink's shape, its glyph not markedly like another symbol's.
+        } else if (dashApart && (!lineSure || !crossed[k]) && (vote.symbol == 0 || vote.symbol == '-') && LooksLikeDash(page, c)) {
+            // A dash its line read weakly as something else (or not at all), read surely apart and one
+            // flat bar by its ink's shape, its glyph not markedly like another symbol's. Where no rule
+            // ran through the cell its shape outweighs a sure line reading as well (stray dots about
+            // a thin dash made a 2 of it in its line): no other symbol leaves one flat bar alone.
             if (c.symbol != ' ') cellAlternatives[k] = std::string(1, c.symbol) + cellAlternatives[k];
             c.symbol = '-';
             c.confidence = std::max(alone.confidence, kConfidentCipherCell);
         } else if (PlusReadApart(a, aloneSure, c.symbol, vote, page, c)) {
             c.symbol = '+';
+            c.confidence = std::max(alone.confidence, kConfidentCipherCell);
+        } else if (!crossed[k] && AsteriskReadApart(a, aloneSure, c.symbol, lineSure, vote, page, c)) {
+            c.symbol = '*';
             c.confidence = std::max(alone.confidence, kConfidentCipherCell);
         } else if (aloneSure && lineSure && a == c.symbol &&
                    (vote.alone || vote.symbol == 0 || (a == '-' && LooksLikeDash(page, c)))) {

@@ -135,11 +135,14 @@ TEST_F(CipherAreas, SeededPagesWhoseCipherWasOnceLostAreReadExactlyAndSure) {
     // its line left out or read weakly as another symbol, read surely alone. Upside-down 6004: a plus
     // tesseract made nothing of, in its line or alone. Dpi-200 6026: the last row on the rule below,
     // whose small glyphs beside the rule's band were nearest their own symbols' by a margin too narrow.
+    // Salt-pepper 6015: stray dots about two thin dashes stretched their ink's box over the cell, and one
+    // was read surely as a 2 in its line. Dpi-200 6003: the block's one asterisk, missed by its line
+    // and read surely alone, its glyph like no other's but a plus's a little.
     const std::pair<const char*, unsigned> pages[] = {{"placed", 402},        {"placed", 418},       {"clean", 2403},
                                                       {"clean", 2404},        {"photocopy", 2606},   {"photocopy", 2612},
                                                       {"one-bit", 2609},      {"upside-down", 6015}, {"upside-down", 6006},
                                                       {"dpi-300", 6049},      {"salt-pepper", 6044}, {"upside-down", 6004},
-                                                      {"dpi-200", 6026}};
+                                                      {"dpi-200", 6026},      {"salt-pepper", 6015}, {"dpi-200", 6003}};
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     for (const auto& [kind, seed] : pages) {
         SCOPED_TRACE(std::string(kind) + " " + std::to_string(seed));
