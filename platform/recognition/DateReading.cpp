@@ -405,6 +405,32 @@ double Lean(const platform::image::GreyImage& page, const InkBlob& cell) {
     return (head - foot) / cell.Height();
 }
 
+// Whether the ink in the rows of a 1 between its flag and its foot, from the cell before it to the
+// cell after it, is other than one upright run: a 1 has only its stem there, where a 4 whose thin bar
+// and diagonal a threshold broke away (the small pieces left beside its stem, no part of its cell)
+// leaves a trace of the diagonal beside the stem that both readings take for a 1's.
+bool InkBesideStem(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k) {
+    const InkBlob& cell = cells[k];
+    if (cell.Height() < 8) return true;
+    const int from = k > 0 ? cells[k - 1].right : std::max(0, cell.left - cell.Height() / 2);
+    const int to = k + 1 < cells.size() ? cells[k + 1].left : std::min(page.width, cell.right + cell.Height() / 2);
+    if (to - from < 2) return false;
+    const Zone box{from, cell.top, to - from, cell.Height(), 0, 0};
+    const int threshold = (cell.coreGrey + GreyOfShare(page, box, 2)) / 2;
+    int strayRows = 0;
+    for (int y = cell.top + 9 * cell.Height() / 20; y < cell.top + 4 * cell.Height() / 5; ++y) {
+        int runs = 0;
+        bool inside = false;
+        for (int x = from; x < to; ++x) {
+            const bool ink = page.pixels[static_cast<std::size_t>(y) * page.width + x] <= threshold;
+            if (ink && !inside) ++runs;
+            inside = ink;
+        }
+        if (runs > 1) ++strayRows;
+    }
+    return strayRows > 0;
+}
+
 // Whether no stroke of a digit may have been erased with a rule the date was printed over: where ink
 // ended on a rule crossing the date inside a character's cell, the character read must be none that
 // losing a stroke to the rule makes (the bar of a 7 lying along it leaves a 1, the base of a 2 a 7);
@@ -574,6 +600,13 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
     if (!UnderBarCharactersConfirmed(first, confidence, again)) {
         why = "a digit below the bar, not confirmed apart";
         return date;
+    }
+    for (std::size_t k = 0, digit = 0; k < kDateLength; ++k) {
+        if (HanPlace(k)) continue;
+        if (digits[digit++] == '1' && InkBesideStem(inkText.Page(), ink.cells, k)) {
+            why = "a 1 with ink beside its stem (a 4 whose bar the threshold took)";
+            return date;
+        }
     }
     // Where a rule ran across the digits, the strokes crossing it were kept with the rule's ink between
     // them, which may close a digit's open curve (the hook of a 6 made an 8): the digits must read the
