@@ -405,28 +405,39 @@ double Lean(const platform::image::GreyImage& page, const InkBlob& cell) {
     return (head - foot) / cell.Height();
 }
 
-// Whether the ink in the rows of a 1 between its flag and its foot, from the cell before it to the
-// cell after it, is other than one upright run: a 1 has only its stem there, where a 4 whose thin bar
-// and diagonal a threshold broke away (the small pieces left beside its stem, no part of its cell)
-// leaves a trace of the diagonal beside the stem that both readings take for a 1's.
-bool InkBesideStem(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k) {
+// Whether ink stands left of a 1's stem, apart from it, in its rows between its flag and its foot,
+// short of the cell before it: a 1 has only its stem there, where a 4 whose thin bar and diagonal a
+// threshold broke away (the small pieces left beside its stem, no part of its cell) leaves a trace of
+// the diagonal that both readings take for a 1's. The flag of a 1 reaches down a third of its height
+// in some faces; a broken neighbour's pieces stand right of the stem, its overhang at the cell's edge.
+bool InkLeftOfStem(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k) {
     const InkBlob& cell = cells[k];
-    if (cell.Height() < 8) return true;
-    const int from = k > 0 ? cells[k - 1].right : std::max(0, cell.left - cell.Height() / 2);
-    const int to = k + 1 < cells.size() ? cells[k + 1].left : std::min(page.width, cell.right + cell.Height() / 2);
-    if (to - from < 2) return false;
-    const Zone box{from, cell.top, to - from, cell.Height(), 0, 0};
+    if (cell.Height() < 8 || cell.Width() < 1) return true;
+    const int from = k > 0 ? std::min(cells[k - 1].right, cell.left) : std::max(0, cell.left - cell.Height() / 2);
+    const Zone box{from, cell.top, cell.right - from, cell.Height(), 0, 0};
     const int threshold = (cell.coreGrey + GreyOfShare(page, box, 2)) / 2;
+    const auto ink = [&](int x, int y) { return page.pixels[static_cast<std::size_t>(y) * page.width + x] <= threshold; };
+    const int first = cell.top + 9 * cell.Height() / 20, last = cell.top + 4 * cell.Height() / 5;
+    // The stem: the cell's column with the most ink in those rows.
+    int stem = cell.left, most = -1;
+    for (int x = cell.left; x < cell.right; ++x) {
+        int count = 0;
+        for (int y = first; y < last; ++y) count += ink(x, y) ? 1 : 0;
+        if (count > most) stem = x, most = count;
+    }
     int strayRows = 0;
-    for (int y = cell.top + 9 * cell.Height() / 20; y < cell.top + 4 * cell.Height() / 5; ++y) {
-        int runs = 0;
-        bool inside = false;
-        for (int x = from; x < to; ++x) {
-            const bool ink = page.pixels[static_cast<std::size_t>(y) * page.width + x] <= threshold;
-            if (ink && !inside) ++runs;
-            inside = ink;
-        }
-        if (runs > 1) ++strayRows;
+    for (int y = first; y < last; ++y) {
+        // The stem's run in this row (a column either side for a slant), then left of it, past a gap,
+        // any ink not run on from the cell before.
+        int x = stem + 1;
+        while (x >= from && x >= stem - 1 && !ink(x, y)) --x;
+        if (x < stem - 1) continue;
+        while (x >= from && ink(x, y)) --x;
+        while (x >= from && !ink(x, y)) --x;
+        if (x < from) continue;
+        int end = x;
+        while (end >= from && ink(end, y)) --end;
+        if (end >= from) ++strayRows;
     }
     return strayRows > 0;
 }
@@ -603,8 +614,8 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
     }
     for (std::size_t k = 0, digit = 0; k < kDateLength; ++k) {
         if (HanPlace(k)) continue;
-        if (digits[digit++] == '1' && InkBesideStem(inkText.Page(), ink.cells, k)) {
-            why = "a 1 with ink beside its stem (a 4 whose bar the threshold took)";
+        if (digits[digit++] == '1' && InkLeftOfStem(inkText.Page(), ink.cells, k)) {
+            why = "a 1 with ink left of its stem (a 4 whose bar the threshold took)";
             return date;
         }
     }
