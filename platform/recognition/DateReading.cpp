@@ -405,6 +405,43 @@ double Lean(const platform::image::GreyImage& page, const InkBlob& cell) {
     return (head - foot) / cell.Height();
 }
 
+// Whether ink stands left of a 1's stem, apart from it, in its rows between its flag and its foot,
+// short of the cell before it: a 1 has only its stem there, where a 4 whose thin bar and diagonal a
+// threshold broke away (the small pieces left beside its stem, no part of its cell) leaves a trace of
+// the diagonal that both readings take for a 1's. The flag of a 1 reaches down a third of its height
+// in some faces; a broken neighbour's pieces stand right of the stem, its overhang at the cell's edge.
+bool InkLeftOfStem(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k) {
+    const InkBlob& cell = cells[k];
+    if (cell.Height() < 8 || cell.Width() < 1) return true;
+    const int from = k > 0 ? std::min(cells[k - 1].right, cell.left) : std::max(0, cell.left - cell.Height() / 2);
+    const Zone box{from, cell.top, cell.right - from, cell.Height(), 0, 0};
+    const int threshold = (cell.coreGrey + GreyOfShare(page, box, 2)) / 2;
+    const auto ink = [&](int x, int y) { return page.pixels[static_cast<std::size_t>(y) * page.width + x] <= threshold; };
+    const int first = cell.top + 9 * cell.Height() / 20, last = cell.top + 4 * cell.Height() / 5;
+    // The stem: the cell's column with the most ink in those rows.
+    int stem = cell.left, most = -1;
+    for (int x = cell.left; x < cell.right; ++x) {
+        int count = 0;
+        for (int y = first; y < last; ++y) count += ink(x, y) ? 1 : 0;
+        if (count > most) stem = x, most = count;
+    }
+    int strayRows = 0;
+    for (int y = first; y < last; ++y) {
+        // The stem's run in this row (a column either side for a slant), then left of it, past a gap,
+        // any ink not run on from the cell before.
+        int x = stem + 1;
+        while (x >= from && x >= stem - 1 && !ink(x, y)) --x;
+        if (x < stem - 1) continue;
+        while (x >= from && ink(x, y)) --x;
+        while (x >= from && !ink(x, y)) --x;
+        if (x < from) continue;
+        int end = x;
+        while (end >= from && ink(end, y)) --end;
+        if (end >= from) ++strayRows;
+    }
+    return strayRows > 0;
+}
+
 // Whether no stroke of a digit may have been erased with a rule the date was printed over: where ink
 // ended on a rule crossing the date inside a character's cell, the character read must be none that
 // losing a stroke to the rule makes (the bar of a 7 lying along it leaves a 1, the base of a 2 a 7);
@@ -574,6 +611,13 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
     if (!UnderBarCharactersConfirmed(first, confidence, again)) {
         why = "a digit below the bar, not confirmed apart";
         return date;
+    }
+    for (std::size_t k = 0, digit = 0; k < kDateLength; ++k) {
+        if (HanPlace(k)) continue;
+        if (digits[digit++] == '1' && InkLeftOfStem(inkText.Page(), ink.cells, k)) {
+            why = "a 1 with ink left of its stem (a 4 whose bar the threshold took)";
+            return date;
+        }
     }
     // Where a rule ran across the digits, the strokes crossing it were kept with the rule's ink between
     // them, which may close a digit's open curve (the hook of a 6 made an 8): the digits must read the

@@ -822,6 +822,31 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     v.apart = Value::Apart{ink.cells, kTaxpayerIdCharacters, smaller, again};
 }
 
+// The invoice number left doubtful only by a digit its line read under the bar (a speck or a thin
+// stroke lowers one digit's confidence on an otherwise plain line) is read apart: each such digit must
+// come out the same there and above the bar, or look to the pixel like a print of its digit read surely
+// (in the number itself or in the code, `fellows`), and the whole agree as any value's readings must.
+// The number has no check of its own, so nothing else is settled here: not a rival in its window, not
+// foreign ink, and not a number printed over a rule (a stroke erased with the rule leaves another digit
+// read alike twice).
+void ConfirmNumberUnderBar(tesseract::TessBaseAPI& latin, const PageText& text, const ErasedRules& erased, Value& v,
+                           const std::vector<ValueGlyphs>& fellows) {
+    if (!v.found || !v.reading.doubtful || v.why != kBelowTheBar || !erased.Crossing(v.word).empty()) return;
+    const ValueInk ink = ValueCells(text.Page(), text, v.word);
+    if (ink.foreign || ink.cells.size() != v.word.symbols.size() || v.word.text != v.reading.value) return;
+    const CellsReading again = ReadCellsApart(latin, text, ink.cells, kDigits, true);
+    if (!again.complete || !CellsFitCharacters(ink.cells, again.text)) return;
+    std::vector<std::string> first;
+    std::vector<int> confidence;
+    for (const Symbol& c : v.word.symbols) first.push_back(c.text), confidence.push_back(c.confidence);
+    std::string why;
+    if (!UnderBarCharactersSettled(text.Page(), ink.cells, first, confidence, again, fellows) ||
+        !ReadingsAgree(text.Page(), ink.cells, first, again, false, why, fellows))
+        return;
+    v.reading.doubtful = false;
+    v.why.clear();
+}
+
 // A taxpayer number still doubtful, read again from its cells (see TaxpayerIdFromCells): the cells'
 // reading takes the line's place, sure, where the page's glyphs confirm it character by character.
 // Otherwise, where the line's reading fails the check character and the cells' holds it, the cells'
@@ -1048,8 +1073,18 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         const double machineMiddle = text.Y(sh::kMachine.y + sh::kMachine.height / 2.0);
         if (std::fabs(middle - machineMiddle) < std::fabs(middle - codeWindow.centreY)) reading.code.doubtful = true;
     }
-    const Value numberValue =
+    Value numberValue =
         ReadValue(latin, valueText, valueWords, numberWindow, kDigits, number, {}, nullptr, 0, 1 << 30, nullptr, &erased, true);
+    if (!needles && numberValue.reading.doubtful) {
+        // The code comes from the same printer as the number: in their one face and size its glyphs
+        // read surely are prints of its digits (a glyph of another size matches none).
+        std::vector<ValueGlyphs> codePrint(1);
+        if (codeValue.found && !reading.code.doubtful && codeValue.contested.empty()) {
+            codePrint[0].cells = ValueCells(valueText.Page(), valueText, codeValue.word).cells;
+            for (const Symbol& c : codeValue.word.symbols) codePrint[0].symbols.push_back(c.text);
+        }
+        ConfirmNumberUnderBar(latin, valueText, erased, numberValue, codePrint);
+    }
     reading.number = numberValue.reading;
     // The number's window reaches down to the date's line, which read in digits alone ("2026年05月19日"
     // without 年月日) has a number's eight: a number found nearer that line than its own is a guess.

@@ -36,6 +36,22 @@ TEST_F(NumberReading, FoundAndSureOnItsOwnLineWhereTheWindowsReadingMissedIt) {
     }
 }
 
+// Pages whose number only a digit read under the bar in its line left doubtful (noise beside its
+// glyph): each such digit reads the same, above the bar, in its cell alone, and the number is sure.
+TEST_F(NumberReading, SureWhereEveryDigitUnderTheBarReadsTheSameApart) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        const char* kind;
+        unsigned seed;
+    } pagesRead[] = {{"salt-pepper", 6011}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        const SheetReading reading = ReadKindPage(p.kind, p.seed, page);
+        EXPECT_EQ(reading.number.value, page.number) << p.kind << " " << p.seed;
+        EXPECT_FALSE(reading.number.doubtful) << p.kind << " " << p.seed;
+    }
+}
+
 // A 1-bit page whose number, left doubtful by its first reading, was once made sure by reading its
 // line alone again: the line and the cells both took its last "1" for a "4". Exact, or doubtful.
 TEST_F(NumberReading, ANumberWhoseReadingsDisagreeIsNeverWrongAndSure) {

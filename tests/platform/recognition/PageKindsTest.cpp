@@ -71,6 +71,8 @@ struct Finding {
 // real 7s went to the doubtful cells, and the check of 108, four bits in its layout, held by chance.
 // Dpi-300 10006: a twenty-character buyer number whose last F was read as an E in its line and apart
 // alike, its glyph within a loose measure of the number's own E.
+// One-bit 13005: a 4 of the date whose thin bar and diagonal the threshold took but for a trace beside
+// its stem, read as a 1 in its line and apart alike.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -80,7 +82,7 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"photocopy", 287}, {"salt-pepper", 2024}, {"needles", 2023},
                                  {"dpi-300", 44},    {"one-bit", 52},    {"faded", 3628},    {"print-shift", 3614}, {"dpi-300", 2573},
                                  {"clean", 4402}, {"upside-down", 9012}, {"print-shift", 10419}, {"dpi-300", 11051},
-                                 {"dpi-300", 10006}};
+                                 {"dpi-300", 10006}, {"one-bit", 13005}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
