@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -577,6 +578,10 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         why = "a day still to come";
         return date;
     }
+    if (YearFarFromToday(date.value, Today())) {
+        why = "a year far from this one";
+        return date;
+    }
     if (!cellsTaken) takeCells(box);
     if (ink.foreign) {
         why = ink.why;
@@ -646,6 +651,14 @@ bool DateStillToCome(const std::string& yymmdd, const std::string& today) {
     // Noon of each, as UTC, so that neither a time zone nor a change of clocks moves a day.
     day.tm_hour = now.tm_hour = 12;
     return timegm(&day) - timegm(&now) > 24 * 60 * 60;
+}
+
+bool YearFarFromToday(const std::string& yymmdd, const std::string& today) {
+    const auto digits = [](const std::string& s, std::size_t n) {
+        return s.size() >= n && std::all_of(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (yymmdd.size() != 6 || today.size() != 8 || !digits(yymmdd, 2) || !digits(today, 4)) return false;
+    return std::abs(2000 + std::stoi(yymmdd.substr(0, 2)) - std::stoi(today.substr(0, 4))) > 1;
 }
 
 FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& original, const PageText& text,

@@ -24,4 +24,9 @@ FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& l
 // readings say. The day's play is for a clock a day behind.
 bool DateStillToCome(const std::string& yymmdd, const std::string& today);
 
+// Whether the year of the date "yymmdd" (2000 to 2099) lies more than one year from the year of
+// `today` ("yyyymmdd"). The scan run takes such a year for a misread one and rewrites it, so a date
+// read so cannot be sure: a 6 of 2026 whose hook ended on a rule was joined into a 0 across it.
+bool YearFarFromToday(const std::string& yymmdd, const std::string& today);
+
 }  // namespace platform::recognition

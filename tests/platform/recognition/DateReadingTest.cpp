@@ -221,6 +221,22 @@ TEST(DateStillToCome, OnlyDaysMoreThanADayAfterTodayAre) {
     for (const auto& c : cases) EXPECT_EQ(DateStillToCome(c.date, c.today), c.toCome) << c.date << " on " << c.today;
 }
 
+TEST(YearFarFromToday, OnlyYearsMoreThanOneFromThisOneAre) {
+    const struct {
+        const char* date;
+        const char* today;
+        bool far;
+    } cases[] = {
+        {"260121", "20261215", false}, {"251231", "20261215", false},  // this year, the year before
+        {"270101", "20261231", false},                                  // the year after
+        {"200121", "20261215", true},                                   // a 6 read as a 0
+        {"240101", "20261215", true},  {"281215", "20261215", true},
+        {"991231", "20000101", true},                                   // years are 2000 to 2099
+        {"", "20261215", false},       {"2x0121", "20261215", false},   // nothing read, no year
+    };
+    for (const auto& c : cases) EXPECT_EQ(YearFarFromToday(c.date, c.today), c.far) << c.date << " on " << c.today;
+}
+
 // A ball-pen line across the date, or through its digits only, leaves it doubtful.
 TEST_F(DoubtfulDates, APenLineAcrossTheDateIsDoubtful) {
     namespace sh = platform::recognition::sheet;
