@@ -340,7 +340,7 @@ bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, 
 
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& first,
                    const CellsReading& apart, bool checked, std::string& why, const std::vector<ValueGlyphs>& fellows,
-                   std::size_t leftToCheck) {
+                   std::size_t leftToCheck, bool* leanedOnCheck) {
     why = "read apart as \"" + apart.text + "\"";
     if (apart.strayOutside || first.size() != cells.size() || apart.characters.size() != cells.size()) return false;
     // A glyph unlike every other read as its symbol in the value was misread in one of them; with a
@@ -413,6 +413,7 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
         if (!unlike.empty()) why = unlike;
         return false;
     }
+    if (leanedOnCheck != nullptr) *leanedOnCheck = unsettled > 0;
     why.clear();
     return true;
 }

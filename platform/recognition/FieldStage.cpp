@@ -233,6 +233,9 @@ struct Value {
     // Of such a sum's cells, those its line read as the cells did: prints of their digits by both
     // readings, fit to witness for its other glyphs.
     std::vector<std::size_t> agreedCells;
+    // A taxpayer number confirmed with one of its cells left to its check character: the check
+    // settles no other.
+    bool checkSettledOne = false;
 };
 
 // The cells of a sum whose readings agree on every character, confidently and one to a cell, that
@@ -498,7 +501,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         v.why = "a character reaching below the line read as \"" + again.text + "\"";
         return v;
     }
-    if (!ReadingsAgree(text.Page(), ink.cells, first, again, check, v.why)) {
+    if (!ReadingsAgree(text.Page(), ink.cells, first, again, check, v.why, {}, static_cast<std::size_t>(-1), &v.checkSettledOne)) {
         // A sum read alike twice whose only fault is a glyph unlike the value's others read as its
         // digit goes on, its partner to settle that digit.
         v.partnerBound = nearly != nullptr ? OnlyUnlikeGlyphs(text.Page(), ink.cells, first, again) : std::vector<std::size_t>{};
@@ -674,10 +677,13 @@ struct QuestionedValue {
 // the photocopy's third reading left in question and no other glyph of the page is read as (a letter
 // printed once): a speck that changed the character changed it in every reading alike, and broke the
 // check then, but for one change in 31. Only where the check settles nothing else: the number was not
-// chosen from its cells' readings to hold it (`fromCells`), nor mended, and its cells read apart gave
+// chosen from its cells' readings to hold it (`fromCells`), nor confirmed with a cell left to the check
+// (`checkSettledOne`), nor mended, and its cells read apart gave
 // every character of it, one to a cell, so that no other cell leant on the check to stand.
 bool CheckLeavesOneOpen(const Value& v, const FieldReading& field, const std::vector<InkBlob>& own, std::size_t k) {
-    if (field.value.size() != 18 || !TaxpayerIdHolds(field.value) || v.fromCells || !v.apart || field.value != v.word.text) return false;
+    if (field.value.size() != 18 || !TaxpayerIdHolds(field.value) || v.fromCells || v.checkSettledOne || !v.apart ||
+        field.value != v.word.text)
+        return false;
     const CellsReading& apart = v.apart->reading;
     const std::size_t n = v.word.symbols.size();
     if (k >= n || own.size() != n || !SameCells(v.apart->cells, own) || apart.strayOutside || apart.characters.size() != n ||
@@ -814,7 +820,7 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     const bool check = checked(v.reading.value);
     std::size_t leftToCheck = ink.cells.size();
     if (!UnderBarCharactersSettled(text.Page(), ink.cells, first, confidence, again, fellows, check ? &leftToCheck : nullptr) ||
-        !ReadingsAgree(text.Page(), ink.cells, first, again, check, why, fellows, leftToCheck))
+        !ReadingsAgree(text.Page(), ink.cells, first, again, check, why, fellows, leftToCheck, &v.checkSettledOne))
         return;
     v.reading.doubtful = false;
     v.why.clear();
