@@ -29,6 +29,10 @@ done
 mono=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
 han=/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc
 [ -f "$mono" ] && [ -f "$han" ] || { echo "the page fonts are not installed: skipped"; exit 0; }
+# An invoice issued a month ago: a year far from this one is taken for a misread one.
+issued=$(date -d '1 month ago' +%F)
+printed_date=$(date -d "$issued" +%Y年%m月%d日)
+date=$(date -d "$issued" +%y%m%d)
 convert -size 2400x1400 xc:white -fill black \
     -draw "rectangle 100,258 2300,262" -draw "rectangle 100,1298 2300,1302" \
     -draw "rectangle 98,258 102,1302" -draw "rectangle 2298,258 2302,1302" \
@@ -37,7 +41,7 @@ convert -size 2400x1400 xc:white -fill black \
     -font "$mono" -pointsize 46 -draw "text 300,106 '4403191320'" -draw "text 1830,106 '12345678'" \
     -pointsize 38 -draw "text 460,420 '91440300MA5F3K2L7D'" -draw "text 460,1210 '91310115MA1H7XYK2R'" \
     -draw "text 1560,1057 '¥88.00'" -draw "text 2020,1057 '¥11.44'" \
-    -font "$han" -pointsize 36 -draw "text 1880,222 '2024年03月15日'" -draw "text 460,350 '深圳测试有限公司'" \
+    -font "$han" -pointsize 36 -draw "text 1880,222 '$printed_date'" -draw "text 460,350 '深圳测试有限公司'" \
     "${composite[@]}" -colorspace gray -depth 8 "$work/page.tif"
 expected=$(python3 - "$work" <<'PY'
 import sys
@@ -55,7 +59,7 @@ grep -qx "cipher_area=$expected" <<<"$out" || fail "cipher area: $out"
 grep -qx 'code=4403191320' <<<"$out" || fail "code: $out"
 grep -qx 'kind=1' <<<"$out" || fail "kind: $out"
 grep -qx 'decoded=1' <<<"$out" || fail "decoded: $out"
-for line in number=12345678 date=240315 buyer_id=91440300MA5F3K2L7D seller_id=91310115MA1H7XYK2R amount=88.00 \
+for line in number=12345678 "date=$date" buyer_id=91440300MA5F3K2L7D seller_id=91310115MA1H7XYK2R amount=88.00 \
     tax=11.44 'buyer_name=深圳测试有限公司' 'doubt='; do
     grep -qx "$line" <<<"$out" || fail "$line: $out"
 done

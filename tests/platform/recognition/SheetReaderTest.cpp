@@ -90,7 +90,6 @@ std::vector<CleanCase> CleanCases() {
     auto red = Ordinary(6);
     red.amount = "-2400.00";
     red.tax = "-312.00";
-    red.date = "201231";
     red.look.font = 2;
     cases.push_back({"RedLetter", red});
     invoicepages::InvoicePage anti;
