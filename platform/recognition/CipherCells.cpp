@@ -7,6 +7,8 @@
 #include <map>
 #include <numeric>
 
+#include <leptonica/allheaders.h>
+
 #include "hanxin/Binarizer.h"
 #include "platform/recognition/GlyphMatch.h"
 #include "platform/recognition/PageInk.h"
@@ -26,7 +28,8 @@ constexpr int kConfidentApart = 50;
 constexpr int kMostCellsReadAlone = 20;
 
 // The ink of a cell without the stray dots of a noisy scan: pieces of a few pixels standing alone (salt
-// and pepper, toner) would stretch the box of a dash's or a plus's ink over the whole cell.
+// and pepper, toner) would stretch the box of a dash's or a plus's ink over the whole cell. Leptonica
+// keeps the 8-connected pieces of more than `kLargestDot` pixels.
 class CellInk {
 public:
     CellInk(const GreyImage& page, const CipherCell& cell)
@@ -37,26 +40,17 @@ public:
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 mask_[At(x, y)] = page.pixels[static_cast<std::size_t>(y) * page.width + x] < 128;
-        std::vector<std::uint8_t> seen(mask_.size(), 0);
-        std::vector<std::size_t> piece;
-        for (std::size_t start = 0; start < mask_.size(); ++start) {
-            if (mask_[start] == 0 || seen[start] != 0) continue;
-            piece.assign(1, start);
-            seen[start] = 1;
-            for (std::size_t n = 0; n < piece.size(); ++n) {
-                const int px = static_cast<int>(piece[n] % static_cast<std::size_t>(w)) + x0;
-                const int py = static_cast<int>(piece[n] / static_cast<std::size_t>(w)) + y0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int x = px + dx, y = py + dy;
-                        if (x < x0 || y < y0 || x >= x1 || y >= y1 || mask_[At(x, y)] == 0 || seen[At(x, y)] != 0) continue;
-                        seen[At(x, y)] = 1;
-                        piece.push_back(At(x, y));
-                    }
-            }
-            if (piece.size() <= kLargestDot)
-                for (std::size_t i : piece) mask_[i] = 0;
-        }
+        Pix* ink = w > 0 && h > 0 ? PixOf(mask_, w, h) : nullptr;
+        if (ink == nullptr) return;
+        Pix* kept = pixSelectByArea(ink, static_cast<l_float32>(kLargestDot), 8, L_SELECT_IF_GT, nullptr);
+        pixDestroy(&ink);
+        if (kept == nullptr) return;
+        const l_uint32* data = pixGetData(kept);
+        const int wpl = pixGetWpl(kept);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                mask_[static_cast<std::size_t>(y) * w + x] = GET_DATA_BIT(data + static_cast<std::ptrdiff_t>(y) * wpl, x) != 0;
+        pixDestroy(&kept);
     }
     bool operator()(int x, int y) const { return x >= x0 && y >= y0 && x < x1 && y < y1 && mask_[At(x, y)] != 0; }
     const int x0, x1, y0, y1;

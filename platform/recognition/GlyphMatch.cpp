@@ -289,18 +289,6 @@ double UnturnedOf(const std::vector<std::uint8_t>& dark, int width, int height) 
     return static_cast<double>(away) / ink;
 }
 
-// The glyph's ink as a 1-bit image for Leptonica (null where it cannot be made).
-Pix* PixOf(const std::vector<std::uint8_t>& dark, int width, int height) {
-    Pix* pix = pixCreate(width, height, 1);
-    if (pix == nullptr) return nullptr;
-    l_uint32* data = pixGetData(pix);
-    const int wpl = pixGetWpl(pix);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            if (dark[static_cast<std::size_t>(y) * width + x]) SET_DATA_BIT(data + static_cast<std::ptrdiff_t>(y) * wpl, x);
-    return pix;
-}
-
 // Whether a piece of ink stands alone inside the glyph's loop, about its middle and of a dot's size
 // at least (an eighth of the glyph wide, a twelfth high), as the dot of a dotted 0 does; a speck of
 // noise is smaller.
@@ -351,6 +339,17 @@ int LoopsOf(const std::vector<std::uint8_t>& dark, int width, int height) {
 }
 
 }  // namespace
+
+Pix* PixOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+    Pix* pix = pixCreate(width, height, 1);
+    if (pix == nullptr) return nullptr;
+    l_uint32* data = pixGetData(pix);
+    const int wpl = pixGetWpl(pix);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (dark[static_cast<std::size_t>(y) * width + x]) SET_DATA_BIT(data + static_cast<std::ptrdiff_t>(y) * wpl, x);
+    return pix;
+}
 
 GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int threshold) {
     GlyphShapeEvidence out;

@@ -8,6 +8,8 @@
 
 #include "platform/image/GreyImageFile.h"
 
+struct Pix;
+
 namespace platform::recognition {
 
 // A glyph's box on the page and its symbol as read; `sure` glyphs make the symbols' means.
@@ -56,6 +58,10 @@ struct GlyphShapeEvidence {
     // as an 8's does at every size (a B's stem runs straight down its left side).
     bool waisted = false;
 };
+
+// Ink (`dark`, one byte a pixel, row by row) as a 1-bit image for Leptonica; null where it cannot be
+// made. The caller destroys it.
+Pix* PixOf(const std::vector<std::uint8_t>& dark, int width, int height);
 
 // The glyph within `box` (its ink at `threshold` or darker).
 GlyphShapeEvidence ShapeEvidence(const platform::image::GreyImage& page, const GlyphBox& box, int threshold);
