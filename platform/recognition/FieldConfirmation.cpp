@@ -1,5 +1,7 @@
 #include "platform/recognition/FieldConfirmation.h"
 
+#include <leptonica/allheaders.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -152,10 +154,10 @@ void ReadUnsureCellsAlone(tesseract::TessBaseAPI& api, const PageText& text, con
 
 namespace {
 
-// Whether the cell `k` reaches below the line the value's cells stand on, by more than the play of
-// print (a descender's tail). The line may slope a little on a page scanned askew: it is the median
-// slope between the cells' feet, through their median foot, so that a tail or two do not move it.
-bool ReachesBelowLine(const std::vector<InkBlob>& cells, std::size_t k) {
+// The line the value's cells stand on, at cell `k` (the row below their feet), and the cells' middle
+// height. The line may slope a little on a page scanned askew: it is the median slope between the
+// cells' feet, through their median foot, so that a tail or two do not move it.
+double LineFoot(const std::vector<InkBlob>& cells, std::size_t k, double* middleHeight = nullptr) {
     std::vector<double> slopes, heights;
     for (std::size_t i = 0; i < cells.size(); ++i) {
         heights.push_back(cells[i].Height());
@@ -171,7 +173,14 @@ bool ReachesBelowLine(const std::vector<InkBlob>& cells, std::size_t k) {
     const double slope = median(slopes), height = std::max(1.0, median(heights));
     std::vector<double> feet;
     for (const InkBlob& c : cells) feet.push_back(c.bottom - slope * (c.left - cells[k].left));
-    const double line = median(feet);
+    if (middleHeight != nullptr) *middleHeight = height;
+    return median(feet);
+}
+
+// Whether the cell `k` reaches below that line by more than the play of print (a descender's tail).
+bool ReachesBelowLine(const std::vector<InkBlob>& cells, std::size_t k) {
+    double height = 1;
+    const double line = LineFoot(cells, k, &height);
     return cells[k].bottom - line > std::max(2.0, 0.1 * height);
 }
 
@@ -340,7 +349,7 @@ bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, 
 
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& first,
                    const CellsReading& apart, bool checked, std::string& why, const std::vector<ValueGlyphs>& fellows,
-                   std::size_t leftToCheck, bool* leanedOnCheck) {
+                   std::size_t leftToCheck, bool* leanedOnCheck, bool printSettles) {
     why = "read apart as \"" + apart.text + "\"";
     if (apart.strayOutside || first.size() != cells.size() || apart.characters.size() != cells.size()) return false;
     // A glyph unlike every other read as its symbol in the value was misread in one of them; with a
@@ -391,6 +400,19 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
         }
         return false;
     };
+    // Whether the glyph of cell `k` is a print of a witness read as `symbol`: as near as only two
+    // prints of one symbol come, in a box of its size to the pixel.
+    const auto printOf = [&](std::size_t k, const std::string& symbol) {
+        for (std::size_t j = 0; j < witnesses.size(); ++j) {
+            const InkBlob& w = witnesses[j];
+            const bool itself = w.left == cells[k].left && w.top == cells[k].top && w.right == cells[k].right && w.bottom == cells[k].bottom;
+            if (itself || witnessSymbols[j] != symbol) continue;
+            const int threshold = InkThreshold({cells[k], w});
+            const Glyph a = GlyphOf(page, cells[k], threshold), b = GlyphOf(page, w, threshold);
+            if (std::abs(a.width - b.width) <= 1 && std::abs(a.height - b.height) <= 1 && Unlikeness(a, b) <= kOneGlyph) return true;
+        }
+        return false;
+    };
     // A cell the reading apart leaves unconfirmed is confirmed by its glyph: it looks like a witness
     // read as its symbol. With a check character that holds, one cell may stay unsettled: the others
     // confirmed, the check leaves a single symbol for it, the one read first (no other symbol in its
@@ -402,7 +424,11 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
         const bool readOtherwise = !other.empty() && other != " " && other != first[k];
         const bool contradicted = readOtherwise && !apart.crowded[k] && apart.confidence[k] >= kContradictingApart;
         // Without a check character a sure contradiction stands (on a photocopy's grey a 9 may pass
-        // for the value's 0).
+        // for the value's 0), unless a third, independent reading settles it: the glyph is a print of
+        // one read surely as the first reading's symbol elsewhere in the print, and looks like none
+        // read as the symbol read apart (two prints of one symbol come within `kOneGlyph`, no two
+        // symbols of the faces measured).
+        if (printSettles && contradicted && !checked && alikeInValue[k] != Fellows::kUnlike && printOf(k, first[k]) && !looksLike(k, other)) continue;
         if ((contradicted && !checked) || (checked && readOtherwise && looksLike(k, other))) {
             why = "read \"" + first[k] + "\" and apart surely \"" + other + "\"";
             return false;
@@ -547,6 +573,26 @@ bool FellowsTell(char symbol) { return symbol == 'Q' || symbol == '7' || symbol 
 // looked like the id's own E as two prints of one letter may).
 bool LookAlike(const std::string& symbol) { return symbol.size() == 1 && std::strchr("B8DQ0G6J7TEF", symbol[0]) != nullptr; }
 
+// Whether every piece of ink in the lowest row of the cell's box reaches up into the upper half of
+// the box: a tail drawn from the glyph's body, not a speck or a stroke standing apart below it.
+bool TailJoinedToBody(const platform::image::GreyImage& page, const InkBlob& cell, int threshold) {
+    const Glyph g = GlyphOf(page, cell, threshold);
+    if (g.width <= 0 || g.height < 4 || g.ink == 0) return false;
+    Pix* pix = PixOf(g.dark, g.width, g.height);
+    if (pix == nullptr) return false;
+    Boxa* boxes = pixConnCompBB(pix, 8);
+    pixDestroy(&pix);
+    if (boxes == nullptr) return false;
+    bool joined = false, apart = false;
+    for (int i = 0; i < boxaGetCount(boxes); ++i) {
+        l_int32 bx = 0, by = 0, bw = 0, bh = 0;
+        if (boxaGetBoxGeometry(boxes, i, &bx, &by, &bw, &bh) != 0 || by + bh < g.height) continue;
+        (2 * by <= g.height ? joined : apart) = true;
+    }
+    boxaDestroy(&boxes);
+    return joined && !apart;
+}
+
 // What the shape of the glyph of cell `k` of a value (`cells`, read as `symbols`) says of its
 // look-alike symbol, its ink at `threshold` or darker; `shape` is the evidence.
 Verdict LookAlikeVerdict(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& symbols,
@@ -554,7 +600,16 @@ Verdict LookAlikeVerdict(const platform::image::GreyImage& page, const std::vect
     const InkBlob& c = cells[k];
     const char symbol = symbols[k][0];
     shape = ShapeEvidence(page, GlyphBox{symbol, false, c.left, c.top, c.Width(), c.Height()}, threshold);
-    return ShapeVerdict(symbol, shape, ReachesBelowLine(cells, k));
+    const bool below = ReachesBelowLine(cells, k);
+    // A Q's tail, below the line, makes its box's foot the tail's, which may run out left as far as
+    // the ring: the side of a Q whose whole box leaves it open is the side of its ring alone, above
+    // the line, where the tail is one piece of ink with the ring (a speck under a 0 is not).
+    if (symbol == 'Q' && below && shape.left == LeftSide::kUnsure && TailJoinedToBody(page, c, threshold)) {
+        const int line = static_cast<int>(std::lround(LineFoot(cells, k)));
+        const GlyphShapeEvidence ring = ShapeEvidence(page, GlyphBox{symbol, false, c.left, c.top, c.Width(), line - c.top}, threshold);
+        shape.left = ring.left;
+    }
+    return ShapeVerdict(symbol, shape, below);
 }
 
 }  // namespace

@@ -102,11 +102,14 @@ bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, 
 // first, unless its glyph looks like one read as the symbol read apart. `why` says which check
 // refused it. Cell `leftToCheck` (where it is one of the value's, and the check holds) is that one
 // cell, whatever its readings: a character its readings left unsettled under the bar.
-// `leanedOnCheck`, where given, says whether a cell was so left to the check.
+// `leanedOnCheck`, where given, says whether a cell was so left to the check. With `printSettles`, a
+// cell of a value without a check that the reading apart surely takes for another symbol is settled
+// as read first where its glyph is a print (within `kOneGlyph`, in a box of its size to the pixel)
+// of a witness read as that symbol and looks like none read as the symbol read apart.
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
                    const std::vector<std::string>& first, const CellsReading& apart, bool checked, std::string& why,
                    const std::vector<ValueGlyphs>& fellows = {}, std::size_t leftToCheck = static_cast<std::size_t>(-1),
-                   bool* leanedOnCheck = nullptr);
+                   bool* leanedOnCheck = nullptr, bool printSettles = false);
 
 // A value whose first reading (`first`, one symbol per cell) left characters under the confidence bar
 // (`firstConfidence`): each of those must be read apart as the same symbol, alone in its cell, and

@@ -820,7 +820,7 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     const bool check = checked(v.reading.value);
     std::size_t leftToCheck = ink.cells.size();
     if (!UnderBarCharactersSettled(text.Page(), ink.cells, first, confidence, again, fellows, check ? &leftToCheck : nullptr) ||
-        !ReadingsAgree(text.Page(), ink.cells, first, again, check, why, fellows, leftToCheck, &v.checkSettledOne))
+        !ReadingsAgree(text.Page(), ink.cells, first, again, check, why, fellows, leftToCheck, &v.checkSettledOne, true))
         return;
     v.reading.doubtful = false;
     v.why.clear();

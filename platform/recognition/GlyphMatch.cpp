@@ -215,11 +215,12 @@ bool CentredStemOf(const std::vector<std::uint8_t>& dark, int width, int height)
     int first = 0, last = 0;
     for (int y = 0; y <= std::max(1, height / 6) && !bar; ++y) bar = run(y, first, last) && last - first + 1 >= 0.9 * width;
     if (!bar) return false;
-    // The stem from a quarter down to a fifth above the foot: one run a row, no wider than a third of
-    // the glyph, its middle within a tenth of the width of the glyph's middle and straight.
+    // The stem from a third down to a fifth above the foot: one run a row, no wider than a third of
+    // the glyph, its middle within a tenth of the width of the glyph's middle and straight. A serif
+    // face's bar ends in serifs that hang down beside the stem, scanned to a quarter of the height.
     const double middle = (width - 1) / 2.0, tolerance = std::max(1.0, 0.08 * width);
     double lowest = 1e9, highest = -1e9, stemLeft = 1e9, stemRight = -1e9;
-    for (int y = height / 4; y < height - height / 5; ++y) {
+    for (int y = height / 3; y < height - height / 5; ++y) {
         if (!run(y, first, last) || last - first + 1 > width / 3.0) return false;
         const double centre = (first + last) / 2.0;
         lowest = std::min(lowest, centre), highest = std::max(highest, centre);

@@ -335,3 +335,82 @@ TEST(GlyphShapeSmall, AnEightsWaistIsToldFromABsStem) {
 }
 
 }  // namespace
+
+namespace {
+
+// Glyphs as scanned from printed pages ("#" ink, "." paper), set side by side on one line: each stands
+// on the line but for the rows `below` it that reach under it (a tail), each cell the box of its ink.
+struct Scanned {
+    std::vector<std::string> rows;
+    int below = 0;
+};
+
+PrintedGlyphs ScannedGlyphs(const std::vector<const Scanned*>& glyphs) {
+    constexpr int kLine = 50, kPitch = 30;
+    PrintedGlyphs out;
+    out.page.width = 20 + kPitch * static_cast<int>(glyphs.size()), out.page.height = 90;
+    out.page.pixels.assign(static_cast<std::size_t>(out.page.width) * out.page.height, 245);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const Scanned& g = *glyphs[i];
+        const int left = 10 + kPitch * static_cast<int>(i), top = kLine - static_cast<int>(g.rows.size()) + g.below;
+        rec::InkBlob cell{1 << 30, 1 << 30, -1, -1, 0, 20};
+        for (std::size_t r = 0; r < g.rows.size(); ++r)
+            for (std::size_t c = 0; c < g.rows[r].size(); ++c)
+                if (g.rows[r][c] == '#') {
+                    const int x = left + static_cast<int>(c), y = top + static_cast<int>(r);
+                    out.page.pixels[static_cast<std::size_t>(y) * out.page.width + x] = 20;
+                    cell.left = std::min(cell.left, x), cell.top = std::min(cell.top, y);
+                    cell.right = std::max(cell.right, x + 1), cell.bottom = std::max(cell.bottom, y + 1);
+                }
+        out.cells.push_back(cell);
+    }
+    return out;
+}
+
+// A serif face's T, its bar's serifs hanging down beside the stem to a quarter of its height.
+const Scanned kSerifT{{"##################", "##################", "##......##......##", "#.......##......##", "#.......##......##",
+                       "#.......##.......#", "........##........", "........##........", "........##........", "........##........",
+                       "........##........", "........##........", "........##........", "........##........", "........##........",
+                       "........##........", "........##........", "........##........", "........##........", "........##........",
+                       "........##........", "...############...", "...############..."}};
+// A Q whose tail runs down from its ring and out to both sides under it.
+const Scanned kTailedQ{{".......####.......", ".....########.....", "....##......##....", "...##........##...", "..##..........##..",
+                        ".##............##.", ".##.............#.", ".#..............##", "##..............##", "##..............##",
+                        "##...............#", "##...............#", "##..............##", "##..............##", ".#..............##",
+                        ".##.............#.", ".##............##.", "..##..........##..", "...##........##...", "....##......##....",
+                        ".....########.....", ".......###........", "......##..........", "....#########..###", "....###.....#####."},
+                       4};
+// The same ring with the tail's first rows gone: a 0 with a stroke of noise under it.
+const Scanned kZeroOverStroke{{".......####.......", ".....########.....", "....##......##....", "...##........##...", "..##..........##..",
+                               ".##............##.", ".##.............#.", ".#..............##", "##..............##", "##..............##",
+                               "##...............#", "##...............#", "##..............##", "##..............##", ".#..............##",
+                               ".##.............#.", ".##............##.", "..##..........##..", "...##........##...", "....##......##....",
+                               ".....########.....", "..................", "..................", "....#########..###", "....###.....#####."},
+                              4};
+// A plain upright stroke, of the ring's height.
+const Scanned kStroke{std::vector<std::string>(21, "..##..")};
+
+// Scanned, the T's bar ends in serifs that hang down beside its stem: below them the stem stands
+// upright in the middle, and the T of an id without a check character is sure by its shape.
+TEST(GlyphShapeScanned, ATsSerifsHangingFromItsBarLeaveItsStemCentred) {
+    const PrintedGlyphs g = ScannedGlyphs({&kStroke, &kSerifT, &kStroke});
+    EXPECT_EQ(EvidenceOf(g, 1).descent, rec::Descent::kCentredStem);
+    EXPECT_TRUE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "T", "1"}}, {}));
+    EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "J", "1"}}, {}));
+    EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "7", "1"}}, {}));
+}
+
+// A Q's tail under the line makes its box's foot the tail's: its ring's left side, above the line,
+// shows it curved, and the Q is sure by its shape where the tail is one piece of ink with the ring.
+TEST(GlyphShapeScanned, AQsRingAboveTheLineShowsItsCurvedSide) {
+    struct Case {
+        const Scanned* glyph;
+        bool sure;
+    };
+    for (const Case c : {Case{&kTailedQ, true}, Case{&kZeroOverStroke, false}}) {
+        const PrintedGlyphs g = ScannedGlyphs({&kStroke, c.glyph, &kStroke});
+        EXPECT_EQ(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "Q", "1"}}, {}), c.sure) << (c.sure ? "Q" : "0 over a stroke");
+    }
+}
+
+}  // namespace

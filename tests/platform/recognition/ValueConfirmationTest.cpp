@@ -15,6 +15,7 @@ namespace {
 using Shape = std::vector<std::string>;
 const Shape kSeven = {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."};
 const Shape kJay = {"#####", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."};
+const Shape kSerifSeven = {"#####", "#...#", "#..#.", "..#..", ".#...", ".#...", "##..."};
 const Shape kOne = {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."};
 constexpr int kSquare = 4, kCellPitch = 30, kGlyphTop = 20;
 
@@ -122,6 +123,7 @@ struct WitnessCase {
     bool checked;
     std::vector<std::string> fellowSymbols;
     bool agree;
+    bool printSettles = false;  // a print of a witness may settle a sure contradiction (taxpayer ids)
 };
 
 void PrintTo(const WitnessCase& c, std::ostream* os) { *os << c.name; }
@@ -142,7 +144,10 @@ TEST_P(GlyphWitnesses, SettleOnlyWhatTheReadingApartLeftOpen) {
     apart.crowded.assign(n, false);
     for (const std::string& a : c.apart) apart.text += a;
     std::string why;
-    EXPECT_EQ(rec::ReadingsAgree(drawn.page, value, c.first, apart, c.checked, why, fellows), c.agree) << why;
+    EXPECT_EQ(rec::ReadingsAgree(drawn.page, value, c.first, apart, c.checked, why, fellows, static_cast<std::size_t>(-1), nullptr,
+                                 c.printSettles),
+              c.agree)
+        << why;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -156,6 +161,15 @@ INSTANTIATE_TEST_SUITE_P(
         WitnessCase{"FellowOfAnotherShape", {&kSeven, &kOne, &kOne}, {"7", "1"}, {"T", "1"}, {60, 95}, false, {"7"}, false},
         // Without a check character a sure reading apart as another symbol stands, whatever the glyph.
         WitnessCase{"SurelyOtherwiseUnchecked", {&kSeven, &kOne, &kSeven}, {"7", "1"}, {"T", "1"}, {95, 95}, false, {"7"}, false},
+        // Unless a third reading settles it: the glyph is a print of a seven read surely elsewhere, to
+        // the pixel, and like no glyph read as the symbol read apart.
+        WitnessCase{"SurelyOtherwiseUncheckedPrintOfItsSymbol", {&kSeven, &kOne, &kSeven}, {"7", "1"}, {"T", "1"}, {95, 95}, false, {"7"}, true, true},
+        // Only alike, as a seven of another face is, it is no third reading.
+        WitnessCase{"SurelyOtherwiseUncheckedOnlyAlike", {&kSeven, &kOne, &kSerifSeven}, {"7", "1"}, {"T", "1"}, {95, 95}, false, {"7"}, false, true},
+        // A print of a seven that looks like a glyph read as a T as well settles nothing.
+        WitnessCase{"SurelyOtherwiseUncheckedLikeTheSymbolReadApart", {&kSeven, &kOne, &kSeven, &kSeven}, {"7", "1"}, {"T", "1"}, {95, 95}, false, {"7", "T"}, false, true},
+        // The first reading's symbol has no print elsewhere: the contradiction stands.
+        WitnessCase{"SurelyOtherwiseUncheckedNoPrint", {&kSeven, &kOne, &kOne}, {"7", "1"}, {"T", "1"}, {95, 95}, false, {"1"}, false, true},
         // With one that holds, the other characters confirmed leave the check one symbol for the
         // cell read otherwise: the one read first.
         WitnessCase{"SurelyOtherwiseChecked", {&kSeven, &kOne, &kJay}, {"7", "1", "J"}, {"7", "1", "T"}, {95, 95, 95}, true, {}, true},
