@@ -347,6 +347,12 @@ bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, 
     return false;
 }
 
+namespace {
+// Whether the glyph's own shape confirms it as `symbol` and refutes it as `other` (below).
+bool ShapeTellsFrom(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k, const std::string& symbol,
+                    const std::string& other);
+}  // namespace
+
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& first,
                    const CellsReading& apart, bool checked, std::string& why, const std::vector<ValueGlyphs>& fellows,
                    std::size_t leftToCheck, bool* leanedOnCheck, bool printSettles) {
@@ -424,11 +430,14 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
         const bool readOtherwise = !other.empty() && other != " " && other != first[k];
         const bool contradicted = readOtherwise && !apart.crowded[k] && apart.confidence[k] >= kContradictingApart;
         // Without a check character a sure contradiction stands (on a photocopy's grey a 9 may pass
-        // for the value's 0), unless a third, independent reading settles it: the glyph is a print of
-        // one read surely as the first reading's symbol elsewhere in the print, and looks like none
-        // read as the symbol read apart (two prints of one symbol come within `kOneGlyph`, no two
-        // symbols of the faces measured).
-        if (printSettles && contradicted && !checked && alikeInValue[k] != Fellows::kUnlike && printOf(k, first[k]) && !looksLike(k, other)) continue;
+        // for the value's 0), unless a third, independent reading settles it, and the glyph looks
+        // like none read as the symbol read apart: it is a print of one read surely as the first
+        // reading's symbol elsewhere in the print (two prints of one symbol come within `kOneGlyph`,
+        // no two symbols of the faces measured), or, of two look-alikes, its own shape confirms the
+        // first reading's symbol and refutes the other (a J's hook, a 7's slant, a T's centred stem).
+        if (printSettles && contradicted && !checked && alikeInValue[k] != Fellows::kUnlike &&
+            (printOf(k, first[k]) || ShapeTellsFrom(page, cells, k, first[k], other)) && !looksLike(k, other))
+            continue;
         if ((contradicted && !checked) || (checked && readOtherwise && looksLike(k, other))) {
             why = "read \"" + first[k] + "\" and apart surely \"" + other + "\"";
             return false;
@@ -610,6 +619,20 @@ Verdict LookAlikeVerdict(const platform::image::GreyImage& page, const std::vect
         shape.left = ring.left;
     }
     return ShapeVerdict(symbol, shape, below);
+}
+
+// Whether the glyph's own shape confirms it as `symbol` and refutes it as `other`, two look-alikes
+// (ShapeVerdict).
+bool ShapeTellsFrom(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k, const std::string& symbol,
+                    const std::string& other) {
+    if (!LookAlike(symbol) || !LookAlike(other) || k >= cells.size()) return false;
+    std::vector<std::string> symbols(cells.size(), " ");
+    const int threshold = InkThreshold(cells);
+    GlyphShapeEvidence shape;
+    symbols[k] = symbol;
+    if (LookAlikeVerdict(page, cells, symbols, k, threshold, shape) != Verdict::kConfirmed) return false;
+    symbols[k] = other;
+    return LookAlikeVerdict(page, cells, symbols, k, threshold, shape) == Verdict::kRefuted;
 }
 
 }  // namespace

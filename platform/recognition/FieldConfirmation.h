@@ -104,8 +104,10 @@ bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, 
 // cell, whatever its readings: a character its readings left unsettled under the bar.
 // `leanedOnCheck`, where given, says whether a cell was so left to the check. With `printSettles`, a
 // cell of a value without a check that the reading apart surely takes for another symbol is settled
-// as read first where its glyph is a print (within `kOneGlyph`, in a box of its size to the pixel)
-// of a witness read as that symbol and looks like none read as the symbol read apart.
+// as read first where its glyph looks like none read as the symbol read apart and is a print (within
+// `kOneGlyph`, in a box of its size to the pixel) of a witness read as that symbol, or, of two
+// look-alikes of a taxpayer id (a J, a 7 and a T), shows by its own shape the symbol read first and
+// not the other.
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
                    const std::vector<std::string>& first, const CellsReading& apart, bool checked, std::string& why,
                    const std::vector<ValueGlyphs>& fellows = {}, std::size_t leftToCheck = static_cast<std::size_t>(-1),

@@ -101,6 +101,39 @@ TEST_P(GlyphShapeInFace, AJsHookAndASevensSlantAreMeasured) {
     EXPECT_EQ(EvidenceOf(g, 2).descent, rec::Descent::kUnsure) << "1";
 }
 
+// An id without a check character whose reading apart surely takes a J, a 7 or a T for another of
+// the three: the glyph's own shape is a third reading, and settles it as read first only where it
+// confirms that symbol and refutes the one read apart; the glyph of another symbol so read stays
+// doubtful.
+TEST_P(GlyphShapeInFace, AGlyphsShapeSettlesASureContradictionOfLookAlikes) {
+    const FaceCase& c = GetParam();
+    const PrintedGlyphs g = PrintGlyphs(c.face, c.pixels, "1J7T2");
+    ASSERT_EQ(g.cells.size(), 5u);
+    struct Case {
+        std::size_t cell;
+        const char* first;
+        const char* apart;
+        bool settled;
+    };
+    for (const Case k : {Case{1, "J", "T", true}, Case{2, "7", "T", true}, Case{1, "J", "7", true}, Case{2, "7", "J", true},
+                         Case{3, "J", "T", false}, Case{3, "7", "T", false}, Case{1, "T", "J", false}, Case{2, "J", "7", false},
+                         Case{1, "7", "J", false}}) {
+        rec::CellsReading apart;
+        apart.complete = true;
+        apart.characters = {"1", k.apart, "2"};
+        apart.confidence = {95, 95, 95};
+        apart.crowded.assign(3, false);
+        apart.text = std::string("1") + k.apart + "2";
+        std::string why;
+        const std::vector<rec::InkBlob> cells = {g.cells[0], g.cells[k.cell], g.cells[4]};
+        EXPECT_EQ(rec::ReadingsAgree(g.page, cells, {"1", k.first, "2"}, apart, false, why, {}, static_cast<std::size_t>(-1), nullptr, true),
+                  k.settled)
+            << "1J7T2"[k.cell] << " read " << k.first << " and apart " << k.apart;
+        // Without the third reading the contradiction stands.
+        EXPECT_FALSE(rec::ReadingsAgree(g.page, cells, {"1", k.first, "2"}, apart, false, why));
+    }
+}
+
 // A letter read as the digit of its shape, or the digit as the letter, by both readings: the id stays
 // doubtful, fellow glyphs or not; read right, the shape alone confirms it.
 TEST_P(GlyphShapeInFace, ALetterReadAsItsDigitStaysDoubtful) {
