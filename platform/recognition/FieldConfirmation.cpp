@@ -139,7 +139,11 @@ void ReadUnsureCellsAlone(tesseract::TessBaseAPI& api, const PageText& text, con
         const bool same = apart.characters[k] == first[k] || apart.characters[k].empty();
         const bool weak = apart.confidence[k] < kConfidentCharacter;
         const bool underBar = firstConfidence[k] < kConfidentCharacter && weak;
-        if (!apart.crowded[k] && (same ? underBar || apart.confidence[k] < kConfidentCellApart : weak)) unsure.push_back(k);
+        // A cell where the reading apart found a second character beside the first reading's symbol,
+        // read surely by the line (a wide letter's stroke read as a character of its own), is read
+        // alone as well: one character there, the line's, settles it.
+        const bool crowdedAlike = apart.crowded[k] && apart.characters[k] == first[k] && firstConfidence[k] >= kConfidentCharacter;
+        if (crowdedAlike || (!apart.crowded[k] && (same ? underBar || apart.confidence[k] < kConfidentCellApart : weak))) unsure.push_back(k);
     }
     if (unsure.empty() || unsure.size() > most) return;
     for (const std::size_t k : unsure) {
@@ -148,6 +152,7 @@ void ReadUnsureCellsAlone(tesseract::TessBaseAPI& api, const PageText& text, con
             continue;
         apart.characters[k] = first[k];
         apart.confidence[k] = alone.confidence.front();
+        apart.crowded[k] = false;
     }
     apart.Recount();
 }
