@@ -106,6 +106,23 @@ void SettlePoint(const std::vector<InkBlob>& cells, CellsReading& apart, bool wh
     apart.complete = apart.complete && !apart.strayOutside;
 }
 
+// A stub of a rule erased across a sum, left past its last digit where the rule runs on (read apart
+// as a "-" or a "."), taken off its cells: a sum ends with its second decimal, and the stub stands not
+// half as high as the sum's characters. False where the last cell is no such stub.
+bool TrailingStubDropped(std::vector<InkBlob>& cells, CellsReading& apart) {
+    const std::size_t n = cells.size();
+    if (n < 5 || apart.characters.size() != n || apart.confidence.size() != n || apart.crowded.size() != n) return false;
+    if (apart.characters[n - 1] != "-" && apart.characters[n - 1] != ".") return false;
+    std::vector<int> heights;
+    for (std::size_t k = 0; k + 1 < n; ++k) heights.push_back(cells[k].Height());
+    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
+    if (2 * cells[n - 1].Height() >= heights[heights.size() / 2]) return false;
+    cells.pop_back();
+    apart.characters.pop_back(), apart.confidence.pop_back(), apart.crowded.pop_back();
+    apart.Recount();
+    return true;
+}
+
 // A sum's word (`near`) whose reading took its signs amiss (a point read as a digit, as a "-" or
 // twice, the "¥" as a digit) made again from its cells as they read apart (`apart`, a sum): each
 // digit's cell must hold exactly one character of the word's reading, the digit read apart. The
@@ -420,6 +437,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             // word's characters with the point between them.
             CellsReading apart = ReadCellsApart(latin, text, ink.cells, whitelist);
             SettlePoint(ink.cells, apart);
+            if (TrailingStubDropped(ink.cells, apart)) SettlePoint(ink.cells, apart);
             std::string withoutPoint = apart.text;
             withoutPoint.erase(std::remove(withoutPoint.begin(), withoutPoint.end(), '.'), withoutPoint.end());
             std::smatch m;
