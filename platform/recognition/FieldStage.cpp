@@ -1228,7 +1228,18 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // bar, or with another digit as a choice, must look like another read as it.
     if (form.greyGround) {
         CharactersQuestioned(latin, valueText, {{&codeValue, &reading.code, kDigits}, {&numberValue, &reading.number, kDigits}});
-        CharactersQuestioned(latin, valueText, {{&amountValue, &reading.amount, kMoneyCharacters}, {&taxValue, &reading.tax, kMoneyCharacters}});
+        // A sum's digit so questioned of which the sums hold no other print may look like a print of it
+        // in a taxpayer number read surely whose check character holds (in the same face and size).
+        const auto checkedId = [&](const Value& id) {
+            ValueGlyphs g;
+            if (!id.found || id.reading.doubtful || !TaxpayerIdHolds(id.reading.value) || id.reading.value != id.word.text) return g;
+            g.cells = ValueCells(valueText.Page(), valueText, id.word).cells;
+            for (const Symbol& c : id.word.symbols) g.symbols.push_back(c.text);
+            if (g.cells.size() != g.symbols.size()) g = ValueGlyphs{};
+            return g;
+        };
+        CharactersQuestioned(latin, valueText, {{&amountValue, &reading.amount, kMoneyCharacters}, {&taxValue, &reading.tax, kMoneyCharacters}},
+                             {checkedId(buyerValue), checkedId(sellerValue)});
     }
     // Only a page with a digit left to the partner looks for its prints.
     if (!amountValue.partnerBound.empty() || !taxValue.partnerBound.empty()) {

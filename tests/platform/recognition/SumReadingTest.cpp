@@ -66,6 +66,9 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // The rule erased through the tax ran on past it and left a stub read apart as a "-" after its
         // last digit, which kept the cells' reading from being a sum.
         {"jpeg", 14022, "a rule's stub after the last digit"},
+        // A photocopy's sums read once more on their lines left digits in question of which the sums
+        // hold no other print: prints of them in a taxpayer number whose check holds settle them.
+        {"photocopy", 14020, "questioned digits, prints of a checked taxpayer number's"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
