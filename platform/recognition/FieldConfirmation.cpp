@@ -356,7 +356,120 @@ namespace {
 // Whether the glyph's own shape confirms it as `symbol` and refutes it as `other` (below).
 bool ShapeTellsFrom(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k, const std::string& symbol,
                     const std::string& other);
+
+// Rows of the page (`top` to `bottom`, exclusive) a rule lay on.
+struct RuleRows {
+    int top = 0, bottom = 0;
+};
+
+// How unlike the glyph of `cell` and a fellow's glyph `other` are outside the page rows `hidden`: the
+// ink only one of them has over the ink of both, at the best shift by a pixel, the fellow's box set
+// on the cell's by `edge` (-1 tops, 1 feet, 0 middles). 1 where too little is left to compare.
+double UnlikenessBesideRows(const platform::image::GreyImage& page, int threshold, const InkBlob& cell, const Glyph& other,
+                            const std::vector<RuleRows>& hidden, int edge) {
+    const int cw = cell.Width(), ch = cell.Height();
+    const auto isHidden = [&](int y) {
+        return std::any_of(hidden.begin(), hidden.end(), [&](const RuleRows& r) { return y >= r.top - 1 && y < r.bottom + 1; });
+    };
+    const auto mine = [&](int x, int y) {
+        return x >= cell.left && x < cell.right && y >= cell.top && y < cell.bottom && x >= 0 && y >= 0 && x < page.width &&
+               y < page.height && page.pixels[static_cast<std::size_t>(y) * page.width + x] <= threshold;
+    };
+    const int baseX = cell.left + (cw - other.width) / 2;
+    const int baseY = edge < 0 ? cell.top : edge > 0 ? cell.bottom - other.height : cell.top + (ch - other.height) / 2;
+    double best = 1.0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int ox = baseX + dx, oy = baseY + dy;
+            const auto theirs = [&](int x, int y) {
+                const int i = x - ox, j = y - oy;
+                return i >= 0 && j >= 0 && i < other.width && j < other.height && other.dark[static_cast<std::size_t>(j) * other.width + i] != 0;
+            };
+            const int left = std::min(cell.left, ox), right = std::max(cell.right, ox + other.width);
+            const int top = std::min(cell.top, oy), bottom = std::max(cell.bottom, oy + other.height);
+            int a = 0, b = 0, both = 0, rows = 0;
+            for (int y = top; y < bottom; ++y) {
+                if (isHidden(y)) continue;
+                if (y >= oy && y < oy + other.height) ++rows;
+                for (int x = left; x < right; ++x) {
+                    const bool m = mine(x, y), t = theirs(x, y);
+                    a += m, b += t, both += m && t;
+                }
+            }
+            // Most of the fellow's rows must be left to compare.
+            if (4 * rows < 3 * other.height || a + b == 0) continue;
+            best = std::min(best, static_cast<double>(a + b - 2 * both) / (a + b));
+        }
+    return best;
+}
+
 }  // namespace
+
+bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
+                              char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules) {
+    const auto crosses = [](const ErasedRule& r, const InkBlob& c, int margin) {
+        return r.left < c.right + margin && r.right > c.left - margin && r.top < c.bottom + margin && r.bottom > c.top - margin;
+    };
+    std::vector<InkBlob> all = {cell};
+    std::vector<std::pair<char, InkBlob>> prints;
+    for (const ValueGlyphs& f : fellows)
+        for (std::size_t j = 0; j < f.cells.size() && f.cells.size() == f.symbols.size(); ++j) {
+            if (f.symbols[j].size() != 1) continue;
+            if (std::any_of(rules.begin(), rules.end(), [&](const ErasedRule& r) { return crosses(r, f.cells[j], 1); })) continue;
+            all.push_back(f.cells[j]);
+            prints.emplace_back(f.symbols[j][0], f.cells[j]);
+        }
+    const int threshold = InkThreshold(all);
+    if (withRules.width != page.width || withRules.height != page.height) return false;
+    const auto dark = [&](const platform::image::GreyImage& image, int x, int y) {
+        return image.pixels[static_cast<std::size_t>(y) * image.width + x] <= threshold;
+    };
+    // The rows the rule lay on across the cell itself (its stretch's box may span more, drawn aslant):
+    // those where the erasing took ink along a third of the cell's width or more.
+    std::vector<RuleRows> hidden;
+    bool topLost = false, footLost = false;
+    int thickness = 0;
+    for (const ErasedRule& r : rules) {
+        if (!crosses(r, cell, 2)) continue;
+        // An upright rule takes columns, which this comparison does not leave out.
+        if (r.right - r.left < r.bottom - r.top) return false;
+        for (int y = std::max({0, r.top, cell.top - 3}); y < std::min({page.height, r.bottom, cell.bottom + 3}); ++y) {
+            int taken = 0;
+            for (int x = std::max(0, cell.left); x < std::min(page.width, cell.right); ++x) taken += dark(withRules, x, y) && !dark(page, x, y);
+            if (3 * taken < cell.Width()) continue;
+            if (!hidden.empty() && hidden.back().bottom == y) ++hidden.back().bottom;
+            else hidden.push_back({y, y + 1});
+            ++thickness;
+            topLost = topLost || (y >= cell.top - 1 && y <= cell.top + 1);
+            footLost = footLost || (y >= cell.bottom - 2 && y <= cell.bottom);
+        }
+    }
+    if (hidden.empty() || (topLost && footLost)) return false;
+    const int edge = topLost ? 1 : footLost ? -1 : 0;
+    // The same print of a digit, its box the fellow's but for the rows a rule along its edge took.
+    const auto sized = [&](const InkBlob& other) {
+        if (std::abs(cell.Width() - other.Width()) > 1) return false;
+        const int lost = other.Height() - cell.Height();
+        return edge == 0 ? std::abs(lost) <= 1 : lost >= -1 && lost <= thickness + 1;
+    };
+    bool own = false;
+    for (const auto& [symbol, other] : prints)
+        if (symbol == digit && sized(other) &&
+            UnlikenessBesideRows(page, threshold, cell, GlyphOf(page, other, threshold), hidden, edge) <= kOneGlyph)
+            own = true;
+    if (!own) return false;
+    // Each rival print must stand clearly apart, whatever its size.
+    for (const char* r = rivals; *r != '\0'; ++r) {
+        bool witnessed = false;
+        for (const auto& [symbol, other] : prints) {
+            if (symbol != *r) continue;
+            witnessed = true;
+            if (UnlikenessBesideRows(page, threshold, cell, GlyphOf(page, other, threshold), hidden, edge) <= 2 * kOneGlyph) return false;
+        }
+        if (!witnessed) return false;
+    }
+    return true;
+}
 
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& first,
                    const CellsReading& apart, bool checked, std::string& why, const std::vector<ValueGlyphs>& fellows,

@@ -93,6 +93,16 @@ struct ValueGlyphs {
 bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
                    const std::vector<ValueGlyphs>& fellows);
 
+// Whether the glyph of a digit that rules across it were erased from (`rules`, on `page`) is a print of
+// a glyph of `fellows` read as `digit`, the rows the rules lay on (where `withRules`, the page before the erasing, held ink there) left out of both: the erasing took
+// the digit's ink there, and with a rule along its top or foot its box's edge too, so it is set on the
+// fellow's by its other edge. Only where each digit a lost stroke or a closed gap could have made it
+// (`rivals`) has a print among the fellows that it stands clearly apart from, the same rows left out:
+// a gap the rule closed or opened lies in those rows, where nothing tells the two apart. Fellows that
+// rules cross are no witnesses.
+bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
+                              char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules);
+
 // The second reading's verdict on the first (`first`, one symbol per cell): sure where every cell's
 // reading apart agrees with it confidently, or, where the two readings differ or the apart one is
 // unsure, the cell's glyph looks like another glyph read as its symbol on which both readings agree

@@ -106,6 +106,23 @@ void SettlePoint(const std::vector<InkBlob>& cells, CellsReading& apart, bool wh
     apart.complete = apart.complete && !apart.strayOutside;
 }
 
+// A stub of a rule erased across a sum, left past its last digit where the rule runs on (read apart
+// as a "-" or a "."), taken off its cells: a sum ends with its second decimal, and the stub stands not
+// half as high as the sum's characters. False where the last cell is no such stub.
+bool TrailingStubDropped(std::vector<InkBlob>& cells, CellsReading& apart) {
+    const std::size_t n = cells.size();
+    if (n < 5 || apart.characters.size() != n || apart.confidence.size() != n || apart.crowded.size() != n) return false;
+    if (apart.characters[n - 1] != "-" && apart.characters[n - 1] != ".") return false;
+    std::vector<int> heights;
+    for (std::size_t k = 0; k + 1 < n; ++k) heights.push_back(cells[k].Height());
+    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
+    if (2 * cells[n - 1].Height() >= heights[heights.size() / 2]) return false;
+    cells.pop_back();
+    apart.characters.pop_back(), apart.confidence.pop_back(), apart.crowded.pop_back();
+    apart.Recount();
+    return true;
+}
+
 // A sum's word (`near`) whose reading took its signs amiss (a point read as a digit, as a "-" or
 // twice, the "¥" as a digit) made again from its cells as they read apart (`apart`, a sum): each
 // digit's cell must hold exactly one character of the word's reading, the digit read apart. The
@@ -420,6 +437,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             // word's characters with the point between them.
             CellsReading apart = ReadCellsApart(latin, text, ink.cells, whitelist);
             SettlePoint(ink.cells, apart);
+            if (TrailingStubDropped(ink.cells, apart)) SettlePoint(ink.cells, apart);
             std::string withoutPoint = apart.text;
             withoutPoint.erase(std::remove(withoutPoint.begin(), withoutPoint.end(), '.'), withoutPoint.end());
             std::smatch m;
@@ -572,6 +590,9 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     return v;
 }
 
+// The digits each digit may be taken for where a stroke of it is lost or added (or a gap closed).
+constexpr const char* kDigitTakenFor[10] = {"689", "47", "37", "2589", "19", "36", "058", "12", "0369", "0348"};
+
 // A sum its line read otherwise than its cells (a point read as digits, a "¥" as a "2") is read a
 // third time, by its glyphs: printed in the face and size of the other sum and of the taxpayer numbers,
 // each of its digits must look markedly more like those glyphs read surely as that digit (`fellows`)
@@ -616,10 +637,9 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
     // taken for must be there to choose from.
     // The cells both readings agree on stand already as any sure sum's do: their glyphs need only not
     // be voted another digit.
-    static const char* const kTakenFor[10] = {"689", "47", "37", "2589", "19", "36", "058", "12", "0369", "0348"};
     for (std::size_t k = 0; k < own; ++k) {
         if (boxes[k].sure) continue;
-        for (const char* d = kTakenFor[boxes[k].symbol - '0']; *d != '\0'; ++d)
+        for (const char* d = kDigitTakenFor[boxes[k].symbol - '0']; *d != '\0'; ++d)
             if (digits.find(*d) == std::string::npos) return;
     }
     const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
@@ -920,17 +940,27 @@ void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnr
     if (!TaxFitsAmount(amount.value, tax.value)) amount.doubtful = tax.doubtful = true;
 }
 
+// A digit of a sum a rule across it was erased from, a print of a fellow's glyph of that digit in the
+// rows the rule left it (see PrintOfFellowBesideRules).
+bool PrintBesideRules(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
+                      const std::vector<ValueGlyphs>& prints, const ErasedRules& erased) {
+    if (erased.original == nullptr || symbol.size() != 1 || !std::isdigit(static_cast<unsigned char>(symbol[0]))) return false;
+    return PrintOfFellowBesideRules(page, erased.original->Page(), cell, symbol[0], kDigitTakenFor[symbol[0] - '0'], prints, erased.rules);
+}
+
 // The digits of a sum left to its partner (`Value::partnerBound`) whose glyph, on the page without the
 // rules, is a print of one read surely as that digit on another value of the print (`prints`: values in
 // the same face and size): a stroke a rule took, or noise that made it another digit, would leave it a
 // print of no whole digit, and its box another size. They need their partner no more.
-void BoundDigitsSettledByPrints(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints) {
+void BoundDigitsSettledByPrints(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints,
+                                const ErasedRules& erased) {
     if (!v.found || v.reading.doubtful || v.partnerBound.empty() || !v.contested.empty()) return;
     const std::vector<InkBlob> cells = ValueCells(page, text, v.word).cells;
     if (cells.size() != v.word.symbols.size()) return;
     std::vector<std::size_t> still;
     for (const std::size_t k : v.partnerBound)
-        if (k >= cells.size() || !PrintOfFellow(page, cells[k], v.word.symbols[k].text, prints)) still.push_back(k);
+        if (k >= cells.size() || (!PrintOfFellow(page, cells[k], v.word.symbols[k].text, prints) && !PrintBesideRules(page, cells[k], v.word.symbols[k].text, prints, erased)))
+            still.push_back(k);
     v.partnerBound = still;
 }
 
@@ -1198,7 +1228,18 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // bar, or with another digit as a choice, must look like another read as it.
     if (form.greyGround) {
         CharactersQuestioned(latin, valueText, {{&codeValue, &reading.code, kDigits}, {&numberValue, &reading.number, kDigits}});
-        CharactersQuestioned(latin, valueText, {{&amountValue, &reading.amount, kMoneyCharacters}, {&taxValue, &reading.tax, kMoneyCharacters}});
+        // A sum's digit so questioned of which the sums hold no other print may look like a print of it
+        // in a taxpayer number read surely whose check character holds (in the same face and size).
+        const auto checkedId = [&](const Value& id) {
+            ValueGlyphs g;
+            if (!id.found || id.reading.doubtful || !TaxpayerIdHolds(id.reading.value) || id.reading.value != id.word.text) return g;
+            g.cells = ValueCells(valueText.Page(), valueText, id.word).cells;
+            for (const Symbol& c : id.word.symbols) g.symbols.push_back(c.text);
+            if (g.cells.size() != g.symbols.size()) g = ValueGlyphs{};
+            return g;
+        };
+        CharactersQuestioned(latin, valueText, {{&amountValue, &reading.amount, kMoneyCharacters}, {&taxValue, &reading.tax, kMoneyCharacters}},
+                             {checkedId(buyerValue), checkedId(sellerValue)});
     }
     // Only a page with a digit left to the partner looks for its prints.
     if (!amountValue.partnerBound.empty() || !taxValue.partnerBound.empty()) {
@@ -1216,8 +1257,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         };
         const ValueGlyphs buyerPrints = sure(buyerValue, buyerValue.reading), sellerPrints = sure(sellerValue, sellerValue.reading);
         const ValueGlyphs amountPrints = sure(amountValue, reading.amount), taxPrints = sure(taxValue, reading.tax);
-        BoundDigitsSettledByPrints(valueText.Page(), valueText, amountValue, {buyerPrints, sellerPrints, taxPrints});
-        BoundDigitsSettledByPrints(valueText.Page(), valueText, taxValue, {buyerPrints, sellerPrints, amountPrints});
+        BoundDigitsSettledByPrints(valueText.Page(), valueText, amountValue, {buyerPrints, sellerPrints, taxPrints}, erased);
+        BoundDigitsSettledByPrints(valueText.Page(), valueText, taxValue, {buyerPrints, sellerPrints, amountPrints}, erased);
     }
     SumsSettled(amountValue, taxValue, reading.amount, reading.tax);
     // The taxpayer numbers are printed in the same face and size as the sums: a character of one that

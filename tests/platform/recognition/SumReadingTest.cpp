@@ -59,6 +59,16 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // in its cents, where no tax tells a cent apart: their glyphs are prints of the taxpayer
         // numbers' digits to the pixel.
         {"dpi-200", 6037, "glyphs unlike their fellows, prints of the taxpayer numbers' digits"},
+        // The amount and the tax printed over one rule: the tax's 0s, their ink ending on it along
+        // their tops, are prints of the taxpayer numbers' 0 beside the rule's rows (and unlike their
+        // 6, 8 and 9 there); the tax, sure then, settles the amount's digits the rule ran through.
+        {"print-shift", 14031, "digits on a rule, prints of the taxpayer numbers' digits beside its rows"},
+        // The rule erased through the tax ran on past it and left a stub read apart as a "-" after its
+        // last digit, which kept the cells' reading from being a sum.
+        {"jpeg", 14022, "a rule's stub after the last digit"},
+        // A photocopy's sums read once more on their lines left digits in question of which the sums
+        // hold no other print: prints of them in a taxpayer number whose check holds settle them.
+        {"photocopy", 14020, "questioned digits, prints of a checked taxpayer number's"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;

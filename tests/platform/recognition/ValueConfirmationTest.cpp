@@ -300,4 +300,82 @@ INSTANTIATE_TEST_SUITE_P(Sums, TaxAgainstAmount,
                                            TaxCase{"TwoPoints", "12..30", "1.60", false}),
                          [](const ::testing::TestParamInfo<TaxCase>& i) { return std::string(i.param.name); });
 
+// Digits for the comparison beside an erased rule: an 8 and a 0 differ only across their waist.
+const Shape kZero = {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."};
+const Shape kEight = {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."};
+const Shape kTwo = {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"};
+const Shape kFour = {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."};
+const Shape kSix = {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."};
+const Shape kNine = {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."};
+const Shape kThree = {"####.", "....#", "....#", ".###.", "....#", "....#", "####."};
+const Shape kFive = {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."};
+
+struct BesideRuleCase {
+    const char* name;
+    const Shape* drawn;       // the digit printed under the rule (cell 0)
+    char read;                // as both readings took it
+    int ruleRow, ruleRows;    // the grid rows the rule lay on across cell 0 (and `ruleReach` cells more)
+    int ruleReach;
+    bool upright;             // the rule runs down through cell 0 instead
+    std::vector<const Shape*> fellows;
+    std::string fellowSymbols;
+    bool print;
+};
+
+void PrintTo(const BesideRuleCase& c, std::ostream* os) { *os << c.name; }
+
+class BesideErasedRule : public ::testing::TestWithParam<BesideRuleCase> {};
+
+TEST_P(BesideErasedRule, SettlesADigitOnlyWhereNoRivalFitsTheRowsLeft) {
+    const BesideRuleCase& c = GetParam();
+    std::vector<const Shape*> glyphs = {c.drawn};
+    glyphs.insert(glyphs.end(), c.fellows.begin(), c.fellows.end());
+    const DrawnValue drawn = DrawGlyphs(glyphs);
+    // The page as printed, with the rule over the glyphs, and the copy its erasing left: the rule's
+    // rows paper again, and with them the digits' ink there.
+    platform::image::GreyImage withRule = drawn.page, erased = drawn.page;
+    rec::ErasedRule rule;
+    const rec::InkBlob& first = drawn.cells[0];
+    if (c.upright) {
+        rule = {first.left + 2 * kSquare, 0, first.left + 3 * kSquare, drawn.page.height, {}};
+    } else {
+        const int top = kGlyphTop + c.ruleRow * kSquare, bottom = top + c.ruleRows * kSquare;
+        rule = {first.left - 4, top, drawn.cells[static_cast<std::size_t>(c.ruleReach)].right + 4, bottom, {}};
+    }
+    for (int y = rule.top; y < rule.bottom; ++y)
+        for (int x = rule.left; x < rule.right; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * drawn.page.width + x;
+            withRule.pixels[at] = 20, erased.pixels[at] = 245;
+        }
+    // The cell is what ink the erasing left: a rule along the top takes the box's top with it.
+    rec::InkBlob cell = first;
+    if (!c.upright && rule.top <= cell.top) cell.top = rule.bottom;
+    std::vector<rec::ValueGlyphs> fellows(1);
+    for (std::size_t k = 0; k < c.fellows.size(); ++k)
+        fellows[0].cells.push_back(drawn.cells[k + 1]), fellows[0].symbols.push_back(std::string(1, c.fellowSymbols[k]));
+    static const std::string kRivals[10] = {"689", "47", "37", "2589", "19", "36", "058", "12", "0369", "0348"};
+    EXPECT_EQ(rec::PrintOfFellowBesideRules(erased, withRule, cell, c.read, kRivals[c.read - '0'].c_str(), fellows, {rule}), c.print);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Digits, BesideErasedRule,
+    ::testing::Values(
+        // A 7 crossed through its middle, beside prints of a 7 and of the 1 and 2 it could pass for.
+        BesideRuleCase{"CrossedThroughItsMiddle", &kSeven, '7', 3, 1, 0, false, {&kSeven, &kOne, &kTwo}, "712", true},
+        // A 0 whose top the rule took, its box shorter by it: set on the fellow's by its foot.
+        BesideRuleCase{"TopTakenWithTheRule", &kZero, '0', 0, 1, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", true},
+        // An 8 whose waist lay on the rule reads as a 0: beside the rule's rows it is an 8's print too.
+        BesideRuleCase{"WaistOnTheRule", &kEight, '0', 3, 1, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", false},
+        // A 7 whose bar the rule took, read as a 1: no print of a 1 looks like what is left.
+        BesideRuleCase{"BarTakenReadAsOne", &kSeven, '1', 0, 1, 0, false, {&kOne, &kFour, &kSeven}, "147", false},
+        // No print of the 2 a 7 could pass for among the fellows: nothing rules it out.
+        BesideRuleCase{"RivalNotAmongTheFellows", &kSeven, '7', 3, 1, 0, false, {&kSeven, &kOne}, "71", false},
+        // The only 7 among the fellows lies under the same rule: no witness.
+        BesideRuleCase{"FellowUnderTheRule", &kSeven, '7', 3, 1, 1, false, {&kSeven, &kOne, &kTwo}, "712", false},
+        // An upright rule takes columns, not rows.
+        BesideRuleCase{"UprightRule", &kSeven, '7', 0, 0, 0, true, {&kSeven, &kOne, &kTwo}, "712", false},
+        // Too much of the digit under the rule to compare what is left.
+        BesideRuleCase{"MostRowsOnTheRule", &kThree, '3', 2, 3, 0, false, {&kThree, &kTwo, &kFive, &kEight, &kNine}, "32589", false}),
+    [](const ::testing::TestParamInfo<BesideRuleCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
