@@ -372,6 +372,13 @@ GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int
     if (out.descent == Descent::kUnsure && CentredStemOf(dark, width, height)) out.descent = Descent::kCentredStem;
     out.unturned = UnturnedOf(dark, width, height);
     out.waisted = WaistedOf(dark, width, height);
+    for (int y = (2 * height) / 5; y < (3 * height + 4) / 5; ++y)
+        for (int x = 0; x < width; ++x)
+            if (dark[static_cast<std::size_t>(y) * width + x]) {
+                const double reach = x / static_cast<double>(width);
+                out.middleReach = out.middleReach < 0 ? reach : std::min(out.middleReach, reach);
+                break;
+            }
     for (int y = height - std::max(1, height / 10); y < height; ++y) {
         int first = -1, last = -1;
         for (int x = 0; x < width; ++x)

@@ -57,6 +57,10 @@ struct GlyphShapeEvidence {
     // Whether its left side comes in at a waist between two bowls and stands in at its top and foot,
     // as an 8's does at every size (a B's stem runs straight down its left side).
     bool waisted = false;
+    // How far left its ink reaches in the middle fifth of its rows, as a share of its width: a 3's
+    // middle arm comes in from its right side to between a fifth and a half of it, where a J's stem
+    // stands right of that and a serif J's hook curls up at its very left (-1: no ink there).
+    double middleReach = -1;
 };
 
 // Ink (`dark`, one byte a pixel, row by row) as a 1-bit image for Leptonica; null where it cannot be

@@ -210,6 +210,20 @@ TEST(GlyphShapeSmall, ATsCentredStemIsToldFromAJ) {
         }
 }
 
+// A 3's middle arm tells it from a J in every face and size values are printed in: in an id without a
+// check character the 3 is sure by its shape alone, a J read as a 3 and a 3 read as a J never.
+TEST(GlyphShapeSmall, AThreesMiddleArmIsToldFromAJ) {
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (int pixels = 16; pixels <= 30; ++pixels) {
+            const std::string where = std::string(invoicepages::FontName(face)) + " " + std::to_string(pixels) + ": ";
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, "3J");
+            ASSERT_EQ(g.cells.size(), 2u);
+            EXPECT_TRUE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{{g.cells[0]}, {"3"}}, {})) << where << "3";
+            EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{{g.cells[1]}, {"3"}}, {})) << where << "J read as 3";
+            EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{{g.cells[0]}, {"J"}}, {})) << where << "3 read as J";
+        }
+}
+
 // A character read alike twice but under the confidence bar both times is settled by a print of its
 // symbol known elsewhere, never by a look-alike's: a D or a B read as the 0 or the 8 printed beside it
 // stays unsettled in every face and size.

@@ -91,8 +91,10 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
 // page 5127: an amount with a rule through its characters' middle, whose 5 the rule closed into a 6
 // on the page with it and opened into one on the copy without it, so that every reading gave "26.46",
-// which the tax fits as well as "26.45").
-constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625, 3170, 5127};
+// which the tax fits as well as "26.45"; page 22166: a seller's twenty-character number in a bold
+// face whose J was read as a 3 in its line and apart alike, its glyph within a loose measure of the
+// number's own 3).
+constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625, 3170, 5127, 22166};
 
 std::vector<std::string> KindNames() {
     std::vector<std::string> names;
