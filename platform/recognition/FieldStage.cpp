@@ -228,6 +228,8 @@ struct Value {
     // Read from its cells where its line was wrong (TaxpayerIdFromItsCells): some of its characters
     // were settled by their likeness to the page's glyphs.
     bool fromCells = false;
+    // So read, its line's confident symbol for each cell ("" where the line read none confidently).
+    std::vector<std::string> lineRead;
     // A sum offered from its cells read apart (`apart`), its line having read other digits.
     bool offeredFromCells = false;
     // Of such a sum's cells, those its line read as the cells did: prints of their digits by both
@@ -726,7 +728,7 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
                 rival = rival || (std::isalnum(static_cast<unsigned char>(s.alternatives[k])) && s.alternativeConfidence[k] >= kPhotocopyRivalBar);
             inQuestion.push_back(rival || s.confidence < kPhotocopyDigitBar);
         }
-        if (again != lettersAndDigitsOf(w.text)) {
+        if (again != lettersAndDigitsOf(w.text) && !(q.value->fromCells && AgainAsItsLineRead(again, w.text, q.value->lineRead, inQuestion))) {
             q.field->doubtful = true;
             continue;
         }
@@ -878,6 +880,10 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
             v.reading.value = apart.text;
         return;
     }
+    const SymbolsInCells placed = PlaceSymbols(ink.cells, v.word.symbols);
+    v.lineRead = placed.symbols;
+    for (std::size_t k = 0; k < ink.cells.size(); ++k)
+        if (placed.confidence[k] < kConfidentCharacter) v.lineRead[k].clear();
     Word cells;
     for (std::size_t k = 0; k < ink.cells.size(); ++k) {
         Symbol s;

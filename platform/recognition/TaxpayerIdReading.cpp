@@ -107,6 +107,20 @@ void ReadUnsureCellsAgain(tesseract::TessBaseAPI& api, const PageText& text, con
     apart.Recount();
 }
 
+bool AgainAsItsLineRead(const std::string& again, const std::string& id, const std::vector<std::string>& lineRead,
+                        std::vector<bool>& inQuestion) {
+    const std::size_t n = id.size();
+    if (again.size() != n || lineRead.size() != n || inQuestion.size() != n) return false;
+    std::vector<std::size_t> asTheLine;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (again[k] == id[k]) continue;
+        if (lineRead[k].size() != 1 || lineRead[k][0] != again[k]) return false;
+        asTheLine.push_back(k);
+    }
+    for (const std::size_t k : asTheLine) inQuestion[k] = false;
+    return true;
+}
+
 namespace {
 
 // The six digits of the division: from the third character of a unified social credit code, from

@@ -43,6 +43,15 @@ std::vector<InkBlob> StraySpeckDropped(const std::vector<InkBlob>& cells, const 
 void ReadUnsureCellsAgain(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells, const char* whitelist,
                           CellsReading& apart, std::size_t most = 4);
 
+// A number taken from its cells against its line (TaxpayerIdFromCells) and read once more on its line
+// by the same reader (a photocopy's third reading) may read there again as its line did: in the cells
+// taken against the line, settled by their glyphs or a Q's tail, the reader's leaning is no new
+// witness. Whether `again` (one symbol per cell) is `id` but in cells where it is the line's confident
+// first reading (`lineRead`, "" where the line read none confidently) and `id` was taken against it;
+// those cells are then out of the third reading's question (`inQuestion` cleared there).
+bool AgainAsItsLineRead(const std::string& again, const std::string& id, const std::vector<std::string>& lineRead,
+                        std::vector<bool>& inQuestion);
+
 // The taxpayer number the cells read apart (`apart`) give instead of the line's reading (`line`):
 // only an 18-character number whose check character holds, or one of 20, both with the six digits of
 // a division near their start (an 18-character number may mix the two readings: in the few cells

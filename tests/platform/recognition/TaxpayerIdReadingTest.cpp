@@ -333,4 +333,41 @@ TEST(TaxpayerIdReading, TheLinesSymbolsArePlacedOnlyWhereOneFallsInACell) {
     EXPECT_EQ(placed.confidence, (std::vector<int>{90, 0, 90, 0}));
 }
 
+// A number taken from its cells against its line, read on its line once more: "" in `lineRead` where
+// the line read nothing confidently. `questioned` marks the cells the reading questions, `left` those
+// still in question after.
+struct AgainCase {
+    const char* name;
+    const char* again;
+    const char* id;
+    std::vector<std::string> lineRead;
+    const char* questioned;
+    bool kept;
+    const char* left;
+};
+
+void PrintTo(const AgainCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadAgainOnItsLine : public ::testing::TestWithParam<AgainCase> {};
+
+TEST_P(ReadAgainOnItsLine, MayDifferOnlyAsTheLineDidWhereTheCellsWereTakenAgainstIt) {
+    const AgainCase& c = GetParam();
+    std::vector<bool> inQuestion;
+    for (const char* q = c.questioned; *q != '\0'; ++q) inQuestion.push_back(*q == '^');
+    EXPECT_EQ(rec::AgainAsItsLineRead(c.again, c.id, c.lineRead, inQuestion), c.kept);
+    std::string left;
+    for (const bool q : inQuestion) left += q ? '^' : '.';
+    EXPECT_EQ(left, c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, ReadAgainOnItsLine,
+    ::testing::Values(AgainCase{"AsTheNumber", "9Q1J", "9Q1J", {"9", "0", "1", "J"}, ".^..", true, ".^.."},
+                      AgainCase{"AsTheLineWhereTheCellsWereTakenAgainstIt", "901J", "9Q1J", {"9", "0", "1", "J"}, ".^.^", true, "...^"},
+                      AgainCase{"OtherwiseWhereBothReadingsAgreed", "9Q13", "9Q1J", {"9", "0", "1", "J"}, "....", false, "...."},
+                      AgainCase{"AThirdSymbolWhereTheCellsWereTaken", "9O1J", "9Q1J", {"9", "0", "1", "J"}, ".^..", false, ".^.."},
+                      AgainCase{"WhereTheLineReadNothingSurely", "901J", "9Q1J", {"9", "", "1", "J"}, ".^..", false, ".^.."},
+                      AgainCase{"ACharacterDroppedAgain", "91J", "9Q1J", {"9", "", "1", "J"}, "...", false, "..."}),
+    [](const ::testing::TestParamInfo<AgainCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
