@@ -231,6 +231,9 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
         if (lineSymbol.size() == 1 && votes[k].symbol == lineSymbol[0]) return false;
         // Matched to a third symbol, the glyph reads neither way.
         if (votes[k].symbol != 0) return false;
+        // Read as its symbol by the line as well, though under the bar there, and above it apart: it
+        // stands as any value's character under the bar that its reading apart confirms.
+        if (lineSymbol == symbols[k]) continue;
         if (!checked || !lineSilent || ++unmatched > 1) return false;
     }
     return true;

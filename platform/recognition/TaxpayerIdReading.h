@@ -59,7 +59,7 @@ bool AgainAsItsLineRead(const std::string& again, const std::string& id, const s
 // read, the symbol the check names; each cell so taken against the reading apart matched by its
 // glyph to that symbol, and only one such mix confirmed), each character read apart above the bar, standing on the line as its
 // symbol does and looking like the number's other glyphs of its symbol; and each character either
-// read alike by the line above the bar, or matched by its glyph to that symbol among the page's sure
+// read alike by the line (above the bar, or under it where its glyph matches no other symbol), or matched by its glyph to that symbol among the page's sure
 // glyphs (`fellows` and the agreed characters) and not to the line's symbol there, or, a Q, reaching
 // below the line with its tail as nothing else of the alphabet but a J does. Of an 18-character
 // number one character the line did not read (dropped, or read under the bar) may stay unmatched: the

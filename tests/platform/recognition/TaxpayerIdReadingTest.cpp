@@ -147,6 +147,9 @@ TEST(TaxpayerIdReading, OneUnmatchedCharacterOnlyWithTheCheckAndWhereTheLineRead
     ASSERT_EQ(twoJ.size(), 18u);
     const DrawnId d2 = DrawId(twoJ);
     EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(With(twoJ, 8, ' '), 10, ' '), 95), ApartOf(twoJ, 95), {}), "");
+    // Unless the line read one of them as its symbol, though under the bar: it stands by both readings.
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(twoJ, 8, ' '), 95, 10), ApartOf(twoJ, 95), {}), twoJ);
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(With(twoJ, 8, ' '), 10, '7'), 95, 10), ApartOf(twoJ, 95), {}), "");
     // A number of 20 carries no check: its unmatched J stays in doubt.
     const std::string twenty = truth + "01";
     const DrawnId d20 = DrawId(twenty);
