@@ -681,7 +681,8 @@ struct QuestionedValue {
 // check then, but for one change in 31. Only where the check settles nothing else: the number was not
 // chosen from its cells' readings to hold it (`fromCells`), nor confirmed with a cell left to the check
 // (`checkSettledOne`), nor mended, and its cells read apart gave
-// every character of it, one to a cell, so that no other cell leant on the check to stand.
+// every character of it, one to a cell, so that no other cell leant on the check to stand (the `k`th
+// may hold more than one: a Q's tail read as a character of its own leaves it to the check alone).
 bool CheckLeavesOneOpen(const Value& v, const FieldReading& field, const std::vector<InkBlob>& own, std::size_t k) {
     if (field.value.size() != 18 || !TaxpayerIdHolds(field.value) || v.fromCells || v.checkSettledOne || !v.apart ||
         field.value != v.word.text)
@@ -692,7 +693,7 @@ bool CheckLeavesOneOpen(const Value& v, const FieldReading& field, const std::ve
         apart.crowded.size() != n)
         return false;
     for (std::size_t j = 0; j < n; ++j)
-        if (apart.characters[j] != v.word.symbols[j].text || apart.crowded[j]) return false;
+        if (apart.characters[j] != v.word.symbols[j].text || (apart.crowded[j] && j != k)) return false;
     return true;
 }
 

@@ -117,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Read wrong in the line, right from the cells, and on a photocopy wrong again in
                       // the line's third reading, which leans as the first did.
                       IdKindPage{"QReadAsZeroTwiceOnAPhotocopy", "photocopy", 14009, false},
-                      IdKindPage{"JReadAsThreeTwiceOnAPhotocopy", "photocopy", 14017, false}),
+                      IdKindPage{"JReadAsThreeTwiceOnAPhotocopy", "photocopy", 14017, false},
+                      // On a photocopy, the only Q questioned by the line's third reading and read apart
+                      // with its tail as a character of its own: the check settles it.
+                      IdKindPage{"QWithItsTailReadApartOnAPhotocopy", "photocopy", 14044, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MendCase {
