@@ -650,6 +650,14 @@ std::vector<InkBlob> IdCellsMended(const std::vector<InkBlob>& cells, const std:
     return joined.empty() ? dropped : joined;
 }
 
+// A number's cells with a speck between two characters left out (see StraySpeckDropped): a blob that
+// small is no character of any taxpayer number, with a check character or without; as they are where
+// there is none or more than one.
+std::vector<InkBlob> SpeckLeftOut(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
+    std::vector<InkBlob> dropped = StraySpeckDropped(cells, line);
+    return dropped.empty() ? cells : dropped;
+}
+
 // A glyph no other of its values is read as, against the glyphs of `witnesses` read as its symbol
 // (other values read surely, printed in the same face and size).
 Fellows ComparedWithWitnesses(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
@@ -736,6 +744,7 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
         std::vector<InkBlob> own = ValueCells(text.Page(), text, w).cells;
         // A number whose check holds has its cells mended as when it was confirmed (ConfirmTaxpayerId).
         if (q.checkCovers && q.field->value.size() == 18 && TaxpayerIdHolds(q.field->value)) own = IdCellsMended(own, w.symbols);
+        else if (q.checkCovers) own = SpeckLeftOut(own, w.symbols);
         std::size_t character = 0;
         bool unsettled = false;
         for (std::size_t k = 0; k < w.symbols.size(); ++k) {
@@ -800,9 +809,10 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
                        const std::vector<ValueGlyphs>& fellows) {
     if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
     ValueInk ink = ValueCells(text.Page(), text, v.word);
-    // A character broken in two by noise is one cell again, and a speck between two characters none,
-    // where its check character can catch a wrong cell.
+    // A character broken in two by noise is one cell again where its check character can catch a
+    // wrong join; a speck between two characters is no cell of any number.
     if (!ink.foreign && checked(v.reading.value)) ink.cells = IdCellsMended(ink.cells, v.word.symbols);
+    else if (!ink.foreign) ink.cells = SpeckLeftOut(ink.cells, v.word.symbols);
     if (ink.foreign || ink.cells.size() != v.word.symbols.size() || v.word.text != v.reading.value) return;
     const bool smaller = !checked(v.reading.value);
     const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && v.apart->smaller == smaller && SameCells(v.apart->cells, ink.cells);
@@ -1235,6 +1245,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         if (!v.found) return p;
         p.cells = ValueCells(text.Page(), text, v.word).cells;
         for (const Symbol& c : v.word.symbols) p.symbols.push_back(c.text);
+        // A number confirmed on its cells with a speck between its characters left out is printed on those.
+        if (p.cells.size() != p.symbols.size() && v.apart && v.apart->cells.size() == p.symbols.size() && !v.reading.doubtful &&
+            std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0)
+            p.cells = v.apart->cells;
         return p;
     };
     std::vector<ValueGlyphs> sums;

@@ -120,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                       IdKindPage{"JReadAsThreeTwiceOnAPhotocopy", "photocopy", 14017, false},
                       // On a photocopy, the only Q questioned by the line's third reading and read apart
                       // with its tail as a character of its own: the check settles it.
-                      IdKindPage{"QWithItsTailReadApartOnAPhotocopy", "photocopy", 14044, true}),
+                      IdKindPage{"QWithItsTailReadApartOnAPhotocopy", "photocopy", 14044, true},
+                      // A toner speck between two characters of a number of 15, which has no check.
+                      IdKindPage{"ASpeckBetweenTheCharactersOfANumberOfFifteen", "photocopy", 6036, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MendCase {
