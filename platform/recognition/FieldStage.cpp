@@ -881,6 +881,8 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
         wider.left -= h, wider.right += h;
         ink = ValueCells(text.Page(), text, wider);
     }
+    // A dot of noise among the cells, or beside them in the wider look, is no character of it.
+    if (!ink.foreign && (ink.cells.size() == 19 || ink.cells.size() == 21)) ink.cells = DotLeftOut(ink.cells);
     if (ink.foreign || (ink.cells.size() != 18 && ink.cells.size() != 20)) return;
     const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && SameCells(v.apart->cells, ink.cells);
     CellsReading apart = known ? v.apart->reading : ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters);

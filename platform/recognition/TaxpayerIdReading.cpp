@@ -63,6 +63,21 @@ std::vector<InkBlob> StraySpeckDropped(const std::vector<InkBlob>& cells, const 
     return dropped;
 }
 
+std::vector<InkBlob> DotLeftOut(const std::vector<InkBlob>& cells) {
+    if (cells.size() < 3) return cells;
+    const int height = MiddleHeight(cells);
+    std::size_t dot = cells.size();
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (3 * cells[k].Height() > height || 3 * cells[k].Width() > height) continue;
+        if (dot != cells.size()) return cells;
+        dot = k;
+    }
+    if (dot == cells.size()) return cells;
+    std::vector<InkBlob> out = cells;
+    out.erase(out.begin() + static_cast<long>(dot));
+    return out;
+}
+
 std::vector<InkBlob> BrokenCharacterJoined(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
     const std::size_t n = cells.size();
     if (n < 3 || n != line.size() + 1) return {};

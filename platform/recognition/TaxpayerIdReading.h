@@ -37,6 +37,11 @@ std::vector<InkBlob> BrokenCharacterJoined(const std::vector<InkBlob>& cells, co
 // line then stands alone in its own cell. Empty otherwise.
 std::vector<InkBlob> StraySpeckDropped(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line);
 
+// The cells without the one blob among them no taller and no wider than a third of the characters'
+// height (a dot of noise: no character of a taxpayer number is that small), whatever the line read;
+// as they are where there is no such blob or more than one.
+std::vector<InkBlob> DotLeftOut(const std::vector<InkBlob>& cells);
+
 // The cells the reading apart left unsure (none read there, more than one, or one under the bar) read
 // once more each alone on clean paper, at most `most` of them: a cell so read above the bar takes that
 // reading in `apart`. A value with more unsure cells stays as it is.

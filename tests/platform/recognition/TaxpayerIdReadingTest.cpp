@@ -306,6 +306,8 @@ TEST_P(IdStraySpeck, IsLeftOutOnlyWhereItIsNoCharacterAndEachSymbolKeepsItsCell)
     }
     const rec::InkBlob speck = blob(c.speckLeft, c.speckWidth, c.speckHeight);
     cells.insert(std::find_if(cells.begin(), cells.end(), [&](const rec::InkBlob& b) { return b.left > speck.left; }), speck);
+    // Whatever the line read, the dot is no character.
+    EXPECT_EQ(rec::DotLeftOut(cells).size(), c.dropped ? 5u : 6u);
     const std::vector<rec::InkBlob> got = rec::StraySpeckDropped(cells, line);
     if (!c.dropped) {
         EXPECT_TRUE(got.empty());

@@ -122,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // with its tail as a character of its own: the check settles it.
                       IdKindPage{"QWithItsTailReadApartOnAPhotocopy", "photocopy", 14044, true},
                       // A toner speck between two characters of a number of 15, which has no check.
-                      IdKindPage{"ASpeckBetweenTheCharactersOfANumberOfFifteen", "photocopy", 6036, false}),
+                      IdKindPage{"ASpeckBetweenTheCharactersOfANumberOfFifteen", "photocopy", 6036, false},
+                      // Its line read wrong, and a toner dot among the cells its cells' reading takes in.
+                      IdKindPage{"ADotAmongTheCellsOfANumberItsLineReadWrong", "photocopy", 14014, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MendCase {
