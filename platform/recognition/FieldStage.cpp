@@ -245,6 +245,8 @@ struct Value {
     // Read from its cells where its line was wrong (TaxpayerIdFromItsCells): some of its characters
     // were settled by their likeness to the page's glyphs.
     bool fromCells = false;
+    // So read, its line's confident symbol for each cell ("" where the line read none confidently).
+    std::vector<std::string> lineRead;
     // A sum offered from its cells read apart (`apart`), its line having read other digits.
     bool offeredFromCells = false;
     // Of such a sum's cells, those its line read as the cells did: prints of their digits by both
@@ -668,6 +670,14 @@ std::vector<InkBlob> IdCellsMended(const std::vector<InkBlob>& cells, const std:
     return joined.empty() ? dropped : joined;
 }
 
+// A number's cells with a speck between two characters left out (see StraySpeckDropped): a blob that
+// small is no character of any taxpayer number, with a check character or without; as they are where
+// there is none or more than one.
+std::vector<InkBlob> SpeckLeftOut(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
+    std::vector<InkBlob> dropped = StraySpeckDropped(cells, line);
+    return dropped.empty() ? cells : dropped;
+}
+
 // A glyph no other of its values is read as, against the glyphs of `witnesses` read as its symbol
 // (other values read surely, printed in the same face and size).
 Fellows ComparedWithWitnesses(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
@@ -699,7 +709,8 @@ struct QuestionedValue {
 // check then, but for one change in 31. Only where the check settles nothing else: the number was not
 // chosen from its cells' readings to hold it (`fromCells`), nor confirmed with a cell left to the check
 // (`checkSettledOne`), nor mended, and its cells read apart gave
-// every character of it, one to a cell, so that no other cell leant on the check to stand.
+// every character of it, one to a cell, so that no other cell leant on the check to stand (the `k`th
+// may hold more than one: a Q's tail read as a character of its own leaves it to the check alone).
 bool CheckLeavesOneOpen(const Value& v, const FieldReading& field, const std::vector<InkBlob>& own, std::size_t k) {
     if (field.value.size() != 18 || !TaxpayerIdHolds(field.value) || v.fromCells || v.checkSettledOne || !v.apart ||
         field.value != v.word.text)
@@ -710,7 +721,7 @@ bool CheckLeavesOneOpen(const Value& v, const FieldReading& field, const std::ve
         apart.crowded.size() != n)
         return false;
     for (std::size_t j = 0; j < n; ++j)
-        if (apart.characters[j] != v.word.symbols[j].text || apart.crowded[j]) return false;
+        if (apart.characters[j] != v.word.symbols[j].text || (apart.crowded[j] && j != k)) return false;
     return true;
 }
 
@@ -746,13 +757,14 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
                 rival = rival || (std::isalnum(static_cast<unsigned char>(s.alternatives[k])) && s.alternativeConfidence[k] >= kPhotocopyRivalBar);
             inQuestion.push_back(rival || s.confidence < kPhotocopyDigitBar);
         }
-        if (again != lettersAndDigitsOf(w.text)) {
+        if (again != lettersAndDigitsOf(w.text) && !(q.value->fromCells && AgainAsItsLineRead(again, w.text, q.value->lineRead, inQuestion))) {
             q.field->doubtful = true;
             continue;
         }
         std::vector<InkBlob> own = ValueCells(text.Page(), text, w).cells;
         // A number whose check holds has its cells mended as when it was confirmed (ConfirmTaxpayerId).
         if (q.checkCovers && q.field->value.size() == 18 && TaxpayerIdHolds(q.field->value)) own = IdCellsMended(own, w.symbols);
+        else if (q.checkCovers) own = SpeckLeftOut(own, w.symbols);
         std::size_t character = 0;
         bool unsettled = false;
         for (std::size_t k = 0; k < w.symbols.size(); ++k) {
@@ -817,9 +829,10 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
                        const std::vector<ValueGlyphs>& fellows) {
     if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
     ValueInk ink = ValueCells(text.Page(), text, v.word);
-    // A character broken in two by noise is one cell again, and a speck between two characters none,
-    // where its check character can catch a wrong cell.
+    // A character broken in two by noise is one cell again where its check character can catch a
+    // wrong join; a speck between two characters is no cell of any number.
     if (!ink.foreign && checked(v.reading.value)) ink.cells = IdCellsMended(ink.cells, v.word.symbols);
+    else if (!ink.foreign) ink.cells = SpeckLeftOut(ink.cells, v.word.symbols);
     if (ink.foreign || ink.cells.size() != v.word.symbols.size() || v.word.text != v.reading.value) return;
     const bool smaller = !checked(v.reading.value);
     const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && v.apart->smaller == smaller && SameCells(v.apart->cells, ink.cells);
@@ -888,6 +901,8 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
         wider.left -= h, wider.right += h;
         ink = ValueCells(text.Page(), text, wider);
     }
+    // A dot of noise among the cells, or beside them in the wider look, is no character of it.
+    if (!ink.foreign && (ink.cells.size() == 19 || ink.cells.size() == 21)) ink.cells = DotLeftOut(ink.cells);
     if (ink.foreign || (ink.cells.size() != 18 && ink.cells.size() != 20)) return;
     const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && SameCells(v.apart->cells, ink.cells);
     CellsReading apart = known ? v.apart->reading : ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters);
@@ -898,6 +913,10 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
             v.reading.value = apart.text;
         return;
     }
+    const SymbolsInCells placed = PlaceSymbols(ink.cells, v.word.symbols);
+    v.lineRead = placed.symbols;
+    for (std::size_t k = 0; k < ink.cells.size(); ++k)
+        if (placed.confidence[k] < kConfidentCharacter) v.lineRead[k].clear();
     Word cells;
     for (std::size_t k = 0; k < ink.cells.size(); ++k) {
         Symbol s;
@@ -1269,6 +1288,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         if (!v.found) return p;
         p.cells = ValueCells(text.Page(), text, v.word).cells;
         for (const Symbol& c : v.word.symbols) p.symbols.push_back(c.text);
+        // A number confirmed on its cells with a speck between its characters left out is printed on those.
+        if (p.cells.size() != p.symbols.size() && v.apart && v.apart->cells.size() == p.symbols.size() && !v.reading.doubtful &&
+            std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0)
+            p.cells = v.apart->cells;
         return p;
     };
     std::vector<ValueGlyphs> sums;

@@ -63,6 +63,21 @@ std::vector<InkBlob> StraySpeckDropped(const std::vector<InkBlob>& cells, const 
     return dropped;
 }
 
+std::vector<InkBlob> DotLeftOut(const std::vector<InkBlob>& cells) {
+    if (cells.size() < 3) return cells;
+    const int height = MiddleHeight(cells);
+    std::size_t dot = cells.size();
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (3 * cells[k].Height() > height || 3 * cells[k].Width() > height) continue;
+        if (dot != cells.size()) return cells;
+        dot = k;
+    }
+    if (dot == cells.size()) return cells;
+    std::vector<InkBlob> out = cells;
+    out.erase(out.begin() + static_cast<long>(dot));
+    return out;
+}
+
 std::vector<InkBlob> BrokenCharacterJoined(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
     const std::size_t n = cells.size();
     if (n < 3 || n != line.size() + 1) return {};
@@ -105,6 +120,20 @@ void ReadUnsureCellsAgain(tesseract::TessBaseAPI& api, const PageText& text, con
         apart.crowded[k] = false;
     }
     apart.Recount();
+}
+
+bool AgainAsItsLineRead(const std::string& again, const std::string& id, const std::vector<std::string>& lineRead,
+                        std::vector<bool>& inQuestion) {
+    const std::size_t n = id.size();
+    if (again.size() != n || lineRead.size() != n || inQuestion.size() != n) return false;
+    std::vector<std::size_t> asTheLine;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (again[k] == id[k]) continue;
+        if (lineRead[k].size() != 1 || lineRead[k][0] != again[k]) return false;
+        asTheLine.push_back(k);
+    }
+    for (const std::size_t k : asTheLine) inQuestion[k] = false;
+    return true;
 }
 
 namespace {
@@ -217,6 +246,9 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
         if (lineSymbol.size() == 1 && votes[k].symbol == lineSymbol[0]) return false;
         // Matched to a third symbol, the glyph reads neither way.
         if (votes[k].symbol != 0) return false;
+        // Read as its symbol by the line as well, though under the bar there, and above it apart: it
+        // stands as any value's character under the bar that its reading apart confirms.
+        if (lineSymbol == symbols[k]) continue;
         if (!checked || !lineSilent || ++unmatched > 1) return false;
     }
     return true;

@@ -37,11 +37,25 @@ std::vector<InkBlob> BrokenCharacterJoined(const std::vector<InkBlob>& cells, co
 // line then stands alone in its own cell. Empty otherwise.
 std::vector<InkBlob> StraySpeckDropped(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line);
 
+// The cells without the one blob among them no taller and no wider than a third of the characters'
+// height (a dot of noise: no character of a taxpayer number is that small), whatever the line read;
+// as they are where there is no such blob or more than one.
+std::vector<InkBlob> DotLeftOut(const std::vector<InkBlob>& cells);
+
 // The cells the reading apart left unsure (none read there, more than one, or one under the bar) read
 // once more each alone on clean paper, at most `most` of them: a cell so read above the bar takes that
 // reading in `apart`. A value with more unsure cells stays as it is.
 void ReadUnsureCellsAgain(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells, const char* whitelist,
                           CellsReading& apart, std::size_t most = 4);
+
+// A number taken from its cells against its line (TaxpayerIdFromCells) and read once more on its line
+// by the same reader (a photocopy's third reading) may read there again as its line did: in the cells
+// taken against the line, settled by their glyphs or a Q's tail, the reader's leaning is no new
+// witness. Whether `again` (one symbol per cell) is `id` but in cells where it is the line's confident
+// first reading (`lineRead`, "" where the line read none confidently) and `id` was taken against it;
+// those cells are then out of the third reading's question (`inQuestion` cleared there).
+bool AgainAsItsLineRead(const std::string& again, const std::string& id, const std::vector<std::string>& lineRead,
+                        std::vector<bool>& inQuestion);
 
 // The taxpayer number the cells read apart (`apart`) give instead of the line's reading (`line`):
 // only an 18-character number whose check character holds, or one of 20, both with the six digits of
@@ -50,7 +64,7 @@ void ReadUnsureCellsAgain(tesseract::TessBaseAPI& api, const PageText& text, con
 // read, the symbol the check names; each cell so taken against the reading apart matched by its
 // glyph to that symbol, and only one such mix confirmed), each character read apart above the bar, standing on the line as its
 // symbol does and looking like the number's other glyphs of its symbol; and each character either
-// read alike by the line above the bar, or matched by its glyph to that symbol among the page's sure
+// read alike by the line (above the bar, or under it where its glyph matches no other symbol), or matched by its glyph to that symbol among the page's sure
 // glyphs (`fellows` and the agreed characters) and not to the line's symbol there, or, a Q, reaching
 // below the line with its tail as nothing else of the alphabet but a J does. Of an 18-character
 // number one character the line did not read (dropped, or read under the bar) may stay unmatched: the

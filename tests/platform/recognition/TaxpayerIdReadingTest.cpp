@@ -147,6 +147,9 @@ TEST(TaxpayerIdReading, OneUnmatchedCharacterOnlyWithTheCheckAndWhereTheLineRead
     ASSERT_EQ(twoJ.size(), 18u);
     const DrawnId d2 = DrawId(twoJ);
     EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(With(twoJ, 8, ' '), 10, ' '), 95), ApartOf(twoJ, 95), {}), "");
+    // Unless the line read one of them as its symbol, though under the bar: it stands by both readings.
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(twoJ, 8, ' '), 95, 10), ApartOf(twoJ, 95), {}), twoJ);
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(With(twoJ, 8, ' '), 10, '7'), 95, 10), ApartOf(twoJ, 95), {}), "");
     // A number of 20 carries no check: its unmatched J stays in doubt.
     const std::string twenty = truth + "01";
     const DrawnId d20 = DrawId(twenty);
@@ -303,6 +306,8 @@ TEST_P(IdStraySpeck, IsLeftOutOnlyWhereItIsNoCharacterAndEachSymbolKeepsItsCell)
     }
     const rec::InkBlob speck = blob(c.speckLeft, c.speckWidth, c.speckHeight);
     cells.insert(std::find_if(cells.begin(), cells.end(), [&](const rec::InkBlob& b) { return b.left > speck.left; }), speck);
+    // Whatever the line read, the dot is no character.
+    EXPECT_EQ(rec::DotLeftOut(cells).size(), c.dropped ? 5u : 6u);
     const std::vector<rec::InkBlob> got = rec::StraySpeckDropped(cells, line);
     if (!c.dropped) {
         EXPECT_TRUE(got.empty());
@@ -332,5 +337,42 @@ TEST(TaxpayerIdReading, TheLinesSymbolsArePlacedOnlyWhereOneFallsInACell) {
     EXPECT_EQ(placed.symbols, (std::vector<std::string>{"7", "", "0", ""}));
     EXPECT_EQ(placed.confidence, (std::vector<int>{90, 0, 90, 0}));
 }
+
+// A number taken from its cells against its line, read on its line once more: "" in `lineRead` where
+// the line read nothing confidently. `questioned` marks the cells the reading questions, `left` those
+// still in question after.
+struct AgainCase {
+    const char* name;
+    const char* again;
+    const char* id;
+    std::vector<std::string> lineRead;
+    const char* questioned;
+    bool kept;
+    const char* left;
+};
+
+void PrintTo(const AgainCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadAgainOnItsLine : public ::testing::TestWithParam<AgainCase> {};
+
+TEST_P(ReadAgainOnItsLine, MayDifferOnlyAsTheLineDidWhereTheCellsWereTakenAgainstIt) {
+    const AgainCase& c = GetParam();
+    std::vector<bool> inQuestion;
+    for (const char* q = c.questioned; *q != '\0'; ++q) inQuestion.push_back(*q == '^');
+    EXPECT_EQ(rec::AgainAsItsLineRead(c.again, c.id, c.lineRead, inQuestion), c.kept);
+    std::string left;
+    for (const bool q : inQuestion) left += q ? '^' : '.';
+    EXPECT_EQ(left, c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, ReadAgainOnItsLine,
+    ::testing::Values(AgainCase{"AsTheNumber", "9Q1J", "9Q1J", {"9", "0", "1", "J"}, ".^..", true, ".^.."},
+                      AgainCase{"AsTheLineWhereTheCellsWereTakenAgainstIt", "901J", "9Q1J", {"9", "0", "1", "J"}, ".^.^", true, "...^"},
+                      AgainCase{"OtherwiseWhereBothReadingsAgreed", "9Q13", "9Q1J", {"9", "0", "1", "J"}, "....", false, "...."},
+                      AgainCase{"AThirdSymbolWhereTheCellsWereTaken", "9O1J", "9Q1J", {"9", "0", "1", "J"}, ".^..", false, ".^.."},
+                      AgainCase{"WhereTheLineReadNothingSurely", "901J", "9Q1J", {"9", "", "1", "J"}, ".^..", false, ".^.."},
+                      AgainCase{"ACharacterDroppedAgain", "91J", "9Q1J", {"9", "", "1", "J"}, "...", false, "..."}),
+    [](const ::testing::TestParamInfo<AgainCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

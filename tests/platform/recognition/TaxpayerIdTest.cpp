@@ -113,7 +113,18 @@ INSTANTIATE_TEST_SUITE_P(
                       IdKindPage{"ThroughJpeg", "jpeg", 2603, true},
                       // Read wrong in the line, right from the cells.
                       IdKindPage{"QReadAsZero", "clean", 2516, true}, IdKindPage{"ACharacterReadTwice", "clean", 2506, false},
-                      IdKindPage{"ACharacterDropped", "one-bit", 2507, false}, IdKindPage{"AZeroBeforeIt", "dpi-200", 2513, false}),
+                      IdKindPage{"ACharacterDropped", "one-bit", 2507, false}, IdKindPage{"AZeroBeforeIt", "dpi-200", 2513, false},
+                      // Read wrong in the line, right from the cells, and on a photocopy wrong again in
+                      // the line's third reading, which leans as the first did.
+                      IdKindPage{"QReadAsZeroTwiceOnAPhotocopy", "photocopy", 14009, false},
+                      IdKindPage{"JReadAsThreeTwiceOnAPhotocopy", "photocopy", 14017, false},
+                      // On a photocopy, the only Q questioned by the line's third reading and read apart
+                      // with its tail as a character of its own: the check settles it.
+                      IdKindPage{"QWithItsTailReadApartOnAPhotocopy", "photocopy", 14044, true},
+                      // A toner speck between two characters of a number of 15, which has no check.
+                      IdKindPage{"ASpeckBetweenTheCharactersOfANumberOfFifteen", "photocopy", 6036, false},
+                      // Its line read wrong, and a toner dot among the cells its cells' reading takes in.
+                      IdKindPage{"ADotAmongTheCellsOfANumberItsLineReadWrong", "photocopy", 14014, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MendCase {
