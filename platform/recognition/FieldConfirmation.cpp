@@ -287,11 +287,33 @@ std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, con
     const int threshold = InkThreshold(cells);
     std::vector<Glyph> glyphs;
     for (const InkBlob& c : cells) glyphs.push_back(GlyphOf(page, c, threshold));
-    for (std::size_t i = 0; i < cells.size(); ++i)
-        for (std::size_t j = i + 1; j < cells.size(); ++j)
-            if (!symbols[i].empty() && !symbols[j].empty() && symbols[i] != symbols[j] &&
-                Unlikeness(glyphs[i], glyphs[j]) <= kOneGlyph)
-                out[i] = out[j] = true;
+    const std::size_t n = cells.size();
+    std::vector<double> unlike(n * n, 1.0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 1; j < n; ++j)
+            if (!symbols[i].empty() && !symbols[j].empty()) unlike[i * n + j] = unlike[j * n + i] = Unlikeness(glyphs[i], glyphs[j]);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (symbols[i].empty()) continue;
+        double nearestSame = 2.0;
+        double nearestOther = 2.0;
+        std::size_t other = n;
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j == i || symbols[j].empty()) continue;
+            const double d = unlike[i * n + j];
+            if (symbols[j] == symbols[i]) {
+                nearestSame = std::min(nearestSame, d);
+            } else if (d < nearestOther) {
+                nearestOther = d;
+                other = j;
+            }
+        }
+        // Within `kOneGlyph` only two prints of one symbol come; and a glyph that stands markedly
+        // nearer one read as another symbol than its own symbol's nearest print (a J read as a 3,
+        // 0.09 from the value's J and 0.25 from its 3) is a print of that other symbol. Either way
+        // one of the two was misread.
+        if (other < n && (nearestOther <= kOneGlyph || (nearestSame < 1.0 && nearestOther <= kAlikeGlyphs && 2 * nearestOther <= nearestSame)))
+            out[i] = out[other] = true;
+    }
     return out;
 }
 

@@ -78,7 +78,8 @@ std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page,
 inline constexpr double kOneGlyph = 0.08;
 
 // For each cell, whether its glyph is so like another cell's read as another symbol (within
-// `kOneGlyph`) that one of the two was misread.
+// `kOneGlyph`, or markedly nearer it than any print read as its own symbol) that one of the two was
+// misread.
 std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
                                      const std::vector<std::string>& symbols);
 

@@ -77,8 +77,10 @@ bool SheetReader::Read(const GreyImage& source, bool printedCipher, bool names, 
     ReadFields(TextModels{models_->latin, models_->chinese, &models_->monitor}, form, printedCipher, names, models_->check,
                reading);
     if (OverBudget(error)) return false;
-    const bool anything = !reading.code.value.empty() || !reading.number.value.empty() || !reading.amount.value.empty() ||
-                          !reading.cipher.value.empty();
+    // Pen strokes across the code, the number and the amount leave the rest of an invoice worth
+    // reading: its date, taxpayer numbers and tax, and the codes of an anti-counterfeit sheet.
+    bool anything = false;
+    for (int f = 0; f < kFieldCount; ++f) anything = anything || !FieldAt(reading, f).value.empty();
     if (!anything) {
         error = "nothing could be read on the form";
         return false;

@@ -339,6 +339,30 @@ INSTANTIATE_TEST_SUITE_P(
         MarkCase{"DarkSeal", {invoicepages::PageMark::Seal, sh::kAmount.x - 40, sh::kAmount.y - 60, 260, 180, 60, 8}, kFieldAmount}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Seals hiding the code, the number and the amount of an anti-counterfeit sheet leave its codes, its
+// date, its taxpayer numbers and its tax to read: the sheet is read, the hidden values go to the operator.
+TEST_F(Scored, ASheetWhoseCodeNumberAndAmountAreHiddenIsStillRead) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    invoicepages::InvoicePage page;
+    page.cipherArea = invoicepages::MakeCipherArea(9);
+    const std::string path = Draw(page, "hidden.tif");
+    std::vector<invoicepages::PageMark> seals;
+    for (const sh::Box& box : {sh::kCode, sh::kNumber, sh::kAmount})
+        seals.push_back({invoicepages::PageMark::Seal, box.x - 20, box.y - 60, box.width + 40, box.height + 120, 50, 10});
+    std::string error;
+    ASSERT_TRUE(invoicepages::AddPageMarks(path, seals, error)) << error;
+    auto record = Request(path);
+    ASSERT_EQ(engine->Recognise(record.data()), kRecognised) << engine->LastError();
+    const unsigned doubt = engine->DoubtfulFields();
+    for (int hidden : {kFieldCode, kFieldNumber, kFieldAmount}) EXPECT_NE(doubt >> hidden & 1u, 0u) << hidden;
+    for (const Truth& t : Fields(page))
+        if ((doubt >> t.flag & 1u) == 0) EXPECT_EQ(Text(record, t.field), t.value) << t.name << " is sure";
+    EXPECT_EQ(Text(record, rr::kDate), page.date);
+    std::array<std::uint8_t, kCipherAreaSize> area{};
+    ASSERT_TRUE(engine->DecodedCipherArea(area.data()));
+    EXPECT_EQ(area, page.cipherArea);
+}
+
 TEST_F(Reading, EachCipherCellAnswersAGlyphAndAConfidence) {
     auto page = Ordinary(31);
     page.cipher = invoicepages::CipherText108(invoicepages::MakeCipherArea(31));
