@@ -25,7 +25,7 @@ constexpr int kGlyphDoubt = 30;
 // A cell read alone, agreeing with another method's reading, need only pass this lower bar.
 constexpr int kConfidentApart = 50;
 // Cells read alone at most: a cipher with more unconfirmed cells stays doubtful.
-constexpr int kMostCellsReadAlone = 20;
+constexpr int kMostCellsReadAlone = 40;
 
 // The ink of a cell without the stray dots of a noisy scan: pieces of a few pixels standing alone (salt
 // and pepper, toner) would stretch the box of a dash's or a plus's ink over the whole cell. Leptonica
