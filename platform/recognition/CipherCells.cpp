@@ -712,10 +712,13 @@ bool CheckSettlesDoubt(const CipherCheck& check, bool checked, const SheetReadin
 
 // A cell in doubt read surely by one method, no reading by another surely against it: its glyph
 // markedly like the symbol shown, or tesseract reading it so surely apart, or (where no rule ran
-// through it) one flat bar by its ink's shape, shown as a dash.
-bool ReadOnceUncontested(char shown, char line, bool lineSure, const Symbol& alone, const Symbol& sideBySide, const GlyphVote& vote,
-                         bool crossed, const GreyImage& page, const CipherCell& cell) {
+// through it) one flat bar by its ink's shape, shown as a dash. Where no rule ran through it, its
+// glyph markedly like the symbol shown outweighs tesseract's readings: those that differ from it
+// differ mostly among themselves as well (a 7 read as a 1 alone and as a slash side by side).
+bool ReadSurelyOnce(char shown, char line, bool lineSure, const Symbol& alone, const Symbol& sideBySide, const GlyphVote& vote,
+                    bool crossed, const GreyImage& page, const CipherCell& cell) {
     if (shown == ' ' || shown == 0) return false;
+    if (!crossed && vote.symbol == shown) return true;
     const auto against = [&](char read, int confidence, int bar) { return read != ' ' && read != shown && confidence >= bar; };
     if ((lineSure && line != shown) || against(alone.text[0], alone.confidence, kConfidentApart) ||
         against(sideBySide.text[0], sideBySide.confidence, kConfidentApart) || (vote.symbol != 0 && vote.symbol != shown))
@@ -1121,7 +1124,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             if ((c.symbol != ' ' && shown == c.symbol && (a == c.symbol || vote.symbol == c.symbol)) ||
                 (c.symbol == ' ' && aloneSure && shown == a && (vote.symbol == a || vote.nearest == a)))
                 agreedInDoubt.push_back(k);
-            else if (ReadOnceUncontested(shown, c.symbol, lineSure, alone, sideBySide[u], vote, crossed[k], page, c))
+            else if (ReadSurelyOnce(shown, c.symbol, lineSure, alone, sideBySide[u], vote, crossed[k], page, c))
                 readOnce.push_back(k);
             c.symbol = shown;
             c.confidence = std::min({c.confidence == 0 ? kGlyphDoubt : c.confidence, kGlyphDoubt});
