@@ -221,10 +221,10 @@ Symbol ReadCell(tesseract::TessBaseAPI& api, const PageText& text, const CipherC
 }
 
 // A dash by the shape of its ink: one solid flat bar about the middle of the cell's height, a good
-// part of the cell wide and far wider than its ink is high (its grey edge rows, which at a low
-// resolution are a third of its height, count by their ink). A thin bar a pixel high, with a few
-// pixels of its grey edges dark enough above and below it, fills little of its box: then one unbroken
-// run of ink along its length shows it solid.
+// part of the cell wide and at least twice as wide as its ink is high (some faces draw a short, thick
+// dash; its grey edge rows, which at a low resolution are a third of its height, count by their ink).
+// A thin bar a pixel high, with a few pixels of its grey edges dark enough above and below it, fills
+// little of its box: then one unbroken run of ink along its length shows it solid.
 bool LooksLikeDash(const GreyImage& page, const CipherCell& cell) {
     const CellInk inked(page, cell);
     const int x0 = inked.x0, x1 = inked.x1, y0 = inked.y0, y1 = inked.y1;
@@ -241,7 +241,7 @@ bool LooksLikeDash(const GreyImage& page, const CipherCell& cell) {
     const int w = right - left + 1, h = bottom - top + 1;
     const double middle = (top + bottom) / 2.0 - y0;
     const bool solid = ink * 2 >= w * h || 4 * longestRun >= 3 * w;
-    return 3 * ink <= w * w && 4 * w >= x1 - x0 && h * 4 <= y1 - y0 && solid && middle > 0.3 * (y1 - y0) &&
+    return 2 * ink <= w * w && 4 * w >= x1 - x0 && h * 4 <= y1 - y0 && solid && middle > 0.3 * (y1 - y0) &&
            middle < 0.7 * (y1 - y0);
 }
 
