@@ -25,7 +25,7 @@ constexpr int kGlyphDoubt = 30;
 // A cell read alone, agreeing with another method's reading, need only pass this lower bar.
 constexpr int kConfidentApart = 50;
 // Cells read alone at most: a cipher with more unconfirmed cells stays doubtful.
-constexpr int kMostCellsReadAlone = 20;
+constexpr int kMostCellsReadAlone = 40;
 
 // The ink of a cell without the stray dots of a noisy scan: pieces of a few pixels standing alone (salt
 // and pepper, toner) would stretch the box of a dash's or a plus's ink over the whole cell. Leptonica
@@ -221,20 +221,27 @@ Symbol ReadCell(tesseract::TessBaseAPI& api, const PageText& text, const CipherC
 }
 
 // A dash by the shape of its ink: one solid flat bar about the middle of the cell's height, a good
-// part of the cell wide and far wider than its ink is high (its grey edge rows, which at a low
-// resolution are a third of its height, count by their ink).
+// part of the cell wide and at least twice as wide as its ink is high (some faces draw a short, thick
+// dash; its grey edge rows, which at a low resolution are a third of its height, count by their ink).
+// A thin bar a pixel high, with a few pixels of its grey edges dark enough above and below it, fills
+// little of its box: then one unbroken run of ink along its length shows it solid.
 bool LooksLikeDash(const GreyImage& page, const CipherCell& cell) {
     const CellInk inked(page, cell);
     const int x0 = inked.x0, x1 = inked.x1, y0 = inked.y0, y1 = inked.y1;
-    int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1, ink = 0;
+    int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1, ink = 0, longestRun = 0;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            if (inked(x, y))
+        for (int x = x0, run = 0; x < x1; ++x)
+            if (inked(x, y)) {
                 ++ink, left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+                longestRun = std::max(longestRun, ++run);
+            } else {
+                run = 0;
+            }
     if (right < left) return false;
     const int w = right - left + 1, h = bottom - top + 1;
     const double middle = (top + bottom) / 2.0 - y0;
-    return 3 * ink <= w * w && 4 * w >= x1 - x0 && h * 4 <= y1 - y0 && ink * 2 >= w * h && middle > 0.3 * (y1 - y0) &&
+    const bool solid = ink * 2 >= w * h || 4 * longestRun >= 3 * w;
+    return 2 * ink <= w * w && 4 * w >= x1 - x0 && h * 4 <= y1 - y0 && solid && middle > 0.3 * (y1 - y0) &&
            middle < 0.7 * (y1 - y0);
 }
 
@@ -703,6 +710,44 @@ bool CheckSettlesDoubt(const CipherCheck& check, bool checked, const SheetReadin
     return true;
 }
 
+// A cell in doubt read surely by one method, no reading by another surely against it: its glyph
+// markedly like the symbol shown, or tesseract reading it so surely apart, or (where no rule ran
+// through it) one flat bar by its ink's shape, shown as a dash. Where no rule ran through it, its
+// glyph markedly like the symbol shown outweighs tesseract's readings: those that differ from it
+// differ mostly among themselves as well (a 7 read as a 1 alone and as a slash side by side).
+bool ReadSurelyOnce(char shown, char line, bool lineSure, const Symbol& alone, const Symbol& sideBySide, const GlyphVote& vote,
+                    bool crossed, const GreyImage& page, const CipherCell& cell) {
+    if (shown == ' ' || shown == 0) return false;
+    if (!crossed && vote.symbol == shown) return true;
+    const auto against = [&](char read, int confidence, int bar) { return read != ' ' && read != shown && confidence >= bar; };
+    if ((lineSure && line != shown) || against(alone.text[0], alone.confidence, kConfidentApart) ||
+        against(sideBySide.text[0], sideBySide.confidence, kConfidentApart) || (vote.symbol != 0 && vote.symbol != shown))
+        return false;
+    return vote.symbol == shown || (alone.text[0] == shown && alone.confidence >= kConfidentApart) ||
+           (shown == '-' && !crossed && LooksLikeDash(page, cell));
+}
+
+// The one cell in doubt, read once surely and uncontested, settled by the check: every other cell
+// sure and none leaning on the check, the check holding, and failing for every other symbol in that
+// cell, so that a misreading of it alone would be caught. The check settles one cell only: two cells
+// misread may cancel out in its sum.
+bool CheckSettlesLoneCell(const CipherCheck& check, bool checked, const SheetReading& reading, const std::vector<std::size_t>& readOnce,
+                          const std::vector<std::pair<std::size_t, char>>& leaning) {
+    if (!checked || readOnce.size() != 1 || !leaning.empty()) return false;
+    const std::size_t lone = readOnce.front();
+    for (std::size_t k = 0; k < reading.cells.size(); ++k)
+        if (k != lone && reading.cells[k].confidence < kConfidentCipherCell) return false;
+    const std::string& cipher = reading.cipher.value;
+    if (!check(cipher)) return false;
+    for (const char* s = kCipherSymbols; *s != 0; ++s) {
+        if (*s == cipher[lone]) continue;
+        std::string other = cipher;
+        other[lone] = *s;
+        if (check(other)) return false;
+    }
+    return true;
+}
+
 // A band of rows of ink without the long thin stretch at either end that is no part of a row of
 // characters: what is left of an upright rule the area cut short (too short to be taken for a rule)
 // goes on above or below the row in a thin stroke, where a character reaches beyond its row's top
@@ -1002,6 +1047,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     bool leansOnCheck = false;
     // Cells in doubt that two readings by other methods agree on.
     std::vector<std::size_t> agreedInDoubt;
+    // Cells in doubt read surely by one method only, no other reading surely against it.
+    std::vector<std::size_t> readOnce;
     std::vector<std::pair<std::size_t, char>>
         leaning;  // cells that lean on the check, with the symbol their glyph looks most like
     for (std::size_t u = 0; u < unconfirmed.size(); ++u) {
@@ -1077,6 +1124,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             if ((c.symbol != ' ' && shown == c.symbol && (a == c.symbol || vote.symbol == c.symbol)) ||
                 (c.symbol == ' ' && aloneSure && shown == a && (vote.symbol == a || vote.nearest == a)))
                 agreedInDoubt.push_back(k);
+            else if (ReadSurelyOnce(shown, c.symbol, lineSure, alone, sideBySide[u], vote, crossed[k], page, c))
+                readOnce.push_back(k);
             c.symbol = shown;
             c.confidence = std::min({c.confidence == 0 ? kGlyphDoubt : c.confidence, kGlyphDoubt});
         }
@@ -1123,6 +1172,12 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     if (reading.cipher.doubtful && settled && !text.Form().greyGround &&
         CheckSettlesDoubt(check, checked, reading, agreedInDoubt, leaning)) {
         for (std::size_t k : agreedInDoubt) reading.cells[k].confidence = kConfidentCipherCell;
+        reading.cipher.confidence = kConfidentCipherCell;
+        for (const CipherCell& c : reading.cells) reading.cipher.confidence = std::min(reading.cipher.confidence, c.confidence);
+        reading.cipher.doubtful = false;
+    }
+    if (reading.cipher.doubtful && settled && !text.Form().greyGround && CheckSettlesLoneCell(check, checked, reading, readOnce, leaning)) {
+        reading.cells[readOnce.front()].confidence = kConfidentCipherCell;
         reading.cipher.confidence = kConfidentCipherCell;
         for (const CipherCell& c : reading.cells) reading.cipher.confidence = std::min(reading.cipher.confidence, c.confidence);
         reading.cipher.doubtful = false;

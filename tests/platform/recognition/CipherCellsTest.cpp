@@ -138,11 +138,22 @@ TEST_F(CipherAreas, SeededPagesWhoseCipherWasOnceLostAreReadExactlyAndSure) {
     // Salt-pepper 6015: stray dots about two thin dashes stretched their ink's box over the cell, and one
     // was read surely as a 2 in its line. Dpi-200 6003: the block's one asterisk, missed by its line
     // and read surely alone, its glyph like no other's but a plus's a little.
+    // The one cell in doubt of a cipher the check covers, read surely by one method only: clean 14022
+    // an 8 tesseract read surely apart, its glyph nearest a 0's; placed 14040 an asterisk tesseract made
+    // nothing of, its glyph markedly like the other asterisks'; clean 14001 a dash a pixel high with
+    // dark grey edges about it, read weakly alone. Dpi-300 14044: a face whose line and side-by-side
+    // readings left thirty cells empty, more than were once read one by one. Clean 14002 and
+    // light-form 14027: the one cell in doubt, its glyph markedly like the other 7s (1s), read alone
+    // and side by side surely as two other symbols. Print-shift 14019: a face's short, thick dash, read
+    // surely in its line and weakly as a 4 alone, no more than twice as wide as high.
     const std::pair<const char*, unsigned> pages[] = {{"placed", 402},        {"placed", 418},       {"clean", 2403},
                                                       {"clean", 2404},        {"photocopy", 2606},   {"photocopy", 2612},
                                                       {"one-bit", 2609},      {"upside-down", 6015}, {"upside-down", 6006},
                                                       {"dpi-300", 6049},      {"salt-pepper", 6044}, {"upside-down", 6004},
-                                                      {"dpi-200", 6026},      {"salt-pepper", 6015}, {"dpi-200", 6003}};
+                                                      {"dpi-200", 6026},      {"salt-pepper", 6015}, {"dpi-200", 6003},
+                                                      {"clean", 14022},       {"placed", 14040},     {"clean", 14001},
+                                                      {"dpi-300", 14044},     {"clean", 14002},      {"light-form", 14027},
+                                                      {"print-shift", 14019}};
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     for (const auto& [kind, seed] : pages) {
         SCOPED_TRACE(std::string(kind) + " " + std::to_string(seed));
