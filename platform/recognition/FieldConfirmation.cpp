@@ -307,12 +307,12 @@ std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, con
                 other = j;
             }
         }
-        // Within `kOneGlyph` only two prints of one symbol come; and a glyph that stands markedly
-        // nearer one read as another symbol than its own symbol's nearest print (a J read as a 3,
-        // 0.09 from the value's J and 0.25 from its 3) is a print of that other symbol. Either way
-        // one of the two was misread.
-        if (other < n && (nearestOther <= kOneGlyph || (nearestSame < 1.0 && nearestOther <= kAlikeGlyphs && 2 * nearestOther <= nearestSame)))
-            out[i] = out[other] = true;
+        // Within `kOneGlyph` only two prints of one symbol come: one of the two was misread. A glyph
+        // that stands markedly nearer one read as another symbol than its own symbol's nearest print
+        // (a J read as a 3, 0.09 from the value's J and 0.25 from its 3) is a print of that other
+        // symbol: it was misread, not the one it stands near.
+        if (other < n && nearestOther <= kOneGlyph) out[i] = out[other] = true;
+        if (other < n && nearestSame < 1.0 && nearestOther <= kAlikeGlyphs && 2 * nearestOther <= nearestSame) out[i] = true;
     }
     return out;
 }

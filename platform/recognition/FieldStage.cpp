@@ -1024,6 +1024,25 @@ void SumsSettled(const Value& amountValue, const Value& taxValue, FieldReading& 
     if (!taxHolds) tax.doubtful = true;
 }
 
+
+// The sums and the taxpayer numbers are printed in one face and size: a glyph of one that stands
+// markedly nearer a print read as another symbol in any of them than its own symbol's nearest print
+// there was misread, in its value or in the other (both readings of a sum may take a serifed 1 for a
+// 4 where no other 4 or 1 stands in the sum to compare it with).
+void DoubtGlyphsLikeAnotherSymbol(const platform::image::GreyImage& page, std::initializer_list<std::pair<const ValueGlyphs*, FieldReading*>> values) {
+    std::vector<InkBlob> cells;
+    std::vector<std::string> symbols;
+    std::vector<FieldReading*> owner;
+    for (const auto& [glyphs, reading] : values) {
+        if (reading->doubtful || glyphs->cells.size() != glyphs->symbols.size()) continue;
+        cells.insert(cells.end(), glyphs->cells.begin(), glyphs->cells.end());
+        symbols.insert(symbols.end(), glyphs->symbols.begin(), glyphs->symbols.end());
+        owner.insert(owner.end(), glyphs->cells.size(), reading);
+    }
+    const std::vector<bool> alike = AlikeAnotherSymbol(page, cells, symbols);
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if (alike[k]) owner[k]->doubtful = true;
+}
 }  // namespace
 
 bool TaxpayerIdHolds(const std::string& id) {
@@ -1328,6 +1347,11 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         std::vector<ValueGlyphs> fellows;
         if (!otherValue->fromCells) fellows.push_back(*other);
         if (!LookAlikesConfirmed(text.Page(), *print, fellows, sums)) id->doubtful = true;
+    }
+    {
+        const ValueGlyphs amountPrint = printed(amountValue), taxPrint = printed(taxValue);
+        DoubtGlyphsLikeAnotherSymbol(text.Page(), {{&amountPrint, &reading.amount}, {&taxPrint, &reading.tax},
+                                                   {&buyerPrint, &reading.buyerId}, {&sellerPrint, &reading.sellerId}});
     }
     // On a photocopy a speck can close a letter into another as well (a J's hook into a U): an id's
     // letters and digits are questioned as the digits above are. A digit printed once in the numbers

@@ -78,6 +78,8 @@ struct Finding {
 // (drawn on 2026-12-15 and -16; other days draw another date).
 // Dpi-200 24039: a twenty-character buyer number whose second J was read as a 3 in its line and apart
 // alike, its glyph within a loose measure of the number's 3 and much nearer the number's own J.
+// One-bit 24157: the amount's serifed 1, no other 1 or 4 in the amount, read as a 4 in its line and
+// apart alike, its glyph much nearer the buyer number's 1s than any 4 printed there.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -88,7 +90,7 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"dpi-300", 44},    {"one-bit", 52},    {"faded", 3628},    {"print-shift", 3614}, {"dpi-300", 2573},
                                  {"clean", 4402}, {"upside-down", 9012}, {"print-shift", 10419}, {"dpi-300", 11051},
                                  {"dpi-300", 10006}, {"one-bit", 13005}, {"print-shift", 17036},
-                                 {"dpi-200", 24039}};
+                                 {"dpi-200", 24039}, {"one-bit", 24157}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
