@@ -30,6 +30,13 @@ constexpr std::array<double, 3> kHanWidest{1.75, 1.5, 1.5};
 // A digit read alone, agreeing with the line's reading, need only pass this lower bar (read without
 // its neighbours a glyph is read less confidently than in its line).
 constexpr int kConfidentApart = 50;
+// A glyph a rule crossed is taken for its witness's symbol only this like it (outside the rule's
+// rows), and only this plainly unlike the glyphs of every other symbol.
+constexpr double kLikeGlyph = 0.03;
+constexpr double kUnlikeGlyph = 0.15;
+constexpr double kUnlikeFactor = 3;
+// How far right of its left side a 6's head must begin, in its widths, to be told from a 5's.
+constexpr double kSixHead = 0.14;
 
 bool HanPlace(std::size_t k) { return std::find(kHanPlaces.begin(), kHanPlaces.end(), k) != kHanPlaces.end(); }
 // Which of 年月日 stands at a Han place.
@@ -500,6 +507,203 @@ bool RuleAcrossDigits(const std::vector<ErasedRule>& rules, const std::vector<In
     return false;
 }
 
+// Whether a rule erased runs through the cell.
+bool RuleThrough(const std::vector<ErasedRule>& rules, const InkBlob& c) {
+    return std::any_of(rules.begin(), rules.end(), [&](const ErasedRule& r) { return r.left < c.right && r.right > c.left && r.top < c.bottom && r.bottom > c.top; });
+}
+
+// How unlike two glyphs of the date's line are outside the rows the rules took (`masked`, page rows,
+// the same for both: the digits stand on one line and the rule runs straight across it): the share of
+// their ink with no ink of the other within a pixel, at the best of a few small shifts, their boxes'
+// middles set together. 1 where too little is left to compare.
+double MaskedUnlikeness(const platform::image::GreyImage& page, const InkBlob& a, const InkBlob& b, const std::vector<bool>& masked) {
+    const auto threshold = [&](const InkBlob& c) {
+        const Zone box{c.left, c.top, c.Width(), c.Height(), 0, 0};
+        return (c.coreGrey + GreyOfShare(page, box, 2)) / 2;
+    };
+    const int ta = threshold(a), tb = threshold(b);
+    const auto ink = [&](const InkBlob& c, int t, int x, int y) {
+        if (x < c.left || x >= c.right || y < c.top || y >= c.bottom || y < 0 || y >= static_cast<int>(masked.size()) || masked[static_cast<std::size_t>(y)]) return false;
+        return page.pixels[static_cast<std::size_t>(y) * page.width + x] <= t;
+    };
+    const auto near = [&](const InkBlob& c, int t, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (ink(c, t, x + dx, y + dy)) return true;
+        return false;
+    };
+    const int baseDx = (b.left + b.right) / 2 - (a.left + a.right) / 2;
+    double best = 1;
+    for (int sy = -1; sy <= 1; ++sy)
+        for (int sx = -2; sx <= 2; ++sx) {
+            const int dx = baseDx + sx;
+            long inkA = 0, inkB = 0, missA = 0, missB = 0;
+            for (int y = a.top; y < a.bottom; ++y)
+                for (int x = a.left; x < a.right; ++x) {
+                    if (!ink(a, ta, x, y)) continue;
+                    if (y + sy < 0 || y + sy >= static_cast<int>(masked.size()) || masked[static_cast<std::size_t>(y + sy)]) continue;
+                    ++inkA;
+                    if (!near(b, tb, x + dx, y + sy)) ++missA;
+                }
+            for (int y = b.top; y < b.bottom; ++y)
+                for (int x = b.left; x < b.right; ++x) {
+                    if (!ink(b, tb, x, y)) continue;
+                    if (y - sy < 0 || y - sy >= static_cast<int>(masked.size()) || masked[static_cast<std::size_t>(y - sy)]) continue;
+                    ++inkB;
+                    if (!near(a, ta, x - dx, y - sy)) ++missB;
+                }
+            const long least = std::max<long>(8, (a.Width() * a.Height() + b.Width() * b.Height()) / 40);
+            if (inkA + inkB < least) continue;
+            best = std::min(best, static_cast<double>(missA + missB) / static_cast<double>(inkA + inkB));
+        }
+    return best;
+}
+
+// How far right of the cell's left side below it its head begins, in the cell's widths, outside the
+// rows a rule took (`masked`, page rows): a 6 begins at its top in an arc that stands well right of its
+// left side, a 5 in a bar from the head of its stem. -1 where it cannot be told (the head, or all the
+// rows below it down to the middle, under a rule).
+double HeadOverLeftSide(const platform::image::GreyImage& page, const InkBlob& cell, const std::vector<bool>& masked) {
+    if (cell.Width() < 3 || cell.Height() < 12) return -1;
+    const Zone box{cell.left, cell.top, cell.Width(), cell.Height(), 0, 0};
+    const int threshold = (cell.coreGrey + GreyOfShare(page, box, 2)) / 2;
+    const auto hidden = [&](int y) { return y < 0 || y >= static_cast<int>(masked.size()) || masked[static_cast<std::size_t>(y)]; };
+    // The leftmost ink of a row (the cell's right where it has none).
+    const auto leftmost = [&](int y) {
+        int x = cell.left;
+        while (x < cell.right && page.pixels[static_cast<std::size_t>(y) * page.width + x] > threshold) ++x;
+        return x;
+    };
+    int head = cell.top;
+    while (head < cell.bottom && leftmost(head) == cell.right) ++head;
+    const int rows = std::max(2, cell.Height() / 10);
+    for (int y = head - 1; y < head + rows + 1; ++y)
+        if (hidden(y)) return -1;
+    int top = cell.right, side = cell.right, sideRows = 0;
+    for (int y = head; y < head + rows; ++y) top = std::min(top, leftmost(y));
+    for (int y = head + rows; y < cell.top + cell.Height() / 2; ++y) {
+        if (hidden(y)) continue;
+        const int x = leftmost(y);
+        if (x == cell.right) return -1;
+        side = std::min(side, x), ++sideRows;
+    }
+    if (sideRows < 2) return -1;
+    return static_cast<double>(top - side) / cell.Width();
+}
+
+// Whether a glyph read 6 that a rule ran through is no 5, outside the rows the rule took (`masked`,
+// page rows): its ink closes its left side, as a 6's bowl does, in each of its rows from a third of
+// its height down to three quarters that no rule took, and either enough of them are left where a 5
+// is open (between its stem and the foot of its bowl) to have shown a gap, or its head stands well
+// right of its left side.
+bool SixNotFive(const platform::image::GreyImage& page, const InkBlob& cell, const std::vector<bool>& masked) {
+    if (cell.Width() < 3 || cell.Height() < 12) return false;
+    const Zone box{cell.left, cell.top, cell.Width(), cell.Height(), 0, 0};
+    const int threshold = (cell.coreGrey + GreyOfShare(page, box, 2)) / 2;
+    const int reach = cell.left + std::max(1, static_cast<int>(std::lround(0.35 * cell.Width())));
+    int seenWhereOpen = 0;
+    for (int y = cell.top + cell.Height() / 3; y < cell.top + 3 * cell.Height() / 4; ++y) {
+        if (y < 0 || y >= static_cast<int>(masked.size()) || masked[static_cast<std::size_t>(y)]) continue;
+        bool ink = false;
+        for (int x = cell.left; x < reach && !ink; ++x) ink = page.pixels[static_cast<std::size_t>(y) * page.width + x] <= threshold;
+        if (!ink) return false;
+        if (y >= cell.top + cell.Height() / 2) ++seenWhereOpen;
+    }
+    return seenWhereOpen >= std::max(3, cell.Height() / 8) || HeadOverLeftSide(page, cell, masked) >= kSixHead;
+}
+
+// Whether each digit of the date's value that a rule ran through is settled without the line's
+// reading, once the digits read as a strip without the rule's ink came out otherwise (a digit cut in
+// two across its middle reads as another, or as two). A digit is settled read alone, its cell without
+// the rule, as it was read; or by its glyph, outside the rows the rule took, looking like a glyph of
+// the same symbol read surely elsewhere in the date (the century's 2 and 0, printed as every year
+// here is; a digit settled alone; a digit no rule crossed) and plainly unlike every other symbol's.
+// The century is known, so a date whose century reads otherwise is not settled at all.
+// `gapped` holds the cells' ink with the rules' ink all taken away, `page` with the strokes that
+// crossed a rule kept.
+bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped, const platform::image::GreyImage& page,
+                          const platform::image::GreyImage& scanned, const std::vector<InkBlob>& cells, const std::string& digits,
+                          const std::vector<ErasedRule>& rules, const std::string& today, std::string& why) {
+    if (scanned.width != page.width || scanned.height != page.height) return false;
+    if (cells.size() != digits.size() || digits.size() != kDateLength - kHanPlaces.size() || digits.compare(0, 2, "20") != 0) return false;
+    // The rows a rule took: within a rule's stretch, those dark across the whole of a digit's cell on
+    // the page as scanned (a long rule lies a little aslant, its stretch taller than its rows), with a
+    // row either side for their grey edges.
+    std::vector<bool> masked(static_cast<std::size_t>(page.height), false);
+    for (const ErasedRule& r : rules)
+        for (const InkBlob& c : cells) {
+            if (r.right - r.left <= 4 * (r.bottom - r.top) || r.left >= c.right || r.right <= c.left) continue;
+            for (int y = std::max(1, r.top - 1); y < std::min(scanned.height - 1, r.bottom + 1); ++y) {
+                int dark = 0;
+                for (int x = c.left; x < c.right; ++x) dark += scanned.pixels[static_cast<std::size_t>(y) * scanned.width + x] < 128 ? 1 : 0;
+                if (dark * 5 < c.Width() * 4) continue;
+                for (int m = y - 1; m <= y + 1; ++m) masked[static_cast<std::size_t>(m)] = true;
+            }
+        }
+    // The other last digits of the year that would leave the date neither far from this year nor
+    // still to come.
+    std::string yearNeighbours;
+    for (char d = '0'; d <= '9'; ++d) {
+        std::string other = digits.substr(2);
+        if (d == other[1]) continue;
+        other[1] = d;
+        if (Plausible(other) && !YearFarFromToday(other, today) && !DateStillToCome(other, today)) yearNeighbours += d;
+    }
+    // Each cell taken whole: the ink of a digit beyond the rule stands apart from its cell's (the
+    // rule's ink between them erased), so the cell grows over the rule and any ink in its columns.
+    std::vector<InkBlob> whole = cells;
+    for (InkBlob& c : whole) {
+        const auto inked = [&](int y) {
+            for (int x = c.left; x < c.right; ++x)
+                if (page.pixels[static_cast<std::size_t>(y) * page.width + x] < 128) return true;
+            return false;
+        };
+        const int reach = c.Height() / 2;
+        for (int step = 0; step < reach && c.top > 0 && (masked[static_cast<std::size_t>(c.top - 1)] || inked(c.top - 1)); ++step) --c.top;
+        for (int step = 0; step < reach && c.bottom < page.height && (masked[static_cast<std::size_t>(c.bottom)] || inked(c.bottom)); ++step) ++c.bottom;
+        while (c.top < c.bottom && masked[static_cast<std::size_t>(c.top)] && !inked(c.top)) ++c.top;
+        while (c.bottom > c.top && masked[static_cast<std::size_t>(c.bottom - 1)] && !inked(c.bottom - 1)) --c.bottom;
+    }
+    std::vector<std::size_t> witnesses{0, 1}, open;
+    for (std::size_t k = 2; k < cells.size(); ++k) {
+        if (!RuleThrough(rules, cells[k])) {
+            witnesses.push_back(k);
+            continue;
+        }
+        const CellsReading alone = ReadCellsApart(latin, gapped, {cells[k]}, "0123456789");
+        if (alone.complete && alone.text == digits.substr(k, 1) && alone.lowest >= kConfidentApart) {
+            witnesses.push_back(k);
+        } else {
+            open.push_back(k);
+        }
+    }
+    for (const std::size_t k : open) {
+        // The year's last digit read 6 can be no other than a 5 when a year one on either side of this
+        // one is all a date may have that is not still to come: the bowl of a 6 closes its left side,
+        // and outside the rule's rows that must show where a 5 is open.
+        if (k == 3 && digits[k] == '6' && yearNeighbours == "5" && SixNotFive(page, whole[k], masked)) continue;
+        // A rule across a digit's middle hides what tells the closed shapes apart (the waist of an 8,
+        // the top of a 6's bowl, where a 5's stem meets its bowl): no glyph of it is compared there.
+        const InkBlob& c = whole[k];
+        bool middleHidden = false;
+        for (int y = c.top + 40 * c.Height() / 100; y < c.top + 60 * c.Height() / 100; ++y) middleHidden = middleHidden || masked[static_cast<std::size_t>(y)];
+        if (middleHidden) {
+            why = "; its " + std::to_string(k + 1) + "th digit's middle under the rule";
+            return false;
+        }
+        double same = 1, other = 1;
+        for (const std::size_t w : witnesses) {
+            const double unlike = MaskedUnlikeness(page, whole[k], whole[w], masked);
+            (digits[w] == digits[k] ? same : other) = std::min(digits[w] == digits[k] ? same : other, unlike);
+        }
+        if (same > kLikeGlyph || other < kUnlikeFactor * same || other < kUnlikeGlyph) {
+            why = "; its " + std::to_string(k + 1) + "th digit unlike a witness";
+            return false;
+        }
+    }
+    return true;
+}
+
 FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& original, const PageText& text,
                           const Zone& zone, const std::vector<ErasedRule>& rules, std::string& why) {
     FieldReading date;
@@ -631,8 +835,9 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         const platform::image::GreyImage gapped = CleanedZone(original, zone);
         const PageText gappedText(gapped, text.Form(), text.Monitor());
         const CellsReading gap = ReadCellsApart(latin, gappedText, digitCells, "0123456789");
-        if (!gap.complete || gap.text != digits || gap.lowest < kConfidentApart) {
-            why = "the digits read \"" + gap.text + "\" without the rule they were printed over";
+        if ((!gap.complete || gap.text != digits || gap.lowest < kConfidentApart) &&
+            !CrossedDigitsSettled(latin, gappedText, inkText.Page(), original.Page(), digitCells, digits, rules, Today(), why)) {
+            why = "the digits read \"" + gap.text + "\" without the rule they were printed over" + why;
             date.confidence = std::min(date.confidence, gap.lowest) / 2;
             return date;
         }

@@ -886,6 +886,57 @@ void ConfirmNumberUnderBar(tesseract::TessBaseAPI& latin, const PageText& text, 
     v.why.clear();
 }
 
+// The invoice number read alike on its line, every digit above the bar, and apart in its cells, left
+// doubtful only because a cell's glyph stood unconfirmed: a cell where the strip's reader saw two
+// characters (a glyph it split) is read alone on clean paper, and must give the line's digit there,
+// surely; a glyph with no print of its digit among the number's own (its one 5, a noisy 8 unlike its
+// other 8) may find one among the code's glyphs read surely (`fellows`), from the same printer in the
+// same face and size; a dot of toner beside a digit is left out of its cells. The whole must then agree
+// as any value's readings must. Not for a number printed over a rule, nor one whose cells read apart
+// give other characters or another count of them.
+void ConfirmNumberByCodePrints(tesseract::TessBaseAPI& latin, const PageText& text, const ErasedRules& erased, Value& v,
+                               const std::vector<ValueGlyphs>& fellows) {
+    if (!v.found || !v.reading.doubtful || !v.apart || v.why == kBelowTheBar || !erased.Crossing(v.word).empty()) return;
+    std::vector<InkBlob> cells = v.apart->cells;
+    CellsReading again = v.apart->reading;
+    // A dot of toner beside a digit, a cell of its own that read nothing, is left out.
+    const std::vector<InkBlob> withoutDot = StraySpeckDropped(cells, v.word.symbols);
+    if (!withoutDot.empty() && again.characters.size() == cells.size() && again.confidence.size() == cells.size() &&
+        again.crowded.size() == cells.size()) {
+        std::size_t k = 0;
+        while (k < withoutDot.size() && SameCells({cells[k]}, {withoutDot[k]})) ++k;
+        if (!again.characters[k].empty() || again.crowded[k]) return;
+        again.characters.erase(again.characters.begin() + static_cast<long>(k));
+        again.confidence.erase(again.confidence.begin() + static_cast<long>(k));
+        again.crowded.erase(again.crowded.begin() + static_cast<long>(k));
+        again.Recount();
+        cells = withoutDot;
+    }
+    if (v.word.text != v.reading.value || again.text != v.reading.value || cells.size() != v.word.symbols.size() ||
+        again.strayOutside || again.characters.size() != cells.size() || !CellsFitCharacters(cells, again.text))
+        return;
+    std::vector<std::string> first;
+    for (const Symbol& c : v.word.symbols) {
+        if (c.confidence < kConfidentCharacter) return;
+        first.push_back(c.text);
+    }
+    // A cell where the strip's reader saw two characters (a glyph it split) is read alone on clean
+    // paper: one character there, the line's, surely, and the cell stands as any other.
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (k >= again.crowded.size() || !again.crowded[k]) continue;
+        const CellsReading alone = ReadCellsApart(latin, text, {cells[k]}, kDigits);
+        if (!alone.complete || alone.strayOutside || alone.characters.size() != 1 || alone.characters.front() != first[k] ||
+            alone.crowded.front() || alone.confidence.front() < kConfidentCharacter)
+            continue;
+        again.crowded[k] = false;
+        again.confidence[k] = alone.confidence.front();
+    }
+    std::string why;
+    if (!ReadingsAgree(text.Page(), cells, first, again, false, why, fellows)) return;
+    v.reading.doubtful = false;
+    v.why.clear();
+}
+
 // A taxpayer number still doubtful, read again from its cells (see TaxpayerIdFromCells): the cells'
 // reading takes the line's place, sure, where the page's glyphs confirm it character by character.
 // Otherwise, where the line's reading fails the check character and the cells' holds it, the cells'
@@ -1158,6 +1209,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
             for (const Symbol& c : codeValue.word.symbols) codePrint[0].symbols.push_back(c.text);
         }
         ConfirmNumberUnderBar(latin, valueText, erased, numberValue, codePrint);
+        ConfirmNumberByCodePrints(latin, valueText, erased, numberValue, codePrint);
     }
     reading.number = numberValue.reading;
     // The number's window reaches down to the date's line, which read in digits alone ("2026年05月19日"

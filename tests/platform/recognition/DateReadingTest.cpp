@@ -163,13 +163,15 @@ TEST_F(DatesOfKindPages, ANeedlePrintedDateIsDoubtful) {
 // losing a stroke to it cannot make (a 2 whose foot stands on it), the date is sure (print-shift 2934);
 // so it is where the rule ran along the tops of a 6 whose bowl closes its left side, which no 5 that
 // lost its bar does (print-shift 6004), and of 1s standing upright, which no 7's stem does (6029);
-// a 6 the rule ran through, read as a 0 in its line (print-shift 2907), is not.
+// a 6 the rule ran through, read as a 0 in its line (print-shift 2907), is not. Digits the rule ran
+// through that read otherwise without its ink are settled by their glyphs outside its rows, like the
+// century's 2 and 0 (print-shift 14046, 20010).
 TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     const struct {
         unsigned seed;
         bool sure;
-    } pagesRead[] = {{2934, true}, {6004, true}, {6029, true}, {2907, false}};
+    } pagesRead[] = {{2934, true}, {6004, true}, {6029, true}, {2907, false}, {14046, true}, {20010, true}};
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const FieldReading date = ReadKindPage("print-shift", p.seed, page).date;
@@ -257,7 +259,9 @@ TEST_F(DoubtfulDates, ADateOverTheFrameRuleIsNeverWrongAndSure) {
         const char* date;
         int cjkFont, font, placedX, placedY;
     } placements[] = {{"260412", 0, 0, 0, 44}, {"261130", 0, 3, 40, 52}, {"260607", 1, 0, -30, 58}, {"250728", 0, 4, 20, 66},
-                      {"260915", 1, 3, 0, 72}, {"261026", 0, 0, 60, 78}};
+                      {"260915", 1, 3, 0, 72}, {"261026", 0, 0, 60, 78},
+                      // A 5 of the year's last place, its bar or its open side under the rule, is no 6.
+                      {"250805", 0, 0, 0, 46}, {"251105", 0, 0, 0, 54}, {"250620", 1, 3, 0, 60}, {"251020", -1, 3, 0, 66}};
     for (const auto& p : placements) {
         const FieldReading date =
             ReadDateOf(Page({"", p.date, p.cjkFont, p.font, false, 0, 1.0, 0, 0, 0, false, 128, 0, 254, p.placedX, p.placedY}));
