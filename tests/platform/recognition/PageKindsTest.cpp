@@ -98,8 +98,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
 // on the page with it and opened into one on the copy without it, so that every reading gave "26.46",
 // which the tax fits as well as "26.45"; page 22166: a seller's twenty-character number in a bold
 // face whose J was read as a 3 in its line and apart alike, its glyph within a loose measure of the
-// number's own 3).
-constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625, 3170, 5127, 22166};
+// number's own 3; page 23557: the same in another number).
+constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625, 3170, 5127, 22166, 23557};
 
 std::vector<std::string> KindNames() {
     std::vector<std::string> names;
