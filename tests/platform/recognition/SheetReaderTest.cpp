@@ -355,8 +355,11 @@ TEST_F(Scored, ASheetWhoseCodeNumberAndAmountAreHiddenIsStillRead) {
     ASSERT_EQ(engine->Recognise(record.data()), kRecognised) << engine->LastError();
     const unsigned doubt = engine->DoubtfulFields();
     for (int hidden : {kFieldCode, kFieldNumber, kFieldAmount}) EXPECT_NE(doubt >> hidden & 1u, 0u) << hidden;
-    for (const Truth& t : Fields(page))
-        if ((doubt >> t.flag & 1u) == 0) EXPECT_EQ(Text(record, t.field), t.value) << t.name << " is sure";
+    for (const Truth& t : Fields(page)) {
+        if ((doubt >> t.flag & 1u) == 0) {
+            EXPECT_EQ(Text(record, t.field), t.value) << t.name << " is sure";
+        }
+    }
     EXPECT_EQ(Text(record, rr::kDate), page.date);
     std::array<std::uint8_t, kCipherAreaSize> area{};
     ASSERT_TRUE(engine->DecodedCipherArea(area.data()));
