@@ -76,6 +76,8 @@ struct Finding {
 // Print-shift 17036: the date printed with a rule through its digits' tops, the hook of the year's 6
 // ending on the rule above the right of its bowl and joined to it across the rule: 2026 read as 2020
 // (drawn on 2026-12-15 and -16; other days draw another date).
+// One-bit 22602: the tax 0.41 in a mono face whose 1's hairline stem the threshold broke into dots,
+// its flag and foot read as a 2 in its line and apart alike, a cent off the amount's tax as lines may be.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -85,7 +87,7 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"photocopy", 287}, {"salt-pepper", 2024}, {"needles", 2023},
                                  {"dpi-300", 44},    {"one-bit", 52},    {"faded", 3628},    {"print-shift", 3614}, {"dpi-300", 2573},
                                  {"clean", 4402}, {"upside-down", 9012}, {"print-shift", 10419}, {"dpi-300", 11051},
-                                 {"dpi-300", 10006}, {"one-bit", 13005}, {"print-shift", 17036}};
+                                 {"dpi-300", 10006}, {"one-bit", 13005}, {"print-shift", 17036}, {"one-bit", 22602}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
