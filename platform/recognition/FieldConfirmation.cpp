@@ -860,4 +860,25 @@ bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyp
     return true;
 }
 
+std::vector<int> GlyphPieces(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells) {
+    const int threshold = InkThreshold(cells);
+    std::vector<int> out;
+    for (const InkBlob& cell : cells) {
+        const Glyph g = GlyphOf(page, cell, threshold);
+        int pieces = 0;
+        Pix* dark = g.ink > 0 ? PixOf(g.dark, g.width, g.height) : nullptr;
+        Pix* pix = dark != nullptr ? pixDilateBrick(nullptr, dark, 3, 3) : nullptr;
+        pixDestroy(&dark);
+        if (pix != nullptr) {
+            if (Boxa* boxes = pixConnCompBB(pix, 8)) {
+                pieces = boxaGetCount(boxes);
+                boxaDestroy(&boxes);
+            }
+            pixDestroy(&pix);
+        }
+        out.push_back(pieces);
+    }
+    return out;
+}
+
 }  // namespace platform::recognition

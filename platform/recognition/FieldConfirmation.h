@@ -156,4 +156,8 @@ bool UnderBarCharactersSettled(const platform::image::GreyImage& page, const std
 bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyphs& id, const std::vector<ValueGlyphs>& fellows,
                          const std::vector<ValueGlyphs>& sums = {});
 
+// For each cell, how many pieces (8-connected) its glyph's ink falls into once gaps of up to two pixels
+// between them are closed.
+std::vector<int> GlyphPieces(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells);
+
 }  // namespace platform::recognition

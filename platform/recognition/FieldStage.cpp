@@ -123,6 +123,20 @@ bool TrailingStubDropped(std::vector<InkBlob>& cells, CellsReading& apart) {
     return true;
 }
 
+// Each digit is printed in one stroke (a dotted 0 in two). Noise or a threshold may break a stroke once
+// and leave the digit's shape, but ink that stays in three pieces or more with its gaps of two pixels
+// closed has lost strokes: a 1 whose hairline stem fell apart into dots leaves a flag and a foot that
+// read as a 2.
+bool DigitsWhole(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& symbols) {
+    if (cells.size() != symbols.size()) return true;
+    const std::vector<int> pieces = GlyphPieces(page, cells);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const std::string& s = symbols[k];
+        if (s.size() == 1 && std::isdigit(static_cast<unsigned char>(s[0])) && pieces[k] > (s[0] == '0' ? 3 : 2)) return false;
+    }
+    return true;
+}
+
 // A sum's word (`near`) whose reading took its signs amiss (a point read as a digit, as a "-" or
 // twice, the "¥" as a digit) made again from its cells as they read apart (`apart`, a sum): each
 // digit's cell must hold exactly one character of the word's reading, the digit read apart. The
@@ -533,6 +547,12 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             return v;
         }
         v.why.clear();
+    }
+    // Two readings alike are no witness for a broken print: both read what is left of it.
+    if (nearly != nullptr && !DigitsWhole(text.Page(), ink.cells, first)) {
+        v.reading.doubtful = true;
+        v.why = "a digit's ink in more pieces than its print has";
+        return v;
     }
     // A value printed over a rule was read with the rule erased, and with it any stroke of its own
     // that lay along the rule (the bar of a 7 read as a 1): where ink ended on the rule inside a

@@ -80,6 +80,8 @@ struct Finding {
 // alike, its glyph within a loose measure of the number's 3 and much nearer the number's own J.
 // One-bit 24157: the amount's serifed 1, no other 1 or 4 in the amount, read as a 4 in its line and
 // apart alike, its glyph much nearer the buyer number's 1s than any 4 printed there.
+// One-bit 22602: the tax 0.41 in a mono face whose 1's hairline stem the threshold broke into dots,
+// its flag and foot read as a 2 in its line and apart alike, a cent off the amount's tax as lines may be.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -89,7 +91,7 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"photocopy", 287}, {"salt-pepper", 2024}, {"needles", 2023},
                                  {"dpi-300", 44},    {"one-bit", 52},    {"faded", 3628},    {"print-shift", 3614}, {"dpi-300", 2573},
                                  {"clean", 4402}, {"upside-down", 9012}, {"print-shift", 10419}, {"dpi-300", 11051},
-                                 {"dpi-300", 10006}, {"one-bit", 13005}, {"print-shift", 17036},
+                                 {"dpi-300", 10006}, {"one-bit", 13005}, {"print-shift", 17036}, {"one-bit", 22602},
                                  {"dpi-200", 24039}, {"one-bit", 24157}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
@@ -98,8 +100,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
 // on the page with it and opened into one on the copy without it, so that every reading gave "26.46",
 // which the tax fits as well as "26.45"; page 22166: a seller's twenty-character number in a bold
 // face whose J was read as a 3 in its line and apart alike, its glyph within a loose measure of the
-// number's own 3; page 23557: the same in another number).
-constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625, 3170, 5127, 22166, 23557};
+// number's own 3; pages 23557 and 23739: the same in other numbers).
+constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625, 3170, 5127, 22166, 23557, 23739};
 
 std::vector<std::string> KindNames() {
     std::vector<std::string> names;
