@@ -288,31 +288,45 @@ std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, con
     std::vector<Glyph> glyphs;
     for (const InkBlob& c : cells) glyphs.push_back(GlyphOf(page, c, threshold));
     const std::size_t n = cells.size();
-    std::vector<double> unlike(n * n, 1.0);
-    for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = i + 1; j < n; ++j)
-            if (!symbols[i].empty() && !symbols[j].empty()) unlike[i * n + j] = unlike[j * n + i] = Unlikeness(glyphs[i], glyphs[j]);
+    // Only the distances that can matter are measured (a value's glyphs with the fellows' make
+    // thousands of pairs): two glyphs whose ink differs by more than a share cannot come nearer.
+    std::vector<double> unlike(n * n, -1.0);
+    const auto distance = [&](std::size_t i, std::size_t j) {
+        double& d = unlike[i * n + j];
+        if (d < 0) d = unlike[j * n + i] = Unlikeness(glyphs[i], glyphs[j]);
+        return d;
+    };
+    const auto inkApart = [&](std::size_t i, std::size_t j) {
+        const int a = glyphs[i].ink, b = glyphs[j].ink;
+        return a + b == 0 ? 1.0 : std::abs(a - b) / static_cast<double>(a + b);
+    };
     for (std::size_t i = 0; i < n; ++i) {
         if (symbols[i].empty()) continue;
-        double nearestSame = 2.0;
         double nearestOther = 2.0;
         std::size_t other = n;
         for (std::size_t j = 0; j < n; ++j) {
-            if (j == i || symbols[j].empty()) continue;
-            const double d = unlike[i * n + j];
-            if (symbols[j] == symbols[i]) {
-                nearestSame = std::min(nearestSame, d);
-            } else if (d < nearestOther) {
-                nearestOther = d;
-                other = j;
-            }
+            if (j == i || symbols[j].empty() || symbols[j] == symbols[i] || inkApart(i, j) > kAlikeGlyphs) continue;
+            const double d = distance(i, j);
+            if (d < nearestOther) nearestOther = d, other = j;
         }
-        // Within `kOneGlyph` only two prints of one symbol come: one of the two was misread. A glyph
-        // that stands markedly nearer one read as another symbol than its own symbol's nearest print
-        // (a J read as a 3, 0.09 from the value's J and 0.25 from its 3) is a print of that other
-        // symbol: it was misread, not the one it stands near.
-        if (other < n && nearestOther <= kOneGlyph) out[i] = out[other] = true;
-        if (other < n && nearestSame < 1.0 && nearestOther <= kAlikeGlyphs && 2 * nearestOther <= nearestSame) out[i] = true;
+        if (other == n || nearestOther > kAlikeGlyphs) continue;
+        // Within `kOneGlyph` only two prints of one symbol come: one of the two was misread.
+        if (nearestOther <= kOneGlyph) {
+            out[i] = out[other] = true;
+            continue;
+        }
+        // A glyph that stands markedly nearer one read as another symbol than its own symbol's
+        // nearest print (a J read as a 3, 0.09 from the value's J and 0.25 from its 3) is a print of
+        // that other symbol: it was misread, not the one it stands near.
+        bool ownPrint = false, ownNear = false;
+        for (std::size_t j = 0; j < n && !ownNear; ++j) {
+            if (j == i || symbols[j] != symbols[i]) continue;
+            if (ownPrint && inkApart(i, j) >= 2 * nearestOther) continue;
+            const double d = distance(i, j);
+            ownPrint = ownPrint || d < 1.0;
+            ownNear = d < 2 * nearestOther;
+        }
+        if (ownPrint && !ownNear) out[i] = true;
     }
     return out;
 }
