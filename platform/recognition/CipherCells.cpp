@@ -687,6 +687,18 @@ bool CheckSettles(const CipherCheck& check, bool checked, const std::string& cip
     return true;
 }
 
+// Whether the check fails for every symbol but the one shown in cell `k` of `cipher`: a misreading of
+// that cell alone would be caught.
+bool CheckSinglesOut(const CipherCheck& check, const std::string& cipher, std::size_t k) {
+    for (const char* s = kCipherSymbols; *s != 0; ++s) {
+        if (*s == cipher[k]) continue;
+        std::string other = cipher;
+        other[k] = *s;
+        if (check(other)) return false;
+    }
+    return true;
+}
+
 // Cells below the bar whose line reading a second reading by another method agrees with (read alone,
 // or its glyph) lean on the check as well: the cipher is sure when they are its only doubtful cells,
 // they and the cells leaning already are few, the check holds, and it fails for every other symbol in
@@ -701,12 +713,7 @@ bool CheckSettlesDoubt(const CipherCheck& check, bool checked, const SheetReadin
     const std::string& cipher = reading.cipher.value;
     if (!check(cipher) || (!leaning.empty() && !CheckSettles(check, checked, cipher, leaning))) return false;
     for (std::size_t k : agreed)
-        for (const char* s = kCipherSymbols; *s != 0; ++s) {
-            if (*s == cipher[k]) continue;
-            std::string other = cipher;
-            other[k] = *s;
-            if (check(other)) return false;
-        }
+        if (!CheckSinglesOut(check, cipher, k)) return false;
     return true;
 }
 
@@ -738,14 +745,7 @@ bool CheckSettlesLoneCell(const CipherCheck& check, bool checked, const SheetRea
     for (std::size_t k = 0; k < reading.cells.size(); ++k)
         if (k != lone && reading.cells[k].confidence < kConfidentCipherCell) return false;
     const std::string& cipher = reading.cipher.value;
-    if (!check(cipher)) return false;
-    for (const char* s = kCipherSymbols; *s != 0; ++s) {
-        if (*s == cipher[lone]) continue;
-        std::string other = cipher;
-        other[lone] = *s;
-        if (check(other)) return false;
-    }
-    return true;
+    return check(cipher) && CheckSinglesOut(check, cipher, lone);
 }
 
 // A band of rows of ink without the long thin stretch at either end that is no part of a row of
