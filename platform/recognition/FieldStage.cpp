@@ -1207,6 +1207,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     };
     platform::image::GreyImage unruled = text.Page();
     const ErasedRules erased{&text, eraseRules(unruled, {codeWindow, numberWindow, amountWindow, taxWindow, dateWindow})};
+    RuleCrossingStubsErased(unruled, erased.rules, 2, {amountWindow, taxWindow});
     const PageText valueText(unruled, form, models.monitor);
     WindowWords valueWords(latin, valueText);
     const Value codeValue = ReadValue(latin, valueText, valueWords, codeWindow, kDigits, code, {}, nullptr, 0, 1 << 30, nullptr, &erased);

@@ -277,6 +277,71 @@ std::vector<ErasedRule> EraseFormRules(GreyImage& page, const Zone& zone, const 
     return erased;
 }
 
+void RuleCrossingStubsErased(GreyImage& page, const std::vector<ErasedRule>& rules, int reach,
+                             std::initializer_list<Zone> windows) {
+    const auto inside = [&](int x, int y) {
+        return std::any_of(windows.begin(), windows.end(), [&](const Zone& w) { return x >= w.left && x < w.Right() && y >= w.top && y < w.Bottom(); });
+    };
+    for (const ErasedRule& upright : rules) {
+        if (upright.right - upright.left >= upright.bottom - upright.top) continue;
+        for (const ErasedRule& across : rules) {
+            if (across.right - across.left < across.bottom - across.top) continue;
+            if (across.left > upright.right || across.right < upright.left || upright.top > across.bottom || upright.bottom < across.top) continue;
+            const int left = std::max(1, upright.left - 1), right = std::min(page.width - 1, upright.right + 1);
+            const int top = std::max(1, across.top - reach), bottom = std::min(page.height - 1, across.bottom + reach);
+            if (right - left < 1 || bottom - top < 1 || !inside((left + right) / 2, (across.top + across.bottom) / 2)) continue;
+            // The paper's grey around the crossing (its rules erased, most of it is paper).
+            std::vector<std::uint8_t> around;
+            for (int y = std::max(0, top - 8); y < std::min(page.height, bottom + 8); ++y)
+                for (int x = std::max(0, left - 8); x < std::min(page.width, right + 8); ++x)
+                    around.push_back(page.pixels[static_cast<std::size_t>(y) * page.width + x]);
+            std::nth_element(around.begin(), around.begin() + static_cast<long>(around.size() / 2), around.end());
+            const int paper = around[around.size() / 2];
+            // Ink generously: a faint bridge to a character's stroke keeps the stub.
+            const int threshold = paper - 40;
+            const int w = right - left + 2, h = bottom - top + 2;  // the place and a pixel round it
+            const auto at = [&](int x, int y) -> std::uint8_t& { return page.pixels[static_cast<std::size_t>(y) * page.width + x]; };
+            std::vector<char> seen(static_cast<std::size_t>(w) * h, 0);
+            for (int y0 = top; y0 < bottom; ++y0)
+                for (int x0 = left; x0 < right; ++x0) {
+                    if (at(x0, y0) > threshold || seen[static_cast<std::size_t>(y0 - top + 1) * w + (x0 - left + 1)]) continue;
+                    std::vector<std::pair<int, int>> piece{{x0, y0}}, todo{{x0, y0}};
+                    seen[static_cast<std::size_t>(y0 - top + 1) * w + (x0 - left + 1)] = 1;
+                    bool reachesOut = false;
+                    while (!todo.empty()) {
+                        const auto [x, y] = todo.back();
+                        todo.pop_back();
+                        if (x < left || x >= right || y < top || y >= bottom) {
+                            reachesOut = true;
+                            continue;
+                        }
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const int nx = x + dx, ny = y + dy;
+                                char& s = seen[static_cast<std::size_t>(ny - top + 1) * w + (nx - left + 1)];
+                                if (s || at(nx, ny) > threshold) continue;
+                                s = 1;
+                                piece.push_back({nx, ny});
+                                todo.push_back({nx, ny});
+                            }
+                    }
+                    // Ink that does not touch the crossing itself is no part of it (a sum's point beside it).
+                    const bool onCrossing = std::any_of(piece.begin(), piece.end(), [&](const std::pair<int, int>& p) {
+                        return p.first >= upright.left && p.first < upright.right && p.second >= across.top && p.second < across.bottom;
+                    });
+                    if (reachesOut || !onCrossing) continue;
+                    // The stub and its grey edge.
+                    for (const auto& [x, y] : piece)
+                        for (int dy = -1; dy <= 1; ++dy)
+                            for (int dx = -1; dx <= 1; ++dx) {
+                                const int nx = x + dx, ny = y + dy;
+                                if (nx >= left && nx < right && ny >= top && ny < bottom && at(nx, ny) < paper) at(nx, ny) = static_cast<std::uint8_t>(paper);
+                            }
+                }
+        }
+    }
+}
+
 bool NoStrokeLostToRules(const std::vector<ErasedRule>& crossing, const Word& word, const std::vector<InkBlob>& cells, bool twoFromThree) {
     if (cells.empty() || cells.size() != word.symbols.size()) return false;
     for (const ErasedRule& r : crossing) {

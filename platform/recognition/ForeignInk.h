@@ -5,6 +5,7 @@
 // before the blobs are taken.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,16 @@ struct ErasedRule {
 // the stretches erased, each rule's once, with the places where ink ended on them.
 std::vector<ErasedRule> EraseFormRules(platform::image::GreyImage& page, const Zone& zone, const std::vector<int>& rows,
                                        const std::vector<int>& columns, int length, int play, int thickest);
+
+// Where an upright rule of the form meets one across, each rule's erasing leaves ink of the other
+// there (ink going on from both of its sides, as a character's stroke crossing it would): a stub
+// about as wide as the upright rule is left, which the sums' cells read apart as a point or a stroke
+// of their own. Ink lying wholly near such a crossing, in the upright rule's columns and within
+// `reach` rows of the rule across and touching the crossing itself, is of the rules and goes too; ink
+// reaching out of there (a character's stroke touching the crossing) stays, and so does ink beside
+// the crossing that does not touch it. Only crossings inside `windows` are looked at.
+void RuleCrossingStubsErased(platform::image::GreyImage& page, const std::vector<ErasedRule>& rules, int reach,
+                             std::initializer_list<Zone> windows);
 
 // Where a line read with the rules it was printed over says otherwise (a rule through a line leads
 // the reading astray, or loses it), what the rule may have taken decides. A straight stroke lying

@@ -69,6 +69,11 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // A photocopy's sums read once more on their lines left digits in question of which the sums
         // hold no other print: prints of them in a taxpayer number whose check holds settle them.
         {"photocopy", 14020, "questioned digits, prints of a checked taxpayer number's"},
+        // The tax printed across the form's upright rule just under a rule across: where the two
+        // rules cross, each one's erasing left the other's ink, a stub between the tax's digits that
+        // its cells read apart as a second point, or as a character of its own.
+        {"placed", 21002, "the rules' crossing left between the tax's digits"},
+        {"print-shift", 21019, "the rules' crossing left between the tax's digits"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;

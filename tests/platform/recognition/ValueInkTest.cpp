@@ -170,6 +170,60 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Where an upright rule of the form crosses one across, each rule's erasing leaves the other's ink
+// there, a stub between the value's characters that its cells would take for a character of its
+// own: the stub goes, while a character's stroke touching the crossing and a point beside it stay.
+struct CrossingCase {
+    const char* name;
+    int column;                      // the upright rule's first column
+    std::vector<BesideMark> marks;   // besides the rules
+    int cells;                       // the value's cells afterwards (-1: not looked at)
+    int inkAtX, inkAtY;              // a pixel to look at afterwards
+    bool inkThere;                   // whether it is still ink
+};
+
+void PrintTo(const CrossingCase& c, std::ostream* os) { *os << c.name; }
+
+class RuleCrossings : public ::testing::TestWithParam<CrossingCase> {};
+
+TEST_P(RuleCrossings, OnlyTheRulesOwnStubGoes) {
+    const CrossingCase& c = GetParam();
+    std::vector<BesideMark> marks = c.marks;
+    marks.push_back({0, kMiddle - 1, 500, 3});
+    marks.push_back({c.column, 0, 3, 120});
+    platform::image::GreyImage page = RingValuePage(marks);
+    rec::Zone zone;
+    zone.width = page.width, zone.height = page.height;
+    const std::vector<rec::ErasedRule> erased = rec::EraseFormRules(page, zone, {kMiddle}, {c.column + 1}, 100, 6, 5);
+    ASSERT_EQ(erased.size(), 2U);
+    rec::RuleCrossingStubsErased(page, erased, 2, {zone});
+    EXPECT_EQ(page.pixels[static_cast<std::size_t>(c.inkAtY) * page.width + c.inkAtX] < 128, c.inkThere);
+    const rec::FormPlacement form;
+    const rec::PageText text(page, form);
+    rec::Word word;
+    word.left = kLeft, word.top = kTop, word.right = kLeft + (kCount - 1) * kPitch + kWidth, word.bottom = kTop + kHeight;
+    const rec::ValueInk ink = rec::ValueCells(page, text, word);
+    if (c.cells < 0) return;
+    EXPECT_FALSE(ink.foreign) << ink.why;
+    EXPECT_EQ(ink.cells.size(), static_cast<std::size_t>(c.cells));
+}
+
+// The upright rule a few pixels past the value's last character, within the room its cells are looked for in.
+constexpr int kLastRight = kLeft + (kCount - 1) * kPitch + kWidth, kPastColumn = kLastRight + 8;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RuleCrossings,
+    ::testing::Values(CrossingCase{"rules crossing past the last character", kPastColumn, {}, kCount, kPastColumn + 1, kMiddle, false},
+                      CrossingCase{"a character's stroke reaching the crossing", kPastColumn, {{kLastRight, kMiddle - 5, kPastColumn - kLastRight + 1, 3}}, -1,
+                                   kPastColumn + 1, kMiddle, true},
+                      CrossingCase{"a point beside the crossing", kPastColumn, {{kPastColumn - 5, kMiddle + 4, 3, 3}}, -1,
+                                   kPastColumn - 4, kMiddle + 5, true}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
 // Where ink ended on a rule inside a value, the rule may have taken a straight stroke of a character
 // with it: only the characters such a loss makes (a 1 from a 7, a 7 from a 2, a 3 or a 6 from a 5, a
 // 4 from a 9) must be read again with the rule; a rule along the characters' foot takes only a foot
