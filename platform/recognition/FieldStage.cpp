@@ -1030,6 +1030,14 @@ void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnr
     if (!TaxFitsAmount(amount.value, tax.value)) amount.doubtful = tax.doubtful = true;
 }
 
+// A sum printed over a rule of the form may have lost ink to the rule's erasing in a way none of its
+// own checks tells (a 0 whose foot went with a rule along the line's foot, read as a 9 twice alike):
+// its partner is the one witness left against it. Where the partner was not found, such a sum stays
+// doubtful however surely its readings agree.
+void RuledSumWithoutPartnerDoubted(const ErasedRules& erased, const Value& value, const Value& partner, FieldReading& field) {
+    if (value.found && !partner.found && !erased.Crossing(value.word).empty()) field.doubtful = true;
+}
+
 // A digit of a sum a rule across it was erased from, a print of a fellow's glyph of that digit in the
 // rows the rule left it (see PrintOfFellowBesideRules).
 bool PrintBesideRules(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
@@ -1332,6 +1340,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     };
     MoneyChecks(amountValue, taxValue, unread(amountValue, taxValue, amountSide, amountWindow, 0, middle),
                 unread(taxValue, amountValue, taxSide, taxWindow, middle, 1 << 30), reading.amount, reading.tax);
+    RuledSumWithoutPartnerDoubted(erased, amountValue, taxValue, reading.amount);
+    RuledSumWithoutPartnerDoubted(erased, taxValue, amountValue, reading.tax);
     // On a photocopy a toner speck clinging to a digit can make both readings take it for another (a
     // "1" with a speck on its stem read as "4" twice), and so can a stroke erased with a rule (a 2
     // without its foot read as "7"): there the code and the number, and the amount and the tax, are
