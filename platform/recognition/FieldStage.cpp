@@ -711,9 +711,10 @@ Fellows ComparedWithWitnesses(const platform::image::GreyImage& page, const InkB
 }
 
 // Photocopy characters in question (see ReadFields): each sure value of `values` read again on its line
-// with the reader's choices; a value whose letters and digits read otherwise, or one of whose letters
-// or digits is in question and looks like no other glyph read as it in the values given, becomes
-// doubtful. The signs of a sum ("¥", ".", "-") are not questioned. A value whose check character
+// with the reader's choices; a value whose letters and digits read otherwise (a number whose check
+// holds but in one character, which is then in question: OneCharacterReadOtherwise), or one of whose
+// letters or digits is in question and looks like no other glyph read as it in the values given,
+// becomes doubtful. The signs of a sum ("¥", ".", "-") are not questioned. A value whose check character
 // holds (`checkCovers`) may leave one character in question that no other glyph is read as (see
 // CheckLeavesOneOpen).
 struct QuestionedValue {
@@ -777,7 +778,8 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
                 rival = rival || (std::isalnum(static_cast<unsigned char>(s.alternatives[k])) && s.alternativeConfidence[k] >= kPhotocopyRivalBar);
             inQuestion.push_back(rival || s.confidence < kPhotocopyDigitBar);
         }
-        if (again != lettersAndDigitsOf(w.text) && !(q.value->fromCells && AgainAsItsLineRead(again, w.text, q.value->lineRead, inQuestion))) {
+        if (again != lettersAndDigitsOf(w.text) && !(q.value->fromCells && AgainAsItsLineRead(again, w.text, q.value->lineRead, inQuestion)) &&
+            !(q.checkCovers && q.field->value == w.text && OneCharacterReadOtherwise(again, w.text, inQuestion))) {
             q.field->doubtful = true;
             continue;
         }

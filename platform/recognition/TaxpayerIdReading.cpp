@@ -136,6 +136,20 @@ bool AgainAsItsLineRead(const std::string& again, const std::string& id, const s
     return true;
 }
 
+bool OneCharacterReadOtherwise(const std::string& again, const std::string& id, std::vector<bool>& inQuestion) {
+    const std::size_t n = id.size();
+    if (n != 18 || again.size() != n || inQuestion.size() != n || !TaxpayerIdHolds(id)) return false;
+    std::size_t other = n;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (again[k] == id[k]) continue;
+        if (other != n) return false;
+        other = k;
+    }
+    if (other == n) return false;
+    inQuestion[other] = true;
+    return true;
+}
+
 namespace {
 
 // The six digits of the division: from the third character of a unified social credit code, from

@@ -57,6 +57,15 @@ void ReadUnsureCellsAgain(tesseract::TessBaseAPI& api, const PageText& text, con
 bool AgainAsItsLineRead(const std::string& again, const std::string& id, const std::vector<std::string>& lineRead,
                         std::vector<bool>& inQuestion);
 
+// A photocopy's third reading of a number whose check character holds (`id`, 18 characters) may read
+// one character otherwise where the speck that misled it lies beside or inside that character alone
+// (a Q's tail taken for noise, a J's hook closed into a 3): the two readings that agreed, and the check
+// over them, stand against it, and a speck that changed the character for them would have broken the
+// check but for one change in 31. Whether `again` is `id` but in exactly one character; that character
+// is then put in question (`inQuestion` set there, one flag per character), so that its glyph must look
+// like the page's others read as its symbol, or be the one character the check leaves open.
+bool OneCharacterReadOtherwise(const std::string& again, const std::string& id, std::vector<bool>& inQuestion);
+
 // The taxpayer number the cells read apart (`apart`) give instead of the line's reading (`line`):
 // only an 18-character number whose check character holds, or one of 20, both with the six digits of
 // a division near their start (an 18-character number may mix the two readings: in the few cells

@@ -375,4 +375,39 @@ INSTANTIATE_TEST_SUITE_P(
                       AgainCase{"ACharacterDroppedAgain", "91J", "9Q1J", {"9", "", "1", "J"}, "...", false, "..."}),
     [](const ::testing::TestParamInfo<AgainCase>& i) { return std::string(i.param.name); });
 
+
+// A photocopy's third reading of a number read surely, on its line: `left` marks the characters in
+// question after it (none before).
+struct ThirdReadingCase {
+    const char* name;
+    const char* again;
+    const char* id;
+    bool kept;
+    const char* left;
+};
+
+void PrintTo(const ThirdReadingCase& c, std::ostream* os) { *os << c.name; }
+
+class ThirdReading : public ::testing::TestWithParam<ThirdReadingCase> {};
+
+TEST_P(ThirdReading, PutsInQuestionOnlyTheOneCharacterItReadOtherwiseOfANumberWhoseCheckHolds) {
+    const ThirdReadingCase& c = GetParam();
+    std::vector<bool> inQuestion(std::string(c.id).size(), false);
+    EXPECT_EQ(rec::OneCharacterReadOtherwise(c.again, c.id, inQuestion), c.kept);
+    std::string left;
+    for (const bool q : inQuestion) left += q ? '^' : '.';
+    EXPECT_EQ(left, c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, ThirdReading,
+    ::testing::Values(ThirdReadingCase{"AQsTailTakenForNoise", "91741849B3FQ800XAR", "91741849B3FQ80QXAR", true, "..............^..."},
+                      ThirdReadingCase{"AJsHookClosed", "91300790DMPMJUK38G", "91300790DMPMJUKJ8G", true, "...............^.."},
+                      ThirdReadingCase{"TwoCharactersOtherwise", "91741849B3F080QXAQ", "91741849B3FQ80QXAR", false, ".................."},
+                      ThirdReadingCase{"ACharacterAdded", "941741849B3FQ80QXA", "91741849B3FQ80QXAR", false, ".................."},
+                      // Its first readings agreeing on a number the check refuses settle nothing.
+                      ThirdReadingCase{"ANumberWhoseCheckFails", "91741849B3FQ80QXAR", "91741849B3FQ800XAR", false, ".................."},
+                      ThirdReadingCase{"ANumberWithoutACheck", "92842007F6A535TXKBA7", "92842007F6A535JXKBA7", false, "...................."}),
+    [](const ::testing::TestParamInfo<ThirdReadingCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
