@@ -399,6 +399,51 @@ void OfferWhereReadingsDiffer(const std::vector<InkBlob>& cells, const std::vect
     v.agreedCells = std::move(agreed);
 }
 
+// A sum whose line read another number of characters than it has cells (a glyph split into two
+// digits, a "¥" read as a digit beside it), the cells read apart confidently, one digit to a cell,
+// the "¥" first and the point a dot by its shape: the cells' sum is offered, doubtful, for its glyphs
+// to read it a third time (ConfirmOfferedSum), the line's reading kept as the one its partner must
+// not fit. A sum a rule crossed (`erased`) may have lost to it the very stroke the readings disagree
+// on: its cells must read the same apart on the page with the rule, whatever the line's count.
+void OfferCellsWhereLineCountDiffers(const std::vector<InkBlob>& cells, const std::vector<std::string>& first, const CellsReading& apart,
+                                     const std::regex& pattern, const char* whitelist, Value& v, tesseract::TessBaseAPI* latin = nullptr,
+                                     const ErasedRules* erased = nullptr) {
+    const std::size_t n = cells.size();
+    const std::vector<ErasedRule> crossing = erased != nullptr ? erased->Crossing(v.word) : std::vector<ErasedRule>{};
+    if (n < 5 || (crossing.empty() && first.size() == n) || v.offeredFromCells || apart.characters.size() != n || apart.confidence.size() != n ||
+        apart.crowded.size() != n || apart.strayOutside || !apart.complete)
+        return;
+    if (apart.characters[0] != "¥" || apart.characters[n - 3] != "." || !PointShaped(cells, n - 3)) return;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::string& c = apart.characters[k];
+        if (apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return;
+        if (k != 0 && k != n - 3 && (c.size() != 1 || !std::isdigit(static_cast<unsigned char>(c[0])))) return;
+    }
+    std::smatch m;
+    if (!std::regex_match(apart.text, m, pattern) || m.size() < 2 || m[1].str() == v.reading.value) return;
+    if (!crossing.empty()) {
+        if (latin == nullptr || erased->original == nullptr) return;
+        Word read;
+        for (std::size_t k = 0; k < n; ++k) {
+            Symbol c;
+            c.text = apart.characters[k];
+            c.confidence = apart.confidence[k];
+            c.left = cells[k].left, c.top = cells[k].top, c.right = cells[k].right, c.bottom = cells[k].bottom;
+            read.Add(c);
+        }
+        const std::vector<std::string> withRules =
+            ReadApartWithRules(*latin, *erased->original, crossing, read, cells, whitelist, !RuleThroughCharacters(crossing, read));
+        if (withRules != apart.characters) return;
+    }
+    v.contested = v.reading.value;
+    v.reading.value = m[1].str();
+    v.reading.doubtful = true;
+    v.why = "read as \"" + v.word.text + "\" and apart as \"" + apart.text + "\"";
+    v.offeredFromCells = true;
+    v.apart = Value::Apart{cells, whitelist, false, apart};
+    v.agreedCells.clear();
+}
+
 // The value of a field: found by its content in its window, then read a second time from cells of
 // our own; sure only when both readings agree and nothing foreign crosses it. Where no word of the
 // window fits but one `nearly` does (a sum split by the block's reading, or whose point it lost), that
@@ -542,8 +587,12 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         if (v.partnerBound.empty()) {
             v.reading.doubtful = true;
             v.reading.confidence = std::min(v.reading.confidence, again.lowest) / 2;
-            if (nearly != nullptr && (erased == nullptr || erased->Crossing(v.word).empty()))
+            if (nearly != nullptr && (erased == nullptr || erased->Crossing(v.word).empty())) {
                 OfferWhereReadingsDiffer(ink.cells, first, firstConfidence, again, pattern, whitelist, v);
+                OfferCellsWhereLineCountDiffers(ink.cells, first, again, pattern, whitelist, v);
+            } else if (nearly != nullptr) {
+                OfferCellsWhereLineCountDiffers(ink.cells, first, again, pattern, whitelist, v, &latin, erased);
+            }
             return v;
         }
         v.why.clear();
