@@ -399,6 +399,51 @@ void OfferWhereReadingsDiffer(const std::vector<InkBlob>& cells, const std::vect
     v.agreedCells = std::move(agreed);
 }
 
+// A sum whose line read another number of characters than it has cells (a glyph split into two
+// digits, a "¥" read as a digit beside it), the cells read apart confidently, one digit to a cell,
+// the "¥" first and the point a dot by its shape: the cells' sum is offered, doubtful, for its glyphs
+// to read it a third time (ConfirmOfferedSum), the line's reading kept as the one its partner must
+// not fit. A sum a rule crossed (`erased`) may have lost to it the very stroke the readings disagree
+// on: its cells must read the same apart on the page with the rule, whatever the line's count.
+void OfferCellsWhereLineCountDiffers(const std::vector<InkBlob>& cells, const std::vector<std::string>& first, const CellsReading& apart,
+                                     const std::regex& pattern, const char* whitelist, Value& v, tesseract::TessBaseAPI* latin = nullptr,
+                                     const ErasedRules* erased = nullptr) {
+    const std::size_t n = cells.size();
+    const std::vector<ErasedRule> crossing = erased != nullptr ? erased->Crossing(v.word) : std::vector<ErasedRule>{};
+    if (n < 5 || (crossing.empty() && first.size() == n) || v.offeredFromCells || apart.characters.size() != n || apart.confidence.size() != n ||
+        apart.crowded.size() != n || apart.strayOutside || !apart.complete)
+        return;
+    if (apart.characters[0] != "¥" || apart.characters[n - 3] != "." || !PointShaped(cells, n - 3)) return;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::string& c = apart.characters[k];
+        if (apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return;
+        if (k != 0 && k != n - 3 && (c.size() != 1 || !std::isdigit(static_cast<unsigned char>(c[0])))) return;
+    }
+    std::smatch m;
+    if (!std::regex_match(apart.text, m, pattern) || m.size() < 2 || m[1].str() == v.reading.value) return;
+    if (!crossing.empty()) {
+        if (latin == nullptr || erased->original == nullptr) return;
+        Word read;
+        for (std::size_t k = 0; k < n; ++k) {
+            Symbol c;
+            c.text = apart.characters[k];
+            c.confidence = apart.confidence[k];
+            c.left = cells[k].left, c.top = cells[k].top, c.right = cells[k].right, c.bottom = cells[k].bottom;
+            read.Add(c);
+        }
+        const std::vector<std::string> withRules =
+            ReadApartWithRules(*latin, *erased->original, crossing, read, cells, whitelist, !RuleThroughCharacters(crossing, read));
+        if (withRules != apart.characters) return;
+    }
+    v.contested = v.reading.value;
+    v.reading.value = m[1].str();
+    v.reading.doubtful = true;
+    v.why = "read as \"" + v.word.text + "\" and apart as \"" + apart.text + "\"";
+    v.offeredFromCells = true;
+    v.apart = Value::Apart{cells, whitelist, false, apart};
+    v.agreedCells.clear();
+}
+
 // The value of a field: found by its content in its window, then read a second time from cells of
 // our own; sure only when both readings agree and nothing foreign crosses it. Where no word of the
 // window fits but one `nearly` does (a sum split by the block's reading, or whose point it lost), that
@@ -542,8 +587,12 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         if (v.partnerBound.empty()) {
             v.reading.doubtful = true;
             v.reading.confidence = std::min(v.reading.confidence, again.lowest) / 2;
-            if (nearly != nullptr && (erased == nullptr || erased->Crossing(v.word).empty()))
+            if (nearly != nullptr && (erased == nullptr || erased->Crossing(v.word).empty())) {
                 OfferWhereReadingsDiffer(ink.cells, first, firstConfidence, again, pattern, whitelist, v);
+                OfferCellsWhereLineCountDiffers(ink.cells, first, again, pattern, whitelist, v);
+            } else if (nearly != nullptr) {
+                OfferCellsWhereLineCountDiffers(ink.cells, first, again, pattern, whitelist, v, &latin, erased);
+            }
             return v;
         }
         v.why.clear();
@@ -1064,6 +1113,52 @@ void BoundDigitsSettledByPrints(const platform::image::GreyImage& page, const Pa
     v.partnerBound = still;
 }
 
+// The digits of a sum still left to its partner read a third time, by their glyphs (MatchGlyphs):
+// beside the value's other digits and the glyphs read surely in the other values of the print
+// (`prints`, in the same face and size), each must look markedly more like the prints of its own
+// digit than like any other symbol's. A glyph unlike its fellows by the noise along its edges stays
+// a print of its digit; one that lost or gained a stroke looks like the digit it became, or like
+// none. Only where every digit it could be taken for has prints there to choose from.
+void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints) {
+    if (!v.found || v.reading.doubtful || v.partnerBound.empty() || !v.contested.empty()) return;
+    const std::vector<InkBlob> cells = ValueCells(page, text, v.word).cells;
+    if (cells.size() != v.word.symbols.size()) return;
+    const auto bound = [&](std::size_t k) { return std::find(v.partnerBound.begin(), v.partnerBound.end(), k) != v.partnerBound.end(); };
+    const auto digit = [](const std::string& c) { return c.size() == 1 && std::isdigit(static_cast<unsigned char>(c[0])); };
+    std::vector<GlyphBox> boxes;
+    std::vector<std::size_t> own;  // the value's cell of each of its boxes
+    std::string digits;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const std::string& c = v.word.symbols[k].text;
+        if (!digit(c)) continue;
+        const bool sure = !bound(k);
+        boxes.push_back(GlyphBox{c[0], sure, cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
+        own.push_back(k);
+        if (sure && digits.find(c[0]) == std::string::npos) digits += c[0];
+    }
+    const std::size_t mine = boxes.size();
+    for (const ValueGlyphs& f : prints)
+        for (std::size_t j = 0; j < f.cells.size() && f.cells.size() == f.symbols.size(); ++j) {
+            if (f.symbols[j].size() != 1) continue;
+            boxes.push_back(GlyphBox{f.symbols[j][0], true, f.cells[j].left, f.cells[j].top, f.cells[j].Width(), f.cells[j].Height()});
+            if (digit(f.symbols[j]) && digits.find(f.symbols[j][0]) == std::string::npos) digits += f.symbols[j][0];
+        }
+    if (boxes.size() == mine) return;
+    const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
+    std::vector<std::size_t> still;
+    for (const std::size_t k : v.partnerBound) {
+        const auto at = std::find(own.begin(), own.end(), k);
+        bool settled = at != own.end() && digits.find(v.word.symbols[k].text[0]) != std::string::npos;
+        if (settled) {
+            const std::size_t b = static_cast<std::size_t>(at - own.begin());
+            for (const char* d = kDigitTakenFor[boxes[b].symbol - '0']; *d != '\0' && settled; ++d) settled = digits.find(*d) != std::string::npos;
+            settled = settled && votes[b].symbol == boxes[b].symbol && !votes[b].alone;
+        }
+        if (!settled) still.push_back(k);
+    }
+    v.partnerBound = still;
+}
+
 // A sum left to its partner (`Value::contested`, `Value::partnerBound`) holds only where the partner,
 // sure and owing nothing to this one, fits it and would fit neither the line's other reading nor the
 // value with any other digit in a questioned place (a digit of the amount's cents changes the tax by
@@ -1382,6 +1477,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         const ValueGlyphs amountPrints = sure(amountValue, reading.amount), taxPrints = sure(taxValue, reading.tax);
         BoundDigitsSettledByPrints(valueText.Page(), valueText, amountValue, {buyerPrints, sellerPrints, taxPrints}, erased);
         BoundDigitsSettledByPrints(valueText.Page(), valueText, taxValue, {buyerPrints, sellerPrints, amountPrints}, erased);
+        BoundDigitsVotedByGlyphs(valueText.Page(), valueText, amountValue, {buyerPrints, sellerPrints, taxPrints});
+        BoundDigitsVotedByGlyphs(valueText.Page(), valueText, taxValue, {buyerPrints, sellerPrints, amountPrints});
     }
     SumsSettled(amountValue, taxValue, reading.amount, reading.tax);
     // The taxpayer numbers are printed in the same face and size as the sums: a character of one that

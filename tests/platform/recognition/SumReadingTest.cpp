@@ -74,6 +74,14 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // its cells read apart as a second point, or as a character of its own.
         {"placed", 21002, "the rules' crossing left between the tax's digits"},
         {"print-shift", 21019, "the rules' crossing left between the tax's digits"},
+        // A digit read alike twice, unlike the sum's other print of it, where the partner settles
+        // nothing (a cent of the amount, the tax's last digit) or is itself so questioned: beside the
+        // sum's other digits and the glyphs of the taxpayer numbers and the partner read surely, its
+        // glyph looks markedly more like their prints of its digit than like any other symbol's.
+        {"one-bit", 14004, "a cent's glyph unlike its fellows, voted its digit by the print's glyphs"},
+        {"upside-down", 14018, "a glyph unlike its fellows in a place the tax cannot settle, voted its digit"},
+        {"dpi-200", 14027, "the tax's last digit unlike its fellows, voted its digit"},
+        {"dpi-200", 21023, "both sums with a glyph unlike its fellows, each voted its digit"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
