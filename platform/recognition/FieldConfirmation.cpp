@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/recognition/FieldStage.h"
 #include "platform/recognition/GlyphMatch.h"
 #include "platform/recognition/PageCleaning.h"
 
@@ -393,6 +394,79 @@ namespace {
 bool ShapeTellsFrom(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k, const std::string& symbol,
                     const std::string& other);
 
+// The symbols of a taxpayer id's alphabet a reader may take `symbol` for: letters and digits of one
+// shape (B and 8, D and Q and 0, G and 6, J and 7 and T, E and F), a stroke lost or added (a serifed 1
+// and a 4 or a 7, a 3 and an 8 or a 9), outlines alike (M, N, H and W).
+const char* MistakenFor(char symbol) {
+    switch (symbol) {
+        case '0': return "DQ869UCG";
+        case '1': return "74JTL";
+        case '2': return "7371";
+        case '3': return "8592J";
+        case '4': return "1A9Y";
+        case '5': return "6389";
+        case '6': return "58G0EB";
+        case '7': return "1TJ2Y";
+        case '8': return "B3069";
+        case '9': return "80Q435";
+        case 'A': return "4RH";
+        case 'B': return "8ERP3D";
+        case 'C': return "G0E";
+        case 'D': return "0QB";
+        case 'E': return "FB6CL";
+        case 'F': return "EPT";
+        case 'G': return "6C0Q";
+        case 'H': return "NMKWA";
+        case 'J': return "73T1U";
+        case 'K': return "XRH";
+        case 'L': return "1E";
+        case 'M': return "NHW";
+        case 'N': return "MHW";
+        case 'P': return "RFB";
+        case 'Q': return "0D9G";
+        case 'R': return "BPKA";
+        case 'T': return "7J1YF";
+        case 'U': return "J0W";
+        case 'W': return "MNUH";
+        case 'X': return "KY";
+        case 'Y': return "TX47";
+        default: return "";
+    }
+}
+
+}  // namespace
+
+bool CheckSettlesTwo(const std::vector<std::string>& first, const CellsReading& apart, std::size_t a, std::size_t b) {
+    static const std::string alphabet = "0123456789ABCDEFGHJKLMNPQRTUWXY";
+    std::string id;
+    for (const std::string& c : first) {
+        if (c.size() != 1) return false;
+        id += c;
+    }
+    if (id.size() != 18 || a >= id.size() || b >= id.size() || a == b || !TaxpayerIdHolds(id)) return false;
+    for (const std::size_t k : {a, b})
+        for (const char c : alphabet) {
+            std::string other = id;
+            other[k] = c;
+            if (c != id[k] && TaxpayerIdHolds(other)) return false;
+        }
+    const auto rivals = [&](std::size_t k) {
+        std::string r = MistakenFor(id[k]);
+        if (k < apart.characters.size() && apart.characters[k].size() == 1 && apart.characters[k][0] != id[k]) r += apart.characters[k];
+        return r;
+    };
+    const std::string ra = rivals(a), rb = rivals(b);
+    for (const char x : ra)
+        for (const char y : rb) {
+            std::string other = id;
+            other[a] = x, other[b] = y;
+            if (TaxpayerIdHolds(other)) return false;
+        }
+    return true;
+}
+
+namespace {
+
 // Rows of the page (`top` to `bottom`, exclusive) a rule lay on.
 struct RuleRows {
     int top = 0, bottom = 0;
@@ -578,6 +652,7 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
     // confirmed, the check leaves a single symbol for it, the one read first (no other symbol in its
     // place would hold), unless its glyph looks like one read as the symbol read apart.
     int unsettled = 0;
+    std::vector<std::size_t> open;
     for (std::size_t k = 0; k < cells.size(); ++k) {
         if (confirmed[k]) continue;
         const std::string& other = apart.characters[k];
@@ -596,8 +671,12 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
             why = "read \"" + first[k] + "\" and apart surely \"" + other + "\"";
             return false;
         }
-        if (alikeInValue[k] == Fellows::kUnlike || !looksLike(k, first[k]) || (leftOpen && k == leftToCheck)) ++unsettled;
+        if (alikeInValue[k] == Fellows::kUnlike || !looksLike(k, first[k]) || (leftOpen && k == leftToCheck)) ++unsettled, open.push_back(k);
     }
+    // Two cells so left open (two prints of one symbol unlike each other, or such a glyph and a cell
+    // read otherwise apart) are settled by the check where no misreading of either, alone or with the
+    // other's, would keep it holding.
+    if (checked && unsettled == 2 && CheckSettlesTwo(first, apart, open[0], open[1])) unsettled = 1;
     if (unsettled > (checked ? 1 : 0)) {
         if (!unlike.empty()) why = unlike;
         return false;

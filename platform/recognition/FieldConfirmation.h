@@ -126,6 +126,13 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
                    const std::vector<ValueGlyphs>& fellows = {}, std::size_t leftToCheck = static_cast<std::size_t>(-1),
                    bool* leanedOnCheck = nullptr, bool printSettles = false);
 
+// Whether the check character of an 18-character taxpayer id (`first`, one symbol per cell, the check
+// holding) leaves each of two cells (`a`, `b`) the symbol read first, every other cell confirmed: no
+// other symbol in either cell alone keeps it holding (the check catches any one misread character),
+// nor any pair of symbols the two glyphs may be taken for (letters and digits of one shape, a stroke
+// lost or added, and each cell's reading in `apart`): two misread characters keep it by chance.
+bool CheckSettlesTwo(const std::vector<std::string>& first, const CellsReading& apart, std::size_t a, std::size_t b);
+
 // A value whose first reading (`first`, one symbol per cell) left characters under the confidence bar
 // (`firstConfidence`): each of those must be read apart as the same symbol, alone in its cell, and
 // itself above that bar.

@@ -271,6 +271,45 @@ INSTANTIATE_TEST_SUITE_P(
                         {"7", "1", "7", "1"}, {98, 98, 95, 98}, true, false}),
     [](const ::testing::TestParamInfo<LeftToCheckCase>& i) { return std::string(i.param.name); });
 
+struct TwoOpenCase {
+    const char* name;
+    const char* id;     // as read first
+    const char* apart;  // as read apart
+    std::size_t a, b;   // the two cells left open
+    bool settled;
+};
+
+void PrintTo(const TwoOpenCase& c, std::ostream* os) { *os << c.name; }
+
+class TwoCellsLeftToTheCheck : public ::testing::TestWithParam<TwoOpenCase> {};
+
+// Two cells of a unified social credit code left open (two prints of one symbol unlike each other):
+// one misread character always breaks the check, two keep it by chance, so the check settles both
+// only where no pair of symbols their glyphs may be taken for would keep it.
+TEST_P(TwoCellsLeftToTheCheck, SettledOnlyWhereNoPairOfMisreadingsKeepsIt) {
+    const TwoOpenCase& c = GetParam();
+    std::vector<std::string> first;
+    for (const char* p = c.id; *p != '\0'; ++p) first.emplace_back(1, *p);
+    rec::CellsReading apart;
+    for (const char* p = c.apart; *p != '\0'; ++p) apart.characters.emplace_back(1, *p), apart.confidence.push_back(95), apart.crowded.push_back(false);
+    apart.Recount();
+    EXPECT_EQ(rec::CheckSettlesTwo(first, apart, c.a, c.b), c.settled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, TwoCellsLeftToTheCheck,
+    ::testing::Values(
+        // Its two 5s: no misreading of the two, nor of either alone, holds.
+        TwoOpenCase{"NoPairKeepsIt", "91642355KL3M2DGB6A", "91642355KL3M2DGB6A", 6, 7, true},
+        // Its two 0s: a Q and a 6 in their place hold as well.
+        TwoOpenCase{"ALookAlikePairKeepsIt", "91016088NEU23DN3D2", "91016088NEU23DN3D2", 2, 5, false},
+        // The second 5 read apart as an E: a 9 in the first's place with it holds.
+        TwoOpenCase{"TheReadingApartKeepsIt", "91642355KL3M2DGB6A", "9164235EKL3M2DGB6A", 6, 7, false},
+        TwoOpenCase{"CheckFails", "91642355KL3M2DGB6B", "91642355KL3M2DGB6B", 6, 7, false},
+        TwoOpenCase{"OneCell", "91642355KL3M2DGB6A", "91642355KL3M2DGB6A", 6, 6, false},
+        TwoOpenCase{"NotEighteen", "9164235KL3M2DGB6A", "9164235KL3M2DGB6A", 5, 6, false}),
+    [](const ::testing::TestParamInfo<TwoOpenCase>& i) { return std::string(i.param.name); });
+
 struct TaxCase {
     const char* name;
     const char* amount;
