@@ -683,11 +683,15 @@ bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped,
         // and outside the rule's rows that must show where a 5 is open.
         if (k == 3 && digits[k] == '6' && yearNeighbours == "5" && SixNotFive(page, whole[k], masked)) continue;
         // A rule across a digit's middle hides what tells the closed shapes apart (the waist of an 8,
-        // the top of a 6's bowl, where a 5's stem meets its bowl): no glyph of it is compared there.
+        // the top of a 6's bowl, where a 5's stem meets its bowl): no glyph of it is compared there,
+        // unless it is a 2 (its arc above and its base below are no other digit's, and the century
+        // gives its witness) or no other digit could stand in its place (the decade, a month's 0
+        // before 3 to 9).
         const InkBlob& c = whole[k];
         bool middleHidden = false;
         for (int y = c.top + 40 * c.Height() / 100; y < c.top + 60 * c.Height() / 100; ++y) middleHidden = middleHidden || masked[static_cast<std::size_t>(y)];
-        if (middleHidden) {
+        const bool only = OnlyDigitThere(digits.substr(2), k - 2, today);
+        if (middleHidden && !only && digits[k] != '2') {
             why = "; its " + std::to_string(k + 1) + "th digit's middle under the rule";
             return false;
         }
@@ -696,7 +700,9 @@ bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped,
             const double unlike = MaskedUnlikeness(page, whole[k], whole[w], masked);
             (digits[w] == digits[k] ? same : other) = std::min(digits[w] == digits[k] ? same : other, unlike);
         }
-        if (same > kLikeGlyph || other < kUnlikeFactor * same || other < kUnlikeGlyph) {
+        // Where no other digit could stand, the glyph need not be told from other symbols' (the 0 of
+        // a month before 4 looks like the year's 6 outside the rule's rows): it need only be its own.
+        if (same > kLikeGlyph || (!only && (other < kUnlikeFactor * same || other < kUnlikeGlyph))) {
             why = "; its " + std::to_string(k + 1) + "th digit unlike a witness";
             return false;
         }
@@ -864,6 +870,18 @@ bool YearFarFromToday(const std::string& yymmdd, const std::string& today) {
     };
     if (yymmdd.size() != 6 || today.size() != 8 || !digits(yymmdd, 2) || !digits(today, 4)) return false;
     return std::abs(2000 + std::stoi(yymmdd.substr(0, 2)) - std::stoi(today.substr(0, 4))) > 1;
+}
+
+bool OnlyDigitThere(const std::string& yymmdd, std::size_t k, const std::string& today) {
+    const auto digits = [](const std::string& s) { return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }); };
+    if (yymmdd.size() != 6 || today.size() != 8 || k >= yymmdd.size() || !digits(yymmdd) || !digits(today)) return false;
+    for (char d = '0'; d <= '9'; ++d) {
+        if (d == yymmdd[k]) continue;
+        std::string other = yymmdd;
+        other[k] = d;
+        if (Plausible(other) && !YearFarFromToday(other, today) && !DateStillToCome(other, today)) return false;
+    }
+    return true;
 }
 
 FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& original, const PageText& text,

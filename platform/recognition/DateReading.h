@@ -29,4 +29,10 @@ bool DateStillToCome(const std::string& yymmdd, const std::string& today);
 // read so cannot be sure: a 6 of 2026 whose hook ended on a rule was joined into a 0 across it.
 bool YearFarFromToday(const std::string& yymmdd, const std::string& today);
 
+// Whether the digit at place `k` of the date "yymmdd" (years 2000 to 2099) is the only one there
+// that leaves a date this one could be, its other digits as read: a day that exists, in a year
+// within one of today's ("yyyymmdd") and not still to come. The decade is always so; a month's tens
+// where the other would make no month (a 0 before 3 to 9, a 1 before 0).
+bool OnlyDigitThere(const std::string& yymmdd, std::size_t k, const std::string& today);
+
 }  // namespace platform::recognition

@@ -239,6 +239,28 @@ TEST(YearFarFromToday, OnlyYearsMoreThanOneFromThisOneAre) {
     for (const auto& c : cases) EXPECT_EQ(YearFarFromToday(c.date, c.today), c.far) << c.date << " on " << c.today;
 }
 
+TEST(OnlyDigitThere, OnlyWhereNoOtherDigitLeavesADateThisCouldBe) {
+    const struct {
+        const char* date;
+        std::size_t place;
+        const char* today;
+        bool only;
+    } cases[] = {
+        {"260422", 0, "20261215", true},   // the decade: any other is ten years off
+        {"300110", 0, "20300301", true},   // across a decade's turn too
+        {"260422", 2, "20261215", true},   // a month's 0 before 4: 14 is no month
+        {"261006", 2, "20261215", true},   // a month's 1 before 0: 00 is no month
+        {"260112", 2, "20261215", false},  // 11 is a month
+        {"260422", 4, "20261215", false},  // a day's tens: 02 and 12 are days
+        {"260416", 5, "20261215", false},  // a day's 6: 10 is a day
+        {"260422", 1, "20261215", false},  // 2025 is a year near
+        {"250320", 1, "20260110", true},   // 2026-03-20 still to come, 2024 and 2027 far
+        {"261216", 5, "20261215", false},  // earlier days of the month
+        {"", 0, "20261215", false},        {"2x0422", 0, "20261215", false},  // nothing read, no digits
+    };
+    for (const auto& c : cases) EXPECT_EQ(OnlyDigitThere(c.date, c.place, c.today), c.only) << c.date << " at " << c.place << " on " << c.today;
+}
+
 // A ball-pen line across the date, or through its digits only, leaves it doubtful.
 TEST_F(DoubtfulDates, APenLineAcrossTheDateIsDoubtful) {
     namespace sh = platform::recognition::sheet;
