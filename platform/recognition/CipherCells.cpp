@@ -875,7 +875,10 @@ bool ReadSurelyOnce(char shown, char line, bool lineSure, const Symbol& alone, c
     if ((lineSure && line != shown) || against(alone.text[0], alone.confidence, kConfidentApart) ||
         against(sideBySide.text[0], sideBySide.confidence, kConfidentApart) || (vote.symbol != 0 && vote.symbol != shown))
         return false;
-    return vote.symbol == shown || (alone.text[0] == shown && alone.confidence >= kConfidentApart) ||
+    // Read surely side by side with the other cells in doubt, its glyph nearest the symbol so read
+    // (a small glyph of a 200 dpi scan read weakly as another symbol alone).
+    const bool sideBySideSure = sideBySide.text[0] == shown && sideBySide.confidence >= kConfidentApart && vote.nearest == shown;
+    return vote.symbol == shown || (alone.text[0] == shown && alone.confidence >= kConfidentApart) || sideBySideSure ||
            (shown == '-' && !crossed && LooksLikeDash(page, cell));
 }
 

@@ -189,4 +189,13 @@ TEST_F(CipherAreas, CellsARuleRanThroughAreSureWhereTheirInkBesideTheRuleNearsSu
     }
 }
 
+TEST_F(CipherAreas, TheOneCellInDoubtReadSurelySideBySideIsSettledByTheCheck) {
+    // Dpi-200 21027: a small 7 read surely in its line and side by side with the other cells in doubt
+    // but weakly as a dash alone, its glyph nearest the other 7s by too narrow a margin; the check
+    // fails for every other symbol in that cell.
+    const invoicepages::InvoicePage page = invoicepages::MakeKindPage("dpi-200", 21027, invoicepages::KindOptions{});
+    ASSERT_FALSE(page.antiCounterfeit);
+    ExpectCipher(page, true, false, "dpi-200");
+}
+
 }  // namespace
