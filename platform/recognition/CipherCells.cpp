@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <bit>
 #include <map>
 #include <numeric>
 
@@ -671,6 +672,150 @@ private:
     std::map<char, Glyph> glyphs_;
 };
 
+// The glyphs of the cells read surely where no rule ran, each on its own, for confirming a cell a
+// rule ran through: the cell's ink and each glyph's are compared with the rows of the rule's band
+// left out of both (a stroke the band took is then missing from neither), and the cell is its
+// symbol only where its ink comes near a glyph of that symbol and near no glyph of another. A symbol
+// that differs from the one shown only in the band's rows comes as near and so keeps the cell in
+// doubt. Every symbol must have a sure glyph in the block: one without could be the cell unseen.
+class GlyphsApart {
+public:
+    GlyphsApart(const std::vector<CipherCell>& cells, const std::vector<bool>& model, const std::vector<std::uint8_t>& ink,
+                const std::vector<std::uint8_t>& touched, int width, int height)
+        : cells_(cells), ink_(ink), touched_(touched), width_(width), height_(height) {
+        words_ = width / 64 + 2;
+        inkRows_.assign(static_cast<std::size_t>(height) * words_, 0);
+        bandRows_.assign(inkRows_.size(), 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * words_ + x / 64;
+                const std::uint64_t bit = std::uint64_t{1} << (x % 64);
+                if (Inked(x, y)) inkRows_[at] |= bit;
+                if (OnRule(x, y)) bandRows_[at] |= bit;
+            }
+        std::string symbols;
+        for (std::size_t k = 0; k < cells.size(); ++k)
+            if (model[k]) {
+                models_.push_back(k);
+                if (symbols.find(cells[k].symbol) == std::string::npos) symbols += cells[k].symbol;
+            }
+        complete_ = true;
+        for (const char* s = kCipherSymbols; *s != 0; ++s) complete_ = complete_ && symbols.find(*s) != std::string::npos;
+    }
+
+    // Each symbol's nearest glyph to the cell's ink (a share of the ink of either that the other
+    // lacks); 2 for a symbol without a sure glyph. Empty where the band hides much of the cell or
+    // leaves it little ink.
+    std::map<char, double> Nearest(const CipherCell& cell) const {
+        std::map<char, double> nearest;
+        for (const char* s = kCipherSymbols; *s != 0; ++s) nearest[*s] = 2;
+        const int w = cell.width, h = cell.height;
+        if (w <= 0 || w > 64 || h <= 0) return {};
+        // Row by row as bits: the cell's ink and its bands, each glyph's at each slide across.
+        std::vector<std::uint64_t> ink(static_cast<std::size_t>(h)), band(static_cast<std::size_t>(h));
+        int seen = 0, inked = 0;
+        for (int v = 0; v < h; ++v) {
+            ink[static_cast<std::size_t>(v)] = Bits(cell.x, cell.y + v, w, false);
+            band[static_cast<std::size_t>(v)] = Bits(cell.x, cell.y + v, w, true);
+            seen += w - std::popcount(band[static_cast<std::size_t>(v)]);
+            inked += std::popcount(ink[static_cast<std::size_t>(v)] & ~band[static_cast<std::size_t>(v)]);
+        }
+        if (4 * seen < 3 * w * h || inked < kLeastInk) return {};
+        const int rows = h + 2 * kSlideY, slides = 2 * kSlideX + 1;
+        std::vector<std::uint64_t> glyphInk(static_cast<std::size_t>(rows) * slides), glyphBand(glyphInk.size());
+        for (std::size_t m : models_) {
+            const CipherCell& g = cells_[m];
+            const int x0 = g.x + (g.width - w) / 2 - kSlideX, y0 = g.y + (g.height - h) / 2 - kSlideY;
+            for (int r = 0; r < rows; ++r)
+                for (int sx = 0; sx < slides; ++sx) {
+                    glyphInk[static_cast<std::size_t>(r) * slides + sx] = Bits(x0 + sx, y0 + r, w, false);
+                    glyphBand[static_cast<std::size_t>(r) * slides + sx] = Bits(x0 + sx, y0 + r, w, true);
+                }
+            double best = 2;
+            for (int sy = 0; sy <= 2 * kSlideY; ++sy)
+                for (int sx = 0; sx < slides; ++sx) {
+                    int differ = 0, either = 0;
+                    for (int v = 0; v < h; ++v) {
+                        const std::size_t at = static_cast<std::size_t>(sy + v) * slides + sx;
+                        const std::uint64_t open = ~(band[static_cast<std::size_t>(v)] | glyphBand[at]);
+                        const std::uint64_t a = ink[static_cast<std::size_t>(v)] & open, b = glyphInk[at] & open;
+                        differ += std::popcount(a ^ b), either += std::popcount(a | b);
+                    }
+                    if (either > 0) best = std::min(best, static_cast<double>(differ) / either);
+                }
+            double& n = nearest[g.symbol];
+            n = std::min(n, best);
+        }
+        return nearest;
+    }
+
+    // The symbol the cell is by its glyph alone, as above; 0 where none is.
+    char Confirmed(const CipherCell& cell) const {
+        if (!complete_) return 0;
+        const std::map<char, double> nearest = Nearest(cell);
+        if (nearest.empty()) return 0;
+        char symbol = 0;
+        double best = 2, second = 2;
+        for (const auto& [s, d] : nearest) {
+            if (d >= 2) return 0;
+            if (d < best)
+                second = best, best = d, symbol = s;
+            else
+                second = std::min(second, d);
+        }
+        return best <= kNear && second > kFar && best * kMargin < second ? symbol : 0;
+    }
+
+private:
+    static constexpr int kSlideX = 3, kSlideY = 6, kLeastInk = 20;
+    static constexpr double kNear = 0.2, kFar = 0.25, kMargin = 3;
+    // `width` (at most 64) pixels of a row from x on, as bits: ink, or the rules' bands. Pixels off the
+    // area are neither.
+    std::uint64_t Bits(int x, int y, int width, bool band) const {
+        if (y < 0 || y >= height_ || x >= width_ || x + width <= 0) return 0;
+        const int lead = std::max(0, -x);
+        x += lead;
+        const std::uint64_t* row = (band ? bandRows_ : inkRows_).data() + static_cast<std::size_t>(y) * words_;
+        const int word = x / 64, bit = x % 64, count = width - lead;
+        std::uint64_t bits = row[word] >> bit;
+        if (bit != 0) bits |= row[word + 1] << (64 - bit);
+        if (count < 64) bits &= (std::uint64_t{1} << count) - 1;
+        return bits << lead;
+    }
+    bool Inked(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width_ && y < height_ && ink_[static_cast<std::size_t>(y) * width_ + x] == 0;
+    }
+    bool OnRule(int x, int y) const {
+        return x >= 0 && y >= 0 && x < width_ && y < height_ && (touched_[static_cast<std::size_t>(y) * width_ + x] & kOnRule) != 0;
+    }
+    const std::vector<CipherCell>& cells_;
+    const std::vector<std::uint8_t>& ink_;
+    const std::vector<std::uint8_t>& touched_;
+    int width_, height_;
+    std::vector<std::size_t> models_;
+    bool complete_ = false;  // every symbol has a sure glyph
+    int words_ = 0;
+    std::vector<std::uint64_t> inkRows_, bandRows_;
+};
+
+// The cells a rule ran through that their glyphs alone confirm as the symbol shown made sure, and
+// taken off the cells that lean on the check. The block's sure glyphs: cells no rule ran through,
+// read surely, leaning on nothing, their glyph markedly like their own symbol's.
+void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& crossed, const std::vector<GlyphVote>& votes,
+                       const std::vector<std::uint8_t>& ink, const std::vector<std::uint8_t>& touched, const GreyImage& sub,
+                       std::vector<std::pair<std::size_t, char>>& leaning) {
+    std::vector<bool> model(cells.size(), false), leans(cells.size(), false);
+    for (const auto& [k, like] : leaning) leans[k] = true;
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        model[k] = !crossed[k] && !leans[k] && cells[k].confidence >= kConfidentCipherCell && votes[k].symbol == cells[k].symbol;
+    const GlyphsApart apart(cells, model, ink, touched, sub.width, sub.height);
+    std::vector<bool> confirmed(cells.size(), false);
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if (crossed[k] && (cells[k].confidence < kConfidentCipherCell || leans[k]) && apart.Confirmed(cells[k]) == cells[k].symbol)
+            confirmed[k] = true, cells[k].confidence = std::max(cells[k].confidence, kConfidentCipherCell);
+    leaning.erase(std::remove_if(leaning.begin(), leaning.end(), [&](const auto& lean) { return confirmed[lean.first]; }), leaning.end());
+}
+
 // Cells read twice alike by tesseract whose glyphs look more like another symbol lean on the cipher's
 // check: they are sure when the check holds, they are few (two misread cells may cancel out in a sum)
 // and the check tells each from the symbol its glyph looks most like (a check that covers only some
@@ -730,7 +875,10 @@ bool ReadSurelyOnce(char shown, char line, bool lineSure, const Symbol& alone, c
     if ((lineSure && line != shown) || against(alone.text[0], alone.confidence, kConfidentApart) ||
         against(sideBySide.text[0], sideBySide.confidence, kConfidentApart) || (vote.symbol != 0 && vote.symbol != shown))
         return false;
-    return vote.symbol == shown || (alone.text[0] == shown && alone.confidence >= kConfidentApart) ||
+    // Read surely side by side with the other cells in doubt, its glyph nearest the symbol so read
+    // (a small glyph of a 200 dpi scan read weakly as another symbol alone).
+    const bool sideBySideSure = sideBySide.text[0] == shown && sideBySide.confidence >= kConfidentApart && vote.nearest == shown;
+    return vote.symbol == shown || (alone.text[0] == shown && alone.confidence >= kConfidentApart) || sideBySideSure ||
            (shown == '-' && !crossed && LooksLikeDash(page, cell));
 }
 
@@ -1160,6 +1308,23 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         if (c.confidence < kConfidentCipherCell || again[k].symbol == c.symbol || again[k].nearest == c.symbol) continue;
         leansOnCheck = true;
         leaning.emplace_back(k, again[k].nearest);
+    }
+    // Cells a rule ran through, in doubt or leaning on the check for a stroke the rule may have taken,
+    // settled each by its own glyph against the sure glyphs of the block (GlyphsApart). Only where
+    // they are all that keeps the cipher in doubt (besides cells the check may settle): the glyphs are
+    // compared one by one, which costs.
+    if (settled) {
+        const bool checkable = check && (reading.cells.size() == 84 || reading.cells.size() == 108);
+        bool worth = false, hopeless = false;
+        std::vector<bool> leans(reading.cells.size(), false);
+        for (const auto& [k, like] : leaning) leans[k] = true;
+        for (std::size_t k = 0; k < reading.cells.size(); ++k) {
+            const bool inDoubt = reading.cells[k].confidence < kConfidentCipherCell;
+            if (crossed[k] && (inDoubt || leans[k])) worth = true;
+            if (!crossed[k] && (inDoubt || (leans[k] && !checkable))) hopeless = true;
+        }
+        if (worth && !hopeless) SettleAcrossRules(reading.cells, crossed, again, ink, touched, sub, leaning);
+        leansOnCheck = !leaning.empty();
     }
     for (const CipherCell& c : reading.cells) reading.cipher.value += c.symbol;
     int lowest = 100;

@@ -7,6 +7,7 @@
 #include <array>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/recognition/DefaultRecognitionEngine.h"
@@ -49,10 +50,12 @@ class CipherAreas : public recognitiontest::EngineTest {
 protected:
     // Reads the page and checks its cipher: a right area decoded from the codes, or the printed cipher
     // right or doubtful, and where `sure`, right and sure; where `shown`, right, sure or doubtful.
-    void ExpectCipher(const invoicepages::InvoicePage& page, bool sure, bool shown = false) {
+    // A `kind` given writes the page as that kind's pages are scanned.
+    void ExpectCipher(const invoicepages::InvoicePage& page, bool sure, bool shown = false, std::string_view kind = {}) {
         std::string error;
         const std::string path = dir.Path() + "/cipher.tif";
-        ASSERT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
+        ASSERT_TRUE(kind.empty() ? invoicepages::WriteInvoicePage(page, path, error) : invoicepages::WriteKindPage(page, kind, path, error))
+            << error;
         auto record = Request(path);
         ASSERT_EQ(engine->Recognise(record.data()), rec::kRecognised) << engine->LastError();
         if (page.antiCounterfeit) {
@@ -171,6 +174,28 @@ TEST_F(CipherAreas, CellsARuleRanThroughShowWhatTheirInkBesideTheRuleLooksLike) 
     const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", 2624, invoicepages::KindOptions{});
     ASSERT_FALSE(page.antiCounterfeit);
     ExpectCipher(page, false, true);
+}
+
+TEST_F(CipherAreas, CellsARuleRanThroughAreSureWhereTheirInkBesideTheRuleNearsSureGlyphsOfTheirSymbolAlone) {
+    // Print-shift 21023 (112 characters, no check to lean on) and 21048: rows a rule crossed, their
+    // cells read by tesseract as other symbols or not at all; the ink beside the rule's band, set
+    // against the block's sure glyphs with the same rows left out, is near those of its own symbol
+    // only.
+    for (const unsigned seed : {21023u, 21048u}) {
+        SCOPED_TRACE("print-shift " + std::to_string(seed));
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", seed, invoicepages::KindOptions{});
+        ASSERT_FALSE(page.antiCounterfeit);
+        ExpectCipher(page, true, false, "print-shift");
+    }
+}
+
+TEST_F(CipherAreas, TheOneCellInDoubtReadSurelySideBySideIsSettledByTheCheck) {
+    // Dpi-200 21027: a small 7 read surely in its line and side by side with the other cells in doubt
+    // but weakly as a dash alone, its glyph nearest the other 7s by too narrow a margin; the check
+    // fails for every other symbol in that cell.
+    const invoicepages::InvoicePage page = invoicepages::MakeKindPage("dpi-200", 21027, invoicepages::KindOptions{});
+    ASSERT_FALSE(page.antiCounterfeit);
+    ExpectCipher(page, true, false, "dpi-200");
 }
 
 }  // namespace
