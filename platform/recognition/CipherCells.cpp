@@ -1204,9 +1204,11 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             // that now makes the check hold; otherwise the operator sees the mended cipher. Not on a
             // photocopy: there a toner speck can make a cell read surely as another symbol (a 0 with
             // a speck inside as a 6), and a mend that then makes the check hold is one wrong cell
-            // more, not the one wrong cell put right.
+            // more, not the one wrong cell put right. Nor where cells lean on the check: one of them
+            // misread with another cell misread alike makes a sum that the mend then completes (two
+            // "<" a rule ran through read as dashes cancel out in it).
             const bool sure = settled && doubtfulCells == 1 && a == 0 && reading.cells[k].confidence <= kGlyphDoubt &&
-                              !text.Form().greyGround;
+                              !text.Form().greyGround && leaning.empty();
             reading.cells[k].confidence = sure ? kConfidentCipherCell : std::min(reading.cells[k].confidence, 40);
             int least = 100;
             for (const CipherCell& c : reading.cells) least = std::min(least, c.confidence);

@@ -82,6 +82,9 @@ struct Finding {
 // apart alike, its glyph much nearer the buyer number's 1s than any 4 printed there.
 // One-bit 22602: the tax 0.41 in a mono face whose 1's hairline stem the threshold broke into dots,
 // its flag and foot read as a 2 in its line and apart alike, a cent off the amount's tax as lines may be.
+// Print-shift 30159: a cipher of 84 whose last row lay on a rule, two "<" there read as dashes (a sum
+// they cancel out in), one of them leaning on the check; the one doubtful cell, a "+" read as a dash,
+// was mended to the "+" that made the check hold and passed as sure.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -92,7 +95,7 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"dpi-300", 44},    {"one-bit", 52},    {"faded", 3628},    {"print-shift", 3614}, {"dpi-300", 2573},
                                  {"clean", 4402}, {"upside-down", 9012}, {"print-shift", 10419}, {"dpi-300", 11051},
                                  {"dpi-300", 10006}, {"one-bit", 13005}, {"print-shift", 17036}, {"one-bit", 22602},
-                                 {"dpi-200", 24039}, {"one-bit", 24157}};
+                                 {"dpi-200", 24039}, {"one-bit", 24157}, {"print-shift", 30159}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
