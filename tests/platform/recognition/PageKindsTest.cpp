@@ -83,8 +83,9 @@ struct Finding {
 // One-bit 22602: the tax 0.41 in a mono face whose 1's hairline stem the threshold broke into dots,
 // its flag and foot read as a 2 in its line and apart alike, a cent off the amount's tax as lines may be.
 // Print-shift 30159: a cipher of 84 whose last row lay on a rule, two "<" there read as dashes (a sum
-// they cancel out in), one of them leaning on the check; the one doubtful cell, a "+" read as a dash,
-// was mended to the "+" that made the check hold and passed as sure.
+// they cancel out in), one of them leaning on the check and the other confirmed by its ink beside the
+// rule, nearest a dash's among the block's symbols with glyphs enough (none of them a "<"); the one
+// doubtful cell, a "+" read as a dash, was mended to the "+" that made the check hold and passed as sure.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
