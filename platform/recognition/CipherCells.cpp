@@ -610,33 +610,39 @@ public:
         constexpr int kSlideX = 3, kSlideY = 12, kLeastGlyphs = 2;
         const auto [w, h] = window_;
         if (w <= 0 || h <= 0) return 0;
-        double best = 1e18, second = 1e18;
+        double best = 1e18, second = 1e18, bestInk = 0;
         char bestSymbol = 0;
         for (const auto& [symbol, g] : glyphs_) {
             if (g.count < kLeastGlyphs) continue;
             const int x0 = static_cast<int>(std::lround(cell.x + cell.width / 2.0 + g.dx)) - w / 2;
             const int y0 = static_cast<int>(std::lround(cell.y + cell.height / 2.0 + g.dy)) - h / 2;
-            double nearest = 1e18;
+            double nearest = 1e18, nearestInk = 0;
             for (int sy = -kSlideY; sy <= kSlideY; ++sy)
                 for (int sx = -kSlideX; sx <= kSlideX; ++sx) {
-                    double d = 0;
+                    double d = 0, ink = 0;
                     int seen = 0;
                     for (int v = 0; v < h; ++v)
                         for (int u = 0; u < w; ++u) {
                             const int x = x0 + sx + u, y = y0 + sy + v;
                             if (OnRule(x, y)) continue;
-                            const double diff = g.mean[static_cast<std::size_t>(v) * w + u] - Inked(x, y);
-                            d += diff * diff, ++seen;
+                            const double inked = Inked(x, y);
+                            const double diff = g.mean[static_cast<std::size_t>(v) * w + u] - inked;
+                            d += diff * diff, ink += inked, ++seen;
                         }
                     // Too much of the window under a band: the rest may not tell the symbols apart.
                     if (4 * seen < 3 * w * h) return 0;
-                    nearest = std::min(nearest, d / seen);
+                    if (d / seen < nearest) nearest = d / seen, nearestInk = ink / seen;
                 }
             if (nearest < best)
-                second = best, best = nearest, bestSymbol = symbol;
+                second = best, best = nearest, bestSymbol = symbol, bestInk = nearestInk;
             else
                 second = std::min(second, nearest);
         }
+        // The nearest glyph must account for the cell's ink outside the bands as well: a symbol with
+        // too few glyphs of its own in the block is never compared, and beside the others a glyph
+        // with little ink there (a dash the band hid whole) is nearest to whatever ink is left of it
+        // (a "<" whose point the rule ran through).
+        if (bestSymbol != 0 && best > kUnexplainedInk * bestInk) return 0;
         return bestSymbol != 0 && best < kRuleFreeMargin * second ? bestSymbol : 0;
     }
 
@@ -645,6 +651,9 @@ private:
     // symbol whose strokes the band hid is as near as the one read; a small glyph of a 200 dpi scan is
     // a fair way even from its own symbol's mean, by its grey edges alone.
     static constexpr double kRuleFreeMargin = 0.6;
+    // The most of the cell's ink outside the bands its nearest glyph may leave unexplained, as a
+    // share of its distance from a blank window.
+    static constexpr double kUnexplainedInk = 0.25;
     struct Glyph {
         std::vector<double> mean;
         double dx = 0, dy = 0;  // its ink's middle from its cell's, on average
@@ -1369,9 +1378,11 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             // that now makes the check hold; otherwise the operator sees the mended cipher. Not on a
             // photocopy: there a toner speck can make a cell read surely as another symbol (a 0 with
             // a speck inside as a 6), and a mend that then makes the check hold is one wrong cell
-            // more, not the one wrong cell put right.
+            // more, not the one wrong cell put right. Nor where cells lean on the check: one of them
+            // misread with another cell misread alike makes a sum that the mend then completes (two
+            // "<" a rule ran through read as dashes cancel out in it).
             const bool sure = settled && doubtfulCells == 1 && a == 0 && reading.cells[k].confidence <= kGlyphDoubt &&
-                              !text.Form().greyGround;
+                              !text.Form().greyGround && leaning.empty();
             reading.cells[k].confidence = sure ? kConfidentCipherCell : std::min(reading.cells[k].confidence, 40);
             int least = 100;
             for (const CipherCell& c : reading.cells) least = std::min(least, c.confidence);

@@ -85,6 +85,10 @@ struct Finding {
 // One-bit 28406: the amount printed with a rule along its characters' lower part, the foot of its 0
 // lost with the rule, read as a 9 in its line and apart alike, beside a tax printed on the rule too and
 // not found: sure on its readings alone.
+// Print-shift 30159: a cipher of 84 whose last row lay on a rule, two "<" there read as dashes (a sum
+// they cancel out in), one of them leaning on the check and the other confirmed by its ink beside the
+// rule, nearest a dash's among the block's symbols with glyphs enough (none of them a "<"); the one
+// doubtful cell, a "+" read as a dash, was mended to the "+" that made the check hold and passed as sure.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -95,7 +99,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"dpi-300", 44},    {"one-bit", 52},    {"faded", 3628},    {"print-shift", 3614}, {"dpi-300", 2573},
                                  {"clean", 4402}, {"upside-down", 9012}, {"print-shift", 10419}, {"dpi-300", 11051},
                                  {"dpi-300", 10006}, {"one-bit", 13005}, {"print-shift", 17036}, {"one-bit", 22602},
-                                 {"dpi-200", 24039}, {"one-bit", 24157}, {"one-bit", 28406}};
+                                 {"dpi-200", 24039}, {"one-bit", 24157}, {"one-bit", 28406},
+                                 {"print-shift", 30159}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
