@@ -761,6 +761,12 @@ constexpr double kFootBar = 0.85, kFootStem = 0.7;
 constexpr double kHookCurl = 0.1, kArmFrom = 0.15, kArmTo = 0.52, kStemRight = 0.6;
 bool MiddleArm(const GlyphShapeEvidence& e) { return e.middleReach >= kArmFrom && e.middleReach <= kArmTo; }
 
+// The share of a glyph's upper rows (below its top bar, above its hook) with no ink left of its
+// middle: a U's left stem leaves none such in every face and size values are printed in, a J's stem
+// stands right of the middle in all of them. A thin stem a threshold broke may miss a few rows.
+constexpr double kLeftStem = 0.25, kNoLeftStem = 0.75;
+bool LeftStem(const GlyphShapeEvidence& e) { return e.upperRightOnly >= 0 && e.upperRightOnly <= kLeftStem; }
+
 // What the glyph's own shape says of a look-alike character read as `symbol`: a B or a D stands on a
 // straight stem, an 8, a 0 or a Q is curved on its left; a 6 closes a loop, a G does not; a Q's tail
 // reaches below the line; a dotted 0 holds a dot in its loop, which a D or a Q never does (a 0 of a
@@ -792,7 +798,7 @@ Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
         case 'G':
             return e.loops == 0 ? Verdict::kConfirmed : e.loops > 0 ? Verdict::kRefuted : Verdict::kOpen;
         case 'J':
-            if (e.descent == Descent::kCentredStem || MiddleArm(e)) return Verdict::kRefuted;
+            if (e.descent == Descent::kCentredStem || MiddleArm(e) || LeftStem(e)) return Verdict::kRefuted;
             return e.descent == Descent::kHook ? Verdict::kConfirmed : e.descent == Descent::kDiagonal ? Verdict::kRefuted : Verdict::kOpen;
         case '7':
             if (e.descent == Descent::kCentredStem) return Verdict::kRefuted;
@@ -808,6 +814,9 @@ Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
             // measure of its id's own 3.
             if (MiddleArm(e)) return Verdict::kConfirmed;
             return e.middleReach < kHookCurl || e.middleReach >= kStemRight ? Verdict::kRefuted : Verdict::kOpen;
+        case 'U':
+            // Its left stem, which no J has: a mono face's J read as a U twice alike.
+            return LeftStem(e) ? Verdict::kConfirmed : e.upperRightOnly >= kNoLeftStem ? Verdict::kRefuted : Verdict::kOpen;
         case 'E':
             return e.foot >= kFootBar ? Verdict::kConfirmed : e.foot >= 0 && e.foot <= kFootStem ? Verdict::kRefuted : Verdict::kOpen;
         case 'F':
@@ -824,8 +833,8 @@ bool FellowsTell(char symbol) { return symbol == 'Q' || symbol == '7' || symbol 
 
 // The pairs a taxpayer id's alphabet holds (it has no I, O, S, V or Z): B and 8, D and Q and 0, G
 // and 6, J and 7, in a serif face J and T, and E and F (a large F was read as an E twice alike, and
-// looked like the id's own E as two prints of one letter may), and a bold J and a 3.
-bool LookAlike(const std::string& symbol) { return symbol.size() == 1 && std::strchr("B8DQ0G6J7TEF3", symbol[0]) != nullptr; }
+// looked like the id's own E as two prints of one letter may), a bold J and a 3, and a J and a U.
+bool LookAlike(const std::string& symbol) { return symbol.size() == 1 && std::strchr("B8DQ0G6J7TEF3U", symbol[0]) != nullptr; }
 
 // Whether every piece of ink in the lowest row of the cell's box reaches up into the upper half of
 // the box: a tail drawn from the glyph's body, not a speck or a stroke standing apart below it.

@@ -379,6 +379,14 @@ GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int
                 out.middleReach = out.middleReach < 0 ? reach : std::min(out.middleReach, reach);
                 break;
             }
+    int inked = 0, rightOnly = 0;
+    for (int y = height / 5; y < (9 * height) / 20; ++y)
+        for (int x = 0; x < width; ++x)
+            if (dark[static_cast<std::size_t>(y) * width + x]) {
+                ++inked, rightOnly += 2 * x >= width;
+                break;
+            }
+    if (inked > 0) out.upperRightOnly = rightOnly / static_cast<double>(inked);
     for (int y = height - std::max(1, height / 10); y < height; ++y) {
         int first = -1, last = -1;
         for (int x = 0; x < width; ++x)

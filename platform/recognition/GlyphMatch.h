@@ -61,6 +61,10 @@ struct GlyphShapeEvidence {
     // middle arm comes in from its right side to between a fifth and a half of it, where a J's stem
     // stands right of that and a serif J's hook curls up at its very left (-1: no ink there).
     double middleReach = -1;
+    // The share of its rows between a fifth and nine twentieths of its height whose ink all stands
+    // right of its middle: a U's left stem runs down its left edge there, where a J has only its stem
+    // right of the middle (its bar lies above, its hook below) (-1: no ink there).
+    double upperRightOnly = -1;
 };
 
 // Ink (`dark`, one byte a pixel, row by row) as a 1-bit image for Leptonica; null where it cannot be

@@ -224,6 +224,24 @@ TEST(GlyphShapeSmall, AThreesMiddleArmIsToldFromAJ) {
         }
 }
 
+// A U's left stem tells it from a J in every face and size values are printed in: a J read as a U
+// twice alike in an id without a check character passed as sure. The smallest prints of the hairline
+// face lose a U's left stem to the threshold: such a U stays in doubt.
+TEST(GlyphShapeSmall, AUsLeftStemIsToldFromAJ) {
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (int pixels = 16; pixels <= 30; ++pixels) {
+            const std::string name = invoicepages::FontName(face);
+            const std::string where = name + " " + std::to_string(pixels) + ": ";
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, "UJ");
+            ASSERT_EQ(g.cells.size(), 2u);
+            if (name != "FreeMono" || pixels >= 18) {
+                EXPECT_TRUE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{{g.cells[0]}, {"U"}}, {})) << where << "U";
+            }
+            EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{{g.cells[1]}, {"U"}}, {})) << where << "J read as U";
+            EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{{g.cells[0]}, {"J"}}, {})) << where << "U read as J";
+        }
+}
+
 // A character read alike twice but under the confidence bar both times is settled by a print of its
 // symbol known elsewhere, never by a look-alike's: a D or a B read as the 0 or the 8 printed beside it
 // stays unsettled in every face and size.

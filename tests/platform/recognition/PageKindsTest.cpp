@@ -89,6 +89,8 @@ struct Finding {
 // they cancel out in), one of them leaning on the check and the other confirmed by its ink beside the
 // rule, nearest a dash's among the block's symbols with glyphs enough (none of them a "<"); the one
 // doubtful cell, a "+" read as a dash, was mended to the "+" that made the check hold and passed as sure.
+// Seal 29039: a twenty-character buyer number in a mono face whose J was read as a U in its line and
+// apart alike.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -100,7 +102,7 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"clean", 4402}, {"upside-down", 9012}, {"print-shift", 10419}, {"dpi-300", 11051},
                                  {"dpi-300", 10006}, {"one-bit", 13005}, {"print-shift", 17036}, {"one-bit", 22602},
                                  {"dpi-200", 24039}, {"one-bit", 24157}, {"one-bit", 28406},
-                                 {"print-shift", 30159}};
+                                 {"print-shift", 30159}, {"seal", 29039}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
