@@ -1008,6 +1008,53 @@ void ConfirmNumberByCodePrints(tesseract::TessBaseAPI& latin, const PageText& te
     v.why.clear();
 }
 
+// A number printed across the frame's rule, which joins its characters into one blob (or a blob
+// spanning them all): its cells found through the rule (see CellsAcrossRule), where they are as many
+// as a number has characters; none otherwise.
+CellsAlongRule JoinedByRule(const PageText& text, const Word& word, const ValueInk& ink) {
+    const bool joined = (!ink.foreign && ink.cells.size() == 1) || (ink.foreign && ink.why == "ink spanning several characters");
+    if (!joined) return {};
+    CellsAlongRule cells = CellsAcrossRule(text.Page(), text, word);
+    if (cells.cells.size() != 18 && cells.cells.size() != 20) return {};
+    // Each a character's size: a stroke of a pen across the line, or a seal's, leaves a cell taller or
+    // wider than the others where it leaves the straight run.
+    std::vector<int> heights, widths;
+    for (const InkBlob& c : cells.cells) heights.push_back(c.Height()), widths.push_back(c.Width());
+    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
+    std::nth_element(widths.begin(), widths.begin() + static_cast<long>(widths.size() / 2), widths.end());
+    const double height = heights[heights.size() / 2], width = widths[widths.size() / 2];
+    for (const InkBlob& c : cells.cells)
+        if (c.Height() < 0.6 * height || c.Height() > 1.35 * height || c.Width() > 1.6 * width) return {};
+    return cells;
+}
+
+// Whether `id`, read in cells found through a rule, is sure whatever the rule did to its glyphs. A
+// character whose ink goes on from the rule could be another symbol's glyph with a stroke along the
+// rule, or hide one in it, and both readings and the page's fellows saw it rule and all: no witness
+// for it. Which symbols those are depends on where the rule crosses the glyph: along its foot (an F
+// with a foot is an E, a 7 a Z or 2, an I or 1 an L, a U an O or 0), its top (a U closed into an O,
+// an I barred into a T), or its middle (a C barred into a G or E, an O into an 8 or B, a 5, 6 or 9
+// into an 8, an H's bar lost). One such character may stand on the check character alone, where the
+// number has one and the line read every other character as the cells did, confidently.
+bool SureDespiteRule(const CellsAlongRule& along, const std::string& id, const std::vector<Symbol>& line) {
+    const SymbolsInCells placed = PlaceSymbols(along.cells, line);
+    std::size_t open = along.cells.size();
+    for (std::size_t k = 0; k < along.cells.size() && k < id.size(); ++k) {
+        if (!along.touching[k]) continue;
+        const InkBlob& c = along.cells[k];
+        const double middle = (along.ruleTop + along.ruleBottom) / 2.0, at = (middle - c.top) / std::max(1, c.Height());
+        const char* changed = at >= 0.75 ? "EFLIT1J2Z7U0ODCGQ" : at <= 0.25 ? "T7JI1FEPZ2U0ODCGRH" : "CGEFPRB80ODQ3HA1ILT74569";
+        if (std::strchr(changed, id[k]) == nullptr) continue;
+        if (open != along.cells.size()) return false;
+        open = k;
+    }
+    if (open == along.cells.size()) return true;
+    if (id.size() != 18 || along.cells.size() != 18) return false;
+    for (std::size_t k = 0; k < 18; ++k)
+        if (k != open && (placed.symbols[k] != std::string(1, id[k]) || placed.confidence[k] < kConfidentCharacter)) return false;
+    return true;
+}
+
 // A taxpayer number still doubtful, read again from its cells (see TaxpayerIdFromCells): the cells'
 // reading takes the line's place, sure, where the page's glyphs confirm it character by character.
 // Otherwise, where the line's reading fails the check character and the cells' holds it, the cells'
@@ -1025,11 +1072,14 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
     }
     // A dot of noise among the cells, or beside them in the wider look, is no character of it.
     if (!ink.foreign && (ink.cells.size() == 19 || ink.cells.size() == 21)) ink.cells = DotLeftOut(ink.cells);
+    const CellsAlongRule alongRule = JoinedByRule(text, v.word, ink);
+    if (!alongRule.cells.empty()) ink.cells = alongRule.cells, ink.foreign = false;
     if (ink.foreign || (ink.cells.size() != 18 && ink.cells.size() != 20)) return;
     const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && SameCells(v.apart->cells, ink.cells);
     CellsReading apart = known ? v.apart->reading : ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters);
     ReadUnsureCellsAgain(latin, text, ink.cells, kTaxpayerIdCharacters, apart);
     const std::string id = TaxpayerIdFromCells(text.Page(), ink.cells, v.word.symbols, apart, fellows);
+    if (!id.empty() && !alongRule.cells.empty() && !SureDespiteRule(alongRule, id, v.word.symbols)) return;
     if (id.empty()) {
         if (apart.complete && apart.text.size() == 18 && TaxpayerIdHolds(apart.text) && !TaxpayerIdLengthHolds(v.reading.value))
             v.reading.value = apart.text;

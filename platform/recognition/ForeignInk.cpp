@@ -473,6 +473,75 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
     return out;
 }
 
+CellsAlongRule CellsAcrossRule(const GreyImage& page, const PageText& text, const Word& word) {
+    CellsAlongRule out;
+    const int h = std::max(1, word.bottom - word.top);
+    const Zone band = text.Clipped(word.left - h, word.top - h / 4, word.right - word.left + 2 * h, h + h / 2, 0, 0);
+    if (band.width < 2 || band.height < 2) return out;
+    const int threshold = OtsuThreshold(page, band);
+    const auto ink = [&](int x, int y) { return page.pixels[static_cast<std::size_t>(y) * page.width + x] <= threshold; };
+    // The rule's rows: one unbroken run of ink from before the value's first character to beyond its
+    // last (a row through the characters breaks between them); a row half as long is the rule's grey
+    // edge, as long as it lies beside the rule.
+    const int span = word.right - word.left;
+    std::vector<int> longest(static_cast<std::size_t>(band.height), 0);
+    for (int y = band.top; y < band.Bottom(); ++y) {
+        int run = 0, best = 0;
+        for (int x = band.left; x < band.Right(); ++x) best = std::max(best, run = ink(x, y) ? run + 1 : 0);
+        longest[static_cast<std::size_t>(y - band.top)] = best;
+    }
+    int first = -1, last = -1;
+    for (int i = 0; i < band.height; ++i) {
+        if (longest[static_cast<std::size_t>(i)] < span + h / 2) continue;
+        if (first >= 0 && i > last + 1) return out;  // two rules, or characters long enough to pass for one
+        if (first < 0) first = i;
+        last = i;
+    }
+    if (first < 0 || last - first + 1 > std::max(2, h / 5)) return out;
+    while (first > 0 && 2 * longest[static_cast<std::size_t>(first - 1)] >= span) --first;
+    while (last + 1 < band.height && 2 * longest[static_cast<std::size_t>(last + 1)] >= span) ++last;
+    out.ruleTop = band.top + first, out.ruleBottom = band.top + last + 1;
+    // A row beside the rule may hold bits of its grey edge where it steps by a pixel: ink there is a
+    // character's only where it goes on for another row.
+    const auto onRule = [&](int y) { return y >= out.ruleTop - 1 && y <= out.ruleBottom; };
+    // The characters: the columns holding ink off the rule's rows, the rows of each cell those of its
+    // ink with the rule's rows taken in where its ink goes on from the rule's edge.
+    std::vector<char> column(static_cast<std::size_t>(band.width), 0);
+    for (int x = band.left; x < band.Right(); ++x)
+        for (int y = band.top; y < band.Bottom() && !column[static_cast<std::size_t>(x - band.left)]; ++y)
+            column[static_cast<std::size_t>(x - band.left)] = !onRule(y) && ink(x, y);
+    for (int x = band.left; x < band.Right();) {
+        if (!column[static_cast<std::size_t>(x - band.left)]) {
+            ++x;
+            continue;
+        }
+        int end = x;
+        while (end < band.Right() && column[static_cast<std::size_t>(end - band.left)]) ++end;
+        InkBlob c{x, 1 << 30, end, -1, 0, 0};
+        bool above = false, below = false;
+        std::vector<std::uint8_t> greys;
+        for (int y = band.top; y < band.Bottom(); ++y)
+            for (int u = x; u < end; ++u) {
+                if (onRule(y) || !ink(u, y)) continue;
+                c.top = std::min(c.top, y), c.bottom = std::max(c.bottom, y + 1);
+                greys.push_back(page.pixels[static_cast<std::size_t>(y) * page.width + u]);
+            }
+        for (int u = std::max(band.left, x - 1); u < std::min(band.Right(), end + 1); ++u) {
+            above = above || (out.ruleTop - 2 >= band.top && ink(u, out.ruleTop - 1) && ink(u, out.ruleTop - 2));
+            below = below || (out.ruleBottom + 1 < band.Bottom() && ink(u, out.ruleBottom) && ink(u, out.ruleBottom + 1));
+        }
+        x = end;
+        if (std::max(c.Width(), c.Height()) < 0.12 * h) continue;  // dust
+        if (above || below) c.top = std::min(c.top, out.ruleTop), c.bottom = std::max(c.bottom, out.ruleBottom);
+        c.pixels = static_cast<int>(greys.size());
+        std::nth_element(greys.begin(), greys.begin() + static_cast<long>(greys.size() / 4), greys.end());
+        c.coreGrey = greys[greys.size() / 4];
+        out.cells.push_back(c);
+        out.touching.push_back(above || below);
+    }
+    return out;
+}
+
 bool PointShaped(const std::vector<InkBlob>& cells, std::size_t k) {
     if (k == 0 || k + 1 >= cells.size()) return false;
     const InkBlob &dot = cells[k], &before = cells[k - 1], &after = cells[k + 1];

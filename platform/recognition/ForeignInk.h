@@ -83,6 +83,17 @@ struct ValueInk {
 // that mixes full-width and half-width characters allows more).
 ValueInk ValueCells(const platform::image::GreyImage& page, const PageText& text, const Word& word, double widest = 1.9);
 
+// A value printed across a rule the whole width of it, which joins its characters into one blob.
+struct CellsAlongRule {
+    std::vector<InkBlob> cells;  // one per character, left to right, the rule's rows within each kept
+    std::vector<bool> touching;  // whether the cell's ink goes on from the rule's edge
+    int ruleTop = 0, ruleBottom = 0;
+};
+// The character cells of the value boxed as `word`, found by the columns that hold ink off the rule's
+// rows (one unbroken dark run longer than the value): a cell's glyph is left whole, rule and all, for a
+// stroke of it may lie along the rule. No cells where no such rule crosses the value, or more than one.
+CellsAlongRule CellsAcrossRule(const platform::image::GreyImage& page, const PageText& text, const Word& word);
+
 // Whether cell `k` of a value's cells (left to right) is a point by its shape: a dot between two
 // characters, far smaller than either, standing on their line.
 bool PointShaped(const std::vector<InkBlob>& cells, std::size_t k);

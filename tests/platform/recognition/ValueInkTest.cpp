@@ -404,3 +404,41 @@ TEST(CellsFitCharacters, OnlyADescenderReachesBelowTheLine) {
 }
 
 }  // namespace
+
+// A value printed across a rule the whole width of it: its characters are found by the columns that
+// hold ink off the rule's rows, each cell keeping the rule's rows where its ink goes on from the rule
+// (a stroke may lie along it), and none where no such rule crosses the value.
+TEST(CellsAcrossRule, FindsEachCharacterAndWhichOfThemTheRuleTouches) {
+    const int foot = kTop + kHeight;
+    const struct {
+        const char* name;
+        std::vector<BesideMark> rules;
+        std::size_t cells;
+        bool touching;
+    } cases[] = {
+        {"a rule along the characters' foot", {{20, foot - 2, 460, 4}}, kCount, true},
+        {"a rule through their middle", {{20, kTop + 10, 460, 3}}, kCount, true},
+        {"a rule below them with paper between", {{20, foot + 2, 460, 3}}, kCount, false},
+        // A rule stepping up by a pixel leaves a short row of its edge beside it, under the gap between
+        // two characters as well: neither a character nor a stroke going on from the rule.
+        {"a stepping rule's edge below them", {{20, foot + 2, 460, 3}, {20, foot + 1, 80, 1}}, kCount, false},
+        {"no rule", {}, 0, false},
+        {"a rule shorter than the value", {{100, foot - 2, 120, 4}}, 0, false},
+        {"two rules", {{20, kTop + 6, 460, 3}, {20, foot - 2, 460, 3}}, 0, false},
+    };
+    const rec::FormPlacement form;
+    rec::Word word;
+    word.left = kLeft, word.top = kTop, word.right = kAfter, word.bottom = foot;
+    for (const auto& c : cases) {
+        const platform::image::GreyImage page = RingValuePage(c.rules);
+        const rec::CellsAlongRule found = rec::CellsAcrossRule(page, rec::PageText(page, form), word);
+        ASSERT_EQ(found.cells.size(), c.cells) << c.name;
+        for (std::size_t k = 0; k < found.cells.size(); ++k) {
+            EXPECT_EQ(found.cells[k].left, kLeft + static_cast<int>(k) * kPitch) << c.name << " cell " << k;
+            EXPECT_EQ(found.cells[k].right, kLeft + static_cast<int>(k) * kPitch + kWidth) << c.name << " cell " << k;
+            EXPECT_EQ(found.touching[k], c.touching) << c.name << " cell " << k;
+            // A touched cell's glyph is read rule and all.
+            if (c.touching) EXPECT_GE(found.cells[k].bottom, found.ruleBottom) << c.name << " cell " << k;
+        }
+    }
+}
