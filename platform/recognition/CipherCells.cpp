@@ -980,6 +980,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         int top = 0, bottom = 0;
         // The inner ends of ink the area's edges cut, left and right (-1 where none).
         int cutLeft = -1, cutRight = -1;
+        // The runs of ink across (first and last column) taken for specks below.
+        std::vector<std::pair<int, int>> specks;
     };
     std::vector<Row> rows;
     std::vector<std::vector<std::pair<int, int>>> runInk;  // each row's runs of ink across: their ink and width
@@ -988,7 +990,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         std::vector<int> columnInk(static_cast<std::size_t>(sub.width), 0);
         for (int y = top; y <= bottom; ++y)
             for (int x = 0; x < sub.width; ++x) columnInk[static_cast<std::size_t>(x)] += at(x, y) == 0;
-        Row row{{}, top, bottom};
+        Row row{{}, top, bottom, -1, -1, {}};
         std::vector<std::pair<int, int>> inkOf;
         for (const auto& [x0, x1] : Runs(columnInk, 1, 1)) {
             int total = 0;
@@ -1007,6 +1009,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     // A speck of toner or dirt between the characters is narrow and holds a small part of the ink of
     // the least of them (a dash holds a seventh or more of a middle character's ink, and is about as
     // wide as a digit): it is no character of the block.
+    int middleWidth = 0;
     {
         std::vector<int> inks, widths;
         for (const auto& runs : runInk)
@@ -1015,11 +1018,15 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         std::nth_element(inks.begin(), inks.begin() + static_cast<long>(inks.size() / 2), inks.end());
         std::nth_element(widths.begin(), widths.begin() + static_cast<long>(widths.size() / 2), widths.end());
         const int ink = inks[inks.size() / 2], width = widths[widths.size() / 2];
+        middleWidth = width;
         for (std::size_t r = 0; r < rows.size(); ++r) {
             std::vector<double> kept;
             for (std::size_t i = 0; i < rows[r].centres.size(); ++i) {
                 const auto [total, across] = runInk[r][i];
-                if (kSpeckShare * total >= ink || 2 * across >= width) kept.push_back(rows[r].centres[i]);
+                if (kSpeckShare * total >= ink || 2 * across >= width)
+                    kept.push_back(rows[r].centres[i]);
+                else
+                    rows[r].specks.emplace_back(static_cast<int>(rows[r].centres[i] - (across - 1) / 2.0), static_cast<int>(rows[r].centres[i] + (across - 1) / 2.0));
             }
             rows[r].centres = std::move(kept);
             for (std::size_t i = 1; i < rows[r].centres.size(); ++i) steps.push_back(rows[r].centres[i] - rows[r].centres[i - 1]);
@@ -1081,6 +1088,28 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             left = (sc - pitch * sk) / n;
         }
     }
+
+    // The dash of a light face holds less than a kSpeckShare-th of a middle character's ink and is
+    // narrower than half of one: taken for a speck, it left its column of the grid empty. A run so
+    // taken that stands on an empty column, a third of a middle character wide or more, its ink a
+    // flat bar about the row's middle, is that column's character (and is read as any other).
+    for (Row& row : rows)
+        for (const auto& [x0, x1] : row.specks) {
+            const double c = (x0 + x1) / 2.0;
+            const double k = std::round((c - left) / pitch);
+            if (k < 0 || k >= rowLength || std::abs(c - left - k * pitch) >= 0.3 * pitch || 3 * (x1 - x0 + 1) < middleWidth) continue;
+            const bool taken = std::any_of(row.centres.begin(), row.centres.end(),
+                                           [&](double d) { return std::abs(d - left - k * pitch) < 0.5 * pitch; });
+            if (taken) continue;
+            int y0 = row.bottom + 1, y1 = row.top - 1;
+            for (int y = row.top; y <= row.bottom; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    if (at(x, y) == 0) y0 = std::min(y0, y), y1 = std::max(y1, y);
+            const int height = row.bottom - row.top + 1;
+            const int middle = (y0 + y1) / 2 - row.top;
+            if (y1 < y0 || 2 * (y1 - y0 + 1) > x1 - x0 + 1 || 4 * middle < height || 4 * middle > 3 * height) continue;
+            row.centres.insert(std::upper_bound(row.centres.begin(), row.centres.end(), c), c);
+        }
 
     // A row is settled when each column of the grid holds one of its characters and no other ink of
     // it stands between the columns (ink beyond the block's ends, a caption's, is not the cipher's),

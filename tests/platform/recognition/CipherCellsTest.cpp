@@ -198,4 +198,26 @@ TEST_F(CipherAreas, TheOneCellInDoubtReadSurelySideBySideIsSettledByTheCheck) {
     ExpectCipher(page, true, false, "dpi-200");
 }
 
+TEST_F(CipherAreas, LightDashesNarrowerThanHalfACharacterAreReadExactlyAndSure) {
+    // Second-drawer pages 21112, 21137 and 24120: a light face's dash, a short thin bar with a sixth of
+    // a digit's ink or less, was taken for a speck of toner; its column of the block stood empty and
+    // the cipher was left doubtful though every cell read right.
+    if (testsupport::RunCommand("/usr/bin/python3 -c 'import PIL'").exitCode != 0) GTEST_SKIP() << "python3-pil is not installed";
+    const std::string drawer = "/usr/bin/python3 " + testsupport::SourceDir() + "/tests/support/pages/draw_pages.py " + dir.Path() + "/drawn 1 --first ";
+    for (const unsigned number : {21112u, 21137u, 24120u}) {
+        SCOPED_TRACE("second-drawer page " + std::to_string(number));
+        const auto drawn = testsupport::RunCommand(drawer + std::to_string(number));
+        ASSERT_EQ(drawn.exitCode, 0) << drawn.out;
+        const std::string stem = dir.Path() + "/drawn/A" + std::to_string(number);
+        const std::string truth = testsupport::RunCommand("cat " + stem + ".truth").out;
+        const std::size_t at = truth.find("cipher=");
+        ASSERT_NE(at, std::string::npos);
+        const std::string printed = truth.substr(at + 7, truth.find('\n', at) - at - 7);
+        auto record = Request(stem + ".png");
+        ASSERT_EQ(engine->Recognise(record.data()), rec::kRecognised) << engine->LastError();
+        EXPECT_EQ(platform::text::GbkToUtf8(rec::GetText(record.data(), rr::kCipher)), printed);
+        EXPECT_EQ(engine->DoubtfulFields() & 1u << rec::kFieldCipher, 0u);
+    }
+}
+
 }  // namespace
