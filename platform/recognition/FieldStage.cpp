@@ -444,6 +444,16 @@ void OfferCellsWhereLineCountDiffers(const std::vector<InkBlob>& cells, const st
     v.agreedCells.clear();
 }
 
+// A word the block's reading ran over a column's edge is cut to its characters on this column's side;
+// false where it stood wholly on one side or nothing of it is left.
+bool CutToColumn(Word& word, int columnLeft, int columnRight) {
+    if (word.symbols.empty()) return false;
+    bool cut = false;
+    if (word.left < columnLeft && word.right > columnLeft) word = SplitAt(word, columnLeft).second, cut = true;
+    if (word.left < columnRight && word.right > columnRight) word = SplitAt(word, columnRight).first, cut = true;
+    return cut && !word.symbols.empty();
+}
+
 // The value of a field: found by its content in its window, then read a second time from cells of
 // our own; sure only when both readings agree and nothing foreign crosses it. Where no word of the
 // window fits but one `nearly` does (a sum split by the block's reading, or whose point it lost), that
@@ -475,9 +485,9 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         return NearestMatch(text.Words(latin, line, whitelist, tesseract::PSM_SINGLE_LINE), line, pattern, &again);
     };
     Value offered;  // a sum whose cells read apart otherwise than its word
-    if (!v.found && nearly != nullptr) {
+    const auto lookNearly = [&](const std::vector<Word>& from) {
         Word near;
-        const FieldReading nearReading = NearestMatch(read, window, *nearly, &near, taken);
+        const FieldReading nearReading = NearestMatch(from, window, *nearly, &near, taken);
         if (!nearReading.value.empty()) {
             // Its line alone, from its column's edge on (the block's reading may have split it or
             // lost its point), leaving out the other column.
@@ -524,7 +534,8 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
                 }
             }
         }
-    }
+    };
+    if (!v.found && nearly != nullptr) lookNearly(read);
     // Not found by the window's reading, a sum, a taxpayer number or the invoice number (`onInkLines`)
     // is looked for on the window's lines of print (the code's window holds the machine number's line,
     // which most sheets leave empty).
@@ -532,6 +543,15 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         Word again;
         const FieldReading onLine = MatchOnInkLines(latin, text, window, whitelist, pattern, columnLeft, columnRight, taken, again);
         if (!onLine.value.empty()) v.reading = onLine, v.word = again, v.found = true;
+    }
+    // Found by none of these, a sum may lie in a word the block's reading ran over the column's edge
+    // (joined to the other sum, or to noise between them): that word's part on this side is looked at
+    // alone, as a word that nearly fits is.
+    if (!v.found && !offered.found && nearly != nullptr) {
+        std::vector<Word> cut;
+        for (const Word& w : read)
+            if (Word part = w; CutToColumn(part, columnLeft, columnRight)) cut.push_back(std::move(part));
+        if (!cut.empty()) lookNearly(cut);
     }
     if (!v.found && offered.found) return offered;
     if (!v.found) {
@@ -1431,11 +1451,11 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                 continue;
             }
             // A part with neither a "¥" nor two digits is no sum's (noise read beside a sum, whose box
-            // may reach over the other column's sum and hide it from that sum's search).
+            // may reach over the other column's sum and hide it from that sum's search). Each part goes
+            // to its side as split, by its characters' middles: the tax's "¥" may reach left of the middle.
             auto [left, right] = SplitAt(w, middle);
-            for (Word* part : {&left, &right})
-                if (!part->symbols.empty() && std::regex_match(part->text, moneyLike))
-                    (part->left > between ? taxSide : amountSide).push_back(std::move(*part));
+            for (auto [part, side] : {std::pair{&left, &amountSide}, std::pair{&right, &taxSide}})
+                if (!part->symbols.empty() && std::regex_match(part->text, moneyLike)) side->push_back(std::move(*part));
         }
     Value amountValue = ReadValue(latin, valueText, valueWords, amountWindow, kMoneyCharacters, money, taxSide, &moneyLike, 0,
                                   middle, nullptr, &erased);
