@@ -438,7 +438,9 @@ TEST(CellsAcrossRule, FindsEachCharacterAndWhichOfThemTheRuleTouches) {
             EXPECT_EQ(found.cells[k].right, kLeft + static_cast<int>(k) * kPitch + kWidth) << c.name << " cell " << k;
             EXPECT_EQ(found.touching[k], c.touching) << c.name << " cell " << k;
             // A touched cell's glyph is read rule and all.
-            if (c.touching) EXPECT_GE(found.cells[k].bottom, found.ruleBottom) << c.name << " cell " << k;
+            if (c.touching) {
+                EXPECT_GE(found.cells[k].bottom, found.ruleBottom) << c.name << " cell " << k;
+            }
         }
     }
 }
