@@ -652,8 +652,10 @@ private:
     // a fair way even from its own symbol's mean, by its grey edges alone.
     static constexpr double kRuleFreeMargin = 0.6;
     // The most of the cell's ink outside the bands its nearest glyph may leave unexplained, as a
-    // share of its distance from a blank window.
-    static constexpr double kUnexplainedInk = 0.25;
+    // share of its distance from a blank window: a glyph of the symbol shown comes to a third of it
+    // in a face whose glyphs vary along their edges, a dash whose stroke the band hid whole to nearly
+    // all of it.
+    static constexpr double kUnexplainedInk = 0.5;
     struct Glyph {
         std::vector<double> mean;
         double dx = 0, dy = 0;  // its ink's middle from its cell's, on average

@@ -1188,9 +1188,15 @@ void BoundDigitsSettledByPrints(const platform::image::GreyImage& page, const Pa
 // (`prints`, in the same face and size), each must look markedly more like the prints of its own
 // digit than like any other symbol's. A glyph unlike its fellows by the noise along its edges stays
 // a print of its digit; one that lost or gained a stroke looks like the digit it became, or like
-// none. Only where every digit it could be taken for has prints there to choose from.
-void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints) {
+// none. Only where every digit it could be taken for has prints there to choose from, and never for a
+// digit whose strokes a rule of the form may have changed (DigitsRulesMayHaveChanged): a stroke the
+// rule added or took makes its glyph the other digit's to the pixel (a 5 the rule through its middle
+// closed into a 6 looks like the page's 6s).
+void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints,
+                              const ErasedRules& erased) {
     if (!v.found || v.reading.doubtful || v.partnerBound.empty() || !v.contested.empty()) return;
+    const std::optional<std::vector<std::size_t>> ruled = DigitsRulesMayHaveChanged(erased.Crossing(v.word), v.word);
+    if (!ruled) return;
     const std::vector<InkBlob> cells = ValueCells(page, text, v.word).cells;
     if (cells.size() != v.word.symbols.size()) return;
     const auto bound = [&](std::size_t k) { return std::find(v.partnerBound.begin(), v.partnerBound.end(), k) != v.partnerBound.end(); };
@@ -1218,7 +1224,8 @@ void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const Page
     std::vector<std::size_t> still;
     for (const std::size_t k : v.partnerBound) {
         const auto at = std::find(own.begin(), own.end(), k);
-        bool settled = at != own.end() && digits.find(v.word.symbols[k].text[0]) != std::string::npos;
+        bool settled = at != own.end() && digits.find(v.word.symbols[k].text[0]) != std::string::npos &&
+                       std::find(ruled->begin(), ruled->end(), k) == ruled->end();
         if (settled) {
             const std::size_t b = static_cast<std::size_t>(at - own.begin());
             for (const char* d = kDigitTakenFor[boxes[b].symbol - '0']; *d != '\0' && settled; ++d) settled = digits.find(*d) != std::string::npos;
@@ -1547,8 +1554,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         const ValueGlyphs amountPrints = sure(amountValue, reading.amount), taxPrints = sure(taxValue, reading.tax);
         BoundDigitsSettledByPrints(valueText.Page(), valueText, amountValue, {buyerPrints, sellerPrints, taxPrints}, erased);
         BoundDigitsSettledByPrints(valueText.Page(), valueText, taxValue, {buyerPrints, sellerPrints, amountPrints}, erased);
-        BoundDigitsVotedByGlyphs(valueText.Page(), valueText, amountValue, {buyerPrints, sellerPrints, taxPrints});
-        BoundDigitsVotedByGlyphs(valueText.Page(), valueText, taxValue, {buyerPrints, sellerPrints, amountPrints});
+        BoundDigitsVotedByGlyphs(valueText.Page(), valueText, amountValue, {buyerPrints, sellerPrints, taxPrints}, erased);
+        BoundDigitsVotedByGlyphs(valueText.Page(), valueText, taxValue, {buyerPrints, sellerPrints, amountPrints}, erased);
     }
     SumsSettled(amountValue, taxValue, reading.amount, reading.tax);
     // The taxpayer numbers are printed in the same face and size as the sums: a character of one that

@@ -78,9 +78,7 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // nothing (a cent of the amount, the tax's last digit) or is itself so questioned: beside the
         // sum's other digits and the glyphs of the taxpayer numbers and the partner read surely, its
         // glyph looks markedly more like their prints of its digit than like any other symbol's.
-        {"one-bit", 14004, "a cent's glyph unlike its fellows, voted its digit by the print's glyphs"},
         {"upside-down", 14018, "a glyph unlike its fellows in a place the tax cannot settle, voted its digit"},
-        {"dpi-200", 14027, "the tax's last digit unlike its fellows, voted its digit"},
         {"dpi-200", 21023, "both sums with a glyph unlike its fellows, each voted its digit"},
     };
     for (const auto& p : pagesRead) {
