@@ -137,6 +137,22 @@ bool DigitsWhole(const platform::image::GreyImage& page, const std::vector<InkBl
     return true;
 }
 
+// Cell `k` as a symbol of its reading apart: its character and confidence there, its box the cell's.
+Symbol CellSymbol(const std::vector<InkBlob>& cells, const CellsReading& apart, std::size_t k) {
+    Symbol c;
+    c.text = apart.characters[k];
+    c.confidence = apart.confidence[k];
+    c.left = cells[k].left, c.top = cells[k].top, c.right = cells[k].right, c.bottom = cells[k].bottom;
+    return c;
+}
+
+// The cells read apart as a word, one symbol to a cell.
+Word CellsAsWord(const std::vector<InkBlob>& cells, const CellsReading& apart) {
+    Word word;
+    for (std::size_t k = 0; k < cells.size(); ++k) word.Add(CellSymbol(cells, apart, k));
+    return word;
+}
+
 // A sum's word (`near`) whose reading took its signs amiss (a point read as a digit, as a "-" or
 // twice, the "¥" as a digit) made again from its cells as they read apart (`apart`, a sum): each
 // digit's cell must hold exactly one character of the word's reading, the digit read apart. The
@@ -156,10 +172,7 @@ Word AlignedToCells(const Word& near, const std::vector<InkBlob>& cells, const C
     Word out;
     out.confidence = near.confidence;
     for (std::size_t k = 0; k < n; ++k) {
-        Symbol c;
-        c.text = apart.characters[k];
-        c.left = cells[k].left, c.top = cells[k].top, c.right = cells[k].right, c.bottom = cells[k].bottom;
-        c.confidence = apart.confidence[k];
+        Symbol c = CellSymbol(cells, apart, k);
         const bool sign = k == n - 3 || (k == 0 && c.text == "¥");
         if (!sign) {
             if (in[k].size() != 1 || in[k].front()->text != c.text) return {};
@@ -423,14 +436,7 @@ void OfferCellsWhereLineCountDiffers(const std::vector<InkBlob>& cells, const st
     if (!std::regex_match(apart.text, m, pattern) || m.size() < 2 || m[1].str() == v.reading.value) return;
     if (!crossing.empty()) {
         if (latin == nullptr || erased->original == nullptr) return;
-        Word read;
-        for (std::size_t k = 0; k < n; ++k) {
-            Symbol c;
-            c.text = apart.characters[k];
-            c.confidence = apart.confidence[k];
-            c.left = cells[k].left, c.top = cells[k].top, c.right = cells[k].right, c.bottom = cells[k].bottom;
-            read.Add(c);
-        }
+        const Word read = CellsAsWord(cells, apart);
         const std::vector<std::string> withRules =
             ReadApartWithRules(*latin, *erased->original, crossing, read, cells, whitelist, !RuleThroughCharacters(crossing, read));
         if (withRules != apart.characters) return;
@@ -736,15 +742,8 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
     const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
     for (std::size_t k = 0; k < own; ++k)
         if (votes[k].symbol != boxes[k].symbol && (!boxes[k].sure || votes[k].symbol != 0)) return;
-    Word word;
+    Word word = CellsAsWord(cells, apart);
     word.confidence = apart.lowest;
-    for (std::size_t k = 0; k < n; ++k) {
-        Symbol c;
-        c.text = apart.characters[k];
-        c.confidence = apart.confidence[k];
-        c.left = cells[k].left, c.top = cells[k].top, c.right = cells[k].right, c.bottom = cells[k].bottom;
-        word.Add(c);
-    }
     v.word = word;
     v.reading.confidence = apart.lowest;
     v.reading.doubtful = false;
