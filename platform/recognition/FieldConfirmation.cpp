@@ -983,4 +983,9 @@ std::vector<int> GlyphPieces(const platform::image::GreyImage& page, const std::
     return out;
 }
 
+bool OwnShapeTellsApart(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k, const std::string& symbol,
+                        const std::string& other) {
+    return ShapeTellsFrom(page, cells, k, symbol, other);
+}
+
 }  // namespace platform::recognition

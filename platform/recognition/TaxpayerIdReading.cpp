@@ -200,6 +200,24 @@ std::vector<std::string> CheckedMixes(const std::vector<std::string>& apart, con
     return out;
 }
 
+// Of a number without a check character, whether the glyph of cell `k`, read confidently as `lineSymbol`
+// by its line and as `own` apart, is `own` by a third witness: a print of a glyph read surely as `own`
+// on the page (`witnesses`: only two prints of one symbol come that close), or its own shape, which
+// tells the two apart. Not where a stroke lost or a speck gained could have made a print of the line's
+// symbol into one of `own` (a Q's tail, an E's foot, a J's hook closed, a G's bar, an 8's or a 6's
+// closed loop): there the damaged glyph is such a print, and the line's reader, weighing its
+// neighbours, may have been right.
+bool OwnAgainstTheLine(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k, char own,
+                       const std::string& lineSymbol, const std::vector<ValueGlyphs>& witnesses) {
+    static const char* const kDamaged[] = {"Q0", "0Q", "D0", "0D", "EF", "FE", "83", "38", "B8", "8B", "JU", "UJ", "CG", "GC", "6G", "G6"};
+    if (lineSymbol.size() != 1 || k >= cells.size()) return false;
+    const std::string pair = lineSymbol + own;
+    for (const char* damaged : kDamaged)
+        if (pair == damaged) return false;
+    const std::string symbol(1, own);
+    return PrintOfFellow(page, cells[k], symbol, witnesses) || OwnShapeTellsApart(page, cells, k, symbol, lineSymbol);
+}
+
 // Whether each character of `id` (one per cell) is confirmed: see TaxpayerIdFromCells.
 bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const SymbolsInCells& placed,
                const CellsReading& apart, const std::vector<ValueGlyphs>& fellows, const std::string& id) {
@@ -237,7 +255,13 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
         other[k] = '0';
         return !CellsFitCharacters(cells, other);
     };
-    int unmatched = 0;
+    // The number's agreed cells and the page's sure glyphs, witnesses of a cell read against its line.
+    std::vector<ValueGlyphs> witnesses = fellows;
+    witnesses.emplace_back();
+    for (std::size_t k = 0; k < n; ++k)
+        if (agreed[k]) witnesses.back().cells.push_back(cells[k]), witnesses.back().symbols.push_back(symbols[k]);
+    constexpr int kMostAgainstTheLine = 2;
+    int unmatched = 0, againstTheLine = 0;
     for (std::size_t k = 0; k < n; ++k) {
         if (agreed[k]) continue;
         const char own = id[k];
@@ -253,7 +277,11 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
         // reading: a Q whose tail the noise took looked like the page's zeros. A Q whose tail reaches
         // below the line, and whose glyph is the page's Q's, is one by its shape as well.
         const bool tailedQ = own == 'Q' && tailBelow(k) && votes[k].symbol == 'Q';
-        if (!checked && !lineSilent && !tailedQ) return false;
+        // A glyph that is a print of the page's glyphs of its symbol, or whose own shape tells it from
+        // the line's, where no damage to the line's symbol could have made it so, does: at most two.
+        if (!checked && !lineSilent && !tailedQ &&
+            !(votes[k].symbol == own && ++againstTheLine <= kMostAgainstTheLine && OwnAgainstTheLine(page, cells, k, own, lineSymbol, witnesses)))
+            return false;
         if (votes[k].symbol == own || (own == 'Q' && tailBelow(k))) continue;
         // The glyph matches the line's symbol rather than the one read apart: the two readings stand
         // against each other and nothing settles them.

@@ -224,11 +224,46 @@ TEST(TaxpayerIdReading, ANumberOfTwentyTakesAQAgainstTheLinesZeroOnlyByItsTailAn
     const std::string zero = With(twenty, 19, '0');
     const DrawnId dz = DrawId(zero);
     EXPECT_EQ(rec::TaxpayerIdFromCells(dz.page, dz.cells, LineOf(dz, zero, 95), ApartOf(twenty, 95), {}), "");
-    // A 7 the line read confidently as a 1 and the cells as the 7 it is, beside other 7s: without a
-    // check, the glyph's likeness alone does not overrule the line.
-    ASSERT_EQ(twenty[12], '7');
-    EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(twenty, 12, '1'), 95), ApartOf(twenty, 95), {}), "");
 }
+
+// A number of 20 (no check character) whose line read one character confidently otherwise than its
+// cells: the cells' symbol stands only on a third witness, its glyph a print of the number's own
+// agreed glyphs of that symbol, and never where a lost stroke could have made the line's symbol into
+// it (a Q whose tail the noise took is a print of the page's zeros).
+struct AgainstTheLineCase {
+    const char* name;
+    const char* printed;  // the glyphs on the page, which the cells read
+    std::size_t at;       // the cell the line read otherwise
+    char lineAt;          // what the line read there, confidently
+    bool taken;
+};
+
+void PrintTo(const AgainstTheLineCase& c, std::ostream* os) { *os << c.name; }
+
+class TwentyAgainstTheLine : public ::testing::TestWithParam<AgainstTheLineCase> {};
+
+TEST_P(TwentyAgainstTheLine, TakesTheCellsSymbolOnlyWhereItsGlyphIsAPrintOfItAndNoDamageMadeIt) {
+    const AgainstTheLineCase& c = GetParam();
+    const std::string printed = c.printed;
+    ASSERT_EQ(printed.size(), 20u);
+    const DrawnId d = DrawId(printed);
+    const std::string got =
+        rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(printed, c.at, c.lineAt), 95), ApartOf(printed, 95), {});
+    EXPECT_EQ(got, c.taken ? printed : "") << printed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, TwentyAgainstTheLine,
+    ::testing::Values(
+        // The 7 a print of the number's other 7s, to the pixel, and unlike its 1s.
+        AgainstTheLineCase{"SevenReadAsOneBesideItsPrints", "91110710Q10J7919070Q", 12, '1', true},
+        // The only 7 of the number: no print of one to match it.
+        AgainstTheLineCase{"SevenReadAsOneWithoutAnother", "91110910Q10J7919090Q", 12, '1', false},
+        // A 0 where the line read a Q: a Q that lost its tail is a print of the zeros just as well.
+        AgainstTheLineCase{"ZeroWhereTheLineReadQ", "91110710Q10J79190700", 19, 'Q', false},
+        // A 9 read as a 7 beside the number's other 9s.
+        AgainstTheLineCase{"NineReadAsSevenBesideItsPrints", "91110710Q10J7919070Q", 13, '7', true}),
+    [](const ::testing::TestParamInfo<AgainstTheLineCase>& i) { return std::string(i.param.name); });
 
 // A line of five characters 16 pixels wide and 20 high on a pitch of 30, the middle one (70 to 86)
 // broken in two by noise. The line read five symbols, each over its character (the middle one moved
