@@ -204,12 +204,13 @@ std::vector<std::string> CheckedMixes(const std::vector<std::string>& apart, con
 // by its line and as `own` apart, is `own` by a third witness: a print of a glyph read surely as `own`
 // on the page (`witnesses`: only two prints of one symbol come that close), or its own shape, which
 // tells the two apart. Not where a stroke lost or a speck gained could have made a print of the line's
-// symbol into one of `own` (a Q's tail, an E's foot, a J's hook closed, a G's bar, an 8's or a 6's
-// closed loop): there the damaged glyph is such a print, and the line's reader, weighing its
+// symbol into one of `own` (a Q's tail, an E's foot, an R's leg, a J's hook or a U's top closed, a G's
+// bar, a 0's side broken, an 8's or a 6's closed loop): there the damaged glyph is such a print, and the line's reader, weighing its
 // neighbours, may have been right.
 bool OwnAgainstTheLine(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k, char own,
                        const std::string& lineSymbol, const std::vector<ValueGlyphs>& witnesses) {
-    static const char* const kDamaged[] = {"Q0", "0Q", "D0", "0D", "EF", "FE", "83", "38", "B8", "8B", "JU", "UJ", "CG", "GC", "6G", "G6"};
+    static const char* const kDamaged[] = {"Q0", "0Q", "D0", "0D", "EF", "FE", "83", "38", "B8", "8B", "JU", "UJ",
+                                           "CG", "GC", "6G", "G6", "RP", "PR", "0C", "C0", "U0", "0U"};
     if (lineSymbol.size() != 1 || k >= cells.size()) return false;
     const std::string pair = lineSymbol + own;
     for (const char* damaged : kDamaged)
