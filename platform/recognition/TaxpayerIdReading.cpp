@@ -200,6 +200,24 @@ std::vector<std::string> CheckedMixes(const std::vector<std::string>& apart, con
     return out;
 }
 
+// An 18-character number both readings took a Q in as a 0 (a tail a threshold thinned or broke off
+// from its ring): the number with a Q in each such cell, one at a time, whose check character then
+// holds, where the 0 read there reaches below the line as only a Q's tail does and, so read, the cells
+// stand on the line. The glyph must still be matched to the page's Qs (Confirmed).
+std::vector<std::string> TailedZerosAsQ(const std::vector<InkBlob>& cells, const std::vector<std::string>& apart) {
+    std::string read;
+    for (const std::string& c : apart) read += c;
+    if (read.size() != 18 || cells.size() != 18 || CellsFitCharacters(cells, read)) return {};
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        if (read[k] != '0') continue;
+        std::string q = read;
+        q[k] = 'Q';
+        if (CellsFitCharacters(cells, q) && TaxpayerIdHolds(q) && DivisionDigits(q)) out.push_back(q);
+    }
+    return out;
+}
+
 // Of a number without a check character, whether the glyph of cell `k`, read confidently as `lineSymbol`
 // by its line and as `own` apart, is `own` by a third witness: a print of a glyph read surely as `own`
 // on the page (`witnesses`: only two prints of one symbol come that close), or its own shape, which
@@ -310,7 +328,9 @@ std::string TaxpayerIdFromCells(const platform::image::GreyImage& page, const st
     std::string first;
     for (const Symbol& s : line) first += s.text;
     // The line's own reading among them leaves it as it was; of the others, only one may be confirmed.
-    const std::vector<std::string> candidates = CheckedMixes(apart.characters, placed);
+    std::vector<std::string> candidates = CheckedMixes(apart.characters, placed);
+    for (const std::string& q : TailedZerosAsQ(cells, apart.characters))
+        if (std::find(candidates.begin(), candidates.end(), q) == candidates.end()) candidates.push_back(q);
     if (std::find(candidates.begin(), candidates.end(), first) != candidates.end()) return "";
     std::string taken;
     for (const std::string& id : candidates) {

@@ -170,6 +170,38 @@ TEST(TaxpayerIdReading, AQWithoutFellowsIsToldFromAZeroByItsTailBelowTheLine) {
     EXPECT_EQ(rec::TaxpayerIdFromCells(plain.page, plain.cells, LineOf(plain, printed, 95), ApartOf(id, 95), {}), "");
 }
 
+// An 18-character number both readings took one character of as a 0, so that its check fails: a Q
+// there holds it. Taken only where the glyph is a Q by its tail below the line and by its likeness to
+// the number's other Q, never by the check alone (one change in 31 holds it by chance).
+struct BothReadZeroCase {
+    const char* name;
+    char printedAt;  // the glyph printed where both readings read a 0
+    bool taken;
+};
+
+void PrintTo(const BothReadZeroCase& c, std::ostream* os) { *os << c.name; }
+
+class BothReadZero : public ::testing::TestWithParam<BothReadZeroCase> {};
+
+TEST_P(BothReadZero, IsAQOnlyWhereItsTailAndItsGlyphSaySoAndTheCheckHolds) {
+    const BothReadZeroCase& c = GetParam();
+    constexpr std::size_t at = 9;
+    const std::string id = CheckedId(With("91110710Q10J79190", at, 'Q'), 15);
+    ASSERT_EQ(id.size(), 18u);
+    const std::string read = With(id, at, '0');
+    ASSERT_FALSE(rec::TaxpayerIdHolds(read));
+    const DrawnId d = DrawId(With(id, at, c.printedAt));
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, read, 95), ApartOf(read, 95), {}), c.taken ? id : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(TaxpayerIdReading, BothReadZero,
+                         ::testing::Values(BothReadZeroCase{"AQWithItsTail", 'Q', true},
+                                           // A 0 printed there: the check names a Q, the glyph does not.
+                                           BothReadZeroCase{"AZeroTheCheckWouldMakeAQ", '0', false},
+                                           // A 9 reaches no lower than a 0: no tail.
+                                           BothReadZeroCase{"ANineWithoutATail", '9', false}),
+                         [](const ::testing::TestParamInfo<BothReadZeroCase>& i) { return std::string(i.param.name); });
+
 // The 18-character number printed, read with one cell wrong apart (`apartAt` there) and another wrong in
 // its line (`lineAt` there): each reading fails the check, the one mix of them whose check holds is
 // the number printed.
