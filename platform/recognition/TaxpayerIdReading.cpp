@@ -221,10 +221,10 @@ std::vector<std::string> TailedZerosAsQ(const std::vector<InkBlob>& cells, const
 // Of a number without a check character, whether the glyph of cell `k`, read confidently as `lineSymbol`
 // by its line and as `own` apart, is `own` by a third witness: a print of a glyph read surely as `own`
 // on the page (`witnesses`: only two prints of one symbol come that close), or its own shape, which
-// tells the two apart. Not where a stroke lost or a speck gained could have made a print of the line's
+// tells the two apart. Not where a stroke lost or a dot of noise gained could have made a print of the line's
 // symbol into one of `own` (a Q's tail, an E's foot, an R's leg, a J's hook or a U's top closed, a G's
-// bar, a 0's side broken, an 8's or a 6's closed loop): there the damaged glyph is such a print, and the line's reader, weighing its
-// neighbours, may have been right.
+// bar, a 0's side broken, an 8's or a 6's closed loop): there the damaged glyph is such a print, and
+// the line's reader, weighing its neighbours, may have been right.
 bool OwnAgainstTheLine(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k, char own,
                        const std::string& lineSymbol, const std::vector<ValueGlyphs>& witnesses) {
     static const char* const kDamaged[] = {"Q0", "0Q", "D0", "0D", "EF", "FE", "83", "38", "B8", "8B", "JU", "UJ",

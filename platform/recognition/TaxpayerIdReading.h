@@ -81,7 +81,7 @@ bool OneCharacterReadOtherwise(const std::string& again, const std::string& id, 
 // A number of 20, without a check, takes no character against one the line read above the bar, but
 // for at most two whose glyphs are a third witness: a print of the page's sure glyphs of their symbol
 // (the number's agreed characters among them), or a shape that tells them from the line's symbol,
-// where no stroke lost or speck gained could have made the line's symbol look so (a Q's tail lost
+// where no stroke lost or dot of noise gained could have made the line's symbol look so (a Q's tail lost
 // into a 0, an E's foot into an F, a J's hook closed into a U).
 // "" where it is not so confirmed, or where it is the line's reading itself.
 std::string TaxpayerIdFromCells(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<Symbol>& line,
