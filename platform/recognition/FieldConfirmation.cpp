@@ -983,8 +983,8 @@ std::vector<int> GlyphPieces(const platform::image::GreyImage& page, const std::
     return out;
 }
 
-bool OwnShapeTellsApart(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k, const std::string& symbol,
-                        const std::string& other) {
+bool OwnShapeTellsApart(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k,
+                        const std::string& symbol, const std::string& other) {
     return ShapeTellsFrom(page, cells, k, symbol, other);
 }
 

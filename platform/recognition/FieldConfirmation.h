@@ -170,7 +170,7 @@ std::vector<int> GlyphPieces(const platform::image::GreyImage& page, const std::
 // Whether the glyph of cell `k` of `cells`, by its own shape alone, is `symbol` and is not `other`, two
 // look-alikes of a taxpayer id's alphabet (a J's hook against a U's left stem, an E's foot against an
 // F's bare stem): false where the shape leaves either open.
-bool OwnShapeTellsApart(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k, const std::string& symbol,
-                        const std::string& other);
+bool OwnShapeTellsApart(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k,
+                        const std::string& symbol, const std::string& other);
 
 }  // namespace platform::recognition

@@ -225,10 +225,10 @@ std::vector<std::string> TailedZerosAsQ(const std::vector<InkBlob>& cells, const
 // symbol into one of `own` (a Q's tail, an E's foot, an R's leg, a J's hook or a U's top closed, a G's
 // bar, a 0's side broken, an 8's or a 6's closed loop): there the damaged glyph is such a print, and
 // the line's reader, weighing its neighbours, may have been right.
-bool OwnAgainstTheLine(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k, char own,
-                       const std::string& lineSymbol, const std::vector<ValueGlyphs>& witnesses) {
-    static const char* const kDamaged[] = {"Q0", "0Q", "D0", "0D", "EF", "FE", "83", "38", "B8", "8B", "JU", "UJ",
-                                           "CG", "GC", "6G", "G6", "RP", "PR", "0C", "C0", "U0", "0U"};
+bool OwnAgainstTheLine(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k,
+                       char own, const std::string& lineSymbol, const std::vector<ValueGlyphs>& witnesses) {
+    static const char* const kDamaged[] = {"Q0", "0Q", "D0", "0D", "EF", "FE", "83", "38", "B8", "8B", "JU",
+                                           "UJ", "CG", "GC", "6G", "G6", "RP", "PR", "0C", "C0", "U0", "0U"};
     if (lineSymbol.size() != 1 || k >= cells.size()) return false;
     const std::string pair = lineSymbol + own;
     for (const char* damaged : kDamaged)
@@ -299,7 +299,8 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
         // A glyph that is a print of the page's glyphs of its symbol, or whose own shape tells it from
         // the line's, where no damage to the line's symbol could have made it so, does: at most two.
         if (!checked && !lineSilent && !tailedQ &&
-            !(votes[k].symbol == own && ++againstTheLine <= kMostAgainstTheLine && OwnAgainstTheLine(page, cells, k, own, lineSymbol, witnesses)))
+            !(votes[k].symbol == own && ++againstTheLine <= kMostAgainstTheLine &&
+              OwnAgainstTheLine(page, cells, k, own, lineSymbol, witnesses)))
             return false;
         if (votes[k].symbol == own || (own == 'Q' && tailBelow(k))) continue;
         // The glyph matches the line's symbol rather than the one read apart: the two readings stand

@@ -279,8 +279,8 @@ TEST_P(TwentyAgainstTheLine, TakesTheCellsSymbolOnlyWhereItsGlyphIsAPrintOfItAnd
     const std::string printed = c.printed;
     ASSERT_EQ(printed.size(), 20u);
     const DrawnId d = DrawId(printed);
-    const std::string got =
-        rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(printed, c.at, c.lineAt), 95), ApartOf(printed, 95), {});
+    const std::vector<rec::Symbol> line = LineOf(d, With(printed, c.at, c.lineAt), 95);
+    const std::string got = rec::TaxpayerIdFromCells(d.page, d.cells, line, ApartOf(printed, 95), {});
     EXPECT_EQ(got, c.taken ? printed : "") << printed;
 }
 
