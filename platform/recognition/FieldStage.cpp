@@ -571,7 +571,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         if (!retry.value.empty() && !retry.doubtful && again.left >= columnLeft && again.left < columnRight) v.reading = retry, v.word = again;
     }
     if (v.reading.doubtful) v.why = kBelowTheBar;
-    ValueInk ink = ValueCells(text.Page(), text, v.word);
+    ValueInk ink = ValueCells(text.Page(), text, v.word, 1.9, nearly != nullptr);
     if (ink.foreign) {
         v.reading.doubtful = true;
         v.why = ink.why;
