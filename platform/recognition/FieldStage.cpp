@@ -450,6 +450,28 @@ void OfferCellsWhereLineCountDiffers(const std::vector<InkBlob>& cells, const st
     v.agreedCells.clear();
 }
 
+// A sum read alike twice but for cells its reading apart found crowded beside the line's digit (a 6
+// of some faces set alone on the strip read as a 6 and a second character) or read there weakly:
+// each such cell read once more by itself, with nothing beside it (ReadUnsureCellsAlone). Where that
+// reading gives the line's digit surely, the readings are weighed again, every check as before;
+// `apart` takes the cells so read only where they then agree. At most two cells are read so.
+bool SumAgreesWithCellsReadAlone(tesseract::TessBaseAPI& latin, const PageText& text, const std::vector<InkBlob>& cells,
+                                 const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const char* whitelist,
+                                 CellsReading& apart, std::string& why) {
+    const std::size_t n = cells.size();
+    if (first.size() != n || apart.characters.size() != n || apart.crowded.size() != n || apart.strayOutside) return false;
+    for (std::size_t k = 0; k < n; ++k)
+        if (apart.characters[k] != first[k]) return false;
+    CellsReading alone = apart;
+    ReadUnsureCellsAlone(latin, text, cells, first, firstConfidence, whitelist, alone, 2);
+    if (alone.characters == apart.characters && alone.confidence == apart.confidence && alone.crowded == apart.crowded) return false;
+    std::string again;
+    if (!ReadingsAgree(text.Page(), cells, first, alone, false, again)) return false;
+    apart = alone;
+    why.clear();
+    return true;
+}
+
 // A word the block's reading ran over a column's edge is cut to its characters on this column's side;
 // false where it stood wholly on one side or nothing of it is left.
 bool CutToColumn(Word& word, int columnLeft, int columnRight) {
@@ -571,7 +593,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         if (!retry.value.empty() && !retry.doubtful && again.left >= columnLeft && again.left < columnRight) v.reading = retry, v.word = again;
     }
     if (v.reading.doubtful) v.why = kBelowTheBar;
-    ValueInk ink = ValueCells(text.Page(), text, v.word);
+    ValueInk ink = ValueCells(text.Page(), text, v.word, 1.9, nearly != nullptr);
     if (ink.foreign) {
         v.reading.doubtful = true;
         v.why = ink.why;
@@ -606,7 +628,8 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         v.why = "a character reaching below the line read as \"" + again.text + "\"";
         return v;
     }
-    if (!ReadingsAgree(text.Page(), ink.cells, first, again, check, v.why, {}, static_cast<std::size_t>(-1), &v.checkSettledOne)) {
+    if (!ReadingsAgree(text.Page(), ink.cells, first, again, check, v.why, {}, static_cast<std::size_t>(-1), &v.checkSettledOne) &&
+        !(nearly != nullptr && SumAgreesWithCellsReadAlone(latin, text, ink.cells, first, firstConfidence, whitelist, v.apart->reading, v.why))) {
         // A sum read alike twice whose only fault is a glyph unlike the value's others read as its
         // digit goes on, its partner to settle that digit.
         v.partnerBound = nearly != nullptr ? OnlyUnlikeGlyphs(text.Page(), ink.cells, first, again) : std::vector<std::size_t>{};

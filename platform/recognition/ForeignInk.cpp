@@ -376,7 +376,7 @@ bool NoStrokeLostToRules(const std::vector<ErasedRule>& crossing, const Word& wo
     return true;
 }
 
-ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& word, double widest) {
+ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& word, double widest, bool sum) {
     ValueInk out;
     const int wordHeight = std::max(1, word.bottom - word.top);
     // Around the word: half a line above and below, a character's room to the sides (a character the
@@ -431,6 +431,12 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
         previous = &b;
     }
     const double pitch = steps.size() >= 3 ? Median(steps) : 0;
+    // A sum ends with its "¥" on the left and its second decimal on the right, and holds no character
+    // as flat as a quarter of its height but the minus, at its middle: a flat stroke beside it along
+    // its characters' tops or feet (a piece of a rule left where its erasing stopped) is none of it.
+    const auto flatAlongEdge = [&](const InkBlob& b) {
+        return sum && b.Height() <= 0.25 * h && (4 * b.bottom < 3 * word.top + word.bottom || 4 * b.top > word.top + 3 * word.bottom);
+    };
     std::vector<const InkBlob*> own;
     std::deque<InkBlob> parted;  // touching characters taken apart
     for (const InkBlob& b : blobs) {
@@ -450,7 +456,7 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
             out.foreign = true, out.why = "ink spanning several characters";
         } else if (!touching.empty()) {
             if (b.coreGrey > std::max(grey + 60.0, 70.0)) out.foreign = true, out.why = "ink of another grey";
-        } else if (!core && (b.Height() > 0.5 * h || b.Width() > 1.2 * width)) {
+        } else if (!core && (b.Height() > 0.5 * h || b.Width() > 1.2 * width) && !flatAlongEdge(b)) {
             out.foreign = true, out.why = kInkBesideValue;
         } else if ((b.Height() > 0.5 * h || b.Width() > width) && b.coreGrey > std::max(grey + 60.0, 70.0)) {
             out.foreign = true, out.why = "ink of another grey";

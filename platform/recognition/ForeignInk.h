@@ -80,8 +80,10 @@ struct ValueInk {
 
 // The character cells of the value whose text line tesseract boxed as `word` (page pixels), and the
 // foreign ink around it. A blob wider than `widest` usual characters spans several of them (a line
-// that mixes full-width and half-width characters allows more).
-ValueInk ValueCells(const platform::image::GreyImage& page, const PageText& text, const Word& word, double widest = 1.9);
+// that mixes full-width and half-width characters allows more). A `sum` ("¥" first, two decimals last)
+// takes no flat stroke beside it along its characters' tops or feet for foreign ink.
+ValueInk ValueCells(const platform::image::GreyImage& page, const PageText& text, const Word& word, double widest = 1.9,
+                    bool sum = false);
 
 // A value printed across a rule the whole width of it, which joins its characters into one blob.
 struct CellsAlongRule {

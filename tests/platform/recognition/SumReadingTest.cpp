@@ -80,6 +80,13 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // glyph looks markedly more like their prints of its digit than like any other symbol's.
         {"upside-down", 14018, "a glyph unlike its fellows in a place the tax cannot settle, voted its digit"},
         {"dpi-200", 21023, "both sums with a glyph unlike its fellows, each voted its digit"},
+        // A piece of the rule above the tax, left beside its last digits where the rule's erasing
+        // stopped, was taken for ink beside the value; the amount waited on the tax to settle a digit.
+        {"salt-pepper", 27008, "a rule's piece beside the tax"},
+        // A 6 set alone on the strip of cells was read as a 6 and a second character: read by itself
+        // it is the line's 6, surely (with the same rule's piece beside the tax).
+        {"salt-pepper", 27012, "a crowded 6 read by itself; a rule's piece beside the tax"},
+        {"dpi-300", 27009, "a crowded 6 read by itself"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;

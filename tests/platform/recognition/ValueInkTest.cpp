@@ -28,6 +28,7 @@ struct InkCase {
     int boxed;                // how many of them the word's box holds
     bool foreign;
     int cells = 0;  // the character cells found, where not the boxed characters'
+    bool sum = false;  // the value is a sum ("¥" first, two decimals last)
 };
 
 void PrintTo(const InkCase& c, std::ostream* os) { *os << c.name; }
@@ -68,7 +69,7 @@ TEST_P(ValueInk, FindsWhatStandsBesideTheWord) {
     const rec::PageText text(page, form);
     rec::Word word;
     word.left = kLeft, word.top = kTop, word.right = kLeft + (c.boxed - 1) * kPitch + kWidth, word.bottom = kTop + kHeight;
-    const rec::ValueInk ink = rec::ValueCells(page, text, word);
+    const rec::ValueInk ink = rec::ValueCells(page, text, word, 1.9, c.sum);
     EXPECT_EQ(ink.foreign, c.foreign) << ink.why;
     if (!c.foreign) {
         EXPECT_EQ(ink.cells.size(), static_cast<std::size_t>(c.cells != 0 ? c.cells : c.boxed));
@@ -104,7 +105,14 @@ INSTANTIATE_TEST_SUITE_P(
                               {{kLeft + kWidth, kTop + kHeight - 3, kPitch - kWidth, 3, 120}},
                               kCount,
                               true},
-                      InkCase{"a line along the feet of four characters", {{kLeft, kTop + kHeight - 3, 3 * kPitch + kWidth, 3}}, kCount, true}),
+                      InkCase{"a line along the feet of four characters", {{kLeft, kTop + kHeight - 3, 3 * kPitch + kWidth, 3}}, kCount, true},
+                      // A rule's piece left beside a sum where its erasing stopped is no character of it;
+                      // beside another value it may be what is left of one, and as a sum's minus it is one.
+                      InkCase{"a rule's piece beside a sum along its tops", {{kAfter + 6, kTop - 2, 30, 3}}, kCount, false, 0, true},
+                      InkCase{"a rule's piece beside a sum along its feet", {{kAfter + 6, kTop + kHeight - 2, 30, 3}}, kCount, false, 0, true},
+                      InkCase{"a rule's piece beside another value along its tops", {{kAfter + 6, kTop - 2, 30, 3}}, kCount, true},
+                      InkCase{"a flat stroke beside a sum at its middle", {{kAfter + 6, kTop + 10, 30, 3}}, kCount, true, 0, true},
+                      InkCase{"a stroke beside a sum along its feet as high as a third of it", {{kAfter + 6, kTop + kHeight - 8, 30, 8}}, kCount, true, 0, true}),
     [](const auto& info) {
         std::string name;
         for (const char* c = info.param.name; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
