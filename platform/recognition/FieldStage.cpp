@@ -1449,9 +1449,17 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     const double between = text.X((sh::kAmount.Right() + sh::kTax.x) / 2.0);
     std::vector<Word> taxSide, amountSide;
     const int middle = static_cast<int>(between);
+    std::vector<Word> sumWords = valueWords.Of(amountWindow, kMoneyCharacters);
+    for (const Word& w : valueWords.Of(taxWindow, kMoneyCharacters)) sumWords.push_back(w);
+    const SumColumns columns = ColumnsAroundSumAcross(sumWords, middle, money);
     // A word the block's reading ran across the middle (the amount joined to the tax) has a part in each.
     for (const Zone* window : {&amountWindow, &taxWindow})
         for (const Word& w : valueWords.Of(*window, kMoneyCharacters)) {
+            // A whole sum across the middle that one column takes goes there whole.
+            if (!columns.across.symbols.empty() && w.left == columns.across.left && w.top == columns.across.top && w.text == columns.across.text) {
+                (columns.toTax ? taxSide : amountSide).push_back(w);
+                continue;
+            }
             if (w.left >= middle || w.right <= middle || w.symbols.empty()) {
                 (w.left > between ? taxSide : amountSide).push_back(w);
                 continue;
@@ -1464,9 +1472,9 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                 if (!part->symbols.empty() && std::regex_match(part->text, moneyLike)) side->push_back(std::move(*part));
         }
     Value amountValue = ReadValue(latin, valueText, valueWords, amountWindow, kMoneyCharacters, money, taxSide, &moneyLike, 0,
-                                  middle, nullptr, &erased);
-    Value taxValue = ReadValue(latin, valueText, valueWords, taxWindow, kMoneyCharacters, money, amountSide, &moneyLike, middle,
-                               1 << 30, nullptr, &erased);
+                                  columns.amountRight, nullptr, &erased);
+    Value taxValue = ReadValue(latin, valueText, valueWords, taxWindow, kMoneyCharacters, money, amountSide, &moneyLike,
+                               columns.taxLeft, 1 << 30, nullptr, &erased);
     // A sum offered from its cells is read by its glyphs beside its partner's and the taxpayer numbers'
     // read surely; its partner must be sure by its own readings, owing nothing to it.
     {
