@@ -460,6 +460,37 @@ bool CutToColumn(Word& word, int columnLeft, int columnRight) {
     return cut && !word.symbols.empty();
 }
 
+// A sum whose characters under the bar are digits a rule crossing it may have changed (the bar of a 7
+// erased with the rule along its top leaves a bare stroke, read as a 7 unsurely), each read as the same
+// digit again in its cell, and the rest confirmed apart: those digits are left to its partner
+// (`Value::partnerBound`), which settles them only where no other digit there would fit it. Returns
+// the reading apart with those cells as the line read them, for the other checks to weigh the rest;
+// nothing where a character under the bar is not such a digit so read.
+std::optional<CellsReading> UnderBarLeftToPartner(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
+                                                 const std::vector<int>& firstConfidence, const CellsReading& apart, Value& v) {
+    const std::size_t n = first.size();
+    if (crossing.empty() || n != v.word.symbols.size() || firstConfidence.size() != n || apart.characters.size() != n ||
+        apart.confidence.size() != n || apart.crowded.size() != n || apart.strayOutside)
+        return std::nullopt;
+    const std::optional<std::vector<std::size_t>> changed = DigitsRulesMayHaveChanged(crossing, v.word);
+    if (!changed) return std::nullopt;
+    CellsReading settled = apart;
+    std::vector<std::size_t> bound;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (firstConfidence[k] >= kConfidentCharacter) continue;
+        if (std::find(changed->begin(), changed->end(), k) == changed->end() || apart.characters[k] != first[k] || apart.crowded[k])
+            return std::nullopt;
+        settled.confidence[k] = 100;
+        bound.push_back(k);
+    }
+    if (bound.empty()) return std::nullopt;
+    settled.Recount();
+    if (!UnderBarCharactersConfirmed(first, std::vector<int>(n, 100), settled)) return std::nullopt;
+    for (const std::size_t k : bound)
+        if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+    return settled;
+}
+
 // The value of a field: found by its content in its window, then read a second time from cells of
 // our own; sure only when both readings agree and nothing foreign crosses it. Where no word of the
 // window fits but one `nearly` does (a sum split by the block's reading, or whose point it lost), that
@@ -597,7 +628,13 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     if (nearly != nullptr && first.size() >= 4 && first.size() == ink.cells.size() && first[first.size() - 3] == ".") SettlePoint(ink.cells, again);
     v.apart = Value::Apart{ink.cells, whitelist, smaller, again};
     if (v.reading.doubtful) {
-        if (!UnderBarCharactersConfirmed(first, firstConfidence, again)) return v;
+        if (!UnderBarCharactersConfirmed(first, firstConfidence, again)) {
+            // Under the bar only where a rule crossed the sum: its partner may settle those digits.
+            const std::optional<CellsReading> left =
+                nearly != nullptr && erased != nullptr ? UnderBarLeftToPartner(erased->Crossing(v.word), first, firstConfidence, again, v) : std::nullopt;
+            if (!left) return v;
+            again = *left;
+        }
         v.reading.doubtful = false;
         v.why.clear();
     }

@@ -80,6 +80,13 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // glyph looks markedly more like their prints of its digit than like any other symbol's.
         {"upside-down", 14018, "a glyph unlike its fellows in a place the tax cannot settle, voted its digit"},
         {"dpi-200", 21023, "both sums with a glyph unlike its fellows, each voted its digit"},
+        // The tax placed towards the amount, read whole across the middle between the sums' columns:
+        // split there, neither column found it.
+        {"placed", 21033, "the tax read whole across the middle between the columns"},
+        {"placed", 21037, "the tax read whole across the middle between the columns"},
+        // The rule along the amount's tops took the bar of its 7, read then unsurely as a 7 twice:
+        // the tax fits the amount and no other digit in that place.
+        {"placed", 27015, "a 7 under the bar where a rule took its bar, settled by the tax"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
