@@ -462,9 +462,9 @@ bool CutToColumn(Word& word, int columnLeft, int columnRight) {
 
 // A sum whose characters under the bar are digits a rule crossing it may have changed (the bar of a 7
 // erased with the rule along its top leaves a bare stroke, read as a 7 unsurely), each read as the same
-// digit again in its cell, and the rest confirmed apart: those digits are left to its partner
-// (`Value::partnerBound`), which settles them only where no other digit there would fit it. Returns
-// the reading apart with those cells as the line read them, for the other checks to weigh the rest;
+// digit again in its cell: those digits are left to its partner (`Value::partnerBound`), which settles
+// them only where no other digit there would fit it. Returns the reading apart with those cells as the
+// line read them, for the checks that follow to weigh the rest as any sum's;
 // nothing where a character under the bar is not such a digit so read.
 std::optional<CellsReading> UnderBarLeftToPartner(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
                                                  const std::vector<int>& firstConfidence, const CellsReading& apart, Value& v) {
@@ -485,7 +485,6 @@ std::optional<CellsReading> UnderBarLeftToPartner(const std::vector<ErasedRule>&
     }
     if (bound.empty()) return std::nullopt;
     settled.Recount();
-    if (!UnderBarCharactersConfirmed(first, std::vector<int>(n, 100), settled)) return std::nullopt;
     for (const std::size_t k : bound)
         if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
     return settled;
