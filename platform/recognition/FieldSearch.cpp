@@ -131,6 +131,29 @@ std::pair<Word, Word> SplitAt(const Word& word, int x) {
     return out;
 }
 
+SumColumns ColumnsAroundSumAcross(const std::vector<Word>& words, int middle, const std::regex& sum) {
+    SumColumns out;
+    out.amountRight = out.taxLeft = middle;
+    bool amountHolds = false, taxHolds = false;
+    std::vector<const Word*> across;
+    for (const Word& w : words) {
+        if (w.symbols.empty() || !std::regex_match(w.text, sum)) continue;
+        if (w.right <= middle) amountHolds = true;
+        else if (w.left >= middle) taxHolds = true;
+        // The amount's and the tax's windows are one view: a word may come twice.
+        else if (std::none_of(across.begin(), across.end(), [&](const Word* a) { return a->left == w.left && a->top == w.top; }))
+            across.push_back(&w);
+    }
+    // Two sums across, or each column with a whole sum of its own: which is which is no longer told by
+    // the columns.
+    if (across.size() != 1 || amountHolds == taxHolds) return out;
+    out.across = *across.front();
+    out.toTax = amountHolds;
+    if (out.toTax) out.taxLeft = out.across.left;
+    else out.amountRight = out.across.right;
+    return out;
+}
+
 std::string NearestLine(const std::vector<Word>& words, const Zone& zone, int& confidence) {
     // Words on one line overlap vertically; group them by their middle.
     std::vector<std::pair<double, std::pair<std::string, int>>> groups;

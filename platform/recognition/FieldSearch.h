@@ -44,6 +44,18 @@ FieldReading MatchOnInkLines(tesseract::TessBaseAPI& api, const PageText& text, 
 // (either may be empty): a block's reading may join two columns' values into one word.
 std::pair<Word, Word> SplitAt(const Word& word, int x);
 
+// The two sums' columns meet at `middle`. A word across it that is a whole sum (`sum` takes it whole:
+// a value placed towards the other column, read in one piece) is no two values' parts: it belongs to
+// the column that holds no whole sum wholly on its side while the other does. That column's edge,
+// moved past it: `taxLeft` down to its left, or `amountRight` up to its right; the word is returned
+// then (empty otherwise, the edges left at `middle`).
+struct SumColumns {
+    int amountRight = 0, taxLeft = 0;
+    Word across;     // the whole sum across the middle, where one column takes it
+    bool toTax = false;
+};
+SumColumns ColumnsAroundSumAcross(const std::vector<Word>& words, int middle, const std::regex& sum);
+
 // The text of the line nearest the zone's usual line, and its least word confidence.
 std::string NearestLine(const std::vector<Word>& words, const Zone& zone, int& confidence);
 

@@ -482,6 +482,36 @@ bool CutToColumn(Word& word, int columnLeft, int columnRight) {
     return cut && !word.symbols.empty();
 }
 
+// A sum whose characters under the bar are digits a rule crossing it may have changed (the bar of a 7
+// erased with the rule along its top leaves a bare stroke, read as a 7 unsurely), each read as the same
+// digit again in its cell: those digits are left to its partner (`Value::partnerBound`), which settles
+// them only where no other digit there would fit it. Returns the reading apart with those cells as the
+// line read them, for the checks that follow to weigh the rest as any sum's;
+// nothing where a character under the bar is not such a digit so read.
+std::optional<CellsReading> UnderBarLeftToPartner(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
+                                                 const std::vector<int>& firstConfidence, const CellsReading& apart, Value& v) {
+    const std::size_t n = first.size();
+    if (crossing.empty() || n != v.word.symbols.size() || firstConfidence.size() != n || apart.characters.size() != n ||
+        apart.confidence.size() != n || apart.crowded.size() != n || apart.strayOutside)
+        return std::nullopt;
+    const std::optional<std::vector<std::size_t>> changed = DigitsRulesMayHaveChanged(crossing, v.word);
+    if (!changed) return std::nullopt;
+    CellsReading settled = apart;
+    std::vector<std::size_t> bound;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (firstConfidence[k] >= kConfidentCharacter) continue;
+        if (std::find(changed->begin(), changed->end(), k) == changed->end() || apart.characters[k] != first[k] || apart.crowded[k])
+            return std::nullopt;
+        settled.confidence[k] = 100;
+        bound.push_back(k);
+    }
+    if (bound.empty()) return std::nullopt;
+    settled.Recount();
+    for (const std::size_t k : bound)
+        if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+    return settled;
+}
+
 // The value of a field: found by its content in its window, then read a second time from cells of
 // our own; sure only when both readings agree and nothing foreign crosses it. Where no word of the
 // window fits but one `nearly` does (a sum split by the block's reading, or whose point it lost), that
@@ -619,7 +649,13 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     if (nearly != nullptr && first.size() >= 4 && first.size() == ink.cells.size() && first[first.size() - 3] == ".") SettlePoint(ink.cells, again);
     v.apart = Value::Apart{ink.cells, whitelist, smaller, again};
     if (v.reading.doubtful) {
-        if (!UnderBarCharactersConfirmed(first, firstConfidence, again)) return v;
+        if (!UnderBarCharactersConfirmed(first, firstConfidence, again)) {
+            // Under the bar only where a rule crossed the sum: its partner may settle those digits.
+            const std::optional<CellsReading> left =
+                nearly != nullptr && erased != nullptr ? UnderBarLeftToPartner(erased->Crossing(v.word), first, firstConfidence, again, v) : std::nullopt;
+            if (!left) return v;
+            again = *left;
+        }
         v.reading.doubtful = false;
         v.why.clear();
     }
@@ -1472,9 +1508,17 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     const double between = text.X((sh::kAmount.Right() + sh::kTax.x) / 2.0);
     std::vector<Word> taxSide, amountSide;
     const int middle = static_cast<int>(between);
+    std::vector<Word> sumWords = valueWords.Of(amountWindow, kMoneyCharacters);
+    for (const Word& w : valueWords.Of(taxWindow, kMoneyCharacters)) sumWords.push_back(w);
+    const SumColumns columns = ColumnsAroundSumAcross(sumWords, middle, money);
     // A word the block's reading ran across the middle (the amount joined to the tax) has a part in each.
     for (const Zone* window : {&amountWindow, &taxWindow})
         for (const Word& w : valueWords.Of(*window, kMoneyCharacters)) {
+            // A whole sum across the middle that one column takes goes there whole.
+            if (!columns.across.symbols.empty() && w.left == columns.across.left && w.top == columns.across.top && w.text == columns.across.text) {
+                (columns.toTax ? taxSide : amountSide).push_back(w);
+                continue;
+            }
             if (w.left >= middle || w.right <= middle || w.symbols.empty()) {
                 (w.left > between ? taxSide : amountSide).push_back(w);
                 continue;
@@ -1487,9 +1531,9 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                 if (!part->symbols.empty() && std::regex_match(part->text, moneyLike)) side->push_back(std::move(*part));
         }
     Value amountValue = ReadValue(latin, valueText, valueWords, amountWindow, kMoneyCharacters, money, taxSide, &moneyLike, 0,
-                                  middle, nullptr, &erased);
-    Value taxValue = ReadValue(latin, valueText, valueWords, taxWindow, kMoneyCharacters, money, amountSide, &moneyLike, middle,
-                               1 << 30, nullptr, &erased);
+                                  columns.amountRight, nullptr, &erased);
+    Value taxValue = ReadValue(latin, valueText, valueWords, taxWindow, kMoneyCharacters, money, amountSide, &moneyLike,
+                               columns.taxLeft, 1 << 30, nullptr, &erased);
     // A sum offered from its cells is read by its glyphs beside its partner's and the taxpayer numbers'
     // read surely; its partner must be sure by its own readings, owing nothing to it.
     {

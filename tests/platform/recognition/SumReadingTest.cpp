@@ -87,6 +87,13 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // it is the line's 6, surely (with the same rule's piece beside the tax).
         {"salt-pepper", 27012, "a crowded 6 read by itself; a rule's piece beside the tax"},
         {"dpi-300", 27009, "a crowded 6 read by itself"},
+        // The tax placed towards the amount, read whole across the middle between the sums' columns:
+        // split there, neither column found it.
+        {"placed", 21033, "the tax read whole across the middle between the columns"},
+        {"placed", 21037, "the tax read whole across the middle between the columns"},
+        // The rule along the amount's tops took the bar of its 7, read then unsurely as a 7 twice:
+        // the tax fits the amount and no other digit in that place.
+        {"placed", 27015, "a 7 under the bar where a rule took its bar, settled by the tax"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <regex>
+#include <string>
 
 #include "platform/recognition/FieldConfirmation.h"
 #include "platform/recognition/FieldSearch.h"
@@ -387,6 +389,46 @@ TEST(SplitAt, EachSideTakesTheCharactersStandingInIt) {
             EXPECT_EQ(right.left, c.rightLeft) << c.at;
         }
         EXPECT_EQ(left.symbols.size() + right.symbols.size(), symbols.size());
+    }
+}
+
+// A whole sum read across the middle between the sums' columns (a value placed towards the other
+// column) goes whole to the column without a whole sum of its own, whose edge moves past it; with no
+// such telling (both columns hold one, neither does, two sums across) the middle stays and nothing is
+// taken, and a word across that is no whole sum (the two sums run together) is split as before.
+TEST(ColumnsAroundSumAcross, AWholeSumAcrossTheMiddleGoesToTheColumnWithoutOne) {
+    const auto word = [](const char* text, int left, int top) {
+        rec::Word w;
+        w.text = text, w.left = left, w.right = left + 20 * static_cast<int>(std::string(text).size()), w.top = top, w.bottom = top + 24;
+        w.symbols.resize(1);
+        return w;
+    };
+    const std::regex sum(R"(¥?(-?\d{1,9}\.\d\d))");
+    constexpr int kMiddle = 500;
+    const struct {
+        const char* name;
+        std::vector<rec::Word> words;
+        const char* across;
+        bool toTax;
+        int amountRight, taxLeft;
+    } cases[] = {
+        {"tax placed left", {word("¥38494.88", 100, 160), word("¥3464.54", 420, 40)}, "¥3464.54", true, kMiddle, 420},
+        {"read twice", {word("¥3.27", 100, 160), word("¥0.20", 440, 40), word("¥3.27", 100, 160), word("¥0.20", 440, 40)}, "¥0.20", true, kMiddle, 440},
+        {"amount placed right", {word("¥1.50", 440, 40), word("¥0.20", 700, 160)}, "¥1.50", false, 440 + 20 * 6, kMiddle},
+        {"both columns hold one", {word("¥9.50", 100, 40), word("¥1.50", 440, 80), word("¥0.20", 700, 160)}, "", false, kMiddle, kMiddle},
+        {"neither holds one", {word("¥1.50", 440, 40)}, "", false, kMiddle, kMiddle},
+        {"two across", {word("¥9.50", 100, 40), word("¥1.50", 440, 80), word("¥0.20", 460, 160)}, "", false, kMiddle, kMiddle},
+        {"sums run together", {word("¥9.50", 100, 40), word("¥1.50¥0.20", 400, 80)}, "", false, kMiddle, kMiddle},
+        {"no whole sum across", {word("¥9.50", 100, 40), word("¥150", 440, 80)}, "", false, kMiddle, kMiddle},
+    };
+    for (const auto& c : cases) {
+        const rec::SumColumns columns = rec::ColumnsAroundSumAcross(c.words, kMiddle, sum);
+        EXPECT_EQ(columns.across.text, c.across) << c.name;
+        if (*c.across != 0) {
+            EXPECT_EQ(columns.toTax, c.toTax) << c.name;
+        }
+        EXPECT_EQ(columns.amountRight, c.amountRight) << c.name;
+        EXPECT_EQ(columns.taxLeft, c.taxLeft) << c.name;
     }
 }
 
