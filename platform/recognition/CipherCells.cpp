@@ -462,8 +462,8 @@ void EraseRule(const RuleLine& rule, bool across, const std::vector<std::uint8_t
 // far left of its box sets its first characters over the caption, whose strokes then join theirs. The
 // ink is kept (what of it is a character's is not known), and a cell it lies in is read by its glyph
 // with that ink left out, as one a rule ran through; the paper between the caption's strokes still
-// tells the symbols apart.
-void MarkCaption(const PageText& text, const Zone& area, const std::vector<std::uint8_t>& ink, std::vector<std::uint8_t>& touched) {
+// tells the symbols apart. Returns whether any was marked (an area that begins at its rule holds none).
+bool MarkCaption(const PageText& text, const Zone& area, const std::vector<std::uint8_t>& ink, std::vector<std::uint8_t>& touched) {
     FormPlacement onForm = text.Form();
     onForm.printOffsetX = onForm.printOffsetY = 0;
     const PageText form(text.Page(), onForm, text.Monitor());
@@ -471,11 +471,13 @@ void MarkCaption(const PageText& text, const Zone& area, const std::vector<std::
     const int x1 = std::min(area.width, static_cast<int>(std::ceil(form.X(kCipherCaption.Right()))) - area.left);
     const int y0 = std::max(0, static_cast<int>(std::floor(form.Y(kCipherCaption.y))) - area.top);
     const int y1 = std::min(area.height, static_cast<int>(std::ceil(form.Y(kCipherCaption.Bottom()))) - area.top);
+    bool marked = false;
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const std::size_t at = static_cast<std::size_t>(y) * area.width + x;
-            if (ink[at] == 0) touched[at] |= kOnRule | kOnCaption;
+            if (ink[at] == 0) touched[at] |= kOnRule | kOnCaption, marked = true;
         }
+    return marked;
 }
 
 // The cipher area of the page made ready for reading: the form's rules that reach into it (and
@@ -486,9 +488,9 @@ void MarkCaption(const PageText& text, const Zone& area, const std::vector<std::
 // lost a stroke that lay along it). The area is CipherAreaZone's, grown up and down for an offset the
 // printed text told only roughly (the rows are found among other ink by their pitch; across, the
 // block has room in its box, and the caption left of it stays out). Returns the area's box; `ink` the
-// area's ink after that.
+// area's ink after that; `caption` whether the caption's ink lies in it (MarkCaption).
 Zone CleanCipherArea(const PageText& text, GreyImage& sub, std::vector<std::uint8_t>& ink,
-                     std::vector<std::uint8_t>& touched) {
+                     std::vector<std::uint8_t>& touched, bool& caption) {
     const GreyImage& page = text.Page();
     const Zone area = CipherAreaZone(text);
     if (area.width < 40 || area.height < 40) return area;
@@ -519,7 +521,7 @@ Zone CleanCipherArea(const PageText& text, GreyImage& sub, std::vector<std::uint
     for (bool across : {true, false})
         for (const RuleLine& rule : RulesOf(before, sub.width, sub.height, across, longest, onRule))
             EraseRule(rule, across, before, sub, ink, touched, onRule);
-    MarkCaption(text, area, ink, touched);
+    caption = MarkCaption(text, area, ink, touched);
     return area;
 }
 
@@ -992,7 +994,7 @@ bool OverCaption(int x0, int x1, int top, int bottom, const std::vector<bool>& c
 // alone); the check, where the cipher has one, mends the least sure cells with their next-best
 // symbols.
 void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone& area, const GreyImage& sub,
-                  const std::vector<std::uint8_t>& ink, const std::vector<std::uint8_t>& touched,
+                  const std::vector<std::uint8_t>& ink, const std::vector<std::uint8_t>& touched, bool caption,
                   const CipherCheck& check, SheetReading& reading) {
     std::vector<std::string> cellAlternatives;
     const GreyImage& page = text.Page();
@@ -1052,7 +1054,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         std::vector<std::pair<int, int>> overCaption;
     };
     std::vector<bool> captionColumn(static_cast<std::size_t>(sub.width), false);
-    for (int y = 0; y < sub.height; ++y)
+    for (int y = 0; y < (caption ? sub.height : 0); ++y)
         for (int x = 0; x < sub.width; ++x)
             if ((touched[static_cast<std::size_t>(y) * sub.width + x] & kOnCaption) != 0) captionColumn[static_cast<std::size_t>(x)] = true;
     std::vector<Row> rows;
@@ -1442,7 +1444,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     // then single it out.
     std::vector<bool> onCaption(reading.cells.size(), false), mayTake(reading.cells.size(), false);
     for (std::size_t k = 0; k < reading.cells.size(); ++k) {
-        onCaption[k] = crossed[k] && CaptionInCell(reading.cells[k], touched, sub.width, sub.height);
+        onCaption[k] = caption && crossed[k] && CaptionInCell(reading.cells[k], touched, sub.width, sub.height);
         mayTake[k] = onCaption[k] && reading.cells[k].confidence < kConfidentCipherCell;
         if (onCaption[k]) reading.cells[k].confidence = std::min(reading.cells[k].confidence, kGlyphDoubt);
     }
@@ -1536,7 +1538,8 @@ void ReadCipher(tesseract::TessBaseAPI& api, const PageText& text, const CipherC
     reading.cells.clear();
     GreyImage sub;
     std::vector<std::uint8_t> ink, touched;
-    const Zone area = CleanCipherArea(text, sub, ink, touched);
+    bool caption = false;
+    const Zone area = CleanCipherArea(text, sub, ink, touched, caption);
     if (area.width < 40 || area.height < 40) return;
     // The area is read as an image of its own (tesseract takes a whole page's image in at a cost of
     // tens of milliseconds): the form placed on it as on the page, the cells moved back onto the page.
@@ -1545,7 +1548,7 @@ void ReadCipher(tesseract::TessBaseAPI& api, const PageText& text, const CipherC
     onArea.originY -= area.top;
     const PageText cleaned(sub, onArea, text.Monitor());
     cleaned.SetPage(api);
-    ReadCipherOn(api, cleaned, Zone{0, 0, sub.width, sub.height, 0, 0}, sub, ink, touched, check, reading);
+    ReadCipherOn(api, cleaned, Zone{0, 0, sub.width, sub.height, 0, 0}, sub, ink, touched, caption, check, reading);
     for (CipherCell& c : reading.cells) c.x += area.left, c.y += area.top;
 }
 
