@@ -326,8 +326,13 @@ Symbol ReadAmongNeighbours(tesseract::TessBaseAPI& api, const PageText& text, co
 constexpr int kSpeckShare = 5;
 // How far up and down of its box the cipher block may lie; marks of `touched` below.
 constexpr int kBlockPlay = 40;
-// kOnRule marks every pixel of a rule's band, touched or not.
-constexpr std::uint8_t kAcross = 1, kUpright = 2, kOnRule = 4;
+// kOnRule marks every pixel of a rule's band, touched or not; kOnCaption (with kOnRule) the ink of the
+// area's caption, which a block printed far left lies over.
+constexpr std::uint8_t kAcross = 1, kUpright = 2, kOnRule = 4, kOnCaption = 8;
+
+// The caption of the cipher area, three characters one under the other in the strip left of the area's
+// rule (sheet pixels, with a few pixels of play).
+constexpr sh::Box kCipherCaption{1264, 375, 31, 107};
 
 // Where the area's rule lies across on the page (the form's, not the print layer's).
 int AreaRuleX(const PageText& text) {
@@ -453,6 +458,28 @@ void EraseRule(const RuleLine& rule, bool across, const std::vector<std::uint8_t
     }
 }
 
+// The caption's ink within the area (`ink` and `touched` over it) marked as a band: a block printed
+// far left of its box sets its first characters over the caption, whose strokes then join theirs. The
+// ink is kept (what of it is a character's is not known), and a cell it lies in is read by its glyph
+// with that ink left out, as one a rule ran through; the paper between the caption's strokes still
+// tells the symbols apart. Returns whether any was marked (an area that begins at its rule holds none).
+bool MarkCaption(const PageText& text, const Zone& area, const std::vector<std::uint8_t>& ink, std::vector<std::uint8_t>& touched) {
+    FormPlacement onForm = text.Form();
+    onForm.printOffsetX = onForm.printOffsetY = 0;
+    const PageText form(text.Page(), onForm, text.Monitor());
+    const int x0 = std::max(0, static_cast<int>(std::floor(form.X(kCipherCaption.x))) - area.left);
+    const int x1 = std::min(area.width, static_cast<int>(std::ceil(form.X(kCipherCaption.Right()))) - area.left);
+    const int y0 = std::max(0, static_cast<int>(std::floor(form.Y(kCipherCaption.y))) - area.top);
+    const int y1 = std::min(area.height, static_cast<int>(std::ceil(form.Y(kCipherCaption.Bottom()))) - area.top);
+    bool marked = false;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * area.width + x;
+            if (ink[at] == 0) touched[at] |= kOnRule | kOnCaption, marked = true;
+        }
+    return marked;
+}
+
 // The cipher area of the page made ready for reading: the form's rules that reach into it (and
 // their grey edges) made paper along their own lines, so that neither the rows' ink nor tesseract
 // takes them for characters. A print layer off the form may set a row of the cipher across a rule,
@@ -461,9 +488,9 @@ void EraseRule(const RuleLine& rule, bool across, const std::vector<std::uint8_t
 // lost a stroke that lay along it). The area is CipherAreaZone's, grown up and down for an offset the
 // printed text told only roughly (the rows are found among other ink by their pitch; across, the
 // block has room in its box, and the caption left of it stays out). Returns the area's box; `ink` the
-// area's ink after that.
+// area's ink after that; `caption` whether the caption's ink lies in it (MarkCaption).
 Zone CleanCipherArea(const PageText& text, GreyImage& sub, std::vector<std::uint8_t>& ink,
-                     std::vector<std::uint8_t>& touched) {
+                     std::vector<std::uint8_t>& touched, bool& caption) {
     const GreyImage& page = text.Page();
     const Zone area = CipherAreaZone(text);
     if (area.width < 40 || area.height < 40) return area;
@@ -494,6 +521,7 @@ Zone CleanCipherArea(const PageText& text, GreyImage& sub, std::vector<std::uint
     for (bool across : {true, false})
         for (const RuleLine& rule : RulesOf(before, sub.width, sub.height, across, longest, onRule))
             EraseRule(rule, across, before, sub, ink, touched, onRule);
+    caption = MarkCaption(text, area, ink, touched);
     return area;
 }
 
@@ -697,12 +725,14 @@ public:
         words_ = width / 64 + 2;
         inkRows_.assign(static_cast<std::size_t>(height) * words_, 0);
         bandRows_.assign(inkRows_.size(), 0);
+        captionRows_.assign(inkRows_.size(), 0);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 const std::size_t at = static_cast<std::size_t>(y) * words_ + x / 64;
                 const std::uint64_t bit = std::uint64_t{1} << (x % 64);
                 if (Inked(x, y)) inkRows_[at] |= bit;
                 if (OnRule(x, y)) bandRows_[at] |= bit;
+                if ((touched_[static_cast<std::size_t>(y) * width_ + x] & kOnCaption) != 0) captionRows_[at] |= bit;
             }
         std::string symbols;
         for (std::size_t k = 0; k < cells.size(); ++k)
@@ -716,22 +746,25 @@ public:
 
     // Each symbol's nearest glyph to the cell's ink (a share of the ink of either that the other
     // lacks); 2 for a symbol without a sure glyph. Empty where the band hides much of the cell or
-    // leaves it little ink.
+    // leaves it little ink. The caption's ink is left out as a band is, but it is ink: a glyph's ink
+    // there agrees with it and counts in the share's whole (else a glyph the caption hides nearly
+    // whole would be near by the little of it left), and the cell's ink there counts as seen.
     std::map<char, double> Nearest(const CipherCell& cell) const {
         std::map<char, double> nearest;
         for (const char* s = kCipherSymbols; *s != 0; ++s) nearest[*s] = 2;
         const int w = cell.width, h = cell.height;
         if (w <= 0 || w > 64 || h <= 0) return {};
         // Row by row as bits: the cell's ink and its bands, each glyph's at each slide across.
-        std::vector<std::uint64_t> ink(static_cast<std::size_t>(h)), band(static_cast<std::size_t>(h));
+        std::vector<std::uint64_t> ink(static_cast<std::size_t>(h)), band(static_cast<std::size_t>(h)), caption(static_cast<std::size_t>(h));
         int seen = 0, inked = 0;
         for (int v = 0; v < h; ++v) {
-            ink[static_cast<std::size_t>(v)] = Bits(cell.x, cell.y + v, w, false);
-            band[static_cast<std::size_t>(v)] = Bits(cell.x, cell.y + v, w, true);
-            seen += w - std::popcount(band[static_cast<std::size_t>(v)]);
-            inked += std::popcount(ink[static_cast<std::size_t>(v)] & ~band[static_cast<std::size_t>(v)]);
+            ink[static_cast<std::size_t>(v)] = BitsOf(inkRows_, cell.x, cell.y + v, w);
+            band[static_cast<std::size_t>(v)] = BitsOf(bandRows_, cell.x, cell.y + v, w);
+            caption[static_cast<std::size_t>(v)] = BitsOf(captionRows_, cell.x, cell.y + v, w);
+            seen += w - std::popcount(band[static_cast<std::size_t>(v)] & ~caption[static_cast<std::size_t>(v)]);
+            inked += std::popcount(ink[static_cast<std::size_t>(v)] & ~(band[static_cast<std::size_t>(v)] & ~caption[static_cast<std::size_t>(v)]));
         }
-        if (4 * seen < 3 * w * h || inked < kLeastInk) return {};
+        if (10 * seen < 7 * w * h || inked < kLeastInk) return {};
         const int rows = h + 2 * kSlideY, slides = 2 * kSlideX + 1;
         std::vector<std::uint64_t> glyphInk(static_cast<std::size_t>(rows) * slides), glyphBand(glyphInk.size());
         for (std::size_t m : models_) {
@@ -739,8 +772,8 @@ public:
             const int x0 = g.x + (g.width - w) / 2 - kSlideX, y0 = g.y + (g.height - h) / 2 - kSlideY;
             for (int r = 0; r < rows; ++r)
                 for (int sx = 0; sx < slides; ++sx) {
-                    glyphInk[static_cast<std::size_t>(r) * slides + sx] = Bits(x0 + sx, y0 + r, w, false);
-                    glyphBand[static_cast<std::size_t>(r) * slides + sx] = Bits(x0 + sx, y0 + r, w, true);
+                    glyphInk[static_cast<std::size_t>(r) * slides + sx] = BitsOf(inkRows_, x0 + sx, y0 + r, w);
+                    glyphBand[static_cast<std::size_t>(r) * slides + sx] = BitsOf(bandRows_, x0 + sx, y0 + r, w);
                 }
             double best = 2;
             for (int sy = 0; sy <= 2 * kSlideY; ++sy)
@@ -751,6 +784,7 @@ public:
                         const std::uint64_t open = ~(band[static_cast<std::size_t>(v)] | glyphBand[at]);
                         const std::uint64_t a = ink[static_cast<std::size_t>(v)] & open, b = glyphInk[at] & open;
                         differ += std::popcount(a ^ b), either += std::popcount(a | b);
+                        either += std::popcount(glyphInk[at] & caption[static_cast<std::size_t>(v)] & ~glyphBand[at]);
                     }
                     if (either > 0) best = std::min(best, static_cast<double>(differ) / either);
                 }
@@ -779,14 +813,14 @@ public:
 
 private:
     static constexpr int kSlideX = 3, kSlideY = 6, kLeastInk = 20;
-    static constexpr double kNear = 0.2, kFar = 0.25, kMargin = 3;
-    // `width` (at most 64) pixels of a row from x on, as bits: ink, or the rules' bands. Pixels off the
-    // area are neither.
-    std::uint64_t Bits(int x, int y, int width, bool band) const {
+    static constexpr double kNear = 0.2, kFar = 0.15, kMargin = 3;
+    // `width` (at most 64) pixels of a row from x on, as bits of `rows` (ink, the bands or the caption's
+    // ink). Pixels off the area are none of them.
+    std::uint64_t BitsOf(const std::vector<std::uint64_t>& rows, int x, int y, int width) const {
         if (y < 0 || y >= height_ || x >= width_ || x + width <= 0) return 0;
         const int lead = std::max(0, -x);
         x += lead;
-        const std::uint64_t* row = (band ? bandRows_ : inkRows_).data() + static_cast<std::size_t>(y) * words_;
+        const std::uint64_t* row = rows.data() + static_cast<std::size_t>(y) * words_;
         const int word = x / 64, bit = x % 64, count = width - lead;
         std::uint64_t bits = row[word] >> bit;
         if (bit != 0) bits |= row[word + 1] << (64 - bit);
@@ -806,24 +840,36 @@ private:
     std::vector<std::size_t> models_;
     bool complete_ = false;  // every symbol has a sure glyph
     int words_ = 0;
-    std::vector<std::uint64_t> inkRows_, bandRows_;
+    std::vector<std::uint64_t> inkRows_, bandRows_, captionRows_;
 };
 
 // The cells a rule ran through that their glyphs alone confirm as the symbol shown made sure, and
 // taken off the cells that lean on the check. The block's sure glyphs: cells no rule ran through,
-// read surely, leaning on nothing, their glyph markedly like their own symbol's.
+// read surely, leaning on nothing, their glyph markedly like their own symbol's (or, the one glyph of
+// its symbol, like no other symbol's: else a symbol printed once leaves every cell in doubt).
 void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& crossed, const std::vector<GlyphVote>& votes,
                        const std::vector<std::uint8_t>& ink, const std::vector<std::uint8_t>& touched, const GreyImage& sub,
-                       std::vector<std::pair<std::size_t, char>>& leaning) {
+                       const std::vector<bool>& mayTake, std::vector<std::pair<std::size_t, char>>& leaning,
+                       std::vector<std::size_t>& taken) {
     std::vector<bool> model(cells.size(), false), leans(cells.size(), false);
     for (const auto& [k, like] : leaning) leans[k] = true;
     for (std::size_t k = 0; k < cells.size(); ++k)
-        model[k] = !crossed[k] && !leans[k] && cells[k].confidence >= kConfidentCipherCell && votes[k].symbol == cells[k].symbol;
+        model[k] = !crossed[k] && !leans[k] && cells[k].confidence >= kConfidentCipherCell &&
+                   (votes[k].symbol == cells[k].symbol || votes[k].alone);
     const GlyphsApart apart(cells, model, ink, touched, sub.width, sub.height);
     std::vector<bool> confirmed(cells.size(), false);
-    for (std::size_t k = 0; k < cells.size(); ++k)
-        if (crossed[k] && (cells[k].confidence < kConfidentCipherCell || leans[k]) && apart.Confirmed(cells[k]) == cells[k].symbol)
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (!crossed[k] || (cells[k].confidence >= kConfidentCipherCell && !leans[k])) continue;
+        const char glyph = apart.Confirmed(cells[k]);
+        if (glyph != 0 && glyph == cells[k].symbol) {
             confirmed[k] = true, cells[k].confidence = std::max(cells[k].confidence, kConfidentCipherCell);
+        } else if (glyph != 0 && mayTake[k]) {
+            // Its glyph so read, where tesseract read the caption's strokes with it: shown, in doubt.
+            cells[k].symbol = glyph;
+            cells[k].confidence = std::min(cells[k].confidence, kGlyphDoubt);
+            taken.push_back(k);
+        }
+    }
     leaning.erase(std::remove_if(leaning.begin(), leaning.end(), [&](const auto& lean) { return confirmed[lean.first]; }), leaning.end());
 }
 
@@ -923,13 +969,32 @@ std::pair<int, int> WithoutThinEnds(std::pair<int, int> band, const std::vector<
     return band;
 }
 
+// Whether the caption's ink lies in the cell (its margin left out), cell and `touched` over the area.
+bool CaptionInCell(const CipherCell& cell, const std::vector<std::uint8_t>& touched, int width, int height) {
+    for (int y = std::max(0, cell.y + 2); y < std::min(height, cell.y + cell.height - 2); ++y)
+        for (int x = std::max(0, cell.x); x < std::min(width, cell.x + cell.width); ++x)
+            if ((touched[static_cast<std::size_t>(y) * width + x] & kOnCaption) != 0) return true;
+    return false;
+}
+
+// Whether the run of ink across from x0 to x1, rows top to bottom, takes in the caption's ink.
+bool OverCaption(int x0, int x1, int top, int bottom, const std::vector<bool>& captionColumn, const std::vector<std::uint8_t>& touched,
+                 int width) {
+    for (int x = x0; x <= x1; ++x) {
+        if (!captionColumn[static_cast<std::size_t>(x)]) continue;
+        for (int y = top; y <= bottom; ++y)
+            if ((touched[static_cast<std::size_t>(y) * width + x] & kOnCaption) != 0) return true;
+    }
+    return false;
+}
+
 // The printed cipher: the four rows found by the ink of the cipher area, the characters a row told
 // by the pitch (21, 27 or 28), each row read as a line; each cell is sure only where a second
 // reading by another method agrees (its glyph against the page's other glyphs, or the cell read
 // alone); the check, where the cipher has one, mends the least sure cells with their next-best
 // symbols.
 void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone& area, const GreyImage& sub,
-                  const std::vector<std::uint8_t>& ink, const std::vector<std::uint8_t>& touched,
+                  const std::vector<std::uint8_t>& ink, const std::vector<std::uint8_t>& touched, bool caption,
                   const CipherCheck& check, SheetReading& reading) {
     std::vector<std::string> cellAlternatives;
     const GreyImage& page = text.Page();
@@ -984,7 +1049,14 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         int cutLeft = -1, cutRight = -1;
         // The runs of ink across (first and last column) taken for specks below.
         std::vector<std::pair<int, int>> specks;
+        // The runs of ink across that the area's caption is part of: where its characters' ink lies in
+        // them is not known.
+        std::vector<std::pair<int, int>> overCaption;
     };
+    std::vector<bool> captionColumn(static_cast<std::size_t>(sub.width), false);
+    for (int y = 0; y < (caption ? sub.height : 0); ++y)
+        for (int x = 0; x < sub.width; ++x)
+            if ((touched[static_cast<std::size_t>(y) * sub.width + x] & kOnCaption) != 0) captionColumn[static_cast<std::size_t>(x)] = true;
     std::vector<Row> rows;
     std::vector<std::vector<std::pair<int, int>>> runInk;  // each row's runs of ink across: their ink and width
     std::vector<double> steps;
@@ -992,12 +1064,16 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         std::vector<int> columnInk(static_cast<std::size_t>(sub.width), 0);
         for (int y = top; y <= bottom; ++y)
             for (int x = 0; x < sub.width; ++x) columnInk[static_cast<std::size_t>(x)] += at(x, y) == 0;
-        Row row{{}, top, bottom, -1, -1, {}};
+        Row row{{}, top, bottom, -1, -1, {}, {}};
         std::vector<std::pair<int, int>> inkOf;
         for (const auto& [x0, x1] : Runs(columnInk, 1, 1)) {
             int total = 0;
             for (int x = x0; x <= x1; ++x) total += columnInk[static_cast<std::size_t>(x)];
             if (total < 10 * scale) continue;
+            if (OverCaption(x0, x1, top, bottom, captionColumn, touched, sub.width)) {
+                row.overCaption.emplace_back(x0, x1);
+                continue;
+            }
             // Ink the area's edge cuts is no whole character of the block (the caption left of it);
             // where it lies is kept, as the block may reach that far.
             if (x0 == 0) row.cutLeft = x1;
@@ -1045,9 +1121,11 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     }
     // The row length the rows' spans give, among those a cipher has (a row that took in other ink at
     // an end spans more and does not count).
+    // A row over the caption does not count either: its first characters may lie in a run with the
+    // caption's ink, not among its centres.
     std::map<int, int> lengths;
     for (const Row& row : rows)
-        if (!row.centres.empty()) {
+        if (!row.centres.empty() && row.overCaption.empty()) {
             const int n = static_cast<int>(std::lround((row.centres.back() - row.centres.front()) / pitch)) + 1;
             if (n == 21 || n == 27 || n == 28) ++lengths[n];
         }
@@ -1127,14 +1205,20 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         std::vector<int> columns(static_cast<std::size_t>(rowLength), 0);
         for (double c : row.centres) {
             const double k = std::round((c - left) / pitch);
-            // A character on the grid one column past the block's right end: the row is longer.
-            if (k == rowLength && std::abs(c - left - k * pitch) < 0.3 * pitch) settled = false;
+            // A character on the grid one column past the block's either end: the row is longer.
+            if ((k == rowLength || k == -1) && std::abs(c - left - k * pitch) < 0.3 * pitch) settled = false;
             if (k < 0 || k >= rowLength) continue;
             if (std::abs(c - left - k * pitch) < 0.3 * pitch)
                 ++columns[static_cast<std::size_t>(k)];
             else
                 settled = false;
         }
+        // A column left empty that a run over the caption takes in holds a character whose ink the
+        // caption's joined.
+        for (int k = 0; k < rowLength; ++k)
+            for (const auto& [x0, x1] : row.overCaption)
+                if (columns[static_cast<std::size_t>(k)] == 0 && left + k * pitch >= x0 - 0.3 * pitch && left + k * pitch <= x1 + 0.3 * pitch)
+                    columns[static_cast<std::size_t>(k)] = 1;
         for (int count : columns)
             if (count != 1) settled = false;
         const double step = pitch;
@@ -1353,6 +1437,21 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     // settled each by its own glyph against the sure glyphs of the block (GlyphsApart). Only where
     // they are all that keeps the cipher in doubt (besides cells the check may settle): the glyphs are
     // compared one by one, which costs.
+    // A cell the caption's ink lies in is sure only by its glyph with that ink left out (SettleAcrossRules
+    // below): tesseract and the whole glyph's match read the caption's strokes as the character's, and
+    // the check never settles it.
+    // One tesseract did not read surely may take its glyph's symbol instead (`mayTake`); the check must
+    // then single it out.
+    std::vector<bool> onCaption(reading.cells.size(), false), mayTake(reading.cells.size(), false);
+    for (std::size_t k = 0; k < reading.cells.size(); ++k) {
+        onCaption[k] = caption && crossed[k] && CaptionInCell(reading.cells[k], touched, sub.width, sub.height);
+        mayTake[k] = onCaption[k] && reading.cells[k].confidence < kConfidentCipherCell;
+        if (onCaption[k]) reading.cells[k].confidence = std::min(reading.cells[k].confidence, kGlyphDoubt);
+    }
+    std::vector<std::size_t> takenByGlyph;
+    const auto byCaption = [&](std::size_t k) { return onCaption[k]; };
+    agreedInDoubt.erase(std::remove_if(agreedInDoubt.begin(), agreedInDoubt.end(), byCaption), agreedInDoubt.end());
+    readOnce.erase(std::remove_if(readOnce.begin(), readOnce.end(), byCaption), readOnce.end());
     if (settled) {
         const bool checkable = check && (reading.cells.size() == 84 || reading.cells.size() == 108);
         bool worth = false, hopeless = false;
@@ -1363,7 +1462,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             if (crossed[k] && (inDoubt || leans[k])) worth = true;
             if (!crossed[k] && (inDoubt || (leans[k] && !checkable))) hopeless = true;
         }
-        if (worth && !hopeless) SettleAcrossRules(reading.cells, crossed, again, ink, touched, sub, leaning);
+        if (worth && !hopeless) SettleAcrossRules(reading.cells, crossed, again, ink, touched, sub, mayTake, leaning, takenByGlyph);
         leansOnCheck = !leaning.empty();
     }
     for (const CipherCell& c : reading.cells) reading.cipher.value += c.symbol;
@@ -1383,6 +1482,14 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     }
     if (reading.cipher.doubtful && settled && !text.Form().greyGround && CheckSettlesLoneCell(check, checked, reading, readOnce, leaning)) {
         reading.cells[readOnce.front()].confidence = kConfidentCipherCell;
+        reading.cipher.confidence = kConfidentCipherCell;
+        for (const CipherCell& c : reading.cells) reading.cipher.confidence = std::min(reading.cipher.confidence, c.confidence);
+        reading.cipher.doubtful = false;
+    }
+    // A cell over the caption that took its glyph's symbol, the one cell in doubt: the check settles it
+    // as it settles a lone cell read once.
+    if (reading.cipher.doubtful && settled && !text.Form().greyGround && CheckSettlesLoneCell(check, checked, reading, takenByGlyph, leaning)) {
+        reading.cells[takenByGlyph.front()].confidence = kConfidentCipherCell;
         reading.cipher.confidence = kConfidentCipherCell;
         for (const CipherCell& c : reading.cells) reading.cipher.confidence = std::min(reading.cipher.confidence, c.confidence);
         reading.cipher.doubtful = false;
@@ -1413,7 +1520,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             // misread with another cell misread alike makes a sum that the mend then completes (two
             // "<" a rule ran through read as dashes cancel out in it).
             const bool sure = settled && doubtfulCells == 1 && a == 0 && reading.cells[k].confidence <= kGlyphDoubt &&
-                              !text.Form().greyGround && leaning.empty();
+                              !text.Form().greyGround && leaning.empty() && !onCaption[k];
             reading.cells[k].confidence = sure ? kConfidentCipherCell : std::min(reading.cells[k].confidence, 40);
             int least = 100;
             for (const CipherCell& c : reading.cells) least = std::min(least, c.confidence);
@@ -1431,7 +1538,8 @@ void ReadCipher(tesseract::TessBaseAPI& api, const PageText& text, const CipherC
     reading.cells.clear();
     GreyImage sub;
     std::vector<std::uint8_t> ink, touched;
-    const Zone area = CleanCipherArea(text, sub, ink, touched);
+    bool caption = false;
+    const Zone area = CleanCipherArea(text, sub, ink, touched, caption);
     if (area.width < 40 || area.height < 40) return;
     // The area is read as an image of its own (tesseract takes a whole page's image in at a cost of
     // tens of milliseconds): the form placed on it as on the page, the cells moved back onto the page.
@@ -1440,7 +1548,7 @@ void ReadCipher(tesseract::TessBaseAPI& api, const PageText& text, const CipherC
     onArea.originY -= area.top;
     const PageText cleaned(sub, onArea, text.Monitor());
     cleaned.SetPage(api);
-    ReadCipherOn(api, cleaned, Zone{0, 0, sub.width, sub.height, 0, 0}, sub, ink, touched, check, reading);
+    ReadCipherOn(api, cleaned, Zone{0, 0, sub.width, sub.height, 0, 0}, sub, ink, touched, caption, check, reading);
     for (CipherCell& c : reading.cells) c.x += area.left, c.y += area.top;
 }
 

@@ -4,8 +4,9 @@
 // disagree is read alone and is sure only where that reading and its glyph agree (or, where its glyph
 // cannot tell or a rule touched it, where the cipher's check holds and would catch its misreading);
 // a cell a rule ran through is sure as well where its ink beside the rule, set against the block's
-// sure glyphs with the same rows left out, is near glyphs of its own symbol only; the cipher's check,
-// where it has one, mends the least sure cell.
+// sure glyphs with the same rows left out, is near glyphs of its own symbol only, and so is a cell
+// over the area's caption (a block printed far left), the caption's ink left out; the cipher's
+// check, where it has one, mends the least sure cell.
 #pragma once
 
 #include <tesseract/baseapi.h>

@@ -189,6 +189,17 @@ TEST_F(CipherAreas, CellsARuleRanThroughAreSureWhereTheirInkBesideTheRuleNearsSu
     }
 }
 
+TEST_F(CipherAreas, CellsOverTheAreasCaptionAreSureWhereTheirGlyphWithoutItNearsSureGlyphsOfTheirSymbolAlone) {
+    // Print-shift 27032: the block printed far left, its first column over the area's caption, whose
+    // strokes joined a 7's (tesseract read a 2) and, left in the row's ink, once left the row a column
+    // short of the grid. The 7's ink beside the caption's, the caption's own ink counted as ink any
+    // glyph may have there, is near the block's sure 7s only: the one cell in doubt, which the check
+    // then singles out.
+    const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", 27032, invoicepages::KindOptions{});
+    ASSERT_FALSE(page.antiCounterfeit);
+    ExpectCipher(page, true, false, "print-shift");
+}
+
 TEST_F(CipherAreas, TheOneCellInDoubtReadSurelySideBySideIsSettledByTheCheck) {
     // Dpi-200 21027: a small 7 read surely in its line and side by side with the other cells in doubt
     // but weakly as a dash alone, its glyph nearest the other 7s by too narrow a margin; the check
