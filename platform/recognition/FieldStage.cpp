@@ -1010,6 +1010,26 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     v.apart = Value::Apart{ink.cells, kTaxpayerIdCharacters, smaller, again};
 }
 
+// The number's window reaches down to the date's line, whose digits read alone (年月日 dropped or read
+// as digits) make a number's eight: a number found off its own line beside such a word was left
+// rivalled. Words nearer the date's line (`dateMiddle`) than the number's own are the date's, no
+// rival: the number is looked for again among the others, and kept only where one of them is found;
+// a number printed nearer the date's line than its own is left as it was, a guess.
+void NumberBesideDateLine(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords& words, const Zone& window, double dateMiddle,
+                          const std::regex& pattern, const ErasedRules& erased, Value& v) {
+    if (v.why != kRivalled) return;
+    const auto nearerDate = [&](const Word& w) {
+        const double middle = (w.top + w.bottom) / 2.0;
+        return std::fabs(middle - dateMiddle) < std::fabs(middle - window.centreY);
+    };
+    std::vector<Word> dateLine;
+    for (const Word& w : words.Of(window, kDigits))
+        if (nearerDate(w)) dateLine.push_back(w);
+    if (dateLine.empty()) return;
+    Value again = ReadValue(latin, text, words, window, kDigits, pattern, dateLine, nullptr, 0, 1 << 30, nullptr, &erased, true);
+    if (again.found && again.why != kRivalled && !nearerDate(again.word)) v = std::move(again);
+}
+
 // The invoice number left doubtful only by a digit its line read under the bar (a speck or a thin
 // stroke lowers one digit's confidence on an otherwise plain line) is read apart: each such digit must
 // come out the same there and above the bar, or look to the pixel like a print of its digit read surely
@@ -1461,6 +1481,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     }
     Value numberValue =
         ReadValue(latin, valueText, valueWords, numberWindow, kDigits, number, {}, nullptr, 0, 1 << 30, nullptr, &erased, true);
+    NumberBesideDateLine(latin, valueText, valueWords, numberWindow, text.Y(sh::kDate.y + sh::kDate.height / 2.0), number, erased, numberValue);
     if (!needles && numberValue.reading.doubtful) {
         // The code comes from the same printer as the number: in their one face and size its glyphs
         // read surely are prints of its digits (a glyph of another size matches none).

@@ -80,4 +80,21 @@ TEST_F(NumberReading, ANumberNearerTheDatesLineIsDoubtful) {
     EXPECT_TRUE(reading.number.doubtful);
 }
 
+// Pages whose number stands low in its window, still nearer its own line than the date's, with the
+// date below it: the date's line read in digits alone (年月日 dropped or read as digits) has a
+// number's eight, and it was taken for a rival of the number, which went to the operator.
+TEST_F(NumberReading, ANumberLowInItsWindowAboveTheDateIsSure) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        const char* kind;
+        unsigned seed;
+    } pagesRead[] = {{"placed", 14029}, {"placed", 27007}, {"placed", 27029}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        const SheetReading reading = ReadKindPage(p.kind, p.seed, page);
+        EXPECT_EQ(reading.number.value, page.number) << p.kind << " " << p.seed;
+        EXPECT_FALSE(reading.number.doubtful) << p.kind << " " << p.seed;
+    }
+}
+
 }  // namespace
