@@ -767,6 +767,12 @@ bool MiddleArm(const GlyphShapeEvidence& e) { return e.middleReach >= kArmFrom &
 constexpr double kLeftStem = 0.25, kNoLeftStem = 0.75;
 bool LeftStem(const GlyphShapeEvidence& e) { return e.upperRightOnly >= 0 && e.upperRightOnly <= kLeftStem; }
 
+// How unlike its mirror image (left for right) a 0 may be and still be told from a D by it: half the
+// 0s of the faces and sizes values are printed in stood within 0.07 of theirs, where no D came within
+// 0.14 of its own, its straight stem facing its bowl, in any face, size or damage measured.
+constexpr double kMirrorZero = 0.08;
+bool MirrorsItself(const GlyphShapeEvidence& e) { return e.mirrored >= 0 && e.mirrored <= kMirrorZero; }
+
 // What the glyph's own shape says of a look-alike character read as `symbol`: a B or a D stands on a
 // straight stem, an 8, a 0 or a Q is curved on its left; a 6 closes a loop, a G does not; a Q's tail
 // reaches below the line; a dotted 0 holds a dot in its loop, which a D or a Q never does (a 0 of a
@@ -778,7 +784,7 @@ Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
             if (e.waisted) return Verdict::kRefuted;
             return e.left == LeftSide::kStraight ? Verdict::kConfirmed : e.left == LeftSide::kCurved ? Verdict::kRefuted : Verdict::kOpen;
         case 'D':
-            if (e.island) return Verdict::kRefuted;
+            if (e.island || MirrorsItself(e)) return Verdict::kRefuted;
             return e.left == LeftSide::kStraight ? Verdict::kConfirmed : e.left == LeftSide::kCurved ? Verdict::kRefuted : Verdict::kOpen;
         case '8':
             if (e.left == LeftSide::kStraight) return Verdict::kRefuted;
@@ -955,7 +961,10 @@ bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyp
         if (print) continue;
         // A 0 whose left side is not plainly curved may be a D; a Q without its tail below the line a
         // 9 with a speck beside it, which may look like another Q by little more than a 0 does.
-        const bool needsShape = (symbol == '0' && openShape[i].left != LeftSide::kCurved) || (symbol == 'Q' && !ReachesBelowLine(cells, k));
+        // A 0 drawn as its own mirror image is no D either (its likeness to the print's other 0s must
+        // still tell it from a Q).
+        const bool needsShape = (symbol == '0' && openShape[i].left != LeftSide::kCurved && !MirrorsItself(openShape[i])) ||
+                                (symbol == 'Q' && !ReachesBelowLine(cells, k));
         if (needsShape || !(FellowsTell(symbol) || symbol == '0') || alike[k] != Fellows::kAlike) return false;
         if (symbol == '0' && sameZero[k] != Fellows::kAlike) return false;
     }

@@ -290,6 +290,30 @@ double UnturnedOf(const std::vector<std::uint8_t>& dark, int width, int height) 
     return static_cast<double>(away) / ink;
 }
 
+// The share of the ink with no ink at its place in the glyph mirrored left for right (in the ink's
+// box), at the best shift by a pixel either way (where the glyph falls between pixels); -1 without
+// ink, or in a glyph under 12 rows or 6 columns, where a pixel is too much of a stroke.
+double MirroredOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (dark[static_cast<std::size_t>(y) * width + x]) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    if (right < left || bottom - top + 1 < 12 || right - left + 1 < 6) return -1;
+    const auto at = [&](int x, int y) { return x >= left && y >= top && x <= right && y <= bottom && dark[static_cast<std::size_t>(y) * width + x] != 0; };
+    int ink = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) ink += at(x, y);
+    double best = 1.0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            int both = 0;
+            for (int y = top; y <= bottom; ++y)
+                for (int x = left; x <= right; ++x) both += at(x, y) && at(left + right - x + dx, y + dy);
+            best = std::min(best, static_cast<double>(2 * ink - 2 * both) / (2 * ink));
+        }
+    return best;
+}
+
 // Whether a piece of ink stands alone inside the glyph's loop, about its middle and of a dot's size
 // at least (an eighth of the glyph wide, a twelfth high), as the dot of a dotted 0 does; a speck of
 // noise is smaller.
@@ -372,6 +396,7 @@ GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int
     if (out.descent == Descent::kUnsure && CentredStemOf(dark, width, height)) out.descent = Descent::kCentredStem;
     out.unturned = UnturnedOf(dark, width, height);
     out.waisted = WaistedOf(dark, width, height);
+    out.mirrored = MirroredOf(dark, width, height);
     for (int y = (2 * height) / 5; y < (3 * height + 4) / 5; ++y)
         for (int x = 0; x < width; ++x)
             if (dark[static_cast<std::size_t>(y) * width + x]) {

@@ -65,6 +65,10 @@ struct GlyphShapeEvidence {
     // right of its middle: a U's left stem runs down its left edge there, where a J has only its stem
     // right of the middle (its bar lies above, its hook below) (-1: no ink there).
     double upperRightOnly = -1;
+    // How unlike the glyph is its mirror image, left for right, in its ink's box: the ink only one of
+    // the two has over the ink of both, at the best shift by a pixel. A 0 is drawn alike on both
+    // sides, where a D's straight stem faces its bowl (-1: no ink, or a glyph too small to tell).
+    double mirrored = -1;
 };
 
 // Ink (`dark`, one byte a pixel, row by row) as a 1-bit image for Leptonica; null where it cannot be

@@ -403,6 +403,32 @@ TEST(GlyphShapeSmall, AnEightsWaistIsToldFromABsStem) {
 
 namespace {
 
+// A 0 is drawn alike on both sides, where a D's straight stem faces its bowl: a small 0 whose left side
+// measures neither straight nor curved is told from a D by its mirror image, and stands beside another
+// 0 of the id like it; no D, in any face and size values are printed in, is so told, read as a 0
+// beside a true 0 or alone.
+TEST(GlyphShapeSmall, AZeroIsToldFromADByItsMirrorImage) {
+    const PrintedGlyphs small = PrintGlyphs(0, 20, "1002");
+    ASSERT_EQ(small.cells.size(), 4u);
+    ASSERT_NE(EvidenceOf(small, 1).left, rec::LeftSide::kCurved);
+    EXPECT_TRUE(rec::LookAlikesConfirmed(small.page, rec::ValueGlyphs{small.cells, {"1", "0", "0", "2"}}, {}));
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (int pixels = 16; pixels <= 44; pixels += 2) {
+            const std::string where = std::string(invoicepages::FontName(face)) + " " + std::to_string(pixels) + ": ";
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, "1D02");
+            ASSERT_EQ(g.cells.size(), 4u);
+            const double mirrored = EvidenceOf(g, 1).mirrored;
+            EXPECT_TRUE(mirrored < 0 || mirrored > 0.12) << where << "D " << mirrored;
+            EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "0", "0", "2"}}, {})) << where << "D read as 0";
+            EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{{g.cells[0], g.cells[1], g.cells[3]}, {"1", "0", "2"}}, {}))
+                << where << "D read as 0 alone";
+        }
+}
+
+}  // namespace
+
+namespace {
+
 // Glyphs as scanned from printed pages ("#" ink, "." paper), set side by side on one line: each stands
 // on the line but for the rows `below` it that reach under it (a tail), each cell the box of its ink.
 struct Scanned {
