@@ -875,15 +875,22 @@ void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& 
 
 // Cells read twice alike by tesseract whose glyphs look more like another symbol lean on the cipher's
 // check: they are sure when the check holds, they are few (two misread cells may cancel out in a sum)
-// and the check tells each from the symbol its glyph looks most like (a check that covers only some
-// of the characters holds whatever stands in the others).
+// and the check tells them, each alone and any together, from the symbols their glyphs look most like
+// (a check that covers only some of the characters holds whatever stands in the others).
 constexpr std::size_t kMostCellsOnCheck = 3;
 bool CheckSettles(const CipherCheck& check, bool checked, const std::string& cipher,
                   const std::vector<std::pair<std::size_t, char>>& leaning) {
     if (!checked || leaning.size() > kMostCellsOnCheck || !check(cipher)) return false;
-    for (const auto& [k, like] : leaning) {
+    // Every choice of the leaning cells taking their look-alikes together, not one at a time only: two
+    // 8s of a thin face read as 0s, each a high half of a byte, one of them the check's own, change the
+    // sum and the check alike.
+    for (unsigned taken = 1; taken < 1u << leaning.size(); ++taken) {
         std::string other = cipher;
-        other[k] = like != 0 && like != cipher[k] ? like : (cipher[k] == '0' ? '8' : '0');
+        for (std::size_t i = 0; i < leaning.size(); ++i) {
+            if ((taken >> i & 1u) == 0) continue;
+            const auto& [k, like] = leaning[i];
+            other[k] = like != 0 && like != cipher[k] ? like : (cipher[k] == '0' ? '8' : '0');
+        }
         if (check(other)) return false;
     }
     return true;
