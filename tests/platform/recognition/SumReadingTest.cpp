@@ -23,6 +23,7 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         const char* kind;
         unsigned seed;
         const char* why;
+        bool taxAlone = false;  // the amount stays doubtful for a cause of its own
     } pagesRead[] = {
         // The block's reading ran the amount and the tax into one word across both columns, and the
         // amount's point, a speck to the amount's cells, was missing from its reading apart.
@@ -87,12 +88,17 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // it is the line's 6, surely (with the same rule's piece beside the tax).
         {"salt-pepper", 27012, "a crowded 6 read by itself; a rule's piece beside the tax"},
         {"dpi-300", 27009, "a crowded 6 read by itself"},
+        // The block's reading took a digit of the amount and the noise beyond it, out past the tax, for
+        // one wide character: the part of the joined word on the amount's side hid the tax from its search.
+        {"salt-pepper", 21023, "the amount's part of a joined word reaching over the tax", true},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const SheetReading reading = ReadKindPage(p.kind, p.seed, page);
-        EXPECT_EQ(reading.amount.value, page.amount) << p.kind << " " << p.seed << ": " << p.why;
-        EXPECT_FALSE(reading.amount.doubtful) << p.kind << " " << p.seed << ": " << p.why;
+        if (!p.taxAlone) {
+            EXPECT_EQ(reading.amount.value, page.amount) << p.kind << " " << p.seed << ": " << p.why;
+            EXPECT_FALSE(reading.amount.doubtful) << p.kind << " " << p.seed << ": " << p.why;
+        }
         EXPECT_EQ(reading.tax.value, page.tax) << p.kind << " " << p.seed << ": " << p.why;
         EXPECT_FALSE(reading.tax.doubtful) << p.kind << " " << p.seed << ": " << p.why;
     }
