@@ -1548,6 +1548,9 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
             // may reach over the other column's sum and hide it from that sum's search). Each part goes
             // to its side as split, by its characters' middles: the tax's "¥" may reach left of the middle.
             auto [left, right] = SplitAt(w, middle);
+            // A speck run into a character may make it wider than any digit, reaching over the middle
+            // from its side: a part claims no more than its own column, lest it hide the sum beside it.
+            left.right = std::min(left.right, middle), right.left = std::max(right.left, middle);
             for (auto [part, side] : {std::pair{&left, &amountSide}, std::pair{&right, &taxSide}})
                 if (!part->symbols.empty() && std::regex_match(part->text, moneyLike)) side->push_back(std::move(*part));
         }

@@ -23,6 +23,7 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         const char* kind;
         unsigned seed;
         const char* why;
+        bool taxAlone = false;  // the amount stays doubtful for a cause of its own
     } pagesRead[] = {
         // The block's reading ran the amount and the tax into one word across both columns, and the
         // amount's point, a speck to the amount's cells, was missing from its reading apart.
@@ -94,12 +95,17 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // The rule along the amount's tops took the bar of its 7, read then unsurely as a 7 twice:
         // the tax fits the amount and no other digit in that place.
         {"placed", 27015, "a 7 under the bar where a rule took its bar, settled by the tax"},
+        // The block's reading took a digit of the amount and the noise beyond it, out past the tax, for
+        // one wide character: the part of the joined word on the amount's side hid the tax from its search.
+        {"salt-pepper", 21023, "the amount's part of a joined word reaching over the tax", true},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const SheetReading reading = ReadKindPage(p.kind, p.seed, page);
-        EXPECT_EQ(reading.amount.value, page.amount) << p.kind << " " << p.seed << ": " << p.why;
-        EXPECT_FALSE(reading.amount.doubtful) << p.kind << " " << p.seed << ": " << p.why;
+        if (!p.taxAlone) {
+            EXPECT_EQ(reading.amount.value, page.amount) << p.kind << " " << p.seed << ": " << p.why;
+            EXPECT_FALSE(reading.amount.doubtful) << p.kind << " " << p.seed << ": " << p.why;
+        }
         EXPECT_EQ(reading.tax.value, page.tax) << p.kind << " " << p.seed << ": " << p.why;
         EXPECT_FALSE(reading.tax.doubtful) << p.kind << " " << p.seed << ": " << p.why;
     }
