@@ -352,6 +352,24 @@ bool LeftToPartnerWhereInkEndsOnRules(const std::vector<ErasedRule>& crossing, V
     return true;
 }
 
+// The digits of a sum closed at their top (0, 8, 9) along whose top a rule across runs, added to those
+// its partner must settle (`Value::partnerBound`): a 6's hook that lies wholly within the rule's rows
+// leaves no ink ending on it, its arc showing on both sides of the rule, and the rule closes it into a
+// 0 on its page as its erasing does on the copy without it.
+void LeftToPartnerWhereRuleAlongTops(const std::vector<ErasedRule>& crossing, Value& v) {
+    const int margin = 2;
+    for (std::size_t k = 0; k < v.word.symbols.size(); ++k) {
+        const Symbol& s = v.word.symbols[k];
+        if (s.text != "0" && s.text != "8" && s.text != "9") continue;
+        const int h = std::max(1, s.bottom - s.top);
+        const bool alongTop = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
+            const bool across = r.right - r.left >= r.bottom - r.top;
+            return across && r.left < s.right + margin && r.right > s.left - margin && r.bottom >= s.top - margin && r.top <= s.top + h / 3;
+        });
+        if (alongTop && std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+    }
+}
+
 // A sum whose two readings leave digits unsettled, its "¥" and its point where both put them: where its
 // cells read apart, confidently and one to a cell, give other digits than its line (a speck or a gap
 // in a stroke led the line astray, which the cells set apart on clean paper need not share), the
@@ -719,6 +737,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             v.reading.doubtful = true;
             v.why = "a sign whose ink ended on the rule through it";
         }
+        if (through && nearly != nullptr && ruled.value == v.reading.value && !v.reading.doubtful) LeftToPartnerWhereRuleAlongTops(crossing, v);
         if (settled && !ruled.value.empty()) v.contested = ruled.value;
         // Both readings with the rule agree on another sum (the rule took a stroke of an 8 on the
         // copy without it, leaving a 3), each character above the bar read in its cell: that sum is
