@@ -94,6 +94,8 @@ struct Finding {
 // Clean 32710: a cipher of 84 in a thin face, two 8s of its last row read surely as 0s in their line
 // and by their glyphs against each other; each 8 the high half of a byte, one of them the check's, so
 // the two misreadings cancel out in the check, which was asked of each leaning cell alone.
+// Photocopy 32003: a cipher of 112 (no check) whose dash bore a speck of toner on its middle, read as a
+// plus in its line and alone alike, its glyph between a plus's and a dash's.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -105,7 +107,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"clean", 4402}, {"upside-down", 9012}, {"print-shift", 10419}, {"dpi-300", 11051},
                                  {"dpi-300", 10006}, {"one-bit", 13005}, {"print-shift", 17036}, {"one-bit", 22602},
                                  {"dpi-200", 24039}, {"one-bit", 24157}, {"one-bit", 28406},
-                                 {"print-shift", 30159}, {"seal", 29039}, {"clean", 32710}};
+                                 {"print-shift", 30159}, {"seal", 29039}, {"clean", 32710},
+                                 {"photocopy", 32003}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
