@@ -1381,10 +1381,12 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             c.symbol = '*';
             c.confidence = std::max(alone.confidence, kConfidentCipherCell);
         } else if (aloneSure && lineSure && a == c.symbol &&
-                   (vote.alone || vote.symbol == 0 || (a == '-' && LooksLikeDash(page, c)))) {
+                   (vote.alone || vote.symbol == 0 || (a == '-' && LooksLikeDash(page, c))) && (a != '+' || LooksLikePlus(page, c))) {
             // Read twice alike by tesseract, in its line and apart, and its glyph like no other
             // symbol's markedly more (or a dash by its shape, or like no other symbol's at all). Where
-            // the glyph looks more like another symbol, only the cipher's check can settle it.
+            // the glyph looks more like another symbol, only the cipher's check can settle it. A plus
+            // must show its shape as well: a speck of toner on a dash's middle makes tesseract see one
+            // both times, where the glyph, between a plus's and a dash's, tells neither.
             if (vote.symbol == 0 && vote.nearest != a && !vote.alone && !(a == '-' && LooksLikeDash(page, c))) {
                 leansOnCheck = true;
                 leaning.emplace_back(k, vote.nearest);

@@ -96,6 +96,8 @@ struct Finding {
 // the two misreadings cancel out in the check, which was asked of each leaning cell alone.
 // Print-shift 32840: the amount with a rule along its characters' tops, its 6's hook wholly within the
 // rule's rows (no ink ending on it), read as a 0 on both copies, and the tax at 1 % fitting either.
+// Photocopy 32003: a cipher of 112 (no check) whose dash bore a speck of toner on its middle, read as a
+// plus in its line and alone alike, its glyph between a plus's and a dash's.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -108,7 +110,7 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"dpi-300", 10006}, {"one-bit", 13005}, {"print-shift", 17036}, {"one-bit", 22602},
                                  {"dpi-200", 24039}, {"one-bit", 24157}, {"one-bit", 28406},
                                  {"print-shift", 30159}, {"seal", 29039}, {"clean", 32710},
-                                 {"print-shift", 32840}};
+                                 {"print-shift", 32840}, {"photocopy", 32003}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
