@@ -764,7 +764,12 @@ public:
             seen += w - std::popcount(band[static_cast<std::size_t>(v)] & ~caption[static_cast<std::size_t>(v)]);
             inked += std::popcount(ink[static_cast<std::size_t>(v)] & ~(band[static_cast<std::size_t>(v)] & ~caption[static_cast<std::size_t>(v)]));
         }
-        if (10 * seen < 7 * w * h || inked < kLeastInk) return {};
+        if (10 * seen < 7 * w * h) return {};
+        // A cell with no ink outside the bands (a dash the rule hid whole) is as near a glyph as that
+        // glyph is blank there too: 0 where it is, 1 where it shows ink enough outside the bands to
+        // tell it from a blank (one that shows less at some slide might lie under the bands).
+        const bool blank = inked <= kStrayInk;
+        if (!blank && inked < kLeastInk) return {};
         const int rows = h + 2 * kSlideY, slides = 2 * kSlideX + 1;
         std::vector<std::uint64_t> glyphInk(static_cast<std::size_t>(rows) * slides), glyphBand(glyphInk.size());
         for (std::size_t m : models_) {
@@ -786,7 +791,10 @@ public:
                         differ += std::popcount(a ^ b), either += std::popcount(a | b);
                         either += std::popcount(glyphInk[at] & caption[static_cast<std::size_t>(v)] & ~glyphBand[at]);
                     }
-                    if (either > 0) best = std::min(best, static_cast<double>(differ) / either);
+                    if (blank)
+                        best = std::min(best, either >= kLeastInk ? 1.0 : 0.0);
+                    else if (either > 0)
+                        best = std::min(best, static_cast<double>(differ) / either);
                 }
             double& n = nearest[g.symbol];
             n = std::min(n, best);
@@ -812,7 +820,7 @@ public:
     }
 
 private:
-    static constexpr int kSlideX = 3, kSlideY = 6, kLeastInk = 20;
+    static constexpr int kSlideX = 3, kSlideY = 6, kLeastInk = 20, kStrayInk = 2;
     static constexpr double kNear = 0.2, kFar = 0.15, kMargin = 3;
     // `width` (at most 64) pixels of a row from x on, as bits of `rows` (ink, the bands or the caption's
     // ink). Pixels off the area are none of them.
@@ -864,7 +872,8 @@ void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& 
         if (glyph != 0 && glyph == cells[k].symbol) {
             confirmed[k] = true, cells[k].confidence = std::max(cells[k].confidence, kConfidentCipherCell);
         } else if (glyph != 0 && mayTake[k]) {
-            // Its glyph so read, where tesseract read the caption's strokes with it: shown, in doubt.
+            // Its glyph so read, where tesseract read the caption's strokes with it or missed those the
+            // rule took: shown, in doubt.
             cells[k].symbol = glyph;
             cells[k].confidence = std::min(cells[k].confidence, kGlyphDoubt);
             taken.push_back(k);
@@ -993,6 +1002,31 @@ bool OverCaption(int x0, int x1, int top, int bottom, const std::vector<bool>& c
             if ((touched[static_cast<std::size_t>(y) * width + x] & kOnCaption) != 0) return true;
     }
     return false;
+}
+
+// Whether a rule's band runs through the middle half of a row's height in the column centred at
+// `centre` (`pitch` wide, the row from `top` to `bottom`) and the column holds (next to) no ink outside
+// it: whatever character stands there lies under the rule whole.
+bool HiddenByRule(double centre, double pitch, int top, int bottom, const std::vector<std::uint8_t>& ink,
+                  const std::vector<std::uint8_t>& touched, int width, int height) {
+    constexpr int kStrayInk = 2;
+    const int x0 = std::max(0, static_cast<int>(centre - pitch / 2)), x1 = std::min(width - 1, static_cast<int>(centre + pitch / 2));
+    const int y0 = std::max(0, top), y1 = std::min(height - 1, bottom);
+    if (x1 < x0 || y1 - y0 < 8) return false;
+    const int h = y1 - y0 + 1;
+    bool middleOnRule = false;
+    int outside = 0;
+    for (int y = y0; y <= y1; ++y) {
+        bool rowOnRule = true;
+        for (int x = x0; x <= x1; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * width + x;
+            const bool onRule = (touched[at] & kOnRule) != 0 && (touched[at] & kOnCaption) == 0;
+            rowOnRule = rowOnRule && onRule;
+            if (!onRule && ink[at] == 0) ++outside;
+        }
+        if (rowOnRule && 4 * (y - y0) >= h && 4 * (y - y0) <= 3 * h) middleOnRule = true;
+    }
+    return middleOnRule && outside <= kStrayInk;
 }
 
 // The printed cipher: the four rows found by the ink of the cipher area, the characters a row told
@@ -1226,6 +1260,13 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             for (const auto& [x0, x1] : row.overCaption)
                 if (columns[static_cast<std::size_t>(k)] == 0 && left + k * pitch >= x0 - 0.3 * pitch && left + k * pitch <= x1 + 0.3 * pitch)
                     columns[static_cast<std::size_t>(k)] = 1;
+        // A column left empty where a rule's band runs through the row's middle and no ink lies
+        // outside the band: a character the rule hid whole (a dash is the only one it can). Shown as a
+        // dash in doubt; only its glyph against the block's sure glyphs settles it.
+        std::vector<bool> hidden(static_cast<std::size_t>(rowLength), false);
+        for (int k = 0; k < rowLength; ++k)
+            if (columns[static_cast<std::size_t>(k)] == 0 && HiddenByRule(left + k * pitch, pitch, row.top, row.bottom, ink, touched, sub.width, sub.height))
+                columns[static_cast<std::size_t>(k)] = 1, hidden[static_cast<std::size_t>(k)] = true;
         for (int count : columns)
             if (count != 1) settled = false;
         const double step = pitch;
@@ -1256,6 +1297,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         for (std::size_t k = 0; k < cells.size(); ++k) {
             // A cell the line left empty or filled twice has no line reading.
             if (found[k] != 1) cells[k].symbol = ' ', cells[k].confidence = 0;
+            if (hidden[k]) cells[k].symbol = '-', cells[k].confidence = 0;
             // A plus read as a 4 (some faces' plus, above all among other glyphs) is told by its shape.
             if (cells[k].symbol == '4' && LooksLikePlus(page, cells[k])) cells[k].symbol = ' ', cells[k].confidence = 0;
             reading.cells.push_back(cells[k]);
@@ -1449,12 +1491,13 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     // A cell the caption's ink lies in is sure only by its glyph with that ink left out (SettleAcrossRules
     // below): tesseract and the whole glyph's match read the caption's strokes as the character's, and
     // the check never settles it.
-    // One tesseract did not read surely may take its glyph's symbol instead (`mayTake`); the check must
-    // then single it out.
+    // One a rule or the caption crossed that tesseract did not read surely may take its glyph's symbol
+    // instead (`mayTake`: a 9 whose middle the rule took is read as a 0); the check must then single it
+    // out.
     std::vector<bool> onCaption(reading.cells.size(), false), mayTake(reading.cells.size(), false);
     for (std::size_t k = 0; k < reading.cells.size(); ++k) {
         onCaption[k] = caption && crossed[k] && CaptionInCell(reading.cells[k], touched, sub.width, sub.height);
-        mayTake[k] = onCaption[k] && reading.cells[k].confidence < kConfidentCipherCell;
+        mayTake[k] = crossed[k] && reading.cells[k].confidence < kConfidentCipherCell;
         if (onCaption[k]) reading.cells[k].confidence = std::min(reading.cells[k].confidence, kGlyphDoubt);
     }
     std::vector<std::size_t> takenByGlyph;

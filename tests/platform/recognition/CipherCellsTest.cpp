@@ -200,6 +200,16 @@ TEST_F(CipherAreas, CellsOverTheAreasCaptionAreSureWhereTheirGlyphWithoutItNears
     ExpectCipher(page, true, false, "print-shift");
 }
 
+TEST_F(CipherAreas, ARowARuleRunsThroughTheMiddleOfIsShownAsPrinted) {
+    // Print-shift 27014: a rule of the form through the third row's middle hid two dashes whole (their
+    // columns left empty, the rows unsettled) and took the middles of two 9s, which tesseract read as
+    // 0s. The hidden dashes are the columns' characters and the 9s their glyphs': shown as printed,
+    // in doubt, as two cells the glyphs alone gave are more than the check may settle.
+    const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", 27014, invoicepages::KindOptions{});
+    ASSERT_FALSE(page.antiCounterfeit);
+    ExpectCipher(page, false, true, "print-shift");
+}
+
 TEST_F(CipherAreas, TheOneCellInDoubtReadSurelySideBySideIsSettledByTheCheck) {
     // Dpi-200 21027: a small 7 read surely in its line and side by side with the other cells in doubt
     // but weakly as a dash alone, its glyph nearest the other 7s by too narrow a margin; the check
