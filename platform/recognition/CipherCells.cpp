@@ -716,11 +716,14 @@ private:
 // left out of both (a stroke the band took is then missing from neither), and the cell is its
 // symbol only where its ink comes near a glyph of that symbol and near no glyph of another. A symbol
 // that differs from the one shown only in the band's rows comes as near and so keeps the cell in
-// doubt. Every symbol must have a sure glyph in the block: one without could be the cell unseen.
+// doubt. Every symbol must have a glyph in the block: one without could be the cell unseen. A cell
+// read surely where no rule ran whose glyph is like no symbol's markedly (`rival`) only stands against
+// the others: the cell is never its symbol by it, but a cell near it is no other symbol either (a
+// block whose zeros are all such still tells a 9 from a 0).
 class GlyphsApart {
 public:
-    GlyphsApart(const std::vector<CipherCell>& cells, const std::vector<bool>& model, const std::vector<std::uint8_t>& ink,
-                const std::vector<std::uint8_t>& touched, int width, int height)
+    GlyphsApart(const std::vector<CipherCell>& cells, const std::vector<bool>& model, const std::vector<bool>& rival,
+                const std::vector<std::uint8_t>& ink, const std::vector<std::uint8_t>& touched, int width, int height)
         : cells_(cells), ink_(ink), touched_(touched), width_(width), height_(height) {
         words_ = width / 64 + 2;
         inkRows_.assign(static_cast<std::size_t>(height) * words_, 0);
@@ -736,8 +739,9 @@ public:
             }
         std::string symbols;
         for (std::size_t k = 0; k < cells.size(); ++k)
-            if (model[k]) {
+            if (model[k] || rival[k]) {
                 models_.push_back(k);
+                if (model[k]) confirming_.push_back(k);
                 if (symbols.find(cells[k].symbol) == std::string::npos) symbols += cells[k].symbol;
             }
         complete_ = true;
@@ -749,8 +753,9 @@ public:
     // leaves it little ink. The caption's ink is left out as a band is, but it is ink: a glyph's ink
     // there agrees with it and counts in the share's whole (else a glyph the caption hides nearly
     // whole would be near by the little of it left), and the cell's ink there counts as seen.
-    std::map<char, double> Nearest(const CipherCell& cell) const {
+    std::map<char, double> Nearest(const CipherCell& cell, std::map<char, double>* confirming = nullptr) const {
         std::map<char, double> nearest;
+        if (confirming != nullptr) confirming->clear();
         for (const char* s = kCipherSymbols; *s != 0; ++s) nearest[*s] = 2;
         const int w = cell.width, h = cell.height;
         if (w <= 0 || w > 64 || h <= 0) return {};
@@ -798,6 +803,10 @@ public:
                 }
             double& n = nearest[g.symbol];
             n = std::min(n, best);
+            if (confirming != nullptr && std::find(confirming_.begin(), confirming_.end(), m) != confirming_.end()) {
+                auto [at, added] = confirming->emplace(g.symbol, best);
+                if (!added) at->second = std::min(at->second, best);
+            }
         }
         return nearest;
     }
@@ -805,7 +814,8 @@ public:
     // The symbol the cell is by its glyph alone, as above; 0 where none is.
     char Confirmed(const CipherCell& cell) const {
         if (!complete_) return 0;
-        const std::map<char, double> nearest = Nearest(cell);
+        std::map<char, double> confirming;
+        const std::map<char, double> nearest = Nearest(cell, &confirming);
         if (nearest.empty()) return 0;
         char symbol = 0;
         double best = 2, second = 2;
@@ -816,6 +826,10 @@ public:
             else
                 second = std::min(second, d);
         }
+        // Its own symbol's nearest sure glyph, not only a glyph that stands against the others.
+        const auto own = confirming.find(symbol);
+        if (own == confirming.end()) return 0;
+        best = own->second;
         return best <= kNear && second > kFar && best * kMargin < second ? symbol : 0;
     }
 
@@ -845,7 +859,7 @@ private:
     const std::vector<std::uint8_t>& ink_;
     const std::vector<std::uint8_t>& touched_;
     int width_, height_;
-    std::vector<std::size_t> models_;
+    std::vector<std::size_t> models_, confirming_;  // glyphs compared; those that may confirm their symbol
     bool complete_ = false;  // every symbol has a sure glyph
     int words_ = 0;
     std::vector<std::uint64_t> inkRows_, bandRows_, captionRows_;
@@ -859,12 +873,14 @@ void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& 
                        const std::vector<std::uint8_t>& ink, const std::vector<std::uint8_t>& touched, const GreyImage& sub,
                        const std::vector<bool>& mayTake, std::vector<std::pair<std::size_t, char>>& leaning,
                        std::vector<std::size_t>& taken) {
-    std::vector<bool> model(cells.size(), false), leans(cells.size(), false);
+    std::vector<bool> model(cells.size(), false), rival(cells.size(), false), leans(cells.size(), false);
     for (const auto& [k, like] : leaning) leans[k] = true;
-    for (std::size_t k = 0; k < cells.size(); ++k)
-        model[k] = !crossed[k] && !leans[k] && cells[k].confidence >= kConfidentCipherCell &&
-                   (votes[k].symbol == cells[k].symbol || votes[k].alone);
-    const GlyphsApart apart(cells, model, ink, touched, sub.width, sub.height);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const bool sure = !crossed[k] && !leans[k] && cells[k].confidence >= kConfidentCipherCell;
+        model[k] = sure && (votes[k].symbol == cells[k].symbol || votes[k].alone);
+        rival[k] = sure && !model[k] && votes[k].symbol == 0;
+    }
+    const GlyphsApart apart(cells, model, rival, ink, touched, sub.width, sub.height);
     std::vector<bool> confirmed(cells.size(), false);
     for (std::size_t k = 0; k < cells.size(); ++k) {
         if (!crossed[k] || (cells[k].confidence >= kConfidentCipherCell && !leans[k])) continue;

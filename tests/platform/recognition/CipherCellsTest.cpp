@@ -210,6 +210,21 @@ TEST_F(CipherAreas, ARowARuleRunsThroughTheMiddleOfIsShownAsPrinted) {
     ExpectCipher(page, false, true, "print-shift");
 }
 
+TEST_F(CipherAreas, CellsARuleRanThroughShowTheirGlyphsSymbolWhereASymbolsSureGlyphsAreLikeNoneMarkedly) {
+    // Print-shift 20216: the last cell of the last row lies on the rule below and against the frame's
+    // rule on the right, a 9 that tesseract read unsurely as an 8; the block's uncrossed zeros, read
+    // surely, have glyphs like no symbol's markedly, and without them the 9 was never set against a 0
+    // and kept the 8. Print-shift 27019: a 6 of the last row read unsurely as a 5, kept likewise for
+    // want of a symbol's glyph to set it against. Their glyphs name their symbols, shown in doubt
+    // (cells the rule crossed lean on the check there, and a 112-character cipher has none).
+    for (const unsigned seed : {20216u, 27019u}) {
+        SCOPED_TRACE("print-shift " + std::to_string(seed));
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", seed, invoicepages::KindOptions{});
+        ASSERT_FALSE(page.antiCounterfeit);
+        ExpectCipher(page, false, true, "print-shift");
+    }
+}
+
 TEST_F(CipherAreas, TheOneCellInDoubtReadSurelySideBySideIsSettledByTheCheck) {
     // Dpi-200 21027: a small 7 read surely in its line and side by side with the other cells in doubt
     // but weakly as a dash alone, its glyph nearest the other 7s by too narrow a margin; the check
