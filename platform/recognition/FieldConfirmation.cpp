@@ -372,6 +372,59 @@ bool TaxFitsAmount(const std::string& amount, const std::string& tax) {
     return false;
 }
 
+SumsHeld SumsHeldTogether(const std::string& amount, const std::vector<std::size_t>& amountPlaces, const std::string& tax,
+                          const std::vector<std::size_t>& taxPlaces) {
+    SumsHeld held;
+    long long readTax = 0, ignored = 0;
+    if (!TaxFitsAmount(amount, tax) || amountPlaces.size() > 5 || !Cents(tax, readTax) || !Cents(amount, ignored)) return held;
+    const auto digitAt = [](const std::string& sum, std::size_t k) { return k < sum.size() && sum[k] >= '0' && sum[k] <= '9'; };
+    for (const std::size_t k : amountPlaces)
+        if (!digitAt(amount, k)) return held;
+    for (const std::size_t k : taxPlaces)
+        if (!digitAt(tax, k)) return held;
+    // The tax's digits as printed, sign and point left out, and which of them are in question.
+    std::string taxDigits;
+    std::vector<bool> open;
+    for (std::size_t k = 0; k < tax.size(); ++k)
+        if (digitAt(tax, k)) {
+            taxDigits += tax[k];
+            open.push_back(std::find(taxPlaces.begin(), taxPlaces.end(), k) != taxPlaces.end());
+        }
+    // Whether a tax (cents, no sign) prints, padded with 0s to the printed tax's count of digits, with
+    // the digits read in every place not in question.
+    const auto taxLike = [&](long long cents) {
+        if (cents < 0) return false;
+        std::string d = std::to_string(cents);
+        while (d.size() < 3) d.insert(d.begin(), '0');
+        if (d.size() > taxDigits.size()) return false;
+        d.insert(d.begin(), taxDigits.size() - d.size(), '0');
+        for (std::size_t k = 0; k < d.size(); ++k)
+            if (!open[k] && d[k] != taxDigits[k]) return false;
+        return true;
+    };
+    held.amount = held.tax = true;
+    std::string variant = amount;
+    const std::size_t n = amountPlaces.size();
+    long long combinations = 1;
+    for (std::size_t i = 0; i < n; ++i) combinations *= 10;
+    for (long long c = 0; c < combinations && (held.amount || held.tax); ++c) {
+        long long rest = c;
+        for (std::size_t i = 0; i < n; ++i, rest /= 10) variant[amountPlaces[i]] = static_cast<char>('0' + rest % 10);
+        long long a = 0;
+        if (!Cents(variant, a)) continue;
+        a = std::llabs(a);
+        for (const long long rate : {170, 160, 130, 110, 100, 90, 60, 50, 30, 15, 10, 0}) {
+            const long long due = (a * rate + 500) / 1000;
+            for (long long t = due - 1; t <= due + 1; ++t) {
+                if (!taxLike(t)) continue;
+                if (variant != amount) held.amount = false;
+                if (t != std::llabs(readTax)) held.tax = false;
+            }
+        }
+    }
+    return held;
+}
+
 bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
                    const std::vector<ValueGlyphs>& fellows) {
     std::vector<InkBlob> all = {cell};

@@ -56,6 +56,18 @@ bool CellsFitCharacters(const std::vector<InkBlob>& cells, const std::string& ch
 // A digit misread in either breaks it, unless it is one of the amount's last.
 bool TaxFitsAmount(const std::string& amount, const std::string& tax);
 
+// A pair of sums with digits in question in both (`amountPlaces`, `taxPlaces`: offsets of digits in
+// the sums as printed), each settled by the other only where every pair that fits, whatever digits
+// stand in all those places at once, has its digits there as read: a tax whose questioned digit is
+// one of its last, or an amount's cents, fit with any digit, and a digit of the amount changed may fit
+// a tax changed in its own questioned place. Neither where the pair as read does not fit, nor where
+// the amount has more than five places in question (too many pairs to weigh).
+struct SumsHeld {
+    bool amount = false, tax = false;
+};
+SumsHeld SumsHeldTogether(const std::string& amount, const std::vector<std::size_t>& amountPlaces, const std::string& tax,
+                          const std::vector<std::size_t>& taxPlaces);
+
 // How a cell's glyph compares with the value's other glyphs read as the same symbol: printed in one
 // font at one size, one symbol leaves the same ink wherever it stands in the value.
 enum class Fellows {

@@ -1333,6 +1333,24 @@ void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const Page
     v.partnerBound = still;
 }
 
+// The places in a sum's value (offsets past its "¥") of its digits left to its partner
+// (`Value::partnerBound`). None for a sum not found, doubtful already, with another reading of its line
+// (`Value::contested`), or whose word is not its "¥" and its value.
+std::optional<std::vector<std::size_t>> PlacesLeftToPartner(const Value& value, const FieldReading& field) {
+    if (!value.found || field.doubtful || !value.contested.empty()) return std::nullopt;
+    const std::string yuan = "¥";
+    if (value.word.text != yuan + field.value) return std::nullopt;
+    std::vector<std::size_t> places;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < value.word.symbols.size(); ++k) {
+        const bool bound = std::find(value.partnerBound.begin(), value.partnerBound.end(), k) != value.partnerBound.end();
+        if (bound && at < yuan.size()) return std::nullopt;
+        if (bound) places.push_back(at - yuan.size());
+        at += value.word.symbols[k].text.size();
+    }
+    return places;
+}
+
 // A sum left to its partner (`Value::contested`, `Value::partnerBound`) holds only where the partner,
 // sure and owing nothing to this one, fits it and would fit neither the line's other reading nor the
 // value with any other digit in a questioned place (a digit of the amount's cents changes the tax by
@@ -1368,8 +1386,19 @@ void SumsSettled(const Value& amountValue, const Value& taxValue, FieldReading& 
         }
         return true;
     };
-    const bool amountHolds = settled(amountValue, amount, taxValue, tax, true);
-    const bool taxHolds = settled(taxValue, tax, amountValue, amount, false);
+    bool amountHolds = settled(amountValue, amount, taxValue, tax, true);
+    bool taxHolds = settled(taxValue, tax, amountValue, amount, false);
+    // Each with digits left to the other, neither settles the other alone: the two are weighed
+    // together, every digit in question in either at once.
+    if (!amountHolds || !taxHolds) {
+        const std::optional<std::vector<std::size_t>> amountPlaces = PlacesLeftToPartner(amountValue, amount);
+        const std::optional<std::vector<std::size_t>> taxPlaces = PlacesLeftToPartner(taxValue, tax);
+        if (amountPlaces && taxPlaces) {
+            const SumsHeld held = SumsHeldTogether(amount.value, *amountPlaces, tax.value, *taxPlaces);
+            amountHolds = amountHolds || held.amount;
+            taxHolds = taxHolds || held.tax;
+        }
+    }
     if (!amountHolds) amount.doubtful = true;
     if (!taxHolds) tax.doubtful = true;
 }

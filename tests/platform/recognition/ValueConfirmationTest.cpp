@@ -339,6 +339,48 @@ INSTANTIATE_TEST_SUITE_P(Sums, TaxAgainstAmount,
                                            TaxCase{"TwoPoints", "12..30", "1.60", false}),
                          [](const ::testing::TestParamInfo<TaxCase>& i) { return std::string(i.param.name); });
 
+struct HeldCase {
+    const char* name;
+    const char* amount;
+    std::vector<std::size_t> amountPlaces;
+    const char* tax;
+    std::vector<std::size_t> taxPlaces;
+    bool amountHeld, taxHeld;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+class SumsWeighedTogether : public ::testing::TestWithParam<HeldCase> {};
+
+TEST_P(SumsWeighedTogether, SettleOnlyDigitsNoOtherFittingPairChanges) {
+    const HeldCase& c = GetParam();
+    const rec::SumsHeld held = rec::SumsHeldTogether(c.amount, c.amountPlaces, c.tax, c.taxPlaces);
+    EXPECT_EQ(held.amount, c.amountHeld);
+    EXPECT_EQ(held.tax, c.taxHeld);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, SumsWeighedTogether,
+    ::testing::Values(
+        // 6 % of 14530.65 is 871.84: another units digit of the amount moves the tax by 0.06 a yuan,
+        // which no other hundreds digit or first decimal of the tax makes up for.
+        HeldCase{"BothSettled", "14530.65", {4}, "871.84", {0, 4}, true, true},
+        // The amount's cents move its 6 % by less than a cent; the tax's first decimal is its own.
+        HeldCase{"CentsLeftTheTaxSettled", "703.41", {4, 5}, "42.20", {3}, false, true},
+        // Another hundreds digit of the amount moves its 3 % by whole yuan: the tax's units follow it.
+        HeldCase{"TheTaxFollowsTheAmount", "325289.81", {4, 5, 7}, "9758.69", {3}, false, false},
+        // The tax's last digit fits a cent either side.
+        HeldCase{"TheTaxsLastDigit", "1397325.13", {}, "181652.27", {8}, true, false},
+        // 3.93 is 11 % of 35.86 to the cent less: a digit misread there would fit as well.
+        HeldCase{"AnotherRateFits", "35.86", {}, "3.23", {2}, true, false},
+        // 5967675.91 at 3 % is 179030.28: the pair as read fits no rate.
+        HeldCase{"ThePairDoesNotFit", "5967675.91", {}, "179030.23", {4, 8}, false, false},
+        HeldCase{"APlaceOnThePoint", "703.41", {3}, "42.20", {}, false, false},
+        HeldCase{"APlacePastTheSum", "703.41", {}, "42.20", {5}, false, false},
+        HeldCase{"SixAmountPlaces", "1234567.89", {0, 1, 2, 3, 4, 5}, "160493.83", {}, false, false},
+        HeldCase{"RedInvoice", "-14530.65", {5}, "-871.84", {1, 5}, true, true}),
+    [](const ::testing::TestParamInfo<HeldCase>& i) { return std::string(i.param.name); });
+
 // Digits for the comparison beside an erased rule: an 8 and a 0 differ only across their waist.
 const Shape kZero = {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."};
 const Shape kEight = {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."};
