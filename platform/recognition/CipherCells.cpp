@@ -1045,6 +1045,23 @@ bool HiddenByRule(double centre, double pitch, int top, int bottom, const std::v
     return middleOnRule && outside <= kStrayInk;
 }
 
+// Whether the band of an upright rule (not the caption's) runs down the whole row, from `top` to
+// `bottom`, in the column just left or right of the run of ink from x0 to x1 (`touched` over the
+// area, `width` wide). A rule across the row marks only its own rows there.
+bool BesideUprightRule(int x0, int x1, int top, int bottom, const std::vector<std::uint8_t>& touched, int width) {
+    const int height = static_cast<int>(touched.size()) / std::max(1, width);
+    for (const int x : {x0 - 1, x1 + 1}) {
+        if (x < 0 || x >= width || top < 0 || bottom >= height) continue;
+        bool down = true;
+        for (int y = top; y <= bottom && down; ++y) {
+            const std::uint8_t t = touched[static_cast<std::size_t>(y) * width + x];
+            down = (t & kOnRule) != 0 && (t & kOnCaption) == 0;
+        }
+        if (down) return true;
+    }
+    return false;
+}
+
 // The printed cipher: the four rows found by the ink of the cipher area, the characters a row told
 // by the pitch (21, 27 or 28), each row read as a line; each cell is sure only where a second
 // reading by another method agrees (its glyph against the page's other glyphs, or the cell read
@@ -1230,14 +1247,22 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     // narrower than half of one: taken for a speck, it left its column of the grid empty. A run so
     // taken that stands on an empty column, a third of a middle character wide or more, its ink a
     // flat bar about the row's middle, is that column's character (and is read as any other).
+    // So is a run beside an upright rule's band on an empty column, whatever its size or shape: the
+    // rest of a character the rule took most of (a dash printed on the rule). Which symbol it is, only
+    // the readings of a cell a rule ran through tell.
     for (Row& row : rows)
         for (const auto& [x0, x1] : row.specks) {
             const double c = (x0 + x1) / 2.0;
             const double k = std::round((c - left) / pitch);
-            if (k < 0 || k >= rowLength || std::abs(c - left - k * pitch) >= 0.3 * pitch || 3 * (x1 - x0 + 1) < middleWidth) continue;
+            if (k < 0 || k >= rowLength || std::abs(c - left - k * pitch) >= 0.3 * pitch) continue;
             const bool taken = std::any_of(row.centres.begin(), row.centres.end(),
                                            [&](double d) { return std::abs(d - left - k * pitch) < 0.5 * pitch; });
             if (taken) continue;
+            if (BesideUprightRule(x0, x1, row.top, row.bottom, touched, sub.width)) {
+                row.centres.insert(std::upper_bound(row.centres.begin(), row.centres.end(), c), c);
+                continue;
+            }
+            if (3 * (x1 - x0 + 1) < middleWidth) continue;
             int y0 = row.bottom + 1, y1 = row.top - 1;
             for (int y = row.top; y <= row.bottom; ++y)
                 for (int x = x0; x <= x1; ++x)

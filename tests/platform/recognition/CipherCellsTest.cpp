@@ -210,6 +210,15 @@ TEST_F(CipherAreas, ARowARuleRunsThroughTheMiddleOfIsShownAsPrinted) {
     ExpectCipher(page, false, true, "print-shift");
 }
 
+TEST_F(CipherAreas, ACharacterAnUprightRuleTookMostOfStillHoldsItsColumn) {
+    // Print-shift 31003: the block's last column lies on the frame's right rule, and of a dash there
+    // only a stub beside the rule's band is left, which was taken for a toner dot: its column stood
+    // empty and the cipher was left doubtful though the rule-free ink of every cell read right.
+    const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", 31003, invoicepages::KindOptions{});
+    ASSERT_FALSE(page.antiCounterfeit);
+    ExpectCipher(page, true, false, "print-shift");
+}
+
 TEST_F(CipherAreas, CellsARuleRanThroughShowTheirGlyphsSymbolWhereASymbolsSureGlyphsAreLikeNoneMarkedly) {
     // Print-shift 20216: the last cell of the last row lies on the rule below and against the frame's
     // rule on the right, a 9 that tesseract read unsurely as an 8; the block's uncrossed zeros, read
