@@ -490,9 +490,9 @@ bool SumAgreesWithCellsReadAlone(tesseract::TessBaseAPI& latin, const PageText& 
     return true;
 }
 
-// Sums the reader ran into flecks of noise beside them: a dot before the "¥" or past the second decimal
-// read as a "." or a "-" leaves the word no sum's shape. A sum begins with its "¥" and ends with its
-// second decimal, so those signs are none of it; a "-" before the "¥" goes only where it is narrower
+// Sums the reader ran into flecks of noise beside them: a dot before the "¥", right after it or past the
+// second decimal read as a "." or a "-" leaves the word no sum's shape. A sum begins with its "¥" and
+// ends with its second decimal, so those signs are none of it; a "-" before the "¥" goes only where it is narrower
 // than half the word's narrowest digit (a minus printed there would be no fleck). Each such word is
 // given without them where what is left is a sum by `pattern`; its ink and readings are weighed after
 // as any sum's.
@@ -507,10 +507,15 @@ std::vector<Word> SumsWithoutFlecks(const std::vector<Word>& words, const std::r
         for (std::size_t k = from; k < to; ++k)
             if (s[k].text.size() == 1 && std::isdigit(static_cast<unsigned char>(s[k].text[0]))) narrowest = std::min(narrowest, s[k].right - s[k].left);
         while (from < to && sign(s[from]) && (s[from].text == "." || 2 * (s[from].right - s[from].left) < narrowest)) ++from;
-        if ((from == 0 && to == s.size()) || from >= to || s[from].text != "¥") continue;
+        if (from >= to || s[from].text != "¥") continue;
+        // Nor is a point right after the "¥": a digit at least stands before a sum's point.
+        std::size_t after = from + 1;
+        while (after < to && s[after].text == ".") ++after;
+        if (from == 0 && to == s.size() && after == from + 1) continue;
         Word part;
         part.confidence = w.confidence;
-        for (std::size_t k = from; k < to; ++k) part.Add(s[k]);
+        part.Add(s[from]);
+        for (std::size_t k = after; k < to; ++k) part.Add(s[k]);
         if (std::regex_match(part.text, pattern)) out.push_back(std::move(part));
     }
     return out;
@@ -564,6 +569,44 @@ bool SumCellsCutToTheirLine(std::vector<InkBlob>& cells) {
     }
     if (changed) cells = std::move(kept);
     return changed;
+}
+
+// A sum's cells with the flecks between its characters left out: a sum holds one point, before its last
+// two digits, and a dot of noise at the digits' feet elsewhere (beside the "¥", between two digits)
+// is a cell of the shape of a point where no character stands. The cells keep one point-shaped cell,
+// the one that then stands before their last two, where exactly one choice leaves them `count` cells;
+// false, and the cells as they were, otherwise.
+bool SumFlecksBetweenCharactersLeftOut(std::vector<InkBlob>& cells, std::size_t count) {
+    if (cells.size() <= count || count < 4) return false;
+    // The characters' height and the line of their feet, by the median.
+    std::vector<int> heights, feet;
+    for (const InkBlob& c : cells) heights.push_back(c.Height()), feet.push_back(c.bottom);
+    std::sort(heights.begin(), heights.end());
+    std::sort(feet.begin(), feet.end());
+    const double h = heights[heights.size() / 2], line = feet[feet.size() / 2];
+    std::vector<std::size_t> dots;
+    for (std::size_t k = 1; k + 1 < cells.size(); ++k) {
+        const InkBlob& dot = cells[k];
+        const bool small = dot.Height() <= 0.35 * h && dot.Width() <= 0.45 * h;
+        const bool round = dot.Width() <= 2.5 * dot.Height() && dot.Height() <= 2.5 * dot.Width();
+        if (small && round && dot.bottom >= line - 0.3 * h && dot.top >= line - 0.45 * h) dots.push_back(k);
+    }
+    if (dots.size() != cells.size() - count + 1) return false;
+    std::vector<InkBlob> chosen;
+    int choices = 0;
+    for (const std::size_t keep : dots) {
+        std::vector<InkBlob> left;
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            if (k != keep && std::find(dots.begin(), dots.end(), k) != dots.end()) continue;
+            if (k == keep) kept = left.size();
+            left.push_back(cells[k]);
+        }
+        if (left.size() == count && kept + 3 == count) ++choices, chosen = std::move(left);
+    }
+    if (choices != 1) return false;
+    cells = std::move(chosen);
+    return true;
 }
 
 // A word the block's reading ran over a column's edge is cut to its characters on this column's side;
@@ -739,6 +782,8 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     std::vector<int> firstConfidence;
     for (const Symbol& c : v.word.symbols) first.push_back(c.text), firstConfidence.push_back(c.confidence);
     if (nearly != nullptr) SumCellsCutToTheirLine(ink.cells);
+    if (nearly != nullptr && first.size() >= 4 && first[first.size() - 3] == "." && std::count(first.begin(), first.end(), ".") == 1)
+        SumFlecksBetweenCharactersLeftOut(ink.cells, first.size());
     // A sum's point is too small a blob to be one of its cells in a small face: it is looked for where
     // the first reading put it, before the last two digits.
     if (nearly != nullptr && first.size() >= 4 && first[first.size() - 3] == "." && ink.cells.size() + 1 == first.size())

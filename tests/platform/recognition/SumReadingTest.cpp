@@ -107,6 +107,11 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // beside it to be a cell), another joined to a digit's foot, which then reached below the line.
         {"salt-pepper", 31001, "grains of an erased rule below the amount's feet"},
         {"photocopy", 31042, "a grain of an erased rule below the amount's feet"},
+        // Dots of toner between the amount's characters, each a cell of a point's shape: read apart as
+        // more points than a sum has ("¥174..5030.61"), or read with the word right after its "¥"
+        // ("¥.91413.53", no sum's shape: not found).
+        {"photocopy", 31021, "toner dots between two digits"},
+        {"photocopy", 31037, "a toner dot right after the \"¥\""},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
