@@ -490,6 +490,125 @@ bool SumAgreesWithCellsReadAlone(tesseract::TessBaseAPI& latin, const PageText& 
     return true;
 }
 
+// Sums the reader ran into flecks of noise beside them: a dot before the "¥", right after it or past the
+// second decimal read as a "." or a "-" leaves the word no sum's shape. A sum begins with its "¥" and
+// ends with its second decimal, so those signs are none of it; a "-" before the "¥" goes only where it is narrower
+// than half the word's narrowest digit (a minus printed there would be no fleck). Each such word is
+// given without them where what is left is a sum by `pattern`; its ink and readings are weighed after
+// as any sum's.
+std::vector<Word> SumsWithoutFlecks(const std::vector<Word>& words, const std::regex& pattern) {
+    std::vector<Word> out;
+    const auto sign = [](const Symbol& c) { return c.text == "." || c.text == "-"; };
+    for (const Word& w : words) {
+        const std::vector<Symbol>& s = w.symbols;
+        std::size_t from = 0, to = s.size();
+        while (to > from && sign(s[to - 1])) --to;
+        int narrowest = 1 << 30;
+        for (std::size_t k = from; k < to; ++k)
+            if (s[k].text.size() == 1 && std::isdigit(static_cast<unsigned char>(s[k].text[0]))) narrowest = std::min(narrowest, s[k].right - s[k].left);
+        while (from < to && sign(s[from]) && (s[from].text == "." || 2 * (s[from].right - s[from].left) < narrowest)) ++from;
+        if (from >= to || s[from].text != "¥") continue;
+        // Nor is a point right after the "¥": a digit at least stands before a sum's point.
+        std::size_t after = from + 1;
+        while (after < to && s[after].text == ".") ++after;
+        if (from == 0 && to == s.size() && after == from + 1) continue;
+        Word part;
+        part.confidence = w.confidence;
+        part.Add(s[from]);
+        for (std::size_t k = after; k < to; ++k) part.Add(s[k]);
+        if (std::regex_match(part.text, pattern)) out.push_back(std::move(part));
+    }
+    return out;
+}
+
+// A sum's cells with the flecks below their line taken off: no character of a sum reaches below the
+// digits' feet, yet noise there (the grains a rule's erasing left along the line the sum was printed
+// on) stands in the word's box as a cell of its own, or joined to a digit's foot. A cell wholly below
+// the feet is left out, and a character reaching below them is cut at its foot, so that its reading
+// apart sees the digit as printed. The line follows a page scanned askew: the median slope between
+// the characters' feet, through their median foot. False where nothing was below the line.
+bool SumCellsCutToTheirLine(std::vector<InkBlob>& cells) {
+    std::vector<int> heights;
+    for (const InkBlob& c : cells) heights.push_back(c.Height());
+    if (heights.size() < 4) return false;
+    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
+    const double h = heights[heights.size() / 2];
+    std::vector<std::size_t> tall;  // the characters', not a point's or a fleck's
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if (cells[k].Height() >= 0.75 * h && cells[k].Height() <= 1.25 * h) tall.push_back(k);
+    if (tall.size() < 3) return false;
+    std::vector<double> slopes;
+    for (std::size_t i = 0; i < tall.size(); ++i)
+        for (std::size_t j = i + 1; j < tall.size(); ++j)
+            if (cells[tall[j]].left != cells[tall[i]].left)
+                slopes.push_back(static_cast<double>(cells[tall[j]].bottom - cells[tall[i]].bottom) / (cells[tall[j]].left - cells[tall[i]].left));
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double slope = slopes.empty() ? 0.0 : median(slopes);
+    const auto foot = [&](const InkBlob& at) {
+        std::vector<double> feet;
+        for (const std::size_t k : tall) feet.push_back(cells[k].bottom - slope * (cells[k].left - at.left));
+        return median(feet);
+    };
+    const double play = std::max(2.0, 0.1 * h);
+    bool changed = false;
+    std::vector<InkBlob> kept;
+    for (InkBlob c : cells) {
+        const double line = foot(c);
+        if (c.top > line + play) {
+            changed = true;
+            continue;
+        }
+        if (c.bottom > line + play && c.top < line - 0.5 * h) {
+            c.bottom = static_cast<int>(std::lround(line + play / 2));
+            changed = true;
+        }
+        kept.push_back(c);
+    }
+    if (changed) cells = std::move(kept);
+    return changed;
+}
+
+// A sum's cells with the flecks between its characters left out: a sum holds one point, before its last
+// two digits, and a dot of noise at the digits' feet elsewhere (beside the "¥", between two digits)
+// is a cell of the shape of a point where no character stands. The cells keep one point-shaped cell,
+// the one that then stands before their last two, where exactly one choice leaves them `count` cells;
+// false, and the cells as they were, otherwise.
+bool SumFlecksBetweenCharactersLeftOut(std::vector<InkBlob>& cells, std::size_t count) {
+    if (cells.size() <= count || count < 4) return false;
+    // The characters' height and the line of their feet, by the median.
+    std::vector<int> heights, feet;
+    for (const InkBlob& c : cells) heights.push_back(c.Height()), feet.push_back(c.bottom);
+    std::sort(heights.begin(), heights.end());
+    std::sort(feet.begin(), feet.end());
+    const double h = heights[heights.size() / 2], line = feet[feet.size() / 2];
+    std::vector<std::size_t> dots;
+    for (std::size_t k = 1; k + 1 < cells.size(); ++k) {
+        const InkBlob& dot = cells[k];
+        const bool small = dot.Height() <= 0.35 * h && dot.Width() <= 0.45 * h;
+        const bool round = dot.Width() <= 2.5 * dot.Height() && dot.Height() <= 2.5 * dot.Width();
+        if (small && round && dot.bottom >= line - 0.3 * h && dot.top >= line - 0.45 * h) dots.push_back(k);
+    }
+    if (dots.size() != cells.size() - count + 1) return false;
+    std::vector<InkBlob> chosen;
+    int choices = 0;
+    for (const std::size_t keep : dots) {
+        std::vector<InkBlob> left;
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            if (k != keep && std::find(dots.begin(), dots.end(), k) != dots.end()) continue;
+            if (k == keep) kept = left.size();
+            left.push_back(cells[k]);
+        }
+        if (left.size() == count && kept + 3 == count) ++choices, chosen = std::move(left);
+    }
+    if (choices != 1) return false;
+    cells = std::move(chosen);
+    return true;
+}
+
 // A word the block's reading ran over a column's edge is cut to its characters on this column's side;
 // false where it stood wholly on one side or nothing of it is left.
 bool CutToColumn(Word& word, int columnLeft, int columnRight) {
@@ -553,6 +672,14 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
         v.why = kRivalled;
         return v;
     }
+    // Not found as read, a sum may be there with a fleck read beside it.
+    if (!v.found && nearly != nullptr) {
+        Word cut;
+        bool cutRivalled = false;
+        const FieldReading withoutFlecks = NearestMatch(SumsWithoutFlecks(read, pattern), window, pattern, &cut, taken, &cutRivalled);
+        if (!withoutFlecks.value.empty() && !cutRivalled && cut.left >= columnLeft && cut.left < columnRight)
+            v.reading = withoutFlecks, v.word = cut, v.found = true;
+    }
     // Read in its block, a value may have leant on ink beside it: its own line is read alone.
     const auto readLine = [&](const Word& word, Word& again) {
         const int h = std::max(1, word.bottom - word.top);
@@ -571,8 +698,9 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             const int left = std::max(columnLeft, near.left - 2 * h), right = std::min(columnRight, near.right + 8 * h);
             const Zone line = text.Clipped(left, near.top - h / 2, right - left, 2 * h, window.centreX, window.centreY);
             Word again;
-            const FieldReading retry =
-                NearestMatch(text.Words(latin, line, whitelist, tesseract::PSM_SINGLE_LINE), line, pattern, &again, taken);
+            std::vector<Word> lineWords = text.Words(latin, line, whitelist, tesseract::PSM_SINGLE_LINE);
+            for (Word& w : SumsWithoutFlecks(lineWords, pattern)) lineWords.push_back(std::move(w));
+            const FieldReading retry = NearestMatch(lineWords, line, pattern, &again, taken);
             if (!retry.value.empty() && again.left >= columnLeft && again.left < columnRight)
                 v.reading = retry, v.word = again, v.found = true;
         }
@@ -653,6 +781,9 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     std::vector<std::string> first;
     std::vector<int> firstConfidence;
     for (const Symbol& c : v.word.symbols) first.push_back(c.text), firstConfidence.push_back(c.confidence);
+    if (nearly != nullptr) SumCellsCutToTheirLine(ink.cells);
+    if (nearly != nullptr && first.size() >= 4 && first[first.size() - 3] == "." && std::count(first.begin(), first.end(), ".") == 1)
+        SumFlecksBetweenCharactersLeftOut(ink.cells, first.size());
     // A sum's point is too small a blob to be one of its cells in a small face: it is looked for where
     // the first reading put it, before the last two digits.
     if (nearly != nullptr && first.size() >= 4 && first[first.size() - 3] == "." && ink.cells.size() + 1 == first.size())

@@ -98,6 +98,20 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // The block's reading took a digit of the amount and the noise beyond it, out past the tax, for
         // one wide character: the part of the joined word on the amount's side hid the tax from its search.
         {"salt-pepper", 21023, "the amount's part of a joined word reaching over the tax", true},
+        // A fleck beside the amount read with it as a sign: "-¥676.37", "¥227.49." are no sum's shape,
+        // and the amount was not found at all.
+        {"salt-pepper", 31002, "a fleck before the \"¥\" read as a \"-\""},
+        {"one-bit", 31032, "a fleck past the second decimal read as a \".\""},
+        // The grains the erasing of the rule under the amount left along its feet: one stood in the
+        // word's box as a cell of its own (in the point's place, the point then too small a blob
+        // beside it to be a cell), another joined to a digit's foot, which then reached below the line.
+        {"salt-pepper", 31001, "grains of an erased rule below the amount's feet"},
+        {"photocopy", 31042, "a grain of an erased rule below the amount's feet"},
+        // Dots of toner between the amount's characters, each a cell of a point's shape: read apart as
+        // more points than a sum has ("¥174..5030.61"), or read with the word right after its "¥"
+        // ("¥.91413.53", no sum's shape: not found).
+        {"photocopy", 31021, "toner dots between two digits"},
+        {"photocopy", 31037, "a toner dot right after the \"¥\""},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
