@@ -933,6 +933,25 @@ bool CheckSinglesOut(const CipherCheck& check, const std::string& cipher, std::s
     return true;
 }
 
+// Whether the check singles out the symbol shown in cell `k` of `cipher` with the leaning cells as
+// read and with any choice of them taking their look-alikes together: a misread cell in doubt and a
+// leaning cell misread as well may cancel out in the check's sum (a needle-printed face's dotted 0s,
+// closed into 8s, one of them leaning, the other in doubt, both high halves of bytes).
+bool CheckSinglesOutBesideLeaning(const CipherCheck& check, const std::string& cipher, std::size_t k,
+                                  const std::vector<std::pair<std::size_t, char>>& leaning) {
+    for (unsigned taken = 0; taken < 1u << leaning.size(); ++taken) {
+        std::string other = cipher;
+        for (std::size_t i = 0; i < leaning.size(); ++i) {
+            if ((taken >> i & 1u) == 0) continue;
+            const auto& [cell, like] = leaning[i];
+            if (cell == k) continue;
+            other[cell] = like != 0 && like != cipher[cell] ? like : (cipher[cell] == '0' ? '8' : '0');
+        }
+        if (!CheckSinglesOut(check, other, k)) return false;
+    }
+    return true;
+}
+
 // Cells below the bar whose line reading a second reading by another method agrees with (read alone,
 // or its glyph) lean on the check as well: the cipher is sure when they are its only doubtful cells,
 // they and the cells leaning already are few, the check holds, and it fails for every other symbol in
@@ -947,7 +966,7 @@ bool CheckSettlesDoubt(const CipherCheck& check, bool checked, const SheetReadin
     const std::string& cipher = reading.cipher.value;
     if (!check(cipher) || (!leaning.empty() && !CheckSettles(check, checked, cipher, leaning))) return false;
     for (std::size_t k : agreed)
-        if (!CheckSinglesOut(check, cipher, k)) return false;
+        if (!CheckSinglesOutBesideLeaning(check, cipher, k, leaning)) return false;
     return true;
 }
 

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "platform/image/GreyImageFile.h"
 #include "platform/recognition/DefaultRecognitionEngine.h"
@@ -40,6 +42,9 @@ constexpr unsigned kSampleSeeds[] = {9001, 9002, 9003};
 struct Finding {
     const char* kind;
     unsigned seed;
+    // The day the page was drawn on, where the fault shows only then: the date drawn (and the cipher,
+    // which carries it) follows the day. Unset: the day the test runs.
+    std::chrono::year_month_day drawnOn{};
 };
 // Needle print's 5, 8 and 18: a dotted zero read as a six or an eight, surely, by both readings.
 // Upside-down 7: a J of the buyer's id read as a 3 by both readings, its glyph within a loose measure
@@ -98,6 +103,9 @@ struct Finding {
 // rule's rows (no ink ending on it), read as a 0 on both copies, and the tax at 1 % fitting either.
 // Photocopy 32003: a cipher of 112 (no check) whose dash bore a speck of toner on its middle, read as a
 // plus in its line and alone alike, its glyph between a plus's and a dash's.
+// Needles 38242: a cipher of 84 in a face whose 0 holds a dot, two 0s closed into 8s by the joined
+// needle dots, one leaning on the check, the other in doubt; both high halves of bytes, they cancel out
+// in the check, which was asked of the cell in doubt with the leaning cell as read only.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -110,7 +118,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"dpi-300", 10006}, {"one-bit", 13005}, {"print-shift", 17036}, {"one-bit", 22602},
                                  {"dpi-200", 24039}, {"one-bit", 24157}, {"one-bit", 28406},
                                  {"print-shift", 30159}, {"seal", 29039}, {"clean", 32710},
-                                 {"print-shift", 32840}, {"photocopy", 32003}};
+                                 {"print-shift", 32840}, {"photocopy", 32003}, 
+                                 {"needles", 38242, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
@@ -408,11 +417,16 @@ class EngineOnKinds : public RealEngine, public ::testing::WithParamInterface<st
 TEST_P(EngineOnKinds, PassesNoWrongValueAsSure) {
     const std::string& kind = GetParam();
     ScoreTable table;
-    std::vector<unsigned> seeds(std::begin(kSampleSeeds), std::end(kSampleSeeds));
+    std::vector<std::pair<unsigned, KindOptions>> seeds;
+    for (unsigned seed : kSampleSeeds) seeds.emplace_back(seed, Options());
     for (const Finding& f : kFindings)
-        if (kind == f.kind) seeds.push_back(f.seed);
-    for (unsigned seed : seeds) {
-        const InvoicePage page = MakeKindPage(kind, seed, Options());
+        if (kind == f.kind) {
+            KindOptions options = Options();
+            if (f.drawnOn.ok()) options.today = f.drawnOn;
+            seeds.emplace_back(f.seed, options);
+        }
+    for (const auto& [seed, options] : seeds) {
+        const InvoicePage page = MakeKindPage(kind, seed, options);
         const std::string path = dir.Path() + "/" + kind + "-" + std::to_string(seed) + ".tif";
         std::string error;
         ASSERT_TRUE(WriteKindPage(page, kind, path, error)) << error;
