@@ -457,7 +457,7 @@ bool InkLeftOfStem(const platform::image::GreyImage& page, const std::vector<Ink
 // crossed the strokes took nothing of them.
 // `page` holds the cells' ink.
 bool NoDigitStrokeLost(const std::vector<ErasedRule>& rules, const Word& box, const std::string& digits, const std::vector<InkBlob>& cells,
-                       const platform::image::GreyImage& page) {
+                       const platform::image::GreyImage& page, const std::string& today) {
     Word date = box;
     for (const InkBlob& c : cells)
         date.left = std::min(date.left, c.left), date.right = std::max(date.right, c.right), date.top = std::min(date.top, c.top),
@@ -465,7 +465,13 @@ bool NoDigitStrokeLost(const std::vector<ErasedRule>& rules, const Word& box, co
     std::size_t digit = 0, han = 0;
     for (std::size_t k = 0; k < kDateLength; ++k) {
         Symbol s;
+        const std::size_t place = digit;
         s.text = HanPlace(k) ? std::string(kHan[han++]) : std::string(1, digits[digit++]);
+        // A stem that lost a stroke to the rule is a 7 without its bar or a 4 without its bar; where
+        // neither leaves a date this one could be (the tens of a month or a day), a 1 read there is a 1.
+        if (s.text == "1" && !HanPlace(k) && place >= 2 && digits.size() == kDateLength - kHanPlaces.size() &&
+            NoDateWithEither(digits.substr(2), place - 2, "47", today))
+            s.text = "0";
         // A 6 whose bowl closes its left side is no 5 that lost its top bar to the rule: its ink only
         // touched the rule, as a 0's does.
         if (s.text == "6" && k < cells.size() && LeftSideClosed(page, cells[k])) s.text = "0";
@@ -612,6 +618,24 @@ bool SixNotFive(const platform::image::GreyImage& page, const InkBlob& cell, con
     return seenWhereOpen >= std::max(3, cell.Height() / 8) || HeadOverLeftSide(page, cell, masked) >= kSixHead;
 }
 
+// The digits whose glyphs differ from `d`'s chiefly in the middle rows (an 8's waist, the inner ends
+// of a 6's and a 9's bowls, a 4's bar): a rule across them hides what tells these apart. Every digit
+// for a glyph of no digit.
+std::string MiddleLookAlikes(char d) {
+    switch (d) {
+        case '0': return "3689";
+        case '1': return "47";
+        case '3': return "25689";
+        case '4': return "19";
+        case '5': return "3689";
+        case '6': return "0589";
+        case '7': return "12";
+        case '8': return "03569";
+        case '9': return "03458";
+        default: return "0123456789";
+    }
+}
+
 // Whether each digit of the date's value that a rule ran through is settled without the line's
 // reading, once the digits read as a strip without the rule's ink came out otherwise (a digit cut in
 // two across its middle reads as another, or as two). A digit is settled read alone, its cell without
@@ -691,12 +715,34 @@ bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped,
         bool middleHidden = false;
         for (int y = c.top + 40 * c.Height() / 100; y < c.top + 60 * c.Height() / 100; ++y) middleHidden = middleHidden || masked[static_cast<std::size_t>(y)];
         const bool only = OnlyDigitThere(digits.substr(2), k - 2, today);
-        if (middleHidden && !only && digits[k] != '2') {
+        // Nor where none of the digits told from it by the middle rows alone leaves a date (a month's
+        // 0 or 1, whose 8, 6, 9 or 4, 7 make no month): its glyph outside the rule's rows is then
+        // compared as any other.
+        const bool middleTellsNothing = NoDateWithEither(digits.substr(2), k - 2, MiddleLookAlikes(digits[k]), today);
+        if (middleHidden && !only && digits[k] != '2' && !middleTellsNothing) {
             why = "; its " + std::to_string(k + 1) + "th digit's middle under the rule";
             return false;
         }
+        // There the glyph, left with its top and its foot, may look like a print of a digit that could
+        // not stand in its place (a month's 0 like the year's 6): it is told only from the prints of
+        // those that could, and only where the rule left at least half its rows.
+        const bool againstRivals = middleHidden && !only && digits[k] != '2';
+        if (againstRivals) {
+            int seen = 0;
+            for (int y = c.top; y < c.bottom; ++y) seen += masked[static_cast<std::size_t>(y)] ? 0 : 1;
+            if (2 * seen < c.Height()) {
+                why = "; its " + std::to_string(k + 1) + "th digit mostly under the rule";
+                return false;
+            }
+        }
+        const auto rival = [&](char d) {
+            std::string other = digits.substr(2);
+            other[k - 2] = d;
+            return Plausible(other) && !YearFarFromToday(other, today) && !DateStillToCome(other, today);
+        };
         double same = 1, other = 1;
         for (const std::size_t w : witnesses) {
+            if (againstRivals && digits[w] != digits[k] && !rival(digits[w])) continue;
             const double unlike = MaskedUnlikeness(page, whole[k], whole[w], masked);
             (digits[w] == digits[k] ? same : other) = std::min(digits[w] == digits[k] ? same : other, unlike);
         }
@@ -797,7 +843,7 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         why = ink.why;
         return date;
     }
-    if (!NoDigitStrokeLost(rules, box, digits, ink.cells, (copyText ? *copyText : text).Page())) {
+    if (!NoDigitStrokeLost(rules, box, digits, ink.cells, (copyText ? *copyText : text).Page(), Today())) {
         why = "a digit's stroke may lie along the rule it was printed over";
         return date;
     }
@@ -877,6 +923,17 @@ bool OnlyDigitThere(const std::string& yymmdd, std::size_t k, const std::string&
     if (yymmdd.size() != 6 || today.size() != 8 || k >= yymmdd.size() || !digits(yymmdd) || !digits(today)) return false;
     for (char d = '0'; d <= '9'; ++d) {
         if (d == yymmdd[k]) continue;
+        std::string other = yymmdd;
+        other[k] = d;
+        if (Plausible(other) && !YearFarFromToday(other, today) && !DateStillToCome(other, today)) return false;
+    }
+    return true;
+}
+
+bool NoDateWithEither(const std::string& yymmdd, std::size_t k, const std::string& candidates, const std::string& today) {
+    if (yymmdd.size() != 6 || k >= yymmdd.size() || !std::all_of(yymmdd.begin(), yymmdd.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    for (const char d : candidates) {
         std::string other = yymmdd;
         other[k] = d;
         if (Plausible(other) && !YearFarFromToday(other, today) && !DateStillToCome(other, today)) return false;

@@ -35,4 +35,10 @@ bool YearFarFromToday(const std::string& yymmdd, const std::string& today);
 // where the other would make no month (a 0 before 3 to 9, a 1 before 0).
 bool OnlyDigitThere(const std::string& yymmdd, std::size_t k, const std::string& today);
 
+// Whether none of the digits `candidates` at place `k` of the date "yymmdd" (years 2000 to 2099),
+// its other digits as read, leaves a date this one could be: a day that exists, in a year within one
+// of today's ("yyyymmdd") and not still to come. A 1 whose stroke may have gone with a rule could
+// have been a 7 or a 4: in a month's or a day's tens neither makes a date.
+bool NoDateWithEither(const std::string& yymmdd, std::size_t k, const std::string& candidates, const std::string& today);
+
 }  // namespace platform::recognition

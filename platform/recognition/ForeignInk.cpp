@@ -437,10 +437,22 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
     const auto flatAlongEdge = [&](const InkBlob& b) {
         return sum && b.Height() <= 0.25 * h && (4 * b.bottom < 3 * word.top + word.bottom || 4 * b.top > word.top + 3 * word.bottom);
     };
+    // A rule of the form just above or below the value's line (a print layer shifted towards the
+    // frame's rule) runs past the value on both sides, or only its edge is in the band, cut by it:
+    // flat, wholly beyond the characters' rows with paper between, and no value holds a character
+    // that flat and that far off its line.
+    const auto ruleBeyondLine = [&](const InkBlob& b) {
+        const bool cut = b.top <= band.top + 1 || b.bottom >= band.Bottom() - 1;
+        const bool across = b.left < word.left - h / 4 && b.right > word.right + h / 4;
+        const bool flat = b.Height() <= 0.3 * h && b.Width() > b.Height();
+        const double gap = 0.2 * h;
+        return (cut || across) && flat && (b.top >= word.bottom + gap || b.bottom <= word.top - gap);
+    };
     std::vector<const InkBlob*> own;
     std::deque<InkBlob> parted;  // touching characters taken apart
     for (const InkBlob& b : blobs) {
         if (speck(b) || isRule(b)) continue;
+        if (ruleBeyondLine(b)) continue;
         const bool core = inWord(b);
         const bool spanning = b.Width() > widest * width && b.Height() > 0.5 * h && b.Height() <= 1.45 * h;
         const std::vector<InkBlob> touching =

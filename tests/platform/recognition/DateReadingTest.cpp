@@ -165,13 +165,16 @@ TEST_F(DatesOfKindPages, ANeedlePrintedDateIsDoubtful) {
 // lost its bar does (print-shift 6004), and of 1s standing upright, which no 7's stem does (6029);
 // a 6 the rule ran through, read as a 0 in its line (print-shift 2907), is not. Digits the rule ran
 // through that read otherwise without its ink are settled by their glyphs outside its rows, like the
-// century's 2 and 0 (print-shift 14046, 20010).
+// century's 2 and 0 (print-shift 14046, 20010); so is a 1 in a day's tens whose stroke the rule along
+// the tops may have taken, where neither a 7 nor a 4 makes a day (31014), and a month's and a day's 0
+// whose middle the rule hid, where no digit told from a 0 by its middle makes a date there, like the
+// century's 0 in the rows left and unlike the prints of the digits that could stand there (20159).
 TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     const struct {
         unsigned seed;
         bool sure;
-    } pagesRead[] = {{2934, true}, {6004, true}, {6029, true}, {2907, false}, {14046, true}, {20010, true}};
+    } pagesRead[] = {{2934, true}, {6004, true}, {6029, true}, {2907, false}, {14046, true}, {20010, true}, {31014, true}, {20159, true}};
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const FieldReading date = ReadKindPage("print-shift", p.seed, page).date;
@@ -259,6 +262,31 @@ TEST(OnlyDigitThere, OnlyWhereNoOtherDigitLeavesADateThisCouldBe) {
         {"", 0, "20261215", false},        {"2x0422", 0, "20261215", false},  // nothing read, no digits
     };
     for (const auto& c : cases) EXPECT_EQ(OnlyDigitThere(c.date, c.place, c.today), c.only) << c.date << " at " << c.place << " on " << c.today;
+}
+
+TEST(NoDateWithEither, OnlyWhereNoneOfTheDigitsLeavesADateThisCouldBe) {
+    const struct {
+        const char* date;
+        std::size_t place;
+        const char* candidates;
+        const char* today;
+        bool none;
+    } cases[] = {
+        {"261123", 2, "47", "20261215", true},   // a month's tens: 41 and 71 are no months
+        {"261123", 3, "47", "20261215", true},   // 14 and 17 are no months
+        {"260816", 4, "47", "20261215", true},   // a day's tens: 46 and 76 are no days
+        {"260111", 3, "47", "20261215", false},  // April and July are months
+        {"260111", 5, "47", "20261215", false},  // the 14th and the 17th are days
+        {"261113", 4, "47", "20261215", true},
+        {"260121", 1, "5", "20261215", false},   // 2025 is a year near
+        {"260121", 1, "47", "20261215", true},   // 2024 is far, 2027-01-21 still to come
+        {"261215", 4, "0", "20261215", false},   // the 5th has come
+        {"261216", 4, "2", "20261215", true},    // the 26th is still to come
+        {"260816", 4, "", "20261215", true},     // no digit offered
+        {"", 0, "47", "20261215", false},        {"2x0816", 4, "47", "20261215", false},  // nothing read, no digits
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NoDateWithEither(c.date, c.place, c.candidates, c.today), c.none) << c.date << " at " << c.place << " with " << c.candidates;
 }
 
 // A ball-pen line across the date, or through its digits only, leaves it doubtful.

@@ -114,7 +114,17 @@ INSTANTIATE_TEST_SUITE_P(
                       InkCase{"a rule's piece beside a sum along its feet", {{kAfter + 6, kTop + kHeight - 2, 30, 3}}, kCount, false, 0, true},
                       InkCase{"a rule's piece beside another value along its tops", {{kAfter + 6, kTop - 2, 30, 3}}, kCount, true},
                       InkCase{"a flat stroke beside a sum at its middle", {{kAfter + 6, kTop + 10, 30, 3}}, kCount, true, 0, true},
-                      InkCase{"a stroke beside a sum along its feet as high as a third of it", {{kAfter + 6, kTop + kHeight - 8, 30, 8}}, kCount, true, 0, true}),
+                      InkCase{"a stroke beside a sum along its feet as high as a third of it", {{kAfter + 6, kTop + kHeight - 8, 30, 8}}, kCount, true, 0, true},
+                      // The frame's rule a little under a value's line (a print layer shifted towards it):
+                      // thicker than a thin rule, or only its top edge inside the band, in pieces.
+                      InkCase{"a thick rule under the line, paper between", {{0, kTop + kHeight + 5, 500, 7}}, kCount, false},
+                      InkCase{"a rule's edge in pieces at the band's foot",
+                              {{kLeft + 40, kTop + kHeight + 10, 30, 2}, {kLeft + 120, kTop + kHeight + 10, 25, 2}},
+                              kCount,
+                              false},
+                      InkCase{"a flat stroke close under a character's foot", {{kLeft + 40, kTop + kHeight + 2, 30, 3}}, kCount, true},
+                      InkCase{"ink under the line reaching the band's foot, more than flat", {{kLeft + 40, kTop + kHeight + 3, 30, 9}}, kCount, true},
+                      InkCase{"a thick rule just under the characters' feet", {{0, kTop + kHeight + 1, 500, 7}}, kCount, true}),
     [](const auto& info) {
         std::string name;
         for (const char* c = info.param.name; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
