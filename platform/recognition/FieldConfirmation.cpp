@@ -673,6 +673,35 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
         }
         if (alikeInValue[k] == Fellows::kUnlike || !looksLike(k, first[k]) || (leftOpen && k == leftToCheck)) ++unsettled, open.push_back(k);
     }
+    // Prints of one symbol unlike each other, each read so by both readings alike, are left open
+    // together: one of them was misread, or noise changed one print more than the other. Where all
+    // but one of them look like a print of their symbol in the fellow values, those are taken for
+    // prints of it, and the one left is the cell the check settles (the check catches any one
+    // misread character, not two).
+    if (checked) {
+        const auto settles = [&](std::size_t k) {
+            return alikeInValue[k] == Fellows::kUnlike && apart.characters[k] == first[k] && !apart.crowded[k] &&
+                   apart.confidence[k] >= kConfidentCellApart && !(leftOpen && k == leftToCheck) && looksLike(k, first[k]);
+        };
+        std::vector<std::size_t> kept;
+        for (const std::size_t k : open) {
+            if (alikeInValue[k] != Fellows::kUnlike) {
+                kept.push_back(k);
+                continue;
+            }
+            std::vector<std::size_t> group;
+            for (const std::size_t j : open)
+                if (alikeInValue[j] == Fellows::kUnlike && first[j] == first[k]) group.push_back(j);
+            const std::size_t unsettledInGroup =
+                static_cast<std::size_t>(std::count_if(group.begin(), group.end(), [&](std::size_t j) { return !settles(j); }));
+            // The group's one cell left to the check: its cell that does not look like a fellow print,
+            // or, where all do, its last.
+            const bool left = unsettledInGroup == 0 ? k == group.back() : !settles(k);
+            if (unsettledInGroup > 1 || left) kept.push_back(k);
+        }
+        open = kept;
+        unsettled = static_cast<int>(open.size());
+    }
     // Two cells so left open (two prints of one symbol unlike each other, or such a glyph and a cell
     // read otherwise apart) are settled by the check where no misreading of either, alone or with the
     // other's, would keep it holding.
