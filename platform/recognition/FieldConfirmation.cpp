@@ -726,6 +726,35 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
         }
         if (alikeInValue[k] == Fellows::kUnlike || !looksLike(k, first[k]) || (leftOpen && k == leftToCheck)) ++unsettled, open.push_back(k);
     }
+    // Prints of one symbol unlike each other, each read so by both readings alike, are left open
+    // together: one of them was misread, or noise changed one print more than the other. Where all
+    // but one of them look like a print of their symbol in the fellow values, those are taken for
+    // prints of it, and the one left is the cell the check settles (the check catches any one
+    // misread character, not two).
+    if (checked) {
+        const auto settles = [&](std::size_t k) {
+            return alikeInValue[k] == Fellows::kUnlike && apart.characters[k] == first[k] && !apart.crowded[k] &&
+                   apart.confidence[k] >= kConfidentCellApart && !(leftOpen && k == leftToCheck) && looksLike(k, first[k]);
+        };
+        std::vector<std::size_t> kept;
+        for (const std::size_t k : open) {
+            if (alikeInValue[k] != Fellows::kUnlike) {
+                kept.push_back(k);
+                continue;
+            }
+            std::vector<std::size_t> group;
+            for (const std::size_t j : open)
+                if (alikeInValue[j] == Fellows::kUnlike && first[j] == first[k]) group.push_back(j);
+            const std::size_t unsettledInGroup =
+                static_cast<std::size_t>(std::count_if(group.begin(), group.end(), [&](std::size_t j) { return !settles(j); }));
+            // The group's one cell left to the check: its cell that does not look like a fellow print,
+            // or, where all do, its last.
+            const bool left = unsettledInGroup == 0 ? k == group.back() : !settles(k);
+            if (unsettledInGroup > 1 || left) kept.push_back(k);
+        }
+        open = kept;
+        unsettled = static_cast<int>(open.size());
+    }
     // Two cells so left open (two prints of one symbol unlike each other, or such a glyph and a cell
     // read otherwise apart) are settled by the check where no misreading of either, alone or with the
     // other's, would keep it holding.
@@ -1014,9 +1043,12 @@ bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyp
         if (print) continue;
         // A 0 whose left side is not plainly curved may be a D; a Q without its tail below the line a
         // 9 with a speck beside it, which may look like another Q by little more than a 0 does.
-        // A 0 drawn as its own mirror image is no D either (its likeness to the print's other 0s must
-        // still tell it from a Q).
-        const bool needsShape = (symbol == '0' && openShape[i].left != LeftSide::kCurved && !MirrorsItself(openShape[i])) ||
+        // A 0 drawn as its own mirror image is no D either, nor one that is its own half turn to the
+        // pixel (a slashed 0 is, where a D's stem turned half round stands where its bowl was; on the
+        // pages measured the 0s left 0.015 of their ink unturned at most, the Ds 0.06 and the Qs 0.09
+        // at the least): its likeness to the print's other 0s must still tell it from a Q.
+        const bool ownHalfTurn = openShape[i].loops == 1 && openShape[i].unturned >= 0 && openShape[i].unturned <= kTurnedOval;
+        const bool needsShape = (symbol == '0' && openShape[i].left != LeftSide::kCurved && !MirrorsItself(openShape[i]) && !ownHalfTurn) ||
                                 (symbol == 'Q' && !ReachesBelowLine(cells, k));
         if (needsShape || !(FellowsTell(symbol) || symbol == '0') || alike[k] != Fellows::kAlike) return false;
         if (symbol == '0' && sameZero[k] != Fellows::kAlike) return false;

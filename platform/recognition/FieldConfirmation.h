@@ -124,7 +124,10 @@ bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const plat
 // the value doubtful. A value that carries a check character that holds (`checked`) needs only the
 // readings to agree, and one of its cells may stay unsettled (read otherwise apart, or unlike its
 // fellows): with every other character confirmed the check leaves that cell one symbol, the one read
-// first, unless its glyph looks like one read as the symbol read apart. `why` says which check
+// first, unless its glyph looks like one read as the symbol read apart. Of prints of one symbol that
+// look unlike each other (one misread, or changed by noise), each read alike by both readings, those
+// like a print of their symbol in `fellows` are taken for prints of it where one alone is left: that
+// one is the cell the check settles. `why` says which check
 // refused it. Cell `leftToCheck` (where it is one of the value's, and the check holds) is that one
 // cell, whatever its readings: a character its readings left unsettled under the bar.
 // `leanedOnCheck`, where given, says whether a cell was so left to the check. With `printSettles`, a

@@ -425,6 +425,22 @@ TEST(GlyphShapeSmall, AZeroIsToldFromADByItsMirrorImage) {
         }
 }
 
+// FreeMono's 0 at 29 pixels: its left side measures neither straight nor curved and its slash makes
+// it unlike its mirror image, but turned half round it is itself to the pixel, as no D is (its stem
+// turned half round stands where its bowl was): beside another 0 like it, it is sure; the D is not.
+TEST(GlyphShapeSmall, ASlashedZeroIsToldFromADByItsHalfTurn) {
+    const PrintedGlyphs zeros = PrintGlyphs(4, 29, "1002");
+    ASSERT_EQ(zeros.cells.size(), 4u);
+    const rec::GlyphShapeEvidence zero = EvidenceOf(zeros, 1);
+    ASSERT_EQ(zero.left, rec::LeftSide::kUnsure);
+    ASSERT_GT(zero.mirrored, 0.12);
+    EXPECT_TRUE(rec::LookAlikesConfirmed(zeros.page, rec::ValueGlyphs{zeros.cells, {"1", "0", "0", "2"}}, {}));
+    const PrintedGlyphs d = PrintGlyphs(4, 29, "1D02");
+    ASSERT_EQ(d.cells.size(), 4u);
+    EXPECT_GT(EvidenceOf(d, 1).unturned, 0.03);
+    EXPECT_FALSE(rec::LookAlikesConfirmed(d.page, rec::ValueGlyphs{d.cells, {"1", "0", "0", "2"}}, {}));
+}
+
 }  // namespace
 
 namespace {

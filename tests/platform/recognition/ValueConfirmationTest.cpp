@@ -182,7 +182,20 @@ INSTANTIATE_TEST_SUITE_P(
         // with one.
         WitnessCase{"UnlikeItsFellowsUnchecked", {&kSeven, &kOne, &kSeven, &kJay}, {"7", "1", "7", "7"}, {"7", "1", "7", "7"}, {95, 95, 95, 95}, false, {}, false},
         WitnessCase{"UnlikeItsFellowsChecked", {&kSeven, &kOne, &kSeven, &kJay}, {"7", "1", "7", "7"}, {"7", "1", "7", "7"}, {95, 95, 95, 95}, true, {}, true},
-        WitnessCase{"UnlikeAndAnotherOpenChecked", {&kSeven, &kOne, &kSeven, &kJay}, {"7", "1", "7", "7"}, {"7", "T", "7", "7"}, {95, 95, 95, 95}, true, {}, false}),
+        WitnessCase{"UnlikeAndAnotherOpenChecked", {&kSeven, &kOne, &kSeven, &kJay}, {"7", "1", "7", "7"}, {"7", "T", "7", "7"}, {95, 95, 95, 95}, true, {}, false},
+        // Two prints read "7" by both readings, unlike each other (a seven and a J): the one that looks
+        // like a seven of a sum read surely (of a face with serifs: alike, no print of it to the pixel)
+        // is taken for one, and the check settles the other alone.
+        WitnessCase{"UnlikePairOneLikeAFellowChecked", {&kSeven, &kOne, &kJay, &kSerifSeven}, {"7", "1", "7"}, {"7", "1", "7"}, {95, 95, 95}, true, {"7"}, true},
+        // Without a check nothing settles the other.
+        WitnessCase{"UnlikePairOneLikeAFellowUnchecked", {&kSeven, &kOne, &kJay, &kSerifSeven}, {"7", "1", "7"}, {"7", "1", "7"}, {95, 95, 95}, false, {"7"}, false},
+        // No fellow glyph of a seven (one read "1" witnesses nothing): two cells open.
+        WitnessCase{"UnlikePairNoFellowChecked", {&kSeven, &kOne, &kJay, &kSerifSeven}, {"7", "1", "7"}, {"7", "1", "7"}, {95, 95, 95}, true, {"1"}, false},
+        // The check settles one cell: with another left open by the reading apart, none.
+        WitnessCase{"UnlikePairAndAnotherOpenChecked", {&kSeven, &kOne, &kJay, &kSerifSeven}, {"7", "1", "7"}, {"7", "T", "7"}, {95, 95, 95}, true, {"7"}, false},
+        // The print like a fellow's seven, read apart as another symbol, is no seven both readings
+        // agree on: both stay open.
+        WitnessCase{"UnlikePairLikeAFellowReadOtherwiseApart", {&kSeven, &kOne, &kJay, &kSerifSeven}, {"7", "1", "7"}, {"T", "1", "7"}, {70, 95, 95}, true, {"7"}, false}),
     [](const ::testing::TestParamInfo<WitnessCase>& i) { return std::string(i.param.name); });
 
 struct UnderBarCase {
