@@ -467,4 +467,21 @@ platform::image::GreyImage CellsWithoutFlecks(const platform::image::GreyImage& 
     return out;
 }
 
+std::string TaxpayerIdFromFleckFreeCells(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
+                                         const std::vector<Symbol>& line, const CellsReading& apart, const char* whitelist,
+                                         const std::vector<ValueGlyphs>& fellows, CellsReading& again) {
+    const std::size_t n = cells.size();
+    if (apart.characters.size() != n || apart.confidence.size() != n || apart.crowded.size() != n) return "";
+    bool unsure = !apart.complete || apart.strayOutside;
+    for (std::size_t k = 0; k < n; ++k)
+        unsure = unsure || apart.characters[k].size() != 1 || apart.crowded[k] || apart.confidence[k] < kConfidentCharacter;
+    if (!unsure) return "";
+    const platform::image::GreyImage clean = CellsWithoutFlecks(text.Page(), cells);
+    const PageText cleanText(clean, text.Form(), text.Monitor());
+    again = ReadCellsApart(api, cleanText, cells, whitelist);
+    ReadUnsureCellsAgain(api, cleanText, cells, whitelist, again);
+    text.SetPage(api);
+    return TaxpayerIdFromCells(text.Page(), cells, line, again, fellows);
+}
+
 }  // namespace platform::recognition

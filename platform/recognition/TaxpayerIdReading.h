@@ -99,4 +99,13 @@ std::string TaxpayerIdFromCells(const platform::image::GreyImage& page, const st
 // mark of the glyph itself.
 platform::image::GreyImage CellsWithoutFlecks(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells);
 
+// A number still unconfirmed from its cells (TaxpayerIdFromCells gave nothing) whose reading apart
+// left cells unsure is read apart once more on a copy of the page with the flecks in its cells
+// cleaned away (CellsWithoutFlecks), its cells left unsure there read alone, and taken from that
+// reading only as TaxpayerIdFromCells confirms it, its glyphs matched on the page itself; `again`
+// takes that reading. "" where the reading apart was sure in every cell, or nothing is so confirmed.
+std::string TaxpayerIdFromFleckFreeCells(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
+                                         const std::vector<Symbol>& line, const CellsReading& apart, const char* whitelist,
+                                         const std::vector<ValueGlyphs>& fellows, CellsReading& again);
+
 }  // namespace platform::recognition
