@@ -1326,7 +1326,13 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
     const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && SameCells(v.apart->cells, ink.cells);
     CellsReading apart = known ? v.apart->reading : ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters);
     ReadUnsureCellsAgain(latin, text, ink.cells, kTaxpayerIdCharacters, apart);
-    const std::string id = TaxpayerIdFromCells(text.Page(), ink.cells, v.word.symbols, apart, fellows);
+    std::string id = TaxpayerIdFromCells(text.Page(), ink.cells, v.word.symbols, apart, fellows);
+    // Flecks of noise over the glyphs may have led the reading apart astray: it is read again without them.
+    if (id.empty()) {
+        CellsReading clean;
+        id = TaxpayerIdFromFleckFreeCells(latin, text, ink.cells, v.word.symbols, apart, kTaxpayerIdCharacters, fellows, clean);
+        if (!id.empty()) apart = clean;
+    }
     if (!id.empty() && !alongRule.cells.empty() && !SureDespiteRule(alongRule, id, v.word.symbols)) return;
     if (id.empty()) {
         if (apart.complete && apart.text.size() == 18 && TaxpayerIdHolds(apart.text) && !TaxpayerIdLengthHolds(v.reading.value))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "platform/recognition/FieldStage.h"
 #include "platform/recognition/GlyphMatch.h"
@@ -200,21 +201,81 @@ std::vector<std::string> CheckedMixes(const std::vector<std::string>& apart, con
     return out;
 }
 
+// Whether the glyph of `cell` on `clean` (its noise cleaned away: CellsWithoutFlecks) has ink at its
+// centre: a 0's dot or slash in the faces that mark it, where a Q's ring is hollow in every face.
+bool InkAtItsCentre(const platform::image::GreyImage& clean, const InkBlob& cell) {
+    const int w = cell.Width(), h = cell.Height();
+    const int x0 = cell.left + (35 * w) / 100, x1 = cell.left + (65 * w + 99) / 100;
+    const int y0 = cell.top + (35 * h) / 100, y1 = cell.top + (65 * h + 99) / 100;
+    const int threshold = (cell.coreGrey + 255) / 2;
+    int ink = 0, all = 0;
+    for (int y = std::max(0, y0); y < std::min(clean.height, y1); ++y)
+        for (int x = std::max(0, x0); x < std::min(clean.width, x1); ++x, ++all)
+            if (clean.pixels[static_cast<std::size_t>(y) * clean.width + x] <= threshold) ++ink;
+    return all > 0 && 5 * ink >= all;
+}
+
 // An 18-character number both readings took a Q in as a 0 (a tail a threshold thinned or broke off
 // from its ring): the number with a Q in each such cell, one at a time, whose check character then
 // holds, where the 0 read there reaches below the line as only a Q's tail does and, so read, the cells
 // stand on the line. The glyph must still be matched to the page's Qs (Confirmed).
-std::vector<std::string> TailedZerosAsQ(const std::vector<InkBlob>& cells, const std::vector<std::string>& apart) {
+// A number of 20 without a check character may be so read as well, where the 0 read there is a hollow
+// ring (a marked 0 with a fleck under it is no Q).
+std::vector<std::string> TailedZerosAsQ(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                                        const std::vector<std::string>& apart) {
     std::string read;
     for (const std::string& c : apart) read += c;
-    if (read.size() != 18 || cells.size() != 18 || CellsFitCharacters(cells, read)) return {};
+    if ((read.size() != 18 && read.size() != 20) || cells.size() != read.size() || CellsFitCharacters(cells, read)) return {};
+    const bool checked = read.size() == 18;
+    platform::image::GreyImage clean;
+    if (!checked) clean = CellsWithoutFlecks(page, cells);
     std::vector<std::string> out;
     for (std::size_t k = 0; k < read.size(); ++k) {
         if (read[k] != '0') continue;
         std::string q = read;
         q[k] = 'Q';
-        if (CellsFitCharacters(cells, q) && TaxpayerIdHolds(q) && DivisionDigits(q)) out.push_back(q);
+        if (CellsFitCharacters(cells, q) && (checked ? TaxpayerIdHolds(q) : !InkAtItsCentre(clean, cells[k])) && DivisionDigits(q))
+            out.push_back(q);
     }
+    return out;
+}
+
+// A number whose readings took a 0 of a face that marks its zeros (a dot or a slash inside the ring)
+// for a Q: the number with a 0 in such cells (read Q by the reading apart or by the line, standing
+// on the line without a tail, with ink at the centre: `markedCells`), all of them or one at a time,
+// whose check character then holds where it has one. The glyph must still be matched to the page's 0s
+// (Confirmed).
+std::vector<std::string> MarkedZerosForQ(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                                         const std::vector<std::string>& apart, const SymbolsInCells& placed,
+                                         std::vector<bool>& markedCells) {
+    markedCells.assign(cells.size(), false);
+    const std::size_t n = cells.size();
+    std::string read;
+    for (const std::string& c : apart) read += c;
+    if (read.size() != n || placed.symbols.size() != n || (n != 18 && n != 20)) return {};
+    std::vector<std::size_t> qs;
+    for (std::size_t k = 0; k < n; ++k)
+        if (read[k] == 'Q' || placed.symbols[k] == "Q") qs.push_back(k);
+    if (qs.empty()) return {};
+    const platform::image::GreyImage clean = CellsWithoutFlecks(page, cells);
+    std::vector<std::size_t> marked;
+    for (const std::size_t k : qs) {
+        std::string zero = read;
+        zero[k] = '0';
+        if (InkAtItsCentre(clean, cells[k]) && CellsFitCharacters(cells, zero)) marked.push_back(k), markedCells[k] = true;
+    }
+    std::vector<std::string> out;
+    const auto add = [&](const std::string& m) {
+        if (m != read && (n == 20 || TaxpayerIdHolds(m)) && DivisionDigits(m) && std::find(out.begin(), out.end(), m) == out.end())
+            out.push_back(m);
+    };
+    std::string all = read;
+    for (const std::size_t k : marked) {
+        std::string one = read;
+        one[k] = all[k] = '0';
+        add(one);
+    }
+    add(all);
     return out;
 }
 
@@ -226,20 +287,22 @@ std::vector<std::string> TailedZerosAsQ(const std::vector<InkBlob>& cells, const
 // bar, a 0's side broken, an 8's or a 6's closed loop): there the damaged glyph is such a print, and
 // the line's reader, weighing its neighbours, may have been right.
 bool OwnAgainstTheLine(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k,
-                       char own, const std::string& lineSymbol, const std::vector<ValueGlyphs>& witnesses) {
+                       char own, const std::string& lineSymbol, const std::vector<ValueGlyphs>& witnesses, bool markedZero) {
     static const char* const kDamaged[] = {"Q0", "0Q", "D0", "0D", "EF", "FE", "83", "38", "B8", "8B", "JU",
                                            "UJ", "CG", "GC", "6G", "G6", "RP", "PR", "0C", "C0", "U0", "0U"};
     if (lineSymbol.size() != 1 || k >= cells.size()) return false;
     const std::string pair = lineSymbol + own;
+    // A Q that lost its tail is a hollow ring: a 0 marked inside its ring is no such Q.
     for (const char* damaged : kDamaged)
-        if (pair == damaged) return false;
+        if (pair == damaged && !(markedZero && pair == "Q0")) return false;
     const std::string symbol(1, own);
     return PrintOfFellow(page, cells[k], symbol, witnesses) || OwnShapeTellsApart(page, cells, k, symbol, lineSymbol);
 }
 
 // Whether each character of `id` (one per cell) is confirmed: see TaxpayerIdFromCells.
 bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const SymbolsInCells& placed,
-               const CellsReading& apart, const std::vector<ValueGlyphs>& fellows, const std::string& id) {
+               const CellsReading& apart, const std::vector<ValueGlyphs>& fellows, const std::string& id,
+               const std::vector<bool>& markedZeros) {
     const std::size_t n = cells.size();
     const bool checked = n == 18 && TaxpayerIdHolds(id);
     if (id.size() != n || !(checked || n == 20) || !DivisionDigits(id)) return false;
@@ -285,9 +348,14 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
         if (agreed[k]) continue;
         const char own = id[k];
         // Taken against the reading apart (the line's symbol, or the check's), the glyph itself must
-        // be that symbol.
+        // be that symbol; taken against both readings (a marked 0 both took for a Q) without a check
+        // character, it must also look like the number's other glyphs read as its symbol, or be a
+        // print of the page's sure glyphs of it.
         if (apart.characters[k] != symbols[k]) {
-            if (votes[k].symbol == own) continue;
+            const bool againstBoth = placed.symbols[k] != symbols[k];
+            if (votes[k].symbol == own &&
+                (checked || !againstBoth || alike[k] == Fellows::kAlike || PrintOfFellow(page, cells[k], symbols[k], witnesses)))
+                continue;
             return false;
         }
         const std::string& lineSymbol = placed.symbols[k];
@@ -300,7 +368,8 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
         // the line's, where no damage to the line's symbol could have made it so, does: at most two.
         if (!checked && !lineSilent && !tailedQ &&
             !(votes[k].symbol == own && ++againstTheLine <= kMostAgainstTheLine &&
-              OwnAgainstTheLine(page, cells, k, own, lineSymbol, witnesses)))
+              OwnAgainstTheLine(page, cells, k, own, lineSymbol, witnesses,
+                                k < markedZeros.size() && markedZeros[k])))
             return false;
         if (votes[k].symbol == own || (own == 'Q' && tailBelow(k))) continue;
         // The glyph matches the line's symbol rather than the one read apart: the two readings stand
@@ -330,16 +399,89 @@ std::string TaxpayerIdFromCells(const platform::image::GreyImage& page, const st
     for (const Symbol& s : line) first += s.text;
     // The line's own reading among them leaves it as it was; of the others, only one may be confirmed.
     std::vector<std::string> candidates = CheckedMixes(apart.characters, placed);
-    for (const std::string& q : TailedZerosAsQ(cells, apart.characters))
+    for (const std::string& q : TailedZerosAsQ(page, cells, apart.characters))
         if (std::find(candidates.begin(), candidates.end(), q) == candidates.end()) candidates.push_back(q);
-    if (std::find(candidates.begin(), candidates.end(), first) != candidates.end()) return "";
+    if (std::find(candidates.begin(), candidates.end(), first) != candidates.end()) candidates.clear();
+    // Both readings may take a marked 0 for a Q alike: its own shape stands against them.
+    std::vector<bool> markedZeros;
+    for (const std::string& z : MarkedZerosForQ(page, cells, apart.characters, placed, markedZeros))
+        if (z != first && std::find(candidates.begin(), candidates.end(), z) == candidates.end()) candidates.push_back(z);
     std::string taken;
     for (const std::string& id : candidates) {
-        if (!Confirmed(page, cells, placed, apart, fellows, id)) continue;
+        if (!Confirmed(page, cells, placed, apart, fellows, id, markedZeros)) continue;
         if (!taken.empty()) return "";
         taken = id;
     }
     return taken;
+}
+
+platform::image::GreyImage CellsWithoutFlecks(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells) {
+    platform::image::GreyImage out = page;
+    if (cells.empty()) return out;
+    const int height = MiddleHeight(cells);
+    const int most = std::max(1, height * height / 100);
+    // Ink is what is nearer the print's core grey than the paper; the core grey fills a pinhole.
+    std::vector<int> cores;
+    for (const InkBlob& c : cells) cores.push_back(c.coreGrey);
+    std::nth_element(cores.begin(), cores.begin() + static_cast<long>(cores.size() / 2), cores.end());
+    const int core = cores[cores.size() / 2], threshold = (core + 255) / 2;
+    for (const InkBlob& c : cells) {
+        const int x0 = std::max(0, c.left), y0 = std::max(0, c.top);
+        const int x1 = std::min(page.width, c.right), y1 = std::min(page.height, c.bottom);
+        const int w = x1 - x0, h = y1 - y0;
+        if (w <= 0 || h <= 0) continue;
+        const auto at = [&](int x, int y) { return static_cast<std::size_t>(y0 + y) * page.width + x0 + x; };
+        std::vector<int> label(static_cast<std::size_t>(w) * h, -1);
+        std::vector<int> stack;
+        for (int start = 0; start < w * h; ++start) {
+            if (label[start] >= 0) continue;
+            const bool dark = page.pixels[at(start % w, start / w)] <= threshold;
+            // One part of ink or of paper (ink joined at corners as well, paper along sides only).
+            std::vector<int> part;
+            bool edge = false;
+            label[start] = start;
+            stack.push_back(start);
+            while (!stack.empty()) {
+                const int p = stack.back();
+                stack.pop_back();
+                part.push_back(p);
+                const int px = p % w, py = p / w;
+                if (px == 0 || py == 0 || px == w - 1 || py == h - 1) edge = true;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        if ((dx == 0 && dy == 0) || (!dark && dx != 0 && dy != 0)) continue;
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+                        const int q = ny * w + nx;
+                        if (label[q] >= 0 || (page.pixels[at(nx, ny)] <= threshold) != dark) continue;
+                        label[q] = start;
+                        stack.push_back(q);
+                    }
+            }
+            if (static_cast<int>(part.size()) > most) continue;
+            // A pinhole lies inside the glyph; paper reaching the box's edge is the paper around it.
+            if (!dark && edge) continue;
+            for (const int p : part) out.pixels[at(p % w, p / w)] = static_cast<std::uint8_t>(dark ? 255 : core);
+        }
+    }
+    return out;
+}
+
+std::string TaxpayerIdFromFleckFreeCells(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
+                                         const std::vector<Symbol>& line, const CellsReading& apart, const char* whitelist,
+                                         const std::vector<ValueGlyphs>& fellows, CellsReading& again) {
+    const std::size_t n = cells.size();
+    if (apart.characters.size() != n || apart.confidence.size() != n || apart.crowded.size() != n) return "";
+    bool unsure = !apart.complete || apart.strayOutside;
+    for (std::size_t k = 0; k < n; ++k)
+        unsure = unsure || apart.characters[k].size() != 1 || apart.crowded[k] || apart.confidence[k] < kConfidentCharacter;
+    if (!unsure) return "";
+    const platform::image::GreyImage clean = CellsWithoutFlecks(text.Page(), cells);
+    const PageText cleanText(clean, text.Form(), text.Monitor());
+    again = ReadCellsApart(api, cleanText, cells, whitelist);
+    ReadUnsureCellsAgain(api, cleanText, cells, whitelist, again);
+    text.SetPage(api);
+    return TaxpayerIdFromCells(text.Page(), cells, line, again, fellows);
 }
 
 }  // namespace platform::recognition

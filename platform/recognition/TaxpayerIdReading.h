@@ -83,8 +83,29 @@ bool OneCharacterReadOtherwise(const std::string& again, const std::string& id, 
 // (the number's agreed characters among them), or a shape that tells them from the line's symbol,
 // where no stroke lost or dot of noise gained could have made the line's symbol look so (a Q's tail lost
 // into a 0, an E's foot into an F, a J's hook closed into a U).
+// Both readings may take a 0 of a face that marks its zeros (a dot or a slash inside the ring) for a Q:
+// a cell read Q by either, with ink at its centre (a Q's ring is hollow in every face) and no tail
+// below the line, may be a 0 in the number, against both readings where its glyph matches the
+// page's 0s and, without a check character, looks like the number's other zeros or is a print of a
+// sure one.
 // "" where it is not so confirmed, or where it is the line's reading itself.
 std::string TaxpayerIdFromCells(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<Symbol>& line,
                                 const CellsReading& apart, const std::vector<ValueGlyphs>& fellows);
+
+// A copy of the page with the noise in a number's cells cleaned away: within each cell's box, a dot
+// of ink apart from the glyph, no more than a hundredth of the characters' height squared (far smaller
+// than any stroke, or a 0's inner dot), is made paper, and a pinhole of paper that small in a stroke
+// made ink: so that a fleck of salt and pepper noise, or of a photocopy's toner, is not taken for a
+// mark of the glyph itself.
+platform::image::GreyImage CellsWithoutFlecks(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells);
+
+// A number still unconfirmed from its cells (TaxpayerIdFromCells gave nothing) whose reading apart
+// left cells unsure is read apart once more on a copy of the page with the flecks in its cells
+// cleaned away (CellsWithoutFlecks), its cells left unsure there read alone, and taken from that
+// reading only as TaxpayerIdFromCells confirms it, its glyphs matched on the page itself; `again`
+// takes that reading. "" where the reading apart was sure in every cell, or nothing is so confirmed.
+std::string TaxpayerIdFromFleckFreeCells(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
+                                         const std::vector<Symbol>& line, const CellsReading& apart, const char* whitelist,
+                                         const std::vector<ValueGlyphs>& fellows, CellsReading& again);
 
 }  // namespace platform::recognition

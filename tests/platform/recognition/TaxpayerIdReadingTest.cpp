@@ -26,6 +26,8 @@ const std::map<char, IdShape> kIdShapes = {
     {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
     {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
     {'J', {"#####", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}},
+    // A 0 of a face that marks its zeros with a dot inside the ring.
+    {'@', {".###.", "#...#", "#...#", "#.#.#", "#...#", "#...#", ".###."}},
 };
 constexpr int kIdSquare = 4, kIdPitch = 30, kIdTop = 20;
 
@@ -257,6 +259,87 @@ TEST(TaxpayerIdReading, ANumberOfTwentyTakesAQAgainstTheLinesZeroOnlyByItsTailAn
     const DrawnId dz = DrawId(zero);
     EXPECT_EQ(rec::TaxpayerIdFromCells(dz.page, dz.cells, LineOf(dz, zero, 95), ApartOf(twenty, 95), {}), "");
 }
+
+// A number of 20 (no check character) printed in a face that marks its zeros ("@" drawn, "0" read), one
+// cell of which the readings took for a Q: a 0 there only where the glyph has ink inside its ring
+// (no Q has), no tail below the line, and looks like the number's other zeros.
+struct MarkedZeroCase {
+    const char* name;
+    const char* printed;  // "@" a marked 0
+    std::size_t at;
+    char lineAt, apartAt;  // what the line and the cells read at `at`
+    bool taken;            // the number is read with a 0 at `at`
+};
+
+void PrintTo(const MarkedZeroCase& c, std::ostream* os) { *os << c.name; }
+
+class MarkedZeroReadAsQ : public ::testing::TestWithParam<MarkedZeroCase> {};
+
+TEST_P(MarkedZeroReadAsQ, IsAZeroOnlyByItsMarkItsFootAndItsFellows) {
+    const MarkedZeroCase& c = GetParam();
+    std::string read = c.printed;
+    std::replace(read.begin(), read.end(), '@', '0');
+    ASSERT_EQ(read.size(), 20u);
+    const DrawnId d = DrawId(c.printed);
+    const std::string got =
+        rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(read, c.at, c.lineAt), 95), ApartOf(With(read, c.at, c.apartAt), 95), {});
+    EXPECT_EQ(got, c.taken ? With(read, c.at, '0') : "") << c.printed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, MarkedZeroReadAsQ,
+    ::testing::Values(MarkedZeroCase{"ReadAsQByBoth", "9111@71@Q1@J7919@7@Q", 10, 'Q', 'Q', true},
+                      MarkedZeroCase{"ReadAsQByTheLineAlone", "9111@71@Q1@J7919@7@Q", 10, 'Q', '0', true},
+                      // The line read it right: its own reading is nothing to take in its place.
+                      MarkedZeroCase{"ReadAsQApartAlone", "9111@71@Q1@J7919@7@Q", 10, '0', 'Q', false},
+                      // A hollow ring among marked zeros is a Q that lost its tail as well as a 0.
+                      MarkedZeroCase{"AHollowRingAmongMarkedZeros", "9111@71@Q10J7919@7@Q", 10, 'Q', 'Q', false},
+                      // A Q with its tail is one.
+                      MarkedZeroCase{"AQWithItsTail", "9111@71@Q1QJ7919@7@Q", 10, 'Q', 'Q', false},
+                      // The number's only 0: nothing on the page shows a 0 of that face.
+                      MarkedZeroCase{"WithoutAnotherZero", "91117711Q1@J79199719", 10, 'Q', 'Q', false}),
+    [](const ::testing::TestParamInfo<MarkedZeroCase>& i) { return std::string(i.param.name); });
+
+// A cell 20 x 28 of a marked 0 ("@" of the grid) with noise put on it: a fleck of ink apart from the
+// glyph, or a pinhole of paper in a stroke, is cleaned away; the 0's dot, and the paper about the
+// glyph, stay.
+struct FleckCase {
+    const char* name;
+    int x, y, size;  // a square of `size` pixels at (x, y) of the cell
+    bool ink;        // of ink (else of paper)
+    bool cleaned;
+};
+
+void PrintTo(const FleckCase& c, std::ostream* os) { *os << c.name; }
+
+class CellWithoutFlecks : public ::testing::TestWithParam<FleckCase> {};
+
+TEST_P(CellWithoutFlecks, LosesOnlyFlecksAndPinholesFarSmallerThanAStroke) {
+    const FleckCase& c = GetParam();
+    DrawnId d = DrawId("@@@");
+    const rec::InkBlob& cell = d.cells[1];
+    const auto at = [&](int x, int y) -> std::uint8_t& {
+        return d.page.pixels[static_cast<std::size_t>(cell.top + y) * d.page.width + cell.left + x];
+    };
+    const std::uint8_t before = at(c.x, c.y);
+    for (int y = 0; y < c.size; ++y)
+        for (int x = 0; x < c.size; ++x) at(c.x + x, c.y + y) = c.ink ? 20 : 245;
+    const platform::image::GreyImage clean = rec::CellsWithoutFlecks(d.page, d.cells);
+    const std::uint8_t got = clean.pixels[static_cast<std::size_t>(cell.top + c.y) * d.page.width + cell.left + c.x];
+    EXPECT_EQ(got <= 128, c.cleaned ? before <= 128 : c.ink);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, CellWithoutFlecks,
+    ::testing::Values(FleckCase{"AFleckInsideTheRing", 5, 5, 2, true, true},
+                      FleckCase{"AFleckBesideTheRing", 0, 0, 2, true, true},
+                      FleckCase{"APinholeInAStroke", 1, 10, 2, false, true},
+                      // The dot of the 0 (16 pixels) is its mark, no fleck.
+                      FleckCase{"TheZerosDot", 8, 12, 0, true, false},
+                      FleckCase{"ABlotAsLargeAsTheDot", 5, 5, 4, true, false},
+                      // Paper inside the ring reaches the dot only: it is no pinhole, though enclosed.
+                      FleckCase{"ThePaperInsideTheRing", 5, 6, 0, false, false}),
+    [](const ::testing::TestParamInfo<FleckCase>& i) { return std::string(i.param.name); });
 
 // A number of 20 (no check character) whose line read one character confidently otherwise than its
 // cells: the cells' symbol stands only on a third witness, its glyph a print of the number's own
