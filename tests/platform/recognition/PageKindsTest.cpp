@@ -42,8 +42,9 @@ constexpr unsigned kSampleSeeds[] = {9001, 9002, 9003};
 struct Finding {
     const char* kind;
     unsigned seed;
-    // The day the page was drawn on, where the fault shows only then: the date drawn (and the cipher,
-    // which carries it) follows the day. Unset: the day the test runs.
+    // The day the page was found on: the date drawn, and the cipher that carries it, follow the day,
+    // and a fault may show on that day's page only. Given, the page is drawn as found whatever day
+    // the test runs; unset, it is drawn on the day the test runs.
     std::chrono::year_month_day drawnOn{};
 };
 // Needle print's 5, 8 and 18: a dotted zero read as a six or an eight, surely, by both readings.
@@ -117,8 +118,10 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"clean", 4402}, {"upside-down", 9012}, {"print-shift", 10419}, {"dpi-300", 11051},
                                  {"dpi-300", 10006}, {"one-bit", 13005}, {"print-shift", 17036}, {"one-bit", 22602},
                                  {"dpi-200", 24039}, {"one-bit", 24157}, {"one-bit", 28406},
-                                 {"print-shift", 30159}, {"seal", 29039}, {"clean", 32710},
-                                 {"print-shift", 32840}, {"photocopy", 32003}, 
+                                 {"print-shift", 30159}, {"seal", 29039},
+                                 {"clean", 32710, std::chrono::year{2026} / 12 / 15},
+                                 {"print-shift", 32840, std::chrono::year{2026} / 12 / 15},
+                                 {"photocopy", 32003, std::chrono::year{2026} / 12 / 15},
                                  {"needles", 38242, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
