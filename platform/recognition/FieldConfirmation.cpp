@@ -1044,9 +1044,10 @@ bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyp
         // A 0 whose left side is not plainly curved may be a D; a Q without its tail below the line a
         // 9 with a speck beside it, which may look like another Q by little more than a 0 does.
         // A 0 drawn as its own mirror image is no D either, nor one that is its own half turn to the
-        // pixel (a slashed 0 is, where a D's stem turned half round stands where its bowl was; on the
-        // pages measured the 0s left 0.015 of their ink unturned at most, the Ds 0.06 and the Qs 0.09
-        // at the least): its likeness to the print's other 0s must still tell it from a Q.
+        // pixel (a slashed 0 is, where a D's stem turned half round stands where its bowl was; no D of
+        // any face and size measured, printed clean or on the scored pages, left less than 0.015 of its
+        // ink unturned, nor a Q less than 0.022): its likeness to the print's other 0s must still tell
+        // it from a Q.
         const bool ownHalfTurn = openShape[i].loops == 1 && openShape[i].unturned >= 0 && openShape[i].unturned <= kTurnedOval;
         const bool needsShape = (symbol == '0' && openShape[i].left != LeftSide::kCurved && !MirrorsItself(openShape[i]) && !ownHalfTurn) ||
                                 (symbol == 'Q' && !ReachesBelowLine(cells, k));
