@@ -952,6 +952,24 @@ bool CheckSinglesOutBesideLeaning(const CipherCheck& check, const std::string& c
     return true;
 }
 
+}  // namespace
+
+bool CheckCatchesAlikeMisreading(const CipherCheck& check, const std::string& cipher, const std::vector<std::size_t>& agreed) {
+    for (std::size_t i = 0; i < agreed.size(); ++i)
+        for (std::size_t j = i + 1; j < agreed.size(); ++j) {
+            if (cipher[agreed[i]] != cipher[agreed[j]]) continue;
+            for (const char* s = kCipherSymbols; *s != 0; ++s) {
+                if (*s == cipher[agreed[i]]) continue;
+                std::string other = cipher;
+                other[agreed[i]] = other[agreed[j]] = *s;
+                if (check(other)) return false;
+            }
+        }
+    return true;
+}
+
+namespace {
+
 // Cells below the bar whose line reading a second reading by another method agrees with (read alone,
 // or its glyph) lean on the check as well: the cipher is sure when they are its only doubtful cells,
 // they and the cells leaning already are few, the check holds, and it fails for every other symbol in
@@ -967,7 +985,7 @@ bool CheckSettlesDoubt(const CipherCheck& check, bool checked, const SheetReadin
     if (!check(cipher) || (!leaning.empty() && !CheckSettles(check, checked, cipher, leaning))) return false;
     for (std::size_t k : agreed)
         if (!CheckSinglesOutBesideLeaning(check, cipher, k, leaning)) return false;
-    return true;
+    return CheckCatchesAlikeMisreading(check, cipher, agreed);
 }
 
 // A cell in doubt read surely by one method, no reading by another surely against it: its glyph

@@ -9,6 +9,10 @@
 // check, where it has one, mends the least sure cell.
 #pragma once
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include <tesseract/baseapi.h>
 
 #include "platform/recognition/PageText.h"
@@ -20,5 +24,11 @@ namespace platform::recognition {
 // Reads the cipher of `text`'s page into `reading` (the cells placed on that page). `api` is left on
 // an image of the cipher area alone: a caller that reads more sets its page again.
 void ReadCipher(tesseract::TessBaseAPI& api, const PageText& text, const CipherCheck& check, SheetReading& reading);
+
+// Whether `check` fails wherever two of the cells `agreed` (offsets into `cipher`) that show one
+// symbol both stand for another: a face misread once is misread alike wherever the symbol stands, and
+// two cells so misread, high halves of bytes both, cancel out in a check's sum (a needle-printed
+// face's dotted 0s closed into 8s). Cells the check is to settle must pass it.
+bool CheckCatchesAlikeMisreading(const CipherCheck& check, const std::string& cipher, const std::vector<std::size_t>& agreed);
 
 }  // namespace platform::recognition

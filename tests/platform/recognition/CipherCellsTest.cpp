@@ -9,13 +9,16 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "platform/recognition/CipherCells.h"
 #include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/text/TextCodec.h"
 #include "tests/platform/recognition/EngineTest.h"
 #include "tests/support/Oracle.h"
 #include "tests/support/pages/InvoicePageMaker.h"
 #include "tests/support/pages/PageKinds.h"
+#include "velto/records/CipherText.h"
 
 namespace {
 
@@ -262,6 +265,35 @@ TEST_F(CipherAreas, LightDashesNarrowerThanHalfACharacterAreReadExactlyAndSure) 
         ASSERT_EQ(engine->Recognise(record.data()), rec::kRecognised) << engine->LastError();
         EXPECT_EQ(platform::text::GbkToUtf8(rec::GetText(record.data(), rr::kCipher)), printed);
         EXPECT_EQ(engine->DoubtfulFields() & 1u << rec::kFieldCipher, 0u);
+    }
+}
+
+// Two cells in doubt that show one symbol, each singled out by the check alone, may both be misread
+// alike and pass it together: the needle-printed face whose dotted 0s closed into 8s, cells 62 and 78
+// of this cipher of 84 (high halves of bytes both), read "8" and "8" where "0" and "0" were printed.
+TEST(CipherCheckOnCells, TwoCellsMisreadAlikeMustBeCaughtByTheCheck) {
+    const std::string printed = "*4+6719>-*<1/3-<50+3-7</-964-6*+38/>479*1*213+679<365882*89577031<9<005**68/-/01/83+";
+    std::string read = printed;
+    read[62] = read[78] = '8';
+    const rec::CipherCheck check = [](const std::string& c) { return velto::scan::CheckCipherText(c) == 1; };
+    ASSERT_TRUE(check(printed));
+    ASSERT_TRUE(check(read));  // the two misreadings cancel out
+    struct Case {
+        const std::string* cipher;
+        std::vector<std::size_t> agreed;
+        bool caught;
+    };
+    const Case cases[] = {
+        {&read, {62, 78}, false},     // 8s that were 0s
+        {&printed, {62, 78}, false},  // the 0s as printed: their misreading as 8s would pass as well
+        {&printed, {68, 69}, true},   // two 0s side by side, a byte's two halves: caught
+        {&printed, {62, 63}, true},   // two symbols apart: no misreading alike
+        {&printed, {62}, true},
+    };
+    for (const Case& c : cases) {
+        std::string cells;
+        for (std::size_t k : c.agreed) cells += std::to_string(k) + " ";
+        EXPECT_EQ(rec::CheckCatchesAlikeMisreading(check, *c.cipher, c.agreed), c.caught) << cells;
     }
 }
 
