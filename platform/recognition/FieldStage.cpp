@@ -528,11 +528,8 @@ std::vector<Word> SumsWithoutFlecks(const std::vector<Word>& words, const std::r
 // apart sees the digit as printed. The line follows a page scanned askew: the median slope between
 // the characters' feet, through their median foot. False where nothing was below the line.
 bool SumCellsCutToTheirLine(std::vector<InkBlob>& cells) {
-    std::vector<int> heights;
-    for (const InkBlob& c : cells) heights.push_back(c.Height());
-    if (heights.size() < 4) return false;
-    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
-    const double h = heights[heights.size() / 2];
+    if (cells.size() < 4) return false;
+    const double h = MiddleHeight(cells);
     std::vector<std::size_t> tall;  // the characters', not a point's or a fleck's
     for (std::size_t k = 0; k < cells.size(); ++k)
         if (cells[k].Height() >= 0.75 * h && cells[k].Height() <= 1.25 * h) tall.push_back(k);
@@ -579,11 +576,10 @@ bool SumCellsCutToTheirLine(std::vector<InkBlob>& cells) {
 bool SumFlecksBetweenCharactersLeftOut(std::vector<InkBlob>& cells, std::size_t count) {
     if (cells.size() <= count || count < 4) return false;
     // The characters' height and the line of their feet, by the median.
-    std::vector<int> heights, feet;
-    for (const InkBlob& c : cells) heights.push_back(c.Height()), feet.push_back(c.bottom);
-    std::sort(heights.begin(), heights.end());
+    std::vector<int> feet;
+    for (const InkBlob& c : cells) feet.push_back(c.bottom);
     std::sort(feet.begin(), feet.end());
-    const double h = heights[heights.size() / 2], line = feet[feet.size() / 2];
+    const double h = MiddleHeight(cells), line = feet[feet.size() / 2];
     std::vector<std::size_t> dots;
     for (std::size_t k = 1; k + 1 < cells.size(); ++k) {
         const InkBlob& dot = cells[k];

@@ -590,4 +590,11 @@ std::vector<InkBlob> WithPointBefore(const GreyImage& page, const PageText& text
     return out;
 }
 
+int MiddleHeight(const std::vector<InkBlob>& cells) {
+    std::vector<int> heights;
+    for (const InkBlob& c : cells) heights.push_back(c.Height());
+    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
+    return heights[heights.size() / 2];
+}
+
 }  // namespace platform::recognition

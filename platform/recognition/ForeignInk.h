@@ -22,6 +22,10 @@ struct InkBlob {
     int Height() const { return bottom - top; }
 };
 
+// The middle (median) height of `cells`, which must not be empty: a character's, where most cells
+// hold one and a few hold a point, a fleck or two characters run together.
+int MiddleHeight(const std::vector<InkBlob>& cells);
+
 // A stretch of a form rule erased from the page (page pixels, right and bottom exclusive).
 struct ErasedRule {
     int left = 0, top = 0, right = 0, bottom = 0;

@@ -29,14 +29,6 @@ SymbolsInCells PlaceSymbols(const std::vector<InkBlob>& cells, const std::vector
 
 namespace {
 
-// The middle height of the cells.
-int MiddleHeight(const std::vector<InkBlob>& cells) {
-    std::vector<int> heights;
-    for (const InkBlob& c : cells) heights.push_back(c.Height());
-    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
-    return heights[heights.size() / 2];
-}
-
 // Whether each symbol of the line stands alone in its own cell, in order.
 bool EachSymbolInItsCell(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
     if (cells.size() != line.size()) return false;
