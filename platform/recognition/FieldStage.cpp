@@ -1783,8 +1783,12 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         const std::vector<PrintLine> lines = PrintLines(valueText, window, left, right);
         return std::any_of(lines.begin(), lines.end(), [&](const PrintLine& l) { return l.blobs >= 3 && (l.right <= f.left || l.left >= f.right); });
     };
-    MoneyChecks(amountValue, taxValue, unread(amountValue, taxValue, amountSide, amountWindow, 0, middle),
-                unread(taxValue, amountValue, taxSide, taxWindow, middle, 1 << 30), reading.amount, reading.tax);
+    // A dot of the noise clinging to a digit can make both readings of a sum take it for another (a 1
+    // with a dot beside its stem read as 4 twice); the partner's fit is the one witness against that,
+    // so on a page with loose dots a sum found without its partner is never sure on its own readings.
+    const bool partnerWitnessNeeded = form.looseDots;
+    MoneyChecks(amountValue, taxValue, !partnerWitnessNeeded && unread(amountValue, taxValue, amountSide, amountWindow, 0, middle),
+                !partnerWitnessNeeded && unread(taxValue, amountValue, taxSide, taxWindow, middle, 1 << 30), reading.amount, reading.tax);
     RuledSumWithoutPartnerDoubted(erased, amountValue, taxValue, reading.amount);
     RuledSumWithoutPartnerDoubted(erased, taxValue, amountValue, reading.tax);
     // On a photocopy a toner speck clinging to a digit can make both readings take it for another (a

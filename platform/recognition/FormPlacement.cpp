@@ -429,6 +429,7 @@ FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
     form.found = true;
 
     form.greyGround = condition.GreyGround();
+    form.looseDots = condition.Speckled();
     if (condition.Speckled() || condition.GreyGround()) upright = Cleaned(page, condition, nominal);
     if (form.turnedHalf) upright = TurnedHalf(std::move(upright));
     if (form.skewDegrees != 0) upright = Turn(upright, form.skewDegrees);

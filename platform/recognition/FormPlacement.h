@@ -26,6 +26,7 @@ struct FormPlacement {
     // at (x, y) is looked for at (x + printOffsetX, y + printOffsetY) placed as above.
     double printOffsetX = 0, printOffsetY = 0;
     bool greyGround = false;  // a photocopy's grey ground was levelled: toner specks may cling to the print
+    bool looseDots = false;   // the page was cleared of lone dots: one may still cling to the print
 };
 
 // The form on a page; `upright` receives the page turned upright and cleaned, the size of `page`
