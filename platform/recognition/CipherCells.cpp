@@ -1507,7 +1507,11 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             // the glyph looks more like another symbol, only the cipher's check can settle it. A plus
             // must show its shape as well: a speck of toner on a dash's middle makes tesseract see one
             // both times, where the glyph, between a plus's and a dash's, tells neither.
-            if (vote.symbol == 0 && vote.nearest != a && !vote.alone && !(a == '-' && LooksLikeDash(page, c))) {
+            // A glyph like no other symbol's speaks for the symbol it was matched as: where the cells
+            // read side by side took it surely for another (a lone slash read as a 7 in its line and
+            // alone, as a slash side by side), it is unlike the symbol read here as well.
+            const bool aloneAsRead = vote.alone && boxes[k].symbol == a;
+            if (vote.symbol == 0 && vote.nearest != a && !aloneAsRead && !(a == '-' && LooksLikeDash(page, c))) {
                 leansOnCheck = true;
                 leaning.emplace_back(k, vote.nearest);
             }
