@@ -44,7 +44,8 @@ struct PixDeleter {
 };
 using PixPtr = std::unique_ptr<PIX, PixDeleter>;
 
-// The zone's ink (at or below `threshold`) as a 1-bit image of the zone's size.
+// The zone's ink (at or below `threshold`) as a 1-bit image of the zone's size. Leptonica takes for
+// ink what lies below its threshold, hence the one added.
 PixPtr InkMask(const GreyImage& page, const Zone& zone, int threshold) {
     const PagePix grey = ZonePix(page, zone);
     return PixPtr(grey ? pixThresholdToBinary(grey.get(), threshold + 1) : nullptr);

@@ -425,6 +425,7 @@ platform::image::GreyImage CellsWithoutFlecks(const platform::image::GreyImage& 
         box.width = std::min(page.width, c.right) - box.left, box.height = std::min(page.height, c.bottom) - box.top;
         if (box.width <= 0 || box.height <= 0) continue;
         const PagePix grey = ZonePix(page, box);
+        // At or below the threshold: Leptonica takes what lies below the one it is given.
         const PagePix ink(grey ? pixThresholdToBinary(grey.get(), threshold + 1) : nullptr);
         if (!ink) continue;
         // Ink joins at corners as well, paper along sides only: a diagonal of ink parts the paper.
