@@ -346,13 +346,11 @@ platform::image::GreyImage CleanedZone(const PageText& text, const Zone& zone, b
     // The paper: the grey below which a fifth of the zone's pixels lie (the zone is mostly paper).
     const int paper = GreyOfShare(page, zone, 5);
     const int threshold = std::max(40, paper - 50);
-    PixPtr ink(pixCreate(zone.width, zone.height, 1));
+    const PagePix grey = ZonePix(page, zone);
+    PixPtr ink(grey ? pixThresholdToBinary(grey.get(), threshold + 1) : nullptr);
+    if (!ink) return copy;
     l_uint32* data = pixGetData(ink.get());
     const int wpl = pixGetWpl(ink.get());
-    for (int y = 0; y < zone.height; ++y)
-        for (int x = 0; x < zone.width; ++x)
-            if (page.pixels[static_cast<std::size_t>(zone.top + y) * page.width + zone.left + x] <= threshold)
-                SET_DATA_BIT(data + static_cast<std::size_t>(y) * wpl, x);
     const int ruleLength = std::max(20, static_cast<int>(std::lround(text.Length(160))));
     PixPtr rules(StraightInk(ink.get(), ruleLength, true));
     if (rules && bridged) {

@@ -44,19 +44,11 @@ struct PixDeleter {
 };
 using PixPtr = std::unique_ptr<PIX, PixDeleter>;
 
-// The zone's ink (at or below `threshold`) as a 1-bit image of the zone's size.
+// The zone's ink (at or below `threshold`) as a 1-bit image of the zone's size. Leptonica takes for
+// ink what lies below its threshold, hence the one added.
 PixPtr InkMask(const GreyImage& page, const Zone& zone, int threshold) {
-    PixPtr ink(pixCreate(zone.width, zone.height, 1));
-    if (!ink) return ink;
-    l_uint32* data = pixGetData(ink.get());
-    const int wpl = pixGetWpl(ink.get());
-    for (int y = 0; y < zone.height; ++y) {
-        const std::uint8_t* row = page.pixels.data() + static_cast<std::size_t>(zone.top + y) * page.width + zone.left;
-        l_uint32* line = data + static_cast<std::size_t>(y) * wpl;
-        for (int x = 0; x < zone.width; ++x)
-            if (row[x] <= threshold) SET_DATA_BIT(line, x);
-    }
-    return ink;
+    const PagePix grey = ZonePix(page, zone);
+    return PixPtr(grey ? pixThresholdToBinary(grey.get(), threshold + 1) : nullptr);
 }
 
 double Median(std::vector<double> values) {

@@ -21,7 +21,10 @@ std::string Utf8Trimmed(char* text) {
     return s;
 }
 
-// The zone's pixels as a Leptonica image (whose 8-bit rows are 32-bit words of the machine's order).
+}  // namespace
+
+// Leptonica's 8-bit rows are 32-bit words of the machine's order: rows are copied whole and the words
+// turned once.
 PagePix ZonePix(const platform::image::GreyImage& page, const Zone& zone) {
     PagePix pix(pixCreateNoInit(zone.width, zone.height, 8));
     if (!pix) return pix;
@@ -37,8 +40,6 @@ PagePix ZonePix(const platform::image::GreyImage& page, const Zone& zone) {
     pixEndianByteSwap(pix.get());
     return pix;
 }
-
-}  // namespace
 
 Zone PageText::Clipped(int left, int top, int width, int height, double centreX, double centreY) const {
     Zone z;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/image/GreyImageFile.h"
+#include "platform/recognition/PageCleaning.h"
 #include "platform/recognition/SheetLayout.h"
 #include "platform/recognition/SheetReader.h"
 
@@ -27,6 +28,9 @@ struct Zone {
     int Right() const { return left + width; }
     int Bottom() const { return top + height; }
 };
+
+// The zone's pixels (inside the page) as Leptonica's 8-bit grey image (null when it cannot be made).
+PagePix ZonePix(const platform::image::GreyImage& page, const Zone& zone);
 
 struct Symbol {
     std::string text;

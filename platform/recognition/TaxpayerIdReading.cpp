@@ -1,5 +1,7 @@
 #include "platform/recognition/TaxpayerIdReading.h"
 
+#include <leptonica/allheaders.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -418,42 +420,30 @@ platform::image::GreyImage CellsWithoutFlecks(const platform::image::GreyImage& 
     std::nth_element(cores.begin(), cores.begin() + static_cast<long>(cores.size() / 2), cores.end());
     const int core = cores[cores.size() / 2], threshold = (core + 255) / 2;
     for (const InkBlob& c : cells) {
-        const int x0 = std::max(0, c.left), y0 = std::max(0, c.top);
-        const int x1 = std::min(page.width, c.right), y1 = std::min(page.height, c.bottom);
-        const int w = x1 - x0, h = y1 - y0;
-        if (w <= 0 || h <= 0) continue;
-        const auto at = [&](int x, int y) { return static_cast<std::size_t>(y0 + y) * page.width + x0 + x; };
-        std::vector<int> label(static_cast<std::size_t>(w) * h, -1);
-        std::vector<int> stack;
-        for (int start = 0; start < w * h; ++start) {
-            if (label[start] >= 0) continue;
-            const bool dark = page.pixels[at(start % w, start / w)] <= threshold;
-            // One part of ink or of paper (ink joined at corners as well, paper along sides only).
-            std::vector<int> part;
-            bool edge = false;
-            label[start] = start;
-            stack.push_back(start);
-            while (!stack.empty()) {
-                const int p = stack.back();
-                stack.pop_back();
-                part.push_back(p);
-                const int px = p % w, py = p / w;
-                if (px == 0 || py == 0 || px == w - 1 || py == h - 1) edge = true;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        if ((dx == 0 && dy == 0) || (!dark && dx != 0 && dy != 0)) continue;
-                        const int nx = px + dx, ny = py + dy;
-                        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                        const int q = ny * w + nx;
-                        if (label[q] >= 0 || (page.pixels[at(nx, ny)] <= threshold) != dark) continue;
-                        label[q] = start;
-                        stack.push_back(q);
-                    }
+        Zone box;
+        box.left = std::max(0, c.left), box.top = std::max(0, c.top);
+        box.width = std::min(page.width, c.right) - box.left, box.height = std::min(page.height, c.bottom) - box.top;
+        if (box.width <= 0 || box.height <= 0) continue;
+        const PagePix grey = ZonePix(page, box);
+        // At or below the threshold: Leptonica takes what lies below the one it is given.
+        const PagePix ink(grey ? pixThresholdToBinary(grey.get(), threshold + 1) : nullptr);
+        if (!ink) continue;
+        // Ink joins at corners as well, paper along sides only: a diagonal of ink parts the paper.
+        const PagePix flecks(pixSelectByArea(ink.get(), static_cast<l_float32>(most), 8, L_SELECT_IF_LTE, nullptr));
+        const PagePix paper(pixInvert(nullptr, ink.get()));
+        // A pinhole lies inside the glyph; paper reaching the box's edge is the paper around it.
+        const PagePix inside(paper ? pixRemoveBorderConnComps(paper.get(), 4) : nullptr);
+        const PagePix pinholes(inside ? pixSelectByArea(inside.get(), static_cast<l_float32>(most), 4, L_SELECT_IF_LTE, nullptr) : nullptr);
+        if (!flecks || !pinholes) continue;
+        const l_uint32* fleckData = pixGetData(flecks.get());
+        const l_uint32* holeData = pixGetData(pinholes.get());
+        const int fleckWpl = pixGetWpl(flecks.get()), holeWpl = pixGetWpl(pinholes.get());
+        for (int y = 0; y < box.height; ++y) {
+            std::uint8_t* row = out.pixels.data() + static_cast<std::size_t>(box.top + y) * out.width + box.left;
+            for (int x = 0; x < box.width; ++x) {
+                if (GET_DATA_BIT(fleckData + static_cast<std::size_t>(y) * fleckWpl, x)) row[x] = 255;
+                if (GET_DATA_BIT(holeData + static_cast<std::size_t>(y) * holeWpl, x)) row[x] = static_cast<std::uint8_t>(core);
             }
-            if (static_cast<int>(part.size()) > most) continue;
-            // A pinhole lies inside the glyph; paper reaching the box's edge is the paper around it.
-            if (!dark && edge) continue;
-            for (const int p : part) out.pixels[at(p % w, p / w)] = static_cast<std::uint8_t>(dark ? 255 : core);
         }
     }
     return out;

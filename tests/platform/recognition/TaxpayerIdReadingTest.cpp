@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -340,6 +341,83 @@ INSTANTIATE_TEST_SUITE_P(
                       // Paper inside the ring reaches the dot only: it is no pinhole, though enclosed.
                       FleckCase{"ThePaperInsideTheRing", 5, 6, 0, false, false}),
     [](const ::testing::TestParamInfo<FleckCase>& i) { return std::string(i.param.name); });
+
+// A cell of 10 x 8 pixels among characters 20 pixels tall: a fleck is at most 4 pixels (a hundredth
+// of 20 squared). "#" is the print's core grey (20), "." paper (255); "g" the grey halfway between
+// them (137), still ink, and "h" a step lighter (138), paper. `after` is the cell cleaned: a fleck of
+// ink made paper, a pinhole of paper inside ink filled with the core grey, all else as it was.
+struct CellFlecksCase {
+    const char* name;
+    std::vector<std::string> before, after;
+};
+
+void PrintTo(const CellFlecksCase& c, std::ostream* os) { *os << c.name; }
+
+class FlecksInACell : public ::testing::TestWithParam<CellFlecksCase> {};
+
+TEST_P(FlecksInACell, AreInkAndEnclosedPaperOfAtMostAHundredthOfTheHeightSquared) {
+    const CellFlecksCase& c = GetParam();
+    const std::map<char, std::uint8_t> grey = {{'#', 20}, {'.', 255}, {'g', 137}, {'h', 138}};
+    platform::image::GreyImage page;
+    page.width = 80, page.height = 40;
+    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 255);
+    constexpr int kLeft = 5, kTop = 6;
+    for (std::size_t y = 0; y < c.before.size(); ++y)
+        for (std::size_t x = 0; x < c.before[y].size(); ++x)
+            page.pixels[(kTop + y) * page.width + kLeft + x] = grey.at(c.before[y][x]);
+    // Two characters' cells, of paper alone here, set the height.
+    const std::vector<rec::InkBlob> cells = {rec::InkBlob{kLeft, kTop, kLeft + 10, kTop + 8, 0, 20},
+                                             rec::InkBlob{30, 10, 42, 30, 0, 20}, rec::InkBlob{50, 10, 62, 30, 0, 20}};
+    const platform::image::GreyImage clean = rec::CellsWithoutFlecks(page, cells);
+    std::vector<std::string> got;
+    for (std::size_t y = 0; y < c.before.size(); ++y) {
+        std::string row;
+        for (std::size_t x = 0; x < c.before[y].size(); ++x) {
+            const std::uint8_t v = clean.pixels[(kTop + y) * page.width + kLeft + x];
+            const auto named = std::find_if(grey.begin(), grey.end(), [&](const auto& g) { return g.second == v; });
+            row += named != grey.end() ? named->first : '?';
+        }
+        got.push_back(row);
+    }
+    EXPECT_EQ(got, c.after);
+    // Nothing outside the cell's box changes.
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            if (x >= kLeft && x < kLeft + 10 && y >= kTop && y < kTop + 8) continue;
+            ASSERT_EQ(clean.pixels[static_cast<std::size_t>(y) * page.width + x], 255) << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, FlecksInACell,
+    ::testing::Values(
+        CellFlecksCase{"InkOfFourPixelsIsAFleckOfFiveIsNot",
+                       {"..........", ".##.......", ".##.......", "..........", ".#####....", "..........", ".####.....", ".........."},
+                       {"..........", "..........", "..........", "..........", ".#####....", "..........", "..........", ".........."}},
+        // Ink touching at a corner is one part: five pixels on a slant stay, two go.
+        CellFlecksCase{"InkJoinedAtCornersIsOnePart",
+                       {"#.........", ".#........", "..#.......", "...#......", "....#.....", "..........", ".......#..", "......#..."},
+                       {"#.........", ".#........", "..#.......", "...#......", "....#.....", "..........", "..........", ".........."}},
+        // Ink has no edge rule: a fleck at the box's edge goes as well.
+        CellFlecksCase{"InkAtTheBoxsEdgeIsAFleckAsWell",
+                       {"###.......", "..........", "..........", ".........#", ".........#", "..........", "..........", "....####.."},
+                       {"..........", "..........", "..........", "..........", "..........", "..........", "..........", ".........."}},
+        CellFlecksCase{"PaperOfAtMostFourPixelsInsideInkIsAPinhole",
+                       {"#######...", "#.....#...", "#######...", "..........", "######....", "#..#.#....", "#..####...", "######...."},
+                       {"#######...", "#.....#...", "#######...", "..........", "######....", "######....", "#######...", "######...."}},
+        // Paper reaching the box's edge is the paper around the glyph, however small.
+        CellFlecksCase{"PaperAtTheBoxsEdgeIsNoPinhole",
+                       {"..........", "..........", "##########", ".####.####", "##########", "..........", "##########", "####.#####"},
+                       {"..........", "..........", "##########", ".#########", "##########", "..........", "##########", "####.#####"}},
+        // Paper joins along sides only: two squares of four touching at a corner are two pinholes,
+        // and paper meeting the edge only at a corner is enclosed.
+        CellFlecksCase{"PaperJoinedAtACornerIsApart",
+                       {".#########", "#.########", "##########", "#..#######", "#..#######", "###..#####", "###..#####", "##########"},
+                       {".#########", "##########", "##########", "##########", "##########", "##########", "##########", "##########"}},
+        CellFlecksCase{"TheGreyHalfwayToPaperIsInk",
+                       {"..........", ".g....gggg", "......gggg", ".#####gggg", ".#h###....", ".#####..h.", "..........", ".........."},
+                       {"..........", "......gggg", "......gggg", ".#####gggg", ".#####....", ".#####..h.", "..........", ".........."}}),
+    [](const ::testing::TestParamInfo<CellFlecksCase>& i) { return std::string(i.param.name); });
 
 // A number of 20 (no check character) whose line read one character confidently otherwise than its
 // cells: the cells' symbol stands only on a third witness, its glyph a print of the number's own
