@@ -143,6 +143,52 @@ bool OneCharacterReadOtherwise(const std::string& again, const std::string& id, 
     return true;
 }
 
+bool AgainPlacedInCells(const std::vector<InkBlob>& cells, const std::vector<Symbol>& again, const std::vector<bool>& againInQuestion,
+                        const std::string& id, std::vector<bool>& inQuestion) {
+    constexpr int kMostOpened = 2;
+    const std::size_t n = cells.size();
+    if (n == 0 || id.size() != n || againInQuestion.size() != again.size()) return false;
+    // A symbol stands over a cell where it covers half of the cell's width, or half of its own.
+    const auto over = [&](const Symbol& s, const InkBlob& c) {
+        const int shared = std::min(s.right, c.right) - std::max(s.left, c.left);
+        return shared > 0 && (2 * shared >= c.Width() || 2 * shared >= s.right - s.left);
+    };
+    std::vector<int> count(n, 0);
+    std::vector<std::size_t> sole(n, 0);
+    std::vector<bool> spanning(again.size(), false);
+    for (std::size_t j = 0; j < again.size(); ++j) {
+        int covered = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            if (over(again[j], cells[k])) {
+                ++covered;
+                if (count[k]++ == 0) sole[k] = j;
+            }
+        spanning[j] = covered > 1;
+        if (covered > 0) continue;
+        // A symbol between two cells, read from the edges of their glyphs, leaves both in question; one
+        // touching no cell was read from no character's ink.
+        int touched = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            if (std::min(again[j].right, cells[k].right) > std::max(again[j].left, cells[k].left)) ++touched, count[k] += 2;
+        if (touched == 0) return false;
+    }
+    std::vector<bool> questioned(n, false);
+    int opened = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        // No symbol, several, or one read over two glyphs at once: the cell's glyph must settle it.
+        if (count[k] != 1 || spanning[sole[k]]) {
+            questioned[k] = true;
+            if (++opened > kMostOpened) return false;
+            continue;
+        }
+        const Symbol& s = again[sole[k]];
+        if (s.text.size() != 1 || s.text[0] != id[k]) return false;
+        questioned[k] = againInQuestion[sole[k]];
+    }
+    inQuestion = questioned;
+    return true;
+}
+
 namespace {
 
 // The six digits of the division: from the third character of a unified social credit code, from

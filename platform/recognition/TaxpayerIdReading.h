@@ -66,6 +66,17 @@ bool AgainAsItsLineRead(const std::string& again, const std::string& id, const s
 // like the page's others read as its symbol, or be the one character the check leaves open.
 bool OneCharacterReadOtherwise(const std::string& again, const std::string& id, std::vector<bool>& inQuestion);
 
+// A photocopy's third reading of a number that read another count of characters than the number has
+// (a Q's tail read as a 0 of its own, a stroke of an L read as a second L, a 0 with a fleck on it
+// dropped) placed in the number's cells: a cell holding exactly one of its symbols, `id`'s symbol
+// there, keeps that symbol's question (`againInQuestion`, one flag per symbol of `again`); a cell
+// holding none of them or several is put in question, so that its glyph must settle it as any
+// character in question is settled. Whether every symbol of `again` stands in a cell, no cell reads
+// another symbol than `id`'s, and at most two cells are so put in question; `inQuestion` (one flag
+// per cell) is set only then.
+bool AgainPlacedInCells(const std::vector<InkBlob>& cells, const std::vector<Symbol>& again, const std::vector<bool>& againInQuestion,
+                        const std::string& id, std::vector<bool>& inQuestion);
+
 // The taxpayer number the cells read apart (`apart`) give instead of the line's reading (`line`):
 // only an 18-character number whose check character holds, or one of 20, both with the six digits of
 // a division near their start (an 18-character number may mix the two readings: in the few cells
