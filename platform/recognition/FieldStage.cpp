@@ -1043,23 +1043,30 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
         const Zone line = text.Clipped(w.left - h / 3, w.top - h / 2, w.right - w.left + 2 * (h / 3), 2 * h, w.left, w.top);
         std::vector<bool> inQuestion;
         std::string again;
+        std::vector<Symbol> againSymbols;
         for (const Symbol& s : text.Symbols(latin, line, q.whitelist, tesseract::PSM_SINGLE_LINE, true)) {
             if (s.text.size() != 1 || !std::isalnum(static_cast<unsigned char>(s.text[0]))) continue;
             again += s.text;
+            againSymbols.push_back(s);
             bool rival = false;
             for (std::size_t k = 0; k < s.alternatives.size() && k < s.alternativeConfidence.size(); ++k)
                 rival = rival || (std::isalnum(static_cast<unsigned char>(s.alternatives[k])) && s.alternativeConfidence[k] >= kPhotocopyRivalBar);
             inQuestion.push_back(rival || s.confidence < kPhotocopyDigitBar);
         }
-        if (again != lettersAndDigitsOf(w.text) && !(q.value->fromCells && AgainAsItsLineRead(again, w.text, q.value->lineRead, inQuestion)) &&
-            !(q.checkCovers && q.field->value == w.text && OneCharacterReadOtherwise(again, w.text, inQuestion))) {
-            q.field->doubtful = true;
-            continue;
-        }
         std::vector<InkBlob> own = ValueCells(text.Page(), text, w).cells;
         // A number whose check holds has its cells mended as when it was confirmed (ConfirmTaxpayerId).
         if (q.checkCovers && q.field->value.size() == 18 && TaxpayerIdHolds(q.field->value)) own = IdCellsMended(own, w.symbols);
         else if (q.checkCovers) own = SpeckLeftOut(own, w.symbols);
+        // A taxpayer number read again into another count of characters is placed in its cells.
+        const auto placedInCells = [&] {
+            return q.checkCovers && q.field->value == w.text && own.size() == w.symbols.size() &&
+                   AgainPlacedInCells(own, againSymbols, std::vector<bool>(inQuestion), w.text, inQuestion);
+        };
+        if (again != lettersAndDigitsOf(w.text) && !(q.value->fromCells && AgainAsItsLineRead(again, w.text, q.value->lineRead, inQuestion)) &&
+            !(q.checkCovers && q.field->value == w.text && OneCharacterReadOtherwise(again, w.text, inQuestion)) && !placedInCells()) {
+            q.field->doubtful = true;
+            continue;
+        }
         std::size_t character = 0;
         bool unsettled = false;
         for (std::size_t k = 0; k < w.symbols.size(); ++k) {
@@ -1128,6 +1135,9 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     // wrong join; a speck between two characters is no cell of any number.
     if (!ink.foreign && checked(v.reading.value)) ink.cells = IdCellsMended(ink.cells, v.word.symbols);
     else if (!ink.foreign) ink.cells = SpeckLeftOut(ink.cells, v.word.symbols);
+    // A thin face a threshold broke into pieces is joined by the line's symbols.
+    if (!ink.foreign && ink.cells.size() > v.word.symbols.size())
+        if (std::vector<InkBlob> joined = PiecesJoinedBySymbols(ink.cells, v.word.symbols); !joined.empty()) ink.cells = std::move(joined);
     if (ink.foreign || ink.cells.size() != v.word.symbols.size() || v.word.text != v.reading.value) return;
     const bool smaller = !checked(v.reading.value);
     const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && v.apart->smaller == smaller && SameCells(v.apart->cells, ink.cells);
@@ -1316,6 +1326,10 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
     }
     // A dot of noise among the cells, or beside them in the wider look, is no character of it.
     if (!ink.foreign && (ink.cells.size() == 19 || ink.cells.size() == 21)) ink.cells = DotLeftOut(ink.cells);
+    // A thin face a threshold broke into pieces is joined by the line's symbols, where they are as many
+    // as a number has characters.
+    if (!ink.foreign && ink.cells.size() > v.word.symbols.size() && (v.word.symbols.size() == 18 || v.word.symbols.size() == 20))
+        if (std::vector<InkBlob> joined = PiecesJoinedBySymbols(ink.cells, v.word.symbols); !joined.empty()) ink.cells = std::move(joined);
     const CellsAlongRule alongRule = JoinedByRule(text, v.word, ink);
     if (!alongRule.cells.empty()) ink.cells = alongRule.cells, ink.foreign = false;
     if (ink.foreign || (ink.cells.size() != 18 && ink.cells.size() != 20)) return;

@@ -99,6 +99,37 @@ std::vector<InkBlob> BrokenCharacterJoined(const std::vector<InkBlob>& cells, co
     return joined;
 }
 
+std::vector<InkBlob> PiecesJoinedBySymbols(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
+    const std::size_t n = line.size();
+    if (n < 3 || cells.size() <= n) return {};
+    // The characters' height from the line's symbols: the pieces' own may be any part of it.
+    std::vector<int> heights;
+    for (const Symbol& s : line) heights.push_back(s.bottom - s.top);
+    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(n / 2), heights.end());
+    const int height = heights[n / 2];
+    std::vector<InkBlob> joined(n);
+    std::vector<bool> inked(n, false);
+    for (const InkBlob& c : cells) {
+        const int middle = (c.left + c.right) / 2;
+        std::size_t j = 0;
+        while (j < n && !(middle >= line[j].left && middle < line[j].right)) ++j;
+        if (j == n) {
+            if (3 * c.Height() > height || 3 * c.Width() > height) return {};
+            continue;
+        }
+        if (!inked[j]) {
+            joined[j] = c, inked[j] = true;
+            continue;
+        }
+        InkBlob& whole = joined[j];
+        whole.left = std::min(whole.left, c.left), whole.right = std::max(whole.right, c.right);
+        whole.top = std::min(whole.top, c.top), whole.bottom = std::max(whole.bottom, c.bottom);
+        whole.pixels += c.pixels, whole.coreGrey = std::min(whole.coreGrey, c.coreGrey);
+    }
+    if (std::find(inked.begin(), inked.end(), false) != inked.end()) return {};
+    return joined;
+}
+
 void ReadUnsureCellsAgain(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells, const char* whitelist,
                           CellsReading& apart, std::size_t most) {
     const std::size_t n = cells.size();
@@ -142,6 +173,52 @@ bool OneCharacterReadOtherwise(const std::string& again, const std::string& id, 
     }
     if (other == n) return false;
     inQuestion[other] = true;
+    return true;
+}
+
+bool AgainPlacedInCells(const std::vector<InkBlob>& cells, const std::vector<Symbol>& again, const std::vector<bool>& againInQuestion,
+                        const std::string& id, std::vector<bool>& inQuestion) {
+    constexpr int kMostOpened = 2;
+    const std::size_t n = cells.size();
+    if (n == 0 || id.size() != n || againInQuestion.size() != again.size()) return false;
+    // A symbol stands over a cell where it covers half of the cell's width, or half of its own.
+    const auto over = [&](const Symbol& s, const InkBlob& c) {
+        const int shared = std::min(s.right, c.right) - std::max(s.left, c.left);
+        return shared > 0 && (2 * shared >= c.Width() || 2 * shared >= s.right - s.left);
+    };
+    std::vector<int> count(n, 0);
+    std::vector<std::size_t> sole(n, 0);
+    std::vector<bool> spanning(again.size(), false);
+    for (std::size_t j = 0; j < again.size(); ++j) {
+        int covered = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            if (over(again[j], cells[k])) {
+                ++covered;
+                if (count[k]++ == 0) sole[k] = j;
+            }
+        spanning[j] = covered > 1;
+        if (covered > 0) continue;
+        // A symbol between two cells, read from the edges of their glyphs, leaves both in question; one
+        // touching no cell was read from no character's ink.
+        int touched = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            if (std::min(again[j].right, cells[k].right) > std::max(again[j].left, cells[k].left)) ++touched, count[k] += 2;
+        if (touched == 0) return false;
+    }
+    std::vector<bool> questioned(n, false);
+    int opened = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        // No symbol, several, or one read over two glyphs at once: the cell's glyph must settle it.
+        if (count[k] != 1 || spanning[sole[k]]) {
+            questioned[k] = true;
+            if (++opened > kMostOpened) return false;
+            continue;
+        }
+        const Symbol& s = again[sole[k]];
+        if (s.text.size() != 1 || s.text[0] != id[k]) return false;
+        questioned[k] = againInQuestion[sole[k]];
+    }
+    inQuestion = questioned;
     return true;
 }
 

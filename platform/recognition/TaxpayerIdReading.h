@@ -42,6 +42,14 @@ std::vector<InkBlob> StraySpeckDropped(const std::vector<InkBlob>& cells, const 
 // as they are where there is no such blob or more than one.
 std::vector<InkBlob> DotLeftOut(const std::vector<InkBlob>& cells);
 
+// A number printed in a thin face that a threshold broke into pieces (a 7's bar apart from its stem, a
+// W's strokes apart) has more cells than the line read characters. The pieces joined by the line's
+// symbols: each cell joins the symbol whose box holds its middle, and a dot of noise in no symbol's box,
+// no taller and no wider than a third of the characters' height, is left out. Empty where a larger
+// blob stands in no symbol's box, a symbol is left without ink, or the cells are no more than the
+// symbols.
+std::vector<InkBlob> PiecesJoinedBySymbols(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line);
+
 // The cells the reading apart left unsure (none read there, more than one, or one under the bar) read
 // once more each alone on clean paper, at most `most` of them: a cell so read above the bar takes that
 // reading in `apart`. A value with more unsure cells stays as it is.
@@ -65,6 +73,17 @@ bool AgainAsItsLineRead(const std::string& again, const std::string& id, const s
 // is then put in question (`inQuestion` set there, one flag per character), so that its glyph must look
 // like the page's others read as its symbol, or be the one character the check leaves open.
 bool OneCharacterReadOtherwise(const std::string& again, const std::string& id, std::vector<bool>& inQuestion);
+
+// A photocopy's third reading of a number that read another count of characters than the number has
+// (a Q's tail read as a 0 of its own, a stroke of an L read as a second L, a 0 with a fleck on it
+// dropped) placed in the number's cells: a cell holding exactly one of its symbols, `id`'s symbol
+// there, keeps that symbol's question (`againInQuestion`, one flag per symbol of `again`); a cell
+// holding none of them or several is put in question, so that its glyph must settle it as any
+// character in question is settled. Whether every symbol of `again` stands in a cell, no cell reads
+// another symbol than `id`'s, and at most two cells are so put in question; `inQuestion` (one flag
+// per cell) is set only then.
+bool AgainPlacedInCells(const std::vector<InkBlob>& cells, const std::vector<Symbol>& again, const std::vector<bool>& againInQuestion,
+                        const std::string& id, std::vector<bool>& inQuestion);
 
 // The taxpayer number the cells read apart (`apart`) give instead of the line's reading (`line`):
 // only an 18-character number whose check character holds, or one of 20, both with the six digits of

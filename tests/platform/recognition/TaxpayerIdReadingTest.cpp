@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -637,5 +638,107 @@ INSTANTIATE_TEST_SUITE_P(
                       ThirdReadingCase{"ANumberWhoseCheckFails", "91741849B3FQ80QXAR", "91741849B3FQ800XAR", false, ".................."},
                       ThirdReadingCase{"ANumberWithoutACheck", "92842007F6A535TXKBA7", "92842007F6A535JXKBA7", false, "...................."}),
     [](const ::testing::TestParamInfo<ThirdReadingCase>& i) { return std::string(i.param.name); });
+
+// A photocopy's third reading of a number that read another count of characters, placed in the
+// number's cells (one a character, 20 pixels wide at a pitch of 30): `again` holds its symbols as
+// text, left and right edges, and "^" where the reading left the symbol in question; `left` marks the
+// cells in question after it (none before).
+struct PlacedSymbol {
+    char text;
+    int left, right;
+    bool questioned = false;
+};
+
+struct PlacedCase {
+    const char* name;
+    const char* id;
+    std::vector<PlacedSymbol> again;
+    bool kept;
+    const char* left;
+};
+
+void PrintTo(const PlacedCase& c, std::ostream* os) { *os << c.name; }
+
+class ThirdReadingInCells : public ::testing::TestWithParam<PlacedCase> {};
+
+TEST_P(ThirdReadingInCells, PutsInQuestionTheCellsItReadNoneOrSeveralOrOneOverTwoGlyphs) {
+    const PlacedCase& c = GetParam();
+    const std::string id = c.id;
+    std::vector<rec::InkBlob> cells;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const int left = 20 + 30 * static_cast<int>(i);
+        cells.push_back(rec::InkBlob{left, 20, left + 20, 48, 0, 20});
+    }
+    std::vector<rec::Symbol> again;
+    std::vector<bool> againInQuestion;
+    for (const PlacedSymbol& p : c.again) {
+        rec::Symbol s;
+        s.text = std::string(1, p.text), s.left = p.left, s.right = p.right, s.top = 20, s.bottom = 48, s.confidence = p.questioned ? 60 : 99;
+        again.push_back(s);
+        againInQuestion.push_back(p.questioned);
+    }
+    std::vector<bool> inQuestion(id.size(), false);
+    EXPECT_EQ(rec::AgainPlacedInCells(cells, again, againInQuestion, id, inQuestion), c.kept);
+    std::string left;
+    for (const bool q : inQuestion) left += q ? '^' : '.';
+    EXPECT_EQ(left, c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, ThirdReadingInCells,
+    ::testing::Values(
+        // The tail read as a 0 between the Q's cell and the 1's, touching the Q's glyph alone.
+        PlacedCase{"AQsTailReadAsACharacterOfItsOwn", "9Q1J", {{'9', 20, 40}, {'Q', 50, 70}, {'0', 64, 80}, {'1', 80, 100}, {'J', 110, 130, true}}, true, ".^.^"},
+        PlacedCase{"ASymbolReadBetweenTwoGlyphs", "91LJ", {{'9', 20, 40}, {'1', 50, 70}, {'L', 66, 82}, {'L', 80, 100}, {'J', 110, 130}}, true, ".^^."},
+        PlacedCase{"AStrokeReadAsASecondCharacter", "91J", {{'9', 20, 40}, {'1', 50, 60}, {'1', 60, 70}, {'J', 80, 100}}, true, ".^."},
+        PlacedCase{"ACharacterDropped", "9Q1J", {{'9', 20, 40}, {'1', 80, 100}, {'J', 110, 130}}, true, ".^.."},
+        PlacedCase{"ASymbolOverTwoGlyphs", "9Q1J", {{'9', 20, 40}, {'H', 50, 100}, {'J', 110, 130}}, true, ".^^."},
+        PlacedCase{"AnotherSymbolAloneInACell", "9Q1J", {{'9', 20, 40}, {'0', 50, 70}, {'J', 110, 130}}, false, "...."},
+        PlacedCase{"ASymbolOffEveryCell", "9Q1J", {{'9', 20, 40}, {'Q', 50, 70}, {'1', 80, 100}, {'J', 110, 130}, {'1', 140, 150}}, false, "...."},
+        PlacedCase{"ThreeCellsLeftWithoutASymbol", "9Q1J", {{'9', 20, 40}}, false, "...."}),
+    [](const ::testing::TestParamInfo<PlacedCase>& i) { return std::string(i.param.name); });
+
+// A number's cells (left and right edges, 28 pixels tall unless given) joined by its line's symbols
+// (each 20 pixels wide at a pitch of 30, 28 tall): `joined` the cells' edges after, "" for none.
+struct PiecesCase {
+    const char* name;
+    std::vector<std::array<int, 4>> cells;  // left, right, top, bottom
+    std::size_t symbols;
+    const char* joined;
+};
+
+void PrintTo(const PiecesCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenFace : public ::testing::TestWithParam<PiecesCase> {};
+
+TEST_P(BrokenFace, JoinsThePiecesOfEachSymbolAndLeavesOutOnlyDotsBetweenThem) {
+    const PiecesCase& c = GetParam();
+    std::vector<rec::InkBlob> cells;
+    for (const auto& [left, right, top, bottom] : c.cells) cells.push_back(rec::InkBlob{left, top, right, bottom, 10, 20});
+    std::vector<rec::Symbol> line;
+    for (std::size_t i = 0; i < c.symbols; ++i) {
+        rec::Symbol s;
+        s.text = "7", s.left = 20 + 30 * static_cast<int>(i), s.right = s.left + 20, s.top = 20, s.bottom = 48, s.confidence = 90;
+        line.push_back(s);
+    }
+    std::string joined;
+    for (const rec::InkBlob& b : rec::PiecesJoinedBySymbols(cells, line))
+        joined += (joined.empty() ? "" : " ") + std::to_string(b.left) + "-" + std::to_string(b.right) + ":" + std::to_string(b.top) + "-" +
+                  std::to_string(b.bottom);
+    EXPECT_EQ(joined, c.joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, BrokenFace,
+    ::testing::Values(
+        // A 7's bar apart from its stem.
+        PiecesCase{"ABarApartFromItsStem", {{20, 40, 20, 48}, {50, 70, 20, 25}, {56, 64, 27, 48}, {80, 100, 20, 48}}, 3,
+                   "20-40:20-48 50-70:20-48 80-100:20-48"},
+        PiecesCase{"ADotBetweenTwoSymbols", {{20, 40, 20, 48}, {42, 46, 30, 33}, {50, 70, 20, 48}, {80, 100, 20, 48}}, 3,
+                   "20-40:20-48 50-70:20-48 80-100:20-48"},
+        PiecesCase{"ABlobOfACharactersSizeBetweenThem", {{20, 40, 20, 48}, {41, 49, 20, 48}, {50, 70, 20, 48}, {80, 100, 20, 48}}, 3, ""},
+        PiecesCase{"ASymbolWithoutInk", {{20, 40, 20, 48}, {22, 38, 30, 40}, {26, 34, 42, 46}, {80, 100, 20, 48}}, 3, ""},
+        PiecesCase{"NoMoreCellsThanSymbols", {{20, 40, 20, 48}, {50, 70, 20, 48}, {80, 100, 20, 48}}, 3, ""}),
+    [](const ::testing::TestParamInfo<PiecesCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
