@@ -282,6 +282,9 @@ struct Value {
     // Such a sum whose point a rule of the form took with it (OfferWherePointLostToRule): its cells
     // hold its "¥" and its digits only.
     bool pointOnRule = false;
+    // Such a sum offered where its line and its cells read as many characters (OfferWhereReadingsDiffer):
+    // `agreedCells` are then all the cells both readings gave alike, its other cells taken from one of them.
+    bool agreedOneToOne = false;
     // A taxpayer number confirmed with one of its cells left to its check character: the check
     // settles no other.
     bool checkSettledOne = false;
@@ -431,6 +434,7 @@ void OfferWhereReadingsDiffer(const std::vector<InkBlob>& cells, const std::vect
     v.offeredFromCells = true;
     v.apart = Value::Apart{cells, whitelist, false, offer};
     v.agreedCells = std::move(agreed);
+    v.agreedOneToOne = true;
 }
 
 // A sum whose line read another number of characters than it has cells (a glyph split into two
@@ -997,8 +1001,10 @@ void OfferedSumSettledByPartner(Value& v, const Value& partner, bool isAmount, c
     const std::optional<std::vector<std::size_t>> ruled = DigitsRulesMayHaveChanged(erased.Crossing(read), read);
     if (!ruled) return;
     // A cell the line read as the cells did: one symbol of the line's word stands over it, read as its
-    // digit above the bar (the line may have read more characters or fewer, a point as a digit).
+    // digit above the bar (the line may have read more characters or fewer, a point as a digit). Where
+    // the offered reading took some cells from the line, only the cells both readings agreed on.
     const auto agreed = [&](std::size_t k) {
+        if (v.agreedOneToOne) return std::find(v.agreedCells.begin(), v.agreedCells.end(), k) != v.agreedCells.end();
         const Symbol* over = nullptr;
         for (const Symbol& c : v.word.symbols) {
             const int middle = (c.left + c.right) / 2;
