@@ -416,6 +416,8 @@ std::string SumWithPointLostToRule(const std::vector<InkBlob>& cells, const Cell
     const int left = cells[n - 3].right, right = cells[n - 2].left;
     const int wider = right - left - gap;
     if (pitch <= 0 || 5 * wider < pitch || 4 * wider > 5 * pitch) return {};
+    // Nor is there room for a digit lost beside the "¥" (a 1 whose stem an upright rule took).
+    gaps.push_back(cells[1].left - cells[0].right);
     for (const int g : gaps)
         if (g - gap > wider / 2) return {};
     const bool lost = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {

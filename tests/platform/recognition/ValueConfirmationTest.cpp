@@ -467,18 +467,20 @@ TEST_P(SumsPointOnARule, IsPutBeforeTheLastTwoDigitsOnlyWhereARuleTookItsPlace) 
 INSTANTIATE_TEST_SUITE_P(
     Sums, SumsPointOnARule,
     ::testing::Values(
-        LostPointCase{"AnUprightRuleThroughItsPlace", "183555.35", {{161, 0, 169, 300}}, -1, "183555.35"},
-        LostPointCase{"ARuleAlongTheFeet", "2475.40", {{-50, 124, 400, 132}}, -1, "2475.40"},
-        LostPointCase{"TheFewestDigits", "7.72", {{-50, 124, 400, 132}}, -1, "7.72"},
+        LostPointCase{"AnUprightRuleThroughItsPlace", "183555.35", {{161, 0, 169, 300, {}}}, -1, "183555.35"},
+        LostPointCase{"ARuleAlongTheFeet", "2475.40", {{-50, 124, 400, 132, {}}}, -1, "2475.40"},
+        LostPointCase{"TheFewestDigits", "7.72", {{-50, 124, 400, 132, {}}}, -1, "7.72"},
         // The rule along the tops runs over the point's place but not where a point stands.
-        LostPointCase{"ARuleAlongTheTops", "2475.40", {{-50, 96, 400, 104}}, -1, ""},
-        LostPointCase{"AnUprightRuleThroughADigit", "183555.35", {{50, 0, 58, 300}}, -1, ""},
+        LostPointCase{"ARuleAlongTheTops", "2475.40", {{-50, 96, 400, 104, {}}}, -1, ""},
+        LostPointCase{"AnUprightRuleThroughADigit", "183555.35", {{50, 0, 58, 300, {}}}, -1, ""},
         LostPointCase{"NoRule", "183555.35", {}, -1, ""},
         // Two places empty: a digit may have gone with the point.
-        LostPointCase{"ADigitsPlaceEmptyBeside", "2475..40", {{-50, 124, 400, 132}}, -1, ""},
+        LostPointCase{"ADigitsPlaceEmptyBeside", "2475..40", {{-50, 124, 400, 132, {}}}, -1, ""},
+        // A place empty after the "¥" as well: a digit may have gone with a rule there.
+        LostPointCase{"ADigitsPlaceEmptyAfterTheYuan", ".2475.40", {{-50, 124, 400, 132, {}}}, -1, ""},
         // No place empty: the digits hold no point's place.
-        LostPointCase{"NoPlaceForAPoint", "247540", {{-50, 124, 400, 132}}, -1, ""},
-        LostPointCase{"ACellBelowTheBar", "2475.40", {{-50, 124, 400, 132}}, 3, ""}),
+        LostPointCase{"NoPlaceForAPoint", "247540", {{-50, 124, 400, 132, {}}}, -1, ""},
+        LostPointCase{"ACellBelowTheBar", "2475.40", {{-50, 124, 400, 132, {}}}, 3, ""}),
     [](const ::testing::TestParamInfo<LostPointCase>& i) { return std::string(i.param.name); });
 
 // Digits for the comparison beside an erased rule: an 8 and a 0 differ only across their waist.
