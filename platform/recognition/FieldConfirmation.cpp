@@ -3,6 +3,7 @@
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -370,6 +371,59 @@ bool TaxFitsAmount(const std::string& amount, const std::string& tax) {
         if (std::llabs(due - t) <= 1) return true;
     }
     return false;
+}
+
+bool PartnerSinglesOut(const std::string& sum, const std::vector<std::size_t>& places,
+                       const std::function<bool(const std::string&)>& fits) {
+    if (!fits(sum)) return false;
+    for (const std::size_t place : places) {
+        if (place >= sum.size() || sum[place] < '0' || sum[place] > '9') return false;
+        for (const char* d = kDigitTakenFor[sum[place] - '0']; *d != '\0'; ++d) {
+            std::string other = sum;
+            other[place] = *d;
+            if (fits(other)) return false;
+        }
+    }
+    return true;
+}
+
+std::string SumWithPointLostToRule(const std::vector<InkBlob>& cells, const CellsReading& apart, const std::vector<ErasedRule>& crossing) {
+    const std::size_t n = cells.size();
+    if (n < 4 || crossing.empty() || !apart.complete || apart.strayOutside || apart.characters.size() != n || apart.confidence.size() != n ||
+        apart.crowded.size() != n || apart.characters[0] != "¥")
+        return {};
+    std::string value;
+    for (std::size_t k = 1; k < n; ++k) {
+        const std::string& c = apart.characters[k];
+        if (c.size() != 1 || !std::isdigit(static_cast<unsigned char>(c[0])) || apart.crowded[k] || apart.confidence[k] < kConfidentCharacter)
+            return {};
+        if (k + 2 == n) value += '.';
+        value += c;
+    }
+    const auto median = [](std::vector<int> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    // The digits' pitch and the gaps between them, the point's place left out.
+    std::vector<int> pitches, gaps, bottoms, heights;
+    for (std::size_t k = 1; k < n; ++k) {
+        bottoms.push_back(cells[k].bottom), heights.push_back(cells[k].Height());
+        if (k + 1 == n || k + 3 == n) continue;
+        pitches.push_back(cells[k + 1].left - cells[k].left);
+        gaps.push_back(cells[k + 1].left - cells[k].right);
+    }
+    const int pitch = median(pitches), gap = median(gaps), foot = median(bottoms), height = median(heights);
+    const int left = cells[n - 3].right, right = cells[n - 2].left;
+    const int wider = right - left - gap;
+    if (pitch <= 0 || 5 * wider < pitch || 4 * wider > 5 * pitch) return {};
+    // Nor is there room for a digit lost beside the "¥" (a 1 whose stem an upright rule took).
+    gaps.push_back(cells[1].left - cells[0].right);
+    for (const int g : gaps)
+        if (g - gap > wider / 2) return {};
+    const bool lost = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
+        return r.left < right && r.right > left && r.top <= foot && r.bottom >= foot - height / 4;
+    });
+    return lost ? value : std::string{};
 }
 
 SumsHeld SumsHeldTogether(const std::string& amount, const std::vector<std::size_t>& amountPlaces, const std::string& tax,

@@ -6,6 +6,7 @@
 
 #include <tesseract/baseapi.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,26 @@ struct SumsHeld {
 };
 SumsHeld SumsHeldTogether(const std::string& amount, const std::vector<std::size_t>& amountPlaces, const std::string& tax,
                           const std::vector<std::size_t>& taxPlaces);
+
+// The digits each digit may be taken for where a stroke of it is lost or added (or a gap closed).
+inline constexpr const char* kDigitTakenFor[10] = {"689", "47", "37", "2589", "19", "36", "058", "12", "0369", "0348"};
+
+// Whether a sum's partner settles its digits in question (`places`: offsets of digits in the sum as
+// printed): the partner fits the sum as read (`fits`) and no sum with one of those digits read as a
+// digit it may be taken for (kDigitTakenFor), which is what a stroke a rule or noise took or added
+// makes of it. The partner fits to a cent either way: a tax's last digit that may be taken for its
+// neighbour (a 2 for a 3, an 8 for a 9), or a digit of the amount's cents, stays in question.
+bool PartnerSinglesOut(const std::string& sum, const std::vector<std::size_t>& places,
+                       const std::function<bool(const std::string&)>& fits);
+
+// A sum whose point a rule of the form took with it: erased along the digits' feet, or upright through
+// the point's place, the rule leaves no dot there, and neither the line nor the cells read a sum (the
+// point is the one sign of a sum a rule can take whole). Where the cells read apart confidently as the
+// "¥" and digits only, one to a cell, and the space between the third and the second last digits is
+// wider than those between the others by about a point's place (less than a digit's: no digit was
+// lost there with it), with a rule erased (`crossing`) across that space at the digits' feet: the sum
+// with its point there ("1234.56"). Empty otherwise.
+std::string SumWithPointLostToRule(const std::vector<InkBlob>& cells, const CellsReading& apart, const std::vector<ErasedRule>& crossing);
 
 // How a cell's glyph compares with the value's other glyphs read as the same symbol: printed in one
 // font at one size, one symbol leaves the same ink wherever it stands in the value.

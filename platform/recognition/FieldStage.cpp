@@ -279,6 +279,12 @@ struct Value {
     // Of such a sum's cells, those its line read as the cells did: prints of their digits by both
     // readings, fit to witness for its other glyphs.
     std::vector<std::size_t> agreedCells;
+    // Such a sum whose point a rule of the form took with it (OfferWherePointLostToRule): its cells
+    // hold its "¥" and its digits only.
+    bool pointOnRule = false;
+    // Such a sum offered where its line and its cells read as many characters (OfferWhereReadingsDiffer):
+    // `agreedCells` are then all the cells both readings gave alike, its other cells taken from one of them.
+    bool agreedOneToOne = false;
     // A taxpayer number confirmed with one of its cells left to its check character: the check
     // settles no other.
     bool checkSettledOne = false;
@@ -428,6 +434,7 @@ void OfferWhereReadingsDiffer(const std::vector<InkBlob>& cells, const std::vect
     v.offeredFromCells = true;
     v.apart = Value::Apart{cells, whitelist, false, offer};
     v.agreedCells = std::move(agreed);
+    v.agreedOneToOne = true;
 }
 
 // A sum whose line read another number of characters than it has cells (a glyph split into two
@@ -645,6 +652,23 @@ std::optional<CellsReading> UnderBarLeftToPartner(const std::vector<ErasedRule>&
     return settled;
 }
 
+// A sum whose point a rule of the form took with it (SumWithPointLostToRule) is offered, doubtful, for
+// its partner to settle (OfferedSumSettledByPartner). False where its cells show no such sum.
+bool OfferWherePointLostToRule(const std::vector<InkBlob>& cells, const CellsReading& apart, const std::vector<ErasedRule>& crossing,
+                               const char* whitelist, const Word& near, Value& offered) {
+    const std::string value = SumWithPointLostToRule(cells, apart, crossing);
+    if (value.empty()) return false;
+    offered = Value{};
+    offered.word = near;
+    offered.reading = FieldReading{value, apart.lowest, true};
+    offered.found = true;
+    offered.why = "its point lost to a rule, read apart as \"" + apart.text + "\"";
+    offered.offeredFromCells = true;
+    offered.pointOnRule = true;
+    offered.apart = Value::Apart{cells, whitelist, false, apart};
+    return true;
+}
+
 // The value of a field: found by its content in its window, then read a second time from cells of
 // our own; sure only when both readings agree and nothing foreign crosses it. Where no word of the
 // window fits but one `nearly` does (a sum split by the block's reading, or whose point it lost), that
@@ -732,6 +756,8 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
                 } else {
                     v = offered;
                 }
+            } else if (erased != nullptr) {
+                OfferWherePointLostToRule(ink.cells, apart, erased->Crossing(near), whitelist, near, offered);
             }
         }
     };
@@ -892,9 +918,6 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     return v;
 }
 
-// The digits each digit may be taken for where a stroke of it is lost or added (or a gap closed).
-constexpr const char* kDigitTakenFor[10] = {"689", "47", "37", "2589", "19", "36", "058", "12", "0369", "0348"};
-
 // A sum its line read otherwise than its cells (a point read as digits, a "¥" as a "2") is read a
 // third time, by its glyphs: printed in the face and size of the other sum and of the taxpayer numbers,
 // each of its digits must look markedly more like those glyphs read surely as that digit (`fellows`)
@@ -948,6 +971,67 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
     for (std::size_t k = 0; k < own; ++k)
         if (votes[k].symbol != boxes[k].symbol && (!boxes[k].sure || votes[k].symbol != 0)) return;
     Word word = CellsAsWord(cells, apart);
+    word.confidence = apart.lowest;
+    v.word = word;
+    v.reading.confidence = apart.lowest;
+    v.reading.doubtful = false;
+    v.why.clear();
+}
+
+// A sum offered from its cells (`Value::offeredFromCells`) that its glyphs left doubtful, beside a
+// partner sure by its own readings and owing nothing to it: its cells read apart confidently, one to a
+// cell, the "¥" first and the point a dot by its shape (or lost to a rule, `Value::pointOnRule`), the
+// partner fitting that sum and not its line's other reading, nor the sum with any digit the two
+// readings did not agree on, or a rule crossing it may have changed, read as one it may be taken for
+// (PartnerSinglesOut). The arithmetic then singles out the cells' reading: it stands on its cells, and
+// the checks of the pair that follow still weigh it.
+void OfferedSumSettledByPartner(Value& v, const Value& partner, bool isAmount, const ErasedRules& erased) {
+    if (!v.found || !v.reading.doubtful || !v.offeredFromCells || !v.apart) return;
+    if (!partner.found || partner.reading.doubtful || partner.offeredFromCells || !partner.contested.empty() || !partner.partnerBound.empty())
+        return;
+    const std::vector<InkBlob>& cells = v.apart->cells;
+    const CellsReading& apart = v.apart->reading;
+    const std::size_t n = cells.size();
+    // The point's cell, where the cells hold one.
+    const std::size_t point = v.pointOnRule ? n : n - 3;
+    if (n < 4 || !apart.complete || apart.strayOutside || apart.characters.size() != n || apart.confidence.size() != n ||
+        apart.crowded.size() != n || apart.characters[0] != "¥" || (!v.pointOnRule && (apart.characters[point] != "." || !PointShaped(cells, point))))
+        return;
+    const Word read = CellsAsWord(cells, apart);
+    const std::optional<std::vector<std::size_t>> ruled = DigitsRulesMayHaveChanged(erased.Crossing(read), read);
+    if (!ruled) return;
+    // A cell the line read as the cells did: one symbol of the line's word stands over it, read as its
+    // digit above the bar (the line may have read more characters or fewer, a point as a digit). Where
+    // the offered reading took some cells from the line, only the cells both readings agreed on.
+    const auto agreed = [&](std::size_t k) {
+        if (v.agreedOneToOne) return std::find(v.agreedCells.begin(), v.agreedCells.end(), k) != v.agreedCells.end();
+        const Symbol* over = nullptr;
+        for (const Symbol& c : v.word.symbols) {
+            const int middle = (c.left + c.right) / 2;
+            if (middle < cells[k].left || middle >= cells[k].right) continue;
+            if (over != nullptr) return false;
+            over = &c;
+        }
+        return over != nullptr && over->text == apart.characters[k] && over->confidence >= kConfidentCharacter;
+    };
+    // The value's places (offsets past the "¥") of the digits in question.
+    std::string value;
+    std::vector<std::size_t> places;
+    for (std::size_t k = 1; k < n; ++k) {
+        const std::string& c = apart.characters[k];
+        if (c.size() != 1 || apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return;
+        if (v.pointOnRule && k + 2 == n) value += '.';
+        if (k != point) {
+            if (!std::isdigit(static_cast<unsigned char>(c[0]))) return;
+            if (!agreed(k) || std::find(ruled->begin(), ruled->end(), k) != ruled->end()) places.push_back(value.size());
+        }
+        value += c;
+    }
+    if (value != v.reading.value) return;
+    const std::string& other = partner.reading.value;
+    const auto fits = [&](const std::string& sum) { return isAmount ? TaxFitsAmount(sum, other) : TaxFitsAmount(other, sum); };
+    if ((!v.contested.empty() && fits(v.contested)) || !PartnerSinglesOut(value, places, fits)) return;
+    Word word = read;
     word.confidence = apart.lowest;
     v.word = word;
     v.reading.confidence = apart.lowest;
@@ -1500,8 +1584,8 @@ std::optional<std::vector<std::size_t>> PlacesLeftToPartner(const Value& value, 
 
 // A sum left to its partner (`Value::contested`, `Value::partnerBound`) holds only where the partner,
 // sure and owing nothing to this one, fits it and would fit neither the line's other reading nor the
-// value with any other digit in a questioned place (a digit of the amount's cents changes the tax by
-// less than a cent: there the partner settles nothing).
+// value with a questioned digit read as one it may be taken for (PartnerSinglesOut: a digit of the
+// amount's cents changes the tax by less than a cent, there the partner settles nothing).
 void SumsSettled(const Value& amountValue, const Value& taxValue, FieldReading& amount, FieldReading& tax) {
     const auto settled = [](const Value& value, const FieldReading& field, const Value& partner, const FieldReading& other, bool isAmount) {
         if ((value.contested.empty() && value.partnerBound.empty()) || field.doubtful) return true;
@@ -1522,16 +1606,7 @@ void SumsSettled(const Value& amountValue, const Value& taxValue, FieldReading& 
             }
             at += value.word.symbols[k].text.size();
         }
-        for (const std::size_t place : places) {
-            if (place >= field.value.size()) return false;
-            for (char d = '0'; d <= '9'; ++d) {
-                if (d == field.value[place]) continue;
-                std::string other = field.value;
-                other[place] = d;
-                if (fits(other)) return false;
-            }
-        }
-        return true;
+        return PartnerSinglesOut(field.value, places, fits);
     };
     bool amountHolds = settled(amountValue, amount, taxValue, tax, true);
     bool taxHolds = settled(taxValue, tax, amountValue, amount, false);
@@ -1768,6 +1843,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
             if (partnerGlyphs.cells.empty() || value->reading.doubtful == false) continue;
             ConfirmOfferedSum(valueText.Page(), *value, {partnerGlyphs, glyphsOf(buyerValue), glyphsOf(sellerValue)});
         }
+        OfferedSumSettledByPartner(amountValue, taxValue, true, erased);
+        OfferedSumSettledByPartner(taxValue, amountValue, false, erased);
     }
     reading.amount = amountValue.reading;
     reading.tax = taxValue.reading;

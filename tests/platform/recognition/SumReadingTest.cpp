@@ -112,6 +112,17 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // ("¥.91413.53", no sum's shape: not found).
         {"photocopy", 31021, "toner dots between two digits"},
         {"photocopy", 31037, "a toner dot right after the \"¥\""},
+        // A rule along the tax's tops took the bar of its last 7, read alike twice: its partner fits it to
+        // the cent and a 6 or an 8 as well, but neither a 1 nor a 2, which is what a lost or an added
+        // stroke makes of a 7.
+        {"print-shift", 20039, "a 7 whose bar a rule took, its look-alikes fitting no rate"},
+        // The tax's line read without its "¥" and its point ("1167"), its cells confidently as
+        // "¥151.67", which the amount, sure, fits and no look-alike of the digits the line read otherwise.
+        {"print-shift", 20037, "a line that lost its signs, its cells' sum singled out by the amount"},
+        // The form's upright rule ran through the tax's point, which went whole with it: its cells read
+        // confidently as the "¥" and digits, a point's place empty between them, and the amount fits.
+        {"print-shift", 20194, "the tax's point erased with an upright rule"},
+        {"placed", 20074, "the tax's point erased with an upright rule"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;

@@ -394,6 +394,95 @@ INSTANTIATE_TEST_SUITE_P(
         HeldCase{"RedInvoice", "-14530.65", {5}, "-871.84", {1, 5}, true, true}),
     [](const ::testing::TestParamInfo<HeldCase>& i) { return std::string(i.param.name); });
 
+struct SinglingCase {
+    const char* name;
+    const char* sum;
+    std::vector<std::size_t> places;
+    const char* partner;
+    bool isAmount;
+    bool settled;
+};
+
+void PrintTo(const SinglingCase& c, std::ostream* os) { *os << c.name; }
+
+class PartnerOfASum : public ::testing::TestWithParam<SinglingCase> {};
+
+TEST_P(PartnerOfASum, SettlesOnlyDigitsNoLookAlikeOfWhichFits) {
+    const SinglingCase& c = GetParam();
+    const auto fits = [&](const std::string& s) { return c.isAmount ? rec::TaxFitsAmount(s, c.partner) : rec::TaxFitsAmount(c.partner, s); };
+    EXPECT_EQ(rec::PartnerSinglesOut(c.sum, c.places, fits), c.settled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, PartnerOfASum,
+    ::testing::Values(
+        // 9 % of 50160.82 is 4514.47: the 7 may have been a 1 or a 2 (its bar lost or its foot added),
+        // neither of which the amount fits, though it fits a 6 or an 8 there, which no stroke makes of it.
+        SinglingCase{"TheTaxsLastSevenAndItsFirstFour", "4514.47", {0, 6}, "50160.82", false, true},
+        // 13 % of 14.00 is 1.82: the 2 may have been a 3, and the amount fits 1.83 as well.
+        SinglingCase{"ALastDigitItsNeighbourMayBe", "1.82", {3}, "14.00", false, false},
+        // Another cent of the amount moves its 9 % by less than a cent.
+        SinglingCase{"TheAmountsCents", "50160.82", {7}, "4514.47", true, false},
+        // 1 % of 20.46 and of 20.40 alike: the 6 may be a 0 whose gap a rule closed.
+        SinglingCase{"ALookAlikeFitsAsWell", "20.46", {4}, "0.20", true, false},
+        SinglingCase{"TheSumAsReadDoesNotFit", "4514.41", {6}, "50160.82", false, false},
+        SinglingCase{"APlaceOnThePoint", "4514.47", {4}, "50160.82", false, false},
+        SinglingCase{"APlacePastTheSum", "4514.47", {7}, "50160.82", false, false},
+        SinglingCase{"NothingInQuestion", "4514.47", {}, "50160.82", false, true}),
+    [](const ::testing::TestParamInfo<SinglingCase>& i) { return std::string(i.param.name); });
+
+// A sum's cells as a monospaced face sets them, 23 pixels apart, 17 wide and 28 high: its "¥" in the
+// first place, each character of `printed` in its own place after it; a point is left out, as a rule
+// erased with it leaves its place empty.
+struct LostPointCase {
+    const char* name;
+    std::string printed;
+    std::vector<rec::ErasedRule> rules;
+    int unsureCell;         // a cell read below the bar (-1: none)
+    const char* expected;
+};
+
+void PrintTo(const LostPointCase& c, std::ostream* os) { *os << c.name; }
+
+class SumsPointOnARule : public ::testing::TestWithParam<LostPointCase> {};
+
+TEST_P(SumsPointOnARule, IsPutBeforeTheLastTwoDigitsOnlyWhereARuleTookItsPlace) {
+    const LostPointCase& c = GetParam();
+    std::vector<rec::InkBlob> cells{{0, 100, 20, 128}};
+    rec::CellsReading apart;
+    apart.characters.push_back("¥");
+    for (std::size_t k = 0; k < c.printed.size(); ++k) {
+        if (c.printed[k] == '.') continue;
+        const int left = 23 * static_cast<int>(k + 1);
+        cells.push_back({left, 100, left + 17, 128});
+        apart.characters.push_back(std::string(1, c.printed[k]));
+    }
+    apart.confidence.assign(cells.size(), 95);
+    apart.crowded.assign(cells.size(), false);
+    if (c.unsureCell >= 0) apart.confidence[static_cast<std::size_t>(c.unsureCell)] = 60;
+    apart.Recount();
+    EXPECT_EQ(rec::SumWithPointLostToRule(cells, apart, c.rules), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, SumsPointOnARule,
+    ::testing::Values(
+        LostPointCase{"AnUprightRuleThroughItsPlace", "183555.35", {{161, 0, 169, 300, {}}}, -1, "183555.35"},
+        LostPointCase{"ARuleAlongTheFeet", "2475.40", {{-50, 124, 400, 132, {}}}, -1, "2475.40"},
+        LostPointCase{"TheFewestDigits", "7.72", {{-50, 124, 400, 132, {}}}, -1, "7.72"},
+        // The rule along the tops runs over the point's place but not where a point stands.
+        LostPointCase{"ARuleAlongTheTops", "2475.40", {{-50, 96, 400, 104, {}}}, -1, ""},
+        LostPointCase{"AnUprightRuleThroughADigit", "183555.35", {{50, 0, 58, 300, {}}}, -1, ""},
+        LostPointCase{"NoRule", "183555.35", {}, -1, ""},
+        // Two places empty: a digit may have gone with the point.
+        LostPointCase{"ADigitsPlaceEmptyBeside", "2475..40", {{-50, 124, 400, 132, {}}}, -1, ""},
+        // A place empty after the "¥" as well: a digit may have gone with a rule there.
+        LostPointCase{"ADigitsPlaceEmptyAfterTheYuan", ".2475.40", {{-50, 124, 400, 132, {}}}, -1, ""},
+        // No place empty: the digits hold no point's place.
+        LostPointCase{"NoPlaceForAPoint", "247540", {{-50, 124, 400, 132, {}}}, -1, ""},
+        LostPointCase{"ACellBelowTheBar", "2475.40", {{-50, 124, 400, 132, {}}}, 3, ""}),
+    [](const ::testing::TestParamInfo<LostPointCase>& i) { return std::string(i.param.name); });
+
 // Digits for the comparison beside an erased rule: an 8 and a 0 differ only across their waist.
 const Shape kZero = {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."};
 const Shape kEight = {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."};
