@@ -895,12 +895,32 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
 // The digits each digit may be taken for where a stroke of it is lost or added (or a gap closed).
 constexpr const char* kDigitTakenFor[10] = {"689", "47", "37", "2589", "19", "36", "058", "12", "0369", "0348"};
 
+// Whether every digit a glyph of an offered sum could be taken for that no fellow prints (`absent`: a
+// place in `value` and the digit) is refuted by the partner (`partner`, sure by its own readings): the
+// value fits it, and the value with that digit in that place would not. A digit of the amount's cents
+// moves the tax by less than the cent the fit allows: there the partner refutes nothing.
+bool AbsentRivalsRefutedByPartner(const std::string& value, const std::vector<std::pair<std::size_t, char>>& absent,
+                                  const std::string& partner, bool isAmount) {
+    const auto fits = [&](const std::string& sum) { return isAmount ? TaxFitsAmount(sum, partner) : TaxFitsAmount(partner, sum); };
+    if (!fits(value)) return false;
+    for (const auto& [place, digit] : absent) {
+        if (place >= value.size()) return false;
+        std::string other = value;
+        other[place] = digit;
+        if (fits(other)) return false;
+    }
+    return true;
+}
+
 // A sum its line read otherwise than its cells (a point read as digits, a "¥" as a "2") is read a
 // third time, by its glyphs: printed in the face and size of the other sum and of the taxpayer numbers,
 // each of its digits must look markedly more like those glyphs read surely as that digit (`fellows`)
 // than like any other's, each cell read apart confidently, the "¥" first and the point a dot by its
-// shape. Then it stands on its cells and its glyphs, and its partner must still fit it.
-void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const std::vector<ValueGlyphs>& fellows) {
+// shape. Then it stands on its cells and its glyphs, and its partner must still fit it. A digit one of
+// its glyphs could be taken for that no fellow prints cannot be voted down: its partner (`partner`, sure
+// by its own readings; `isAmount` tells which of the two this sum is) must refute it instead.
+void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const std::vector<ValueGlyphs>& fellows,
+                       const FieldReading* partner = nullptr, bool isAmount = false) {
     if (!v.found || !v.reading.doubtful || !v.offeredFromCells || !v.apart) return;
     const std::vector<InkBlob>& cells = v.apart->cells;
     const CellsReading& apart = v.apart->reading;
@@ -909,6 +929,7 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
         apart.crowded.size() != n || apart.characters[0] != "¥" || apart.characters[n - 3] != "." || !PointShaped(cells, n - 3))
         return;
     std::vector<GlyphBox> boxes;
+    std::vector<std::size_t> places;  // each box's place in the value
     std::string value;
     for (std::size_t k = 1; k < n; ++k) {
         const std::string& c = apart.characters[k];
@@ -920,6 +941,7 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
         // measured against (never against itself).
         const bool agreed = std::find(v.agreedCells.begin(), v.agreedCells.end(), k) != v.agreedCells.end();
         boxes.push_back(GlyphBox{c[0], agreed, cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
+        places.push_back(value.size() - 1);
     }
     if (value != v.reading.value) return;
     const std::size_t own = boxes.size();
@@ -939,11 +961,13 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
     // taken for must be there to choose from.
     // The cells both readings agree on stand already as any sure sum's do: their glyphs need only not
     // be voted another digit.
+    std::vector<std::pair<std::size_t, char>> absent;
     for (std::size_t k = 0; k < own; ++k) {
         if (boxes[k].sure) continue;
         for (const char* d = kDigitTakenFor[boxes[k].symbol - '0']; *d != '\0'; ++d)
-            if (digits.find(*d) == std::string::npos) return;
+            if (digits.find(*d) == std::string::npos) absent.emplace_back(places[k], *d);
     }
+    if (!absent.empty() && (partner == nullptr || !AbsentRivalsRefutedByPartner(value, absent, partner->value, isAmount))) return;
     const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
     for (std::size_t k = 0; k < own; ++k)
         if (votes[k].symbol != boxes[k].symbol && (!boxes[k].sure || votes[k].symbol != 0)) return;
@@ -953,6 +977,21 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
     v.reading.confidence = apart.lowest;
     v.reading.doubtful = false;
     v.why.clear();
+}
+
+// The amount and the tax both offered from their cells (see ConfirmOfferedSum): neither is sure by its
+// own readings, so neither witnesses for the other's glyphs. Each is read by its glyphs beside the
+// taxpayer numbers' read surely (`ids`) alone, every digit a glyph of it could be taken for printed
+// there, and the two stand only together, each so confirmed and fitting the other.
+void ConfirmOfferedSumsTogether(const platform::image::GreyImage& page, Value& amount, Value& tax, const std::vector<ValueGlyphs>& ids) {
+    const auto offered = [](const Value& v) { return v.found && v.reading.doubtful && v.offeredFromCells && v.apart; };
+    if (!offered(amount) || !offered(tax)) return;
+    Value a = amount, t = tax;
+    ConfirmOfferedSum(page, a, ids);
+    ConfirmOfferedSum(page, t, ids);
+    if (a.reading.doubtful || t.reading.doubtful || !TaxFitsAmount(a.reading.value, t.reading.value)) return;
+    amount = std::move(a);
+    tax = std::move(t);
 }
 
 // A taxpayer number's cells with a character noise broke in two joined, or a speck between two
@@ -1752,8 +1791,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         for (auto [value, partner] : {std::pair{&amountValue, &taxValue}, std::pair{&taxValue, &amountValue}}) {
             const ValueGlyphs partnerGlyphs = glyphsOf(*partner);
             if (partnerGlyphs.cells.empty() || value->reading.doubtful == false) continue;
-            ConfirmOfferedSum(valueText.Page(), *value, {partnerGlyphs, glyphsOf(buyerValue), glyphsOf(sellerValue)});
+            ConfirmOfferedSum(valueText.Page(), *value, {partnerGlyphs, glyphsOf(buyerValue), glyphsOf(sellerValue)}, &partner->reading,
+                              value == &amountValue);
         }
+        ConfirmOfferedSumsTogether(valueText.Page(), amountValue, taxValue, {glyphsOf(buyerValue), glyphsOf(sellerValue)});
     }
     reading.amount = amountValue.reading;
     reading.tax = taxValue.reading;
