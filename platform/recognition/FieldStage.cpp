@@ -615,6 +615,25 @@ bool CutToColumn(Word& word, int columnLeft, int columnRight) {
     return cut && !word.symbols.empty();
 }
 
+// The digits of a sum whose cell an upright rule runs along or through, added to those its partner must
+// settle (`Value::partnerBound`): a side of the digit that lay wholly within the rule's columns went
+// with its erasing and leaves no ink ending on it (a 6 whose stem lay on the frame's rule read as a 5
+// on both copies), so nothing else tells that the digit lost a stroke.
+void LeftToPartnerWhereUprightRuleAlongSide(const std::vector<ErasedRule>& crossing, const std::vector<InkBlob>& cells, Value& v) {
+    if (cells.size() != v.word.symbols.size()) return;
+    const int margin = 2;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const std::string& c = v.word.symbols[k].text;
+        if (c.size() != 1 || !std::isdigit(static_cast<unsigned char>(c[0]))) continue;
+        const InkBlob& cell = cells[k];
+        const bool along = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
+            const bool upright = r.right - r.left < r.bottom - r.top;
+            return upright && r.left < cell.right + margin && r.right > cell.left - margin && r.top < cell.bottom && r.bottom > cell.top;
+        });
+        if (along && std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+    }
+}
+
 // A sum whose characters under the bar are digits a rule crossing it may have changed (the bar of a 7
 // erased with the rule along its top leaves a bare stroke, read as a 7 unsurely), each read as the same
 // digit again in its cell: those digits are left to its partner (`Value::partnerBound`), which settles
@@ -889,6 +908,7 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             v.why = "read \"" + ruled.value + "\" with the rule it was printed over";
         }
     }
+    if (nearly != nullptr && !v.reading.doubtful) LeftToPartnerWhereUprightRuleAlongSide(crossing, ink.cells, v);
     return v;
 }
 

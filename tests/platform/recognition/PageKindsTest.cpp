@@ -107,6 +107,9 @@ struct Finding {
 // Needles 38242: a cipher of 84 in a face whose 0 holds a dot, two 0s closed into 8s by the joined
 // needle dots, one leaning on the check, the other in doubt; both high halves of bytes, they cancel out
 // in the check, which was asked of the cell in doubt with the leaning cell as read only.
+// Placed 43420: the tax placed over the frame's upright rule, the stem of its last 6 lying wholly in the
+// rule's columns: erased with it, no ink ended on the rule, and the 6 read as a 5 on both copies, which
+// the amount fits within its cent.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -122,7 +125,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"clean", 32710, std::chrono::year{2026} / 12 / 15},
                                  {"print-shift", 32840, std::chrono::year{2026} / 12 / 15},
                                  {"photocopy", 32003, std::chrono::year{2026} / 12 / 15},
-                                 {"needles", 38242, std::chrono::year{2026} / 12 / 15}};
+                                 {"needles", 38242, std::chrono::year{2026} / 12 / 15},
+                                 {"placed", 43420, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
