@@ -615,10 +615,12 @@ bool CutToColumn(Word& word, int columnLeft, int columnRight) {
     return cut && !word.symbols.empty();
 }
 
-// The digits of a sum whose cell an upright rule runs along or through, added to those its partner must
-// settle (`Value::partnerBound`): a side of the digit that lay wholly within the rule's columns went
-// with its erasing and leaves no ink ending on it (a 6 whose stem lay on the frame's rule read as a 5
-// on both copies), so nothing else tells that the digit lost a stroke.
+// The digits of a sum whose cell begins where an upright rule runs (its left edge within the rule's
+// columns or just past them), added to those its partner must settle (`Value::partnerBound`): a left
+// side of the digit that lay wholly within the rule's columns went with its erasing and leaves no ink
+// ending on it (a 6 whose stem lay on the frame's rule read as a 5 on both copies, an 8 left a 3), so
+// nothing else tells that the digit lost a stroke. A cell whose right edge only touches a rule lost no
+// whole side: its arcs end there.
 void LeftToPartnerWhereUprightRuleAlongSide(const std::vector<ErasedRule>& crossing, const std::vector<InkBlob>& cells, Value& v) {
     if (cells.size() != v.word.symbols.size()) return;
     const int margin = 2;
@@ -628,7 +630,7 @@ void LeftToPartnerWhereUprightRuleAlongSide(const std::vector<ErasedRule>& cross
         const InkBlob& cell = cells[k];
         const bool along = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
             const bool upright = r.right - r.left < r.bottom - r.top;
-            return upright && r.left < cell.right + margin && r.right > cell.left - margin && r.top < cell.bottom && r.bottom > cell.top;
+            return upright && cell.left >= r.left - margin && cell.left <= r.right + margin && r.top < cell.bottom && r.bottom > cell.top;
         });
         if (along && std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
     }
