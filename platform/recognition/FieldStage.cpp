@@ -622,6 +622,27 @@ bool CutToColumn(Word& word, int columnLeft, int columnRight) {
     return cut && !word.symbols.empty();
 }
 
+// The digits of a sum whose cell begins where an upright rule runs (its left edge within the rule's
+// columns or just past them), added to those its partner must settle (`Value::partnerBound`): a left
+// side of the digit that lay wholly within the rule's columns went with its erasing and leaves no ink
+// ending on it (a 6 whose stem lay on the frame's rule read as a 5 on both copies, an 8 left a 3), so
+// nothing else tells that the digit lost a stroke. A cell whose right edge only touches a rule lost no
+// whole side: its arcs end there.
+void LeftToPartnerWhereUprightRuleAlongSide(const std::vector<ErasedRule>& crossing, const std::vector<InkBlob>& cells, Value& v) {
+    if (cells.size() != v.word.symbols.size()) return;
+    const int margin = 2;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const std::string& c = v.word.symbols[k].text;
+        if (c.size() != 1 || !std::isdigit(static_cast<unsigned char>(c[0]))) continue;
+        const InkBlob& cell = cells[k];
+        const bool along = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
+            const bool upright = r.right - r.left < r.bottom - r.top;
+            return upright && cell.left >= r.left - margin && cell.left <= r.right + margin && r.top < cell.bottom && r.bottom > cell.top;
+        });
+        if (along && std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+    }
+}
+
 // A sum whose characters under the bar are digits a rule crossing it may have changed (the bar of a 7
 // erased with the rule along its top leaves a bare stroke, read as a 7 unsurely), each read as the same
 // digit again in its cell: those digits are left to its partner (`Value::partnerBound`), which settles
@@ -915,15 +936,36 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             v.why = "read \"" + ruled.value + "\" with the rule it was printed over";
         }
     }
+    if (nearly != nullptr && !v.reading.doubtful) LeftToPartnerWhereUprightRuleAlongSide(crossing, ink.cells, v);
     return v;
+}
+
+// Whether every digit a glyph of an offered sum could be taken for that no fellow prints (`absent`: a
+// place in `value` and the digit) is refuted by the partner (`partner`, sure by its own readings): the
+// value fits it, and the value with that digit in that place would not. A digit of the amount's cents
+// moves the tax by less than the cent the fit allows: there the partner refutes nothing.
+bool AbsentRivalsRefutedByPartner(const std::string& value, const std::vector<std::pair<std::size_t, char>>& absent,
+                                  const std::string& partner, bool isAmount) {
+    const auto fits = [&](const std::string& sum) { return isAmount ? TaxFitsAmount(sum, partner) : TaxFitsAmount(partner, sum); };
+    if (!fits(value)) return false;
+    for (const auto& [place, digit] : absent) {
+        if (place >= value.size()) return false;
+        std::string other = value;
+        other[place] = digit;
+        if (fits(other)) return false;
+    }
+    return true;
 }
 
 // A sum its line read otherwise than its cells (a point read as digits, a "¥" as a "2") is read a
 // third time, by its glyphs: printed in the face and size of the other sum and of the taxpayer numbers,
 // each of its digits must look markedly more like those glyphs read surely as that digit (`fellows`)
 // than like any other's, each cell read apart confidently, the "¥" first and the point a dot by its
-// shape. Then it stands on its cells and its glyphs, and its partner must still fit it.
-void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const std::vector<ValueGlyphs>& fellows) {
+// shape. Then it stands on its cells and its glyphs, and its partner must still fit it. A digit one of
+// its glyphs could be taken for that no fellow prints cannot be voted down: its partner (`partner`, sure
+// by its own readings; `isAmount` tells which of the two this sum is) must refute it instead.
+void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const std::vector<ValueGlyphs>& fellows,
+                       const FieldReading* partner = nullptr, bool isAmount = false) {
     if (!v.found || !v.reading.doubtful || !v.offeredFromCells || !v.apart) return;
     const std::vector<InkBlob>& cells = v.apart->cells;
     const CellsReading& apart = v.apart->reading;
@@ -932,6 +974,7 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
         apart.crowded.size() != n || apart.characters[0] != "¥" || apart.characters[n - 3] != "." || !PointShaped(cells, n - 3))
         return;
     std::vector<GlyphBox> boxes;
+    std::vector<std::size_t> places;  // each box's place in the value
     std::string value;
     for (std::size_t k = 1; k < n; ++k) {
         const std::string& c = apart.characters[k];
@@ -943,6 +986,7 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
         // measured against (never against itself).
         const bool agreed = std::find(v.agreedCells.begin(), v.agreedCells.end(), k) != v.agreedCells.end();
         boxes.push_back(GlyphBox{c[0], agreed, cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
+        places.push_back(value.size() - 1);
     }
     if (value != v.reading.value) return;
     const std::size_t own = boxes.size();
@@ -962,11 +1006,13 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
     // taken for must be there to choose from.
     // The cells both readings agree on stand already as any sure sum's do: their glyphs need only not
     // be voted another digit.
+    std::vector<std::pair<std::size_t, char>> absent;
     for (std::size_t k = 0; k < own; ++k) {
         if (boxes[k].sure) continue;
         for (const char* d = kDigitTakenFor[boxes[k].symbol - '0']; *d != '\0'; ++d)
-            if (digits.find(*d) == std::string::npos) return;
+            if (digits.find(*d) == std::string::npos) absent.emplace_back(places[k], *d);
     }
+    if (!absent.empty() && (partner == nullptr || !AbsentRivalsRefutedByPartner(value, absent, partner->value, isAmount))) return;
     const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
     for (std::size_t k = 0; k < own; ++k)
         if (votes[k].symbol != boxes[k].symbol && (!boxes[k].sure || votes[k].symbol != 0)) return;
@@ -1037,6 +1083,21 @@ void OfferedSumSettledByPartner(Value& v, const Value& partner, bool isAmount, c
     v.reading.confidence = apart.lowest;
     v.reading.doubtful = false;
     v.why.clear();
+}
+
+// The amount and the tax both offered from their cells (see ConfirmOfferedSum): neither is sure by its
+// own readings, so neither witnesses for the other's glyphs. Each is read by its glyphs beside the
+// taxpayer numbers' read surely (`ids`) alone, every digit a glyph of it could be taken for printed
+// there, and the two stand only together, each so confirmed and fitting the other.
+void ConfirmOfferedSumsTogether(const platform::image::GreyImage& page, Value& amount, Value& tax, const std::vector<ValueGlyphs>& ids) {
+    const auto offered = [](const Value& v) { return v.found && v.reading.doubtful && v.offeredFromCells && v.apart; };
+    if (!offered(amount) || !offered(tax)) return;
+    Value a = amount, t = tax;
+    ConfirmOfferedSum(page, a, ids);
+    ConfirmOfferedSum(page, t, ids);
+    if (a.reading.doubtful || t.reading.doubtful || !TaxFitsAmount(a.reading.value, t.reading.value)) return;
+    amount = std::move(a);
+    tax = std::move(t);
 }
 
 // A taxpayer number's cells with a character noise broke in two joined, or a speck between two
@@ -1841,10 +1902,12 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         for (auto [value, partner] : {std::pair{&amountValue, &taxValue}, std::pair{&taxValue, &amountValue}}) {
             const ValueGlyphs partnerGlyphs = glyphsOf(*partner);
             if (partnerGlyphs.cells.empty() || value->reading.doubtful == false) continue;
-            ConfirmOfferedSum(valueText.Page(), *value, {partnerGlyphs, glyphsOf(buyerValue), glyphsOf(sellerValue)});
+            ConfirmOfferedSum(valueText.Page(), *value, {partnerGlyphs, glyphsOf(buyerValue), glyphsOf(sellerValue)}, &partner->reading,
+                              value == &amountValue);
         }
         OfferedSumSettledByPartner(amountValue, taxValue, true, erased);
         OfferedSumSettledByPartner(taxValue, amountValue, false, erased);
+        ConfirmOfferedSumsTogether(valueText.Page(), amountValue, taxValue, {glyphsOf(buyerValue), glyphsOf(sellerValue)});
     }
     reading.amount = amountValue.reading;
     reading.tax = taxValue.reading;

@@ -113,6 +113,9 @@ struct Finding {
 // Dpi-200 44284: a cipher of 112 (no check) whose one slash was read as a 7 in its line and alone,
 // as a slash side by side; its glyph, like no other symbol's as a slash, was taken as like no other's
 // as a 7, though the block's 7s were sure and unlike it.
+// Placed 43420: the tax placed over the frame's upright rule, the stem of its last 6 lying wholly in the
+// rule's columns: erased with it, no ink ended on the rule, and the 6 read as a 5 on both copies, which
+// the amount fits within its cent.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -130,7 +133,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"photocopy", 32003, std::chrono::year{2026} / 12 / 15},
                                  {"needles", 38242, std::chrono::year{2026} / 12 / 15},
                                  {"salt-pepper", 42049, std::chrono::year{2026} / 12 / 15},
-                                 {"dpi-200", 44284, std::chrono::year{2026} / 12 / 15}};
+                                 {"dpi-200", 44284, std::chrono::year{2026} / 12 / 15},
+                                 {"placed", 43420, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;

@@ -123,6 +123,14 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // confidently as the "¥" and digits, a point's place empty between them, and the amount fits.
         {"print-shift", 20194, "the tax's point erased with an upright rule"},
         {"placed", 20074, "the tax's point erased with an upright rule"},
+        // The tax's line read its signs amiss ("221079112" for "¥210797.72", "¥877" for "¥817.71"), and a
+        // digit of it could be taken for one the fellows print nowhere (a 1 for a 4, an 8 for a 0): its
+        // glyph cannot be voted down, but the amount fits the tax and not the tax with that digit.
+        {"clean", 36013, "a line read amiss, a digit's look-alike refuted by the amount"},
+        {"dpi-200", 36018, "a line read amiss, a digit's look-alike refuted by the amount"},
+        // Both lines read their signs amiss ("22251" for "¥22.51", "298" for "¥2.93"): each sum's cells
+        // voted by their glyphs beside the taxpayer numbers' alone, and the two fit each other.
+        {"clean", 36050, "both lines read amiss, both sums confirmed by their glyphs"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
