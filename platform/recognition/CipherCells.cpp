@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <bit>
+#include <functional>
 #include <map>
 #include <numeric>
 
@@ -865,13 +866,21 @@ private:
     std::vector<std::uint64_t> inkRows_, bandRows_, captionRows_;
 };
 
+// Whether tesseract's reading `s` is `symbol`, surely enough to agree with another method's.
+bool ReadsSurely(const Symbol& s, char symbol) { return s.text.size() == 1 && s.text[0] == symbol && s.confidence >= kConfidentApart; }
+
 // The cells a rule ran through that their glyphs alone confirm as the symbol shown made sure, and
 // taken off the cells that lean on the check. The block's sure glyphs: cells no rule ran through,
 // read surely, leaning on nothing, their glyph markedly like their own symbol's (or, the one glyph of
 // its symbol, like no other symbol's: else a symbol printed once leaves every cell in doubt).
+// A cell over the caption whose glyph names another symbol than the one shown (tesseract read the
+// caption's strokes with the character's) is read once more by tesseract with the caption's ink taken
+// out (`readClear`): where that reading names the glyph's symbol surely, the two readings by
+// different methods agree on the ink the caption left, and the cell is sure.
 void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& crossed, const std::vector<GlyphVote>& votes,
                        const std::vector<std::uint8_t>& ink, const std::vector<std::uint8_t>& touched, const GreyImage& sub,
-                       const std::vector<bool>& mayTake, std::vector<std::pair<std::size_t, char>>& leaning,
+                       const std::vector<bool>& mayTake, const std::vector<bool>& onCaption,
+                       const std::function<Symbol(std::size_t)>& readClear, std::vector<std::pair<std::size_t, char>>& leaning,
                        std::vector<std::size_t>& taken) {
     std::vector<bool> model(cells.size(), false), rival(cells.size(), false), leans(cells.size(), false);
     for (const auto& [k, like] : leaning) leans[k] = true;
@@ -887,6 +896,9 @@ void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& 
         const char glyph = apart.Confirmed(cells[k]);
         if (glyph != 0 && glyph == cells[k].symbol) {
             confirmed[k] = true, cells[k].confidence = std::max(cells[k].confidence, kConfidentCipherCell);
+        } else if (glyph != 0 && onCaption[k] && ReadsSurely(readClear(k), glyph)) {
+            cells[k].symbol = glyph;
+            confirmed[k] = true, cells[k].confidence = kConfidentCipherCell;
         } else if (glyph != 0 && mayTake[k]) {
             // Its glyph so read, where tesseract read the caption's strokes with it or missed those the
             // rule took: shown, in doubt.
@@ -1038,6 +1050,20 @@ std::pair<int, int> WithoutThinEnds(std::pair<int, int> band, const std::vector<
     return band;
 }
 
+// The area (`sub`, `touched` over it) with the caption's ink made paper, and a pixel about each of its
+// strokes: their grey edges, lighter than the threshold, would still read as faint strokes.
+GreyImage WithoutCaption(const GreyImage& sub, const std::vector<std::uint8_t>& touched) {
+    GreyImage clear = sub;
+    for (int y = 0; y < sub.height; ++y)
+        for (int x = 0; x < sub.width; ++x) {
+            if ((touched[static_cast<std::size_t>(y) * sub.width + x] & kOnCaption) == 0) continue;
+            for (int v = std::max(0, y - 1); v <= std::min(sub.height - 1, y + 1); ++v)
+                for (int u = std::max(0, x - 1); u <= std::min(sub.width - 1, x + 1); ++u)
+                    clear.pixels[static_cast<std::size_t>(v) * sub.width + u] = 255;
+        }
+    return clear;
+}
+
 // Whether the caption's ink lies in the cell (its margin left out), cell and `touched` over the area.
 bool CaptionInCell(const CipherCell& cell, const std::vector<std::uint8_t>& touched, int width, int height) {
     for (int y = std::max(0, cell.y + 2); y < std::min(height, cell.y + cell.height - 2); ++y)
@@ -1080,6 +1106,42 @@ bool HiddenByRule(double centre, double pitch, int top, int bottom, const std::v
         if (rowOnRule && 4 * (y - y0) >= h && 4 * (y - y0) <= 3 * h) middleOnRule = true;
     }
     return middleOnRule && outside <= kStrayInk;
+}
+
+// Whether every column from x0 to x1 holds the band of an upright rule (not the caption's) at least
+// `longest` rows long (`touched` over the area, `width` wide): ink no wider than the band there is
+// the rule's own, going on where it was too short to be found as one (the frame's right rule below
+// the area's lower rule, as far as the area reaches), and no character of the block.
+bool InUprightRule(int x0, int x1, const std::vector<std::uint8_t>& touched, int width, int longest) {
+    const int height = static_cast<int>(touched.size()) / std::max(1, width);
+    if (x0 < 0 || x1 >= width || x1 < x0) return false;
+    for (int x = x0; x <= x1; ++x) {
+        int rows = 0;
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t t = touched[static_cast<std::size_t>(y) * width + x];
+            rows += (t & kOnRule) != 0 && (t & kOnCaption) == 0;
+        }
+        if (rows < longest) return false;
+    }
+    return true;
+}
+
+// Whether ink of the run from x0 to x1, rows `top` to `bottom`, lies against the band of a rule across
+// that ink touched (`touched` and `ink` over the area, `width` wide): the rest of a character the rule
+// took most of, above or below its band.
+bool AgainstRuleAcross(int x0, int x1, int top, int bottom, const std::vector<std::uint8_t>& ink,
+                       const std::vector<std::uint8_t>& touched, int width) {
+    const int height = static_cast<int>(touched.size()) / std::max(1, width);
+    for (int y = std::max(0, top); y <= std::min(height - 1, bottom); ++y)
+        for (int x = std::max(0, x0); x <= std::min(width - 1, x1); ++x) {
+            if (ink[static_cast<std::size_t>(y) * width + x] != 0) continue;
+            for (const int v : {y - 1, y + 1}) {
+                if (v < 0 || v >= height) continue;
+                const std::uint8_t t = touched[static_cast<std::size_t>(v) * width + x];
+                if ((t & kAcross) != 0 && (t & kOnCaption) == 0) return true;
+            }
+        }
+    return false;
 }
 
 // Whether the band of an upright rule (not the caption's) runs down the whole row, from `top` to
@@ -1158,8 +1220,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         int top = 0, bottom = 0;
         // The inner ends of ink the area's edges cut, left and right (-1 where none).
         int cutLeft = -1, cutRight = -1;
-        // The runs of ink across (first and last column) taken for specks below.
-        std::vector<std::pair<int, int>> specks;
+        // The runs of ink across (first and last column) taken for flecks below.
+        std::vector<std::pair<int, int>> flecks;
         // The runs of ink across that the area's caption is part of: where its characters' ink lies in
         // them is not known.
         std::vector<std::pair<int, int>> overCaption;
@@ -1169,6 +1231,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         for (int x = 0; x < sub.width; ++x)
             if ((touched[static_cast<std::size_t>(y) * sub.width + x] & kOnCaption) != 0) captionColumn[static_cast<std::size_t>(x)] = true;
     std::vector<Row> rows;
+    const int ruleRun = std::max(40, static_cast<int>(text.Length(kRuleRun)));
     std::vector<std::vector<std::pair<int, int>>> runInk;  // each row's runs of ink across: their ink and width
     std::vector<double> steps;
     for (const auto& [top, bottom] : bands) {
@@ -1180,11 +1243,17 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         for (const auto& [x0, x1] : Runs(columnInk, 1, 1)) {
             int total = 0;
             for (int x = x0; x <= x1; ++x) total += columnInk[static_cast<std::size_t>(x)];
-            if (total < 10 * scale) continue;
+            if (total < 10 * scale) {
+                // Too little ink for a character, unless a rule across took the rest of it.
+                if (x0 > 0 && x1 < sub.width - 1 && AgainstRuleAcross(x0, x1, top, bottom, ink, touched, sub.width))
+                    row.flecks.emplace_back(x0, x1);
+                continue;
+            }
             if (OverCaption(x0, x1, top, bottom, captionColumn, touched, sub.width)) {
                 row.overCaption.emplace_back(x0, x1);
                 continue;
             }
+            if (InUprightRule(x0, x1, touched, sub.width, ruleRun)) continue;
             // Ink the area's edge cuts is no whole character of the block (the caption left of it);
             // where it lies is kept, as the block may reach that far.
             if (x0 == 0) row.cutLeft = x1;
@@ -1199,6 +1268,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     // the least of them (a dash holds a seventh or more of a middle character's ink, and is about as
     // wide as a digit): it is no character of the block.
     int middleWidth = 0;
+    const std::vector<std::uint8_t>& areaInk = ink;
     {
         std::vector<int> inks, widths;
         for (const auto& runs : runInk)
@@ -1209,13 +1279,32 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         const int ink = inks[inks.size() / 2], width = widths[widths.size() / 2];
         middleWidth = width;
         for (std::size_t r = 0; r < rows.size(); ++r) {
+            // A character a rule across took the middle of may stand in two pieces apart, one on either
+            // side of the band (a slash's upper half right of its lower): two runs a narrow gap apart,
+            // both against the band, that together are no wider than a character are one.
+            for (std::size_t i = 0; i + 1 < rows[r].centres.size();) {
+                const auto [inkA, acrossA] = runInk[r][i];
+                const auto [inkB, acrossB] = runInk[r][i + 1];
+                const int a0 = static_cast<int>(rows[r].centres[i] - (acrossA - 1) / 2.0), a1 = a0 + acrossA - 1;
+                const int b0 = static_cast<int>(rows[r].centres[i + 1] - (acrossB - 1) / 2.0), b1 = b0 + acrossB - 1;
+                if (3 * (b0 - a1 - 1) > width || 4 * (b1 - a0 + 1) > 5 * width ||
+                    !AgainstRuleAcross(a0, a1, rows[r].top, rows[r].bottom, areaInk, touched, sub.width) ||
+                    !AgainstRuleAcross(b0, b1, rows[r].top, rows[r].bottom, areaInk, touched, sub.width)) {
+                    ++i;
+                    continue;
+                }
+                rows[r].centres[i] = (a0 + b1) / 2.0;
+                runInk[r][i] = {inkA + inkB, b1 - a0 + 1};
+                rows[r].centres.erase(rows[r].centres.begin() + static_cast<long>(i) + 1);
+                runInk[r].erase(runInk[r].begin() + static_cast<long>(i) + 1);
+            }
             std::vector<double> kept;
             for (std::size_t i = 0; i < rows[r].centres.size(); ++i) {
                 const auto [total, across] = runInk[r][i];
                 if (kSpeckShare * total >= ink || 2 * across >= width)
                     kept.push_back(rows[r].centres[i]);
                 else
-                    rows[r].specks.emplace_back(static_cast<int>(rows[r].centres[i] - (across - 1) / 2.0), static_cast<int>(rows[r].centres[i] + (across - 1) / 2.0));
+                    rows[r].flecks.emplace_back(static_cast<int>(rows[r].centres[i] - (across - 1) / 2.0), static_cast<int>(rows[r].centres[i] + (across - 1) / 2.0));
             }
             rows[r].centres = std::move(kept);
             for (std::size_t i = 1; i < rows[r].centres.size(); ++i) steps.push_back(rows[r].centres[i] - rows[r].centres[i - 1]);
@@ -1285,17 +1374,19 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     // taken that stands on an empty column, a third of a middle character wide or more, its ink a
     // flat bar about the row's middle, is that column's character (and is read as any other).
     // So is a run beside an upright rule's band on an empty column, whatever its size or shape: the
-    // rest of a character the rule took most of (a dash printed on the rule). Which symbol it is, only
-    // the readings of a cell a rule ran through tell.
+    // rest of a character the rule took most of (a dash printed on the rule); and so is a run against
+    // the band of a rule across the row (the arms of an asterisk whose middle the rule took). Which
+    // symbol it is, only the readings of a cell a rule ran through tell.
     for (Row& row : rows)
-        for (const auto& [x0, x1] : row.specks) {
+        for (const auto& [x0, x1] : row.flecks) {
             const double c = (x0 + x1) / 2.0;
             const double k = std::round((c - left) / pitch);
             if (k < 0 || k >= rowLength || std::abs(c - left - k * pitch) >= 0.3 * pitch) continue;
             const bool taken = std::any_of(row.centres.begin(), row.centres.end(),
                                            [&](double d) { return std::abs(d - left - k * pitch) < 0.5 * pitch; });
             if (taken) continue;
-            if (BesideUprightRule(x0, x1, row.top, row.bottom, touched, sub.width)) {
+            if (BesideUprightRule(x0, x1, row.top, row.bottom, touched, sub.width) ||
+                AgainstRuleAcross(x0, x1, row.top, row.bottom, ink, touched, sub.width)) {
                 row.centres.insert(std::upper_bound(row.centres.begin(), row.centres.end(), c), c);
                 continue;
             }
@@ -1596,7 +1687,16 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             if (crossed[k] && (inDoubt || leans[k])) worth = true;
             if (!crossed[k] && (inDoubt || (leans[k] && !checkable))) hopeless = true;
         }
-        if (worth && !hopeless) SettleAcrossRules(reading.cells, crossed, again, ink, touched, sub, mayTake, leaning, takenByGlyph);
+        if (worth && !hopeless) {
+            // The area with the caption's ink made paper (a pixel about each stroke as well: its grey
+            // edge), made only when a cell over the caption asks for it.
+            GreyImage clear;
+            const auto readClear = [&](std::size_t k) {
+                if (clear.pixels.empty()) clear = WithoutCaption(sub, touched);
+                return ReadCell(api, PageText(clear, text.Form(), text.Monitor()), reading.cells[k]);
+            };
+            SettleAcrossRules(reading.cells, crossed, again, ink, touched, sub, mayTake, onCaption, readClear, leaning, takenByGlyph);
+        }
         leansOnCheck = !leaning.empty();
     }
     for (const CipherCell& c : reading.cells) reading.cipher.value += c.symbol;

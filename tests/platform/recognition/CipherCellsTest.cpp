@@ -222,6 +222,38 @@ TEST_F(CipherAreas, ACharacterAnUprightRuleTookMostOfStillHoldsItsColumn) {
     ExpectCipher(page, true, false, "print-shift");
 }
 
+TEST_F(CipherAreas, RulesAndTheCaptionAboutABlockPrintedOffItsBoxLeaveEveryCellToItsColumn) {
+    struct Seeded {
+        unsigned seed;
+        const char* what;
+        bool sure;
+    };
+    const Seeded pages[] = {
+        // The frame's right rule goes on below the area's lower rule as far as the area reaches, too
+        // short there to be taken for a rule: its stub stood one pitch past the block's last column,
+        // as a character of a longer row, and left every cell of a right reading doubtful.
+        {20070, "the frame's rule below the lower rule, past a 27-character row", true},
+        {20027, "the frame's rule below the lower rule, past a 28-character row", true},
+        // Two cells over the caption that tesseract read with the caption's strokes, each near the
+        // block's sure glyphs of one other symbol only: read again with the caption's ink taken out,
+        // tesseract reads each surely as its glyph's symbol.
+        {20041, "two cells over the caption read with its strokes", true},
+        {20375, "two cells over the caption, one of them read with its strokes", true},
+        // A rule across the row through the middle of its asterisks left of each only arms too small
+        // for a character (their columns stood empty); it split slashes into halves apart on either side
+        // of its band (two characters in one column). Either left the rows unsettled and the cells
+        // shown as tesseract read them, wrong; each column now holds its character, shown as printed.
+        {36027, "asterisks whose middles a rule across took", false},
+        {20064, "slashes a rule across split in two", false},
+    };
+    for (const Seeded& p : pages) {
+        SCOPED_TRACE("print-shift " + std::to_string(p.seed) + ": " + p.what);
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", p.seed, invoicepages::KindOptions{});
+        ASSERT_FALSE(page.antiCounterfeit);
+        ExpectCipher(page, p.sure, true, "print-shift");
+    }
+}
+
 TEST_F(CipherAreas, CellsARuleRanThroughShowTheirGlyphsSymbolWhereASymbolsSureGlyphsAreLikeNoneMarkedly) {
     // Print-shift 20216: the last cell of the last row lies on the rule below and against the frame's
     // rule on the right, a 9 that tesseract read unsurely as an 8; the block's uncrossed zeros, read
