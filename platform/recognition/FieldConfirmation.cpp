@@ -774,11 +774,19 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
         if (printSettles && contradicted && !checked && alikeInValue[k] != Fellows::kUnlike &&
             (printOf(k, first[k]) || ShapeTellsFrom(page, cells, k, first[k], other)) && !looksLike(k, other))
             continue;
-        if ((contradicted && !checked) || (checked && readOtherwise && looksLike(k, other))) {
+        // With a check character that holds, a cell read apart as its look-alike (an F as an E) whose
+        // glyph looks like one so read is still the one cell the check may settle where its own shape
+        // shows the symbol read first and not the other (an F's bare stem at its foot): the shape
+        // refutes the reading apart, and the check catches the first reading if it was wrong.
+        // Its likeness to its own symbol's prints settles nothing then: it stays open for the check.
+        const bool likeOther = checked && readOtherwise && looksLike(k, other);
+        const bool shapeRefutesOther = likeOther && printSettles && ShapeTellsFrom(page, cells, k, first[k], other);
+        if ((contradicted && !checked) || (likeOther && !shapeRefutesOther)) {
             why = "read \"" + first[k] + "\" and apart surely \"" + other + "\"";
             return false;
         }
-        if (alikeInValue[k] == Fellows::kUnlike || !looksLike(k, first[k]) || (leftOpen && k == leftToCheck)) ++unsettled, open.push_back(k);
+        if (shapeRefutesOther || alikeInValue[k] == Fellows::kUnlike || !looksLike(k, first[k]) || (leftOpen && k == leftToCheck))
+            ++unsettled, open.push_back(k);
     }
     // Prints of one symbol unlike each other, each read so by both readings alike, are left open
     // together: one of them was misread, or noise changed one print more than the other. Where all

@@ -520,4 +520,27 @@ TEST(GlyphShapeScanned, AQsRingAboveTheLineShowsItsCurvedSide) {
     }
 }
 
+// Of an id whose check character holds, a cell read apart as its look-alike, its glyph like one so
+// read, is left to the check where its own shape shows the first reading's symbol (an F's bare foot
+// read apart as an E); where its shape shows the symbol read apart, the id stays doubtful.
+TEST(GlyphShapeSmall, ALookAlikeReadOtherwiseApartIsLeftToTheCheckByItsShape) {
+    for (int face : {0, 2}) {
+        const PrintedGlyphs g = PrintGlyphs(face, 28, "FEE");
+        ASSERT_EQ(g.cells.size(), 3u);
+        struct Case {
+            std::size_t cell;  // the glyph read first as "F", apart as "E"
+            bool settled;
+        };
+        for (const Case c : {Case{0, true}, Case{1, false}}) {
+            const std::vector<rec::InkBlob> value = {g.cells[c.cell], g.cells[2]};
+            rec::CellsReading apart;
+            apart.characters = {"E", "E"}, apart.confidence = {95, 95}, apart.crowded = {false, false};
+            std::string why;
+            EXPECT_EQ(rec::ReadingsAgree(g.page, value, {"F", "E"}, apart, true, why, {}, static_cast<std::size_t>(-1), nullptr, true), c.settled)
+                << "face " << face << " cell " << c.cell << ": " << why;
+            EXPECT_FALSE(rec::ReadingsAgree(g.page, value, {"F", "E"}, apart, true, why)) << "face " << face << " cell " << c.cell;
+        }
+    }
+}
+
 }  // namespace
