@@ -1280,9 +1280,6 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     // wrong join; a speck between two characters is no cell of any number.
     if (!ink.foreign && checked(v.reading.value)) ink.cells = IdCellsMended(ink.cells, v.word.symbols);
     else if (!ink.foreign) ink.cells = SpeckLeftOut(ink.cells, v.word.symbols);
-    // A thin face a threshold broke into pieces is joined by the line's symbols.
-    if (!ink.foreign && ink.cells.size() > v.word.symbols.size())
-        if (std::vector<InkBlob> joined = PiecesJoinedBySymbols(ink.cells, v.word.symbols); !joined.empty()) ink.cells = std::move(joined);
     if (ink.foreign || ink.cells.size() != v.word.symbols.size() || v.word.text != v.reading.value) return;
     const bool smaller = !checked(v.reading.value);
     const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && v.apart->smaller == smaller && SameCells(v.apart->cells, ink.cells);
@@ -1471,10 +1468,6 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
     }
     // A dot of noise among the cells, or beside them in the wider look, is no character of it.
     if (!ink.foreign && (ink.cells.size() == 19 || ink.cells.size() == 21)) ink.cells = DotLeftOut(ink.cells);
-    // A thin face a threshold broke into pieces is joined by the line's symbols, where they are as many
-    // as a number has characters.
-    if (!ink.foreign && ink.cells.size() > v.word.symbols.size() && (v.word.symbols.size() == 18 || v.word.symbols.size() == 20))
-        if (std::vector<InkBlob> joined = PiecesJoinedBySymbols(ink.cells, v.word.symbols); !joined.empty()) ink.cells = std::move(joined);
     const CellsAlongRule alongRule = JoinedByRule(text, v.word, ink);
     if (!alongRule.cells.empty()) ink.cells = alongRule.cells, ink.foreign = false;
     if (ink.foreign || (ink.cells.size() != 18 && ink.cells.size() != 20)) return;

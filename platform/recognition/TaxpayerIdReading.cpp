@@ -99,37 +99,6 @@ std::vector<InkBlob> BrokenCharacterJoined(const std::vector<InkBlob>& cells, co
     return joined;
 }
 
-std::vector<InkBlob> PiecesJoinedBySymbols(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
-    const std::size_t n = line.size();
-    if (n < 3 || cells.size() <= n) return {};
-    // The characters' height from the line's symbols: the pieces' own may be any part of it.
-    std::vector<int> heights;
-    for (const Symbol& s : line) heights.push_back(s.bottom - s.top);
-    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(n / 2), heights.end());
-    const int height = heights[n / 2];
-    std::vector<InkBlob> joined(n);
-    std::vector<bool> inked(n, false);
-    for (const InkBlob& c : cells) {
-        const int middle = (c.left + c.right) / 2;
-        std::size_t j = 0;
-        while (j < n && !(middle >= line[j].left && middle < line[j].right)) ++j;
-        if (j == n) {
-            if (3 * c.Height() > height || 3 * c.Width() > height) return {};
-            continue;
-        }
-        if (!inked[j]) {
-            joined[j] = c, inked[j] = true;
-            continue;
-        }
-        InkBlob& whole = joined[j];
-        whole.left = std::min(whole.left, c.left), whole.right = std::max(whole.right, c.right);
-        whole.top = std::min(whole.top, c.top), whole.bottom = std::max(whole.bottom, c.bottom);
-        whole.pixels += c.pixels, whole.coreGrey = std::min(whole.coreGrey, c.coreGrey);
-    }
-    if (std::find(inked.begin(), inked.end(), false) != inked.end()) return {};
-    return joined;
-}
-
 void ReadUnsureCellsAgain(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells, const char* whitelist,
                           CellsReading& apart, std::size_t most) {
     const std::size_t n = cells.size();

@@ -42,14 +42,6 @@ std::vector<InkBlob> StraySpeckDropped(const std::vector<InkBlob>& cells, const 
 // as they are where there is no such blob or more than one.
 std::vector<InkBlob> DotLeftOut(const std::vector<InkBlob>& cells);
 
-// A number printed in a thin face that a threshold broke into pieces (a 7's bar apart from its stem, a
-// W's strokes apart) has more cells than the line read characters. The pieces joined by the line's
-// symbols: each cell joins the symbol whose box holds its middle, and a dot of noise in no symbol's box,
-// no taller and no wider than a third of the characters' height, is left out. Empty where a larger
-// blob stands in no symbol's box, a symbol is left without ink, or the cells are no more than the
-// symbols.
-std::vector<InkBlob> PiecesJoinedBySymbols(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line);
-
 // The cells the reading apart left unsure (none read there, more than one, or one under the bar) read
 // once more each alone on clean paper, at most `most` of them: a cell so read above the bar takes that
 // reading in `apart`. A value with more unsure cells stays as it is.

@@ -116,6 +116,9 @@ struct Finding {
 // Placed 43420: the tax placed over the frame's upright rule, the stem of its last 6 lying wholly in the
 // rule's columns: erased with it, no ink ended on the rule, and the 6 read as a 5 on both copies, which
 // the amount fits within its cent.
+// Seal 42033: an 18-character buyer number in a mono face whose slashed 0 between a K and a T the
+// line left out; joining the cells' pieces by the line's symbols put the 0 into a neighbour, and the
+// seventeen cells left, as many as the line read, passed as sure.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -134,7 +137,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"needles", 38242, std::chrono::year{2026} / 12 / 15},
                                  {"salt-pepper", 42049, std::chrono::year{2026} / 12 / 15},
                                  {"dpi-200", 44284, std::chrono::year{2026} / 12 / 15},
-                                 {"placed", 43420, std::chrono::year{2026} / 12 / 15}};
+                                 {"placed", 43420, std::chrono::year{2026} / 12 / 15},
+                                 {"seal", 42033, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -697,48 +696,5 @@ INSTANTIATE_TEST_SUITE_P(
         PlacedCase{"ASymbolOffEveryCell", "9Q1J", {{'9', 20, 40}, {'Q', 50, 70}, {'1', 80, 100}, {'J', 110, 130}, {'1', 140, 150}}, false, "...."},
         PlacedCase{"ThreeCellsLeftWithoutASymbol", "9Q1J", {{'9', 20, 40}}, false, "...."}),
     [](const ::testing::TestParamInfo<PlacedCase>& i) { return std::string(i.param.name); });
-
-// A number's cells (left and right edges, 28 pixels tall unless given) joined by its line's symbols
-// (each 20 pixels wide at a pitch of 30, 28 tall): `joined` the cells' edges after, "" for none.
-struct PiecesCase {
-    const char* name;
-    std::vector<std::array<int, 4>> cells;  // left, right, top, bottom
-    std::size_t symbols;
-    const char* joined;
-};
-
-void PrintTo(const PiecesCase& c, std::ostream* os) { *os << c.name; }
-
-class BrokenFace : public ::testing::TestWithParam<PiecesCase> {};
-
-TEST_P(BrokenFace, JoinsThePiecesOfEachSymbolAndLeavesOutOnlyDotsBetweenThem) {
-    const PiecesCase& c = GetParam();
-    std::vector<rec::InkBlob> cells;
-    for (const auto& [left, right, top, bottom] : c.cells) cells.push_back(rec::InkBlob{left, top, right, bottom, 10, 20});
-    std::vector<rec::Symbol> line;
-    for (std::size_t i = 0; i < c.symbols; ++i) {
-        rec::Symbol s;
-        s.text = "7", s.left = 20 + 30 * static_cast<int>(i), s.right = s.left + 20, s.top = 20, s.bottom = 48, s.confidence = 90;
-        line.push_back(s);
-    }
-    std::string joined;
-    for (const rec::InkBlob& b : rec::PiecesJoinedBySymbols(cells, line))
-        joined += (joined.empty() ? "" : " ") + std::to_string(b.left) + "-" + std::to_string(b.right) + ":" + std::to_string(b.top) + "-" +
-                  std::to_string(b.bottom);
-    EXPECT_EQ(joined, c.joined);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    TaxpayerIdReading, BrokenFace,
-    ::testing::Values(
-        // A 7's bar apart from its stem.
-        PiecesCase{"ABarApartFromItsStem", {{20, 40, 20, 48}, {50, 70, 20, 25}, {56, 64, 27, 48}, {80, 100, 20, 48}}, 3,
-                   "20-40:20-48 50-70:20-48 80-100:20-48"},
-        PiecesCase{"ADotBetweenTwoSymbols", {{20, 40, 20, 48}, {42, 46, 30, 33}, {50, 70, 20, 48}, {80, 100, 20, 48}}, 3,
-                   "20-40:20-48 50-70:20-48 80-100:20-48"},
-        PiecesCase{"ABlobOfACharactersSizeBetweenThem", {{20, 40, 20, 48}, {41, 49, 20, 48}, {50, 70, 20, 48}, {80, 100, 20, 48}}, 3, ""},
-        PiecesCase{"ASymbolWithoutInk", {{20, 40, 20, 48}, {22, 38, 30, 40}, {26, 34, 42, 46}, {80, 100, 20, 48}}, 3, ""},
-        PiecesCase{"NoMoreCellsThanSymbols", {{20, 40, 20, 48}, {50, 70, 20, 48}, {80, 100, 20, 48}}, 3, ""}),
-    [](const ::testing::TestParamInfo<PiecesCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
