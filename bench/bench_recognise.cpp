@@ -1,6 +1,6 @@
 // The recognition engine on one core (run it under `taskset -c N`): ordinary invoice pages read from
 // print, fields and printed cipher, clean and as scanners spoil them (noise, skew and print offset;
-// specks; a 1-bit scan that dropped the light form; a photocopy; a sheet fed upside down), and
+// flecks; a 1-bit scan that dropped the light form; a photocopy; a sheet fed upside down), and
 // anti-counterfeit pages, whose cipher is the area of their four Han Xin codes, clean and degraded.
 // Goals: at most 400 ms of processor time for a clean page of either kind, at most 1.5 s for a
 // degraded anti-counterfeit page. The times are the process's processor time (the codes of an
@@ -48,7 +48,7 @@ const std::vector<PageKind>& Kinds() {
     static const std::vector<PageKind> kinds{
         {"clean", false, {}, {}},
         {"degraded", false, degraded, {}},
-        {"specks 1%", false, [](invoicepages::Degradation& d) { d.specks = 0.01; }, {}},
+        {"flecks 1%", false, [](invoicepages::Degradation& d) { d.flecks = 0.01; }, {}},
         {"1-bit at 128, light form", false, [](invoicepages::Degradation& d) { d.formInk = 165; },
          [](GreyImage& p) { invoicepages::Threshold(p, 128); }},
         {"photocopy", false, [](invoicepages::Degradation& d) { d.formInk = 165; },

@@ -499,7 +499,7 @@ struct BandWindows {
 // is tried (but not where `before`, an earlier reading's windows, holds the same window: it would
 // fail again), and the mask of codes read is returned (the outer codes' corner points of this reading
 // moved to page pixels). `cancelled` is set when the reading is no longer wanted. The windows are
-// left in `cut` (before the speck filling).
+// left in `cut` (before the fleck filling).
 int ReadBandWindows(const std::vector<std::uint8_t>& band, const std::vector<std::uint8_t>& greyBand, int bandWidth,
                     int bandHeight, Point bandOrigin, const GrowArray* points, CipherAreaCodes* codes, int mask,
                     int mode, int scannerClass, int attempt, const SymbologyModule* module, AttemptCancel cancel,
@@ -539,7 +539,7 @@ int ReadBandWindows(const std::vector<std::uint8_t>& band, const std::vector<std
         std::uint8_t* image = binarised.pixels[k].data();
         int status = TryWindow(binarised, k, image, greyWindow, points, codes, module);
         if (status != kOk) {
-            DespeckleImage(image, binarised.widths[k], binarised.heights[k], binarised.strides[k]);
+            FillLightFlecks(image, binarised.widths[k], binarised.heights[k], binarised.strides[k]);
             status = TryWindow(binarised, k, image, greyWindow, points, codes, module);
         }
         if (status != kOk && firstAttempt)

@@ -1,4 +1,4 @@
-// Finder points of the cipher band, the four overlapping code windows round them, and speck filling.
+// Finder points of the cipher band, the four overlapping code windows round them, and fleck filling.
 #include "hanxin/CodeWindows.h"
 
 #include <algorithm>
@@ -81,7 +81,7 @@ int SplitCodeWindows(const std::uint8_t* image, int width, int height, int strid
     return kOk;
 }
 
-void DespeckleImage(std::uint8_t* image, int width, int height, int stride) {
+void FillLightFlecks(std::uint8_t* image, int width, int height, int stride) {
     if (image == nullptr || width < 3 || height < 3) return;
     stride = EffectiveStride(width, stride);
     constexpr int kDarkNeighboursToFill = 4;

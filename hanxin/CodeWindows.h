@@ -1,5 +1,5 @@
 // The four overlapping windows of the cipher area's row of codes, cut round the finder points found
-// in the binarised band, and the speck filling tried on a window that did not decode.
+// in the binarised band, and the fleck filling tried on a window that did not decode.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +33,8 @@ int SplitCodeWindows(const std::uint8_t* image, int width, int height, int strid
                      std::uint8_t* windows[kCodeWindows], int widths[kCodeWindows], int heights[kCodeWindows],
                      int strides[kCodeWindows], Point origins[kCodeWindows]);
 
-// Fills light specks in dark areas: an inner light pixel with at least 4 dark pixels among its eight
+// Fills light flecks in dark areas: an inner light pixel with at least 4 dark pixels among its eight
 // neighbours becomes dark (neighbours judged in the unchanged image). Border pixels stay.
-void DespeckleImage(std::uint8_t* image, int width, int height, int stride);
+void FillLightFlecks(std::uint8_t* image, int width, int height, int stride);
 
 }  // namespace hanxin

@@ -323,8 +323,8 @@ Symbol ReadAmongNeighbours(tesseract::TessBaseAPI& api, const PageText& text, co
 }
 
 // A run of ink across a row narrower than half the block's middle character and with less than a
-// kSpeckShare-th of its ink is a speck.
-constexpr int kSpeckShare = 5;
+// kFleckShare-th of its ink is a fleck.
+constexpr int kFleckShare = 5;
 // How far up and down of its box the cipher block may lie; marks of `touched` below.
 constexpr int kBlockPlay = 40;
 // kOnRule marks every pixel of a rule's band, touched or not; kOnCaption (with kOnRule) the ink of the
@@ -1264,7 +1264,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         rows.push_back(std::move(row));
         runInk.push_back(std::move(inkOf));
     }
-    // A speck of toner or dirt between the characters is narrow and holds a small part of the ink of
+    // A fleck of toner or dirt between the characters is narrow and holds a small part of the ink of
     // the least of them (a dash holds a seventh or more of a middle character's ink, and is about as
     // wide as a digit): it is no character of the block.
     int middleWidth = 0;
@@ -1301,7 +1301,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             std::vector<double> kept;
             for (std::size_t i = 0; i < rows[r].centres.size(); ++i) {
                 const auto [total, across] = runInk[r][i];
-                if (kSpeckShare * total >= ink || 2 * across >= width)
+                if (kFleckShare * total >= ink || 2 * across >= width)
                     kept.push_back(rows[r].centres[i]);
                 else
                     rows[r].flecks.emplace_back(static_cast<int>(rows[r].centres[i] - (across - 1) / 2.0), static_cast<int>(rows[r].centres[i] + (across - 1) / 2.0));
@@ -1369,8 +1369,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         }
     }
 
-    // The dash of a light face holds less than a kSpeckShare-th of a middle character's ink and is
-    // narrower than half of one: taken for a speck, it left its column of the grid empty. A run so
+    // The dash of a light face holds less than a kFleckShare-th of a middle character's ink and is
+    // narrower than half of one: taken for a fleck, it left its column of the grid empty. A run so
     // taken that stands on an empty column, a third of a middle character wide or more, its ink a
     // flat bar about the row's middle, is that column's character (and is read as any other).
     // So is a run beside an upright rule's band on an empty column, whatever its size or shape: the
@@ -1596,7 +1596,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             // Read twice alike by tesseract, in its line and apart, and its glyph like no other
             // symbol's markedly more (or a dash by its shape, or like no other symbol's at all). Where
             // the glyph looks more like another symbol, only the cipher's check can settle it. A plus
-            // must show its shape as well: a speck of toner on a dash's middle makes tesseract see one
+            // must show its shape as well: a fleck of toner on a dash's middle makes tesseract see one
             // both times, where the glyph, between a plus's and a dash's, tells neither.
             // A glyph like no other symbol's speaks for the symbol it was matched as: where the cells
             // read side by side took it surely for another (a lone slash read as a 7 in its line and
@@ -1748,8 +1748,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             reading.cells[k].symbol = alternative;
             // Sure only when this was the one doubtful cell and its glyph looked like the symbol
             // that now makes the check hold; otherwise the operator sees the mended cipher. Not on a
-            // photocopy: there a toner speck can make a cell read surely as another symbol (a 0 with
-            // a speck inside as a 6), and a mend that then makes the check hold is one wrong cell
+            // photocopy: there a toner fleck can make a cell read surely as another symbol (a 0 with
+            // a fleck inside as a 6), and a mend that then makes the check hold is one wrong cell
             // more, not the one wrong cell put right. Nor where cells lean on the check: one of them
             // misread with another cell misread alike makes a sum that the mend then completes (two
             // "<" a rule ran through read as dashes cancel out in it).

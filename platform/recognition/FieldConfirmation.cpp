@@ -987,7 +987,7 @@ bool FellowsTell(char symbol) { return symbol == 'Q' || symbol == '7' || symbol 
 bool LookAlike(const std::string& symbol) { return symbol.size() == 1 && std::strchr("B8DQ0G6J7TEF3U", symbol[0]) != nullptr; }
 
 // Whether every piece of ink in the lowest row of the cell's box reaches up into the upper half of
-// the box: a tail drawn from the glyph's body, not a speck or a stroke standing apart below it.
+// the box: a tail drawn from the glyph's body, not a fleck or a stroke standing apart below it.
 bool TailJoinedToBody(const platform::image::GreyImage& page, const InkBlob& cell, int threshold) {
     const Glyph g = GlyphOf(page, cell, threshold);
     if (g.width <= 0 || g.height < 4 || g.ink == 0) return false;
@@ -1016,7 +1016,7 @@ Verdict LookAlikeVerdict(const platform::image::GreyImage& page, const std::vect
     const bool below = ReachesBelowLine(cells, k);
     // A Q's tail, below the line, makes its box's foot the tail's, which may run out left as far as
     // the ring: the side of a Q whose whole box leaves it open is the side of its ring alone, above
-    // the line, where the tail is one piece of ink with the ring (a speck under a 0 is not).
+    // the line, where the tail is one piece of ink with the ring (a fleck under a 0 is not).
     if (symbol == 'Q' && below && shape.left == LeftSide::kUnsure && TailJoinedToBody(page, c, threshold)) {
         const int line = static_cast<int>(std::lround(LineFoot(cells, k)));
         const GlyphShapeEvidence ring = ShapeEvidence(page, GlyphBox{symbol, false, c.left, c.top, c.Width(), line - c.top}, threshold);
@@ -1104,7 +1104,7 @@ bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyp
                     std::abs(glyph.height - known[j].height) <= 1 && Unlikeness(glyph, known[j]) <= kOneGlyph;
         if (print) continue;
         // A 0 whose left side is not plainly curved may be a D; a Q without its tail below the line a
-        // 9 with a speck beside it, which may look like another Q by little more than a 0 does.
+        // 9 with a fleck beside it, which may look like another Q by little more than a 0 does.
         // A 0 drawn as its own mirror image is no D either, nor one that is its own half turn to the
         // pixel (a slashed 0 is, where a D's stem turned half round stands where its bowl was; no D of
         // any face and size measured, printed clean or on the scored pages, left less than 0.015 of its

@@ -41,7 +41,7 @@ constexpr char kNotFound[] = "not found in its window";
 constexpr char kRivalled[] = "another value of its shape in its window";
 // A photocopy's digit read again is put in question below this confidence, or with another digit
 // among the reader's choices at this confidence or above (a clean digit's choices stay near 0; a
-// speck's or a lost stroke's wrong digit had its right one there at 8 to 12).
+// fleck's or a lost stroke's wrong digit had its right one there at 8 to 12).
 constexpr int kPhotocopyDigitBar = 95, kPhotocopyRivalBar = 5;
 
 // The words read in each window, once per window and character set (the amount and the tax share
@@ -377,7 +377,7 @@ void LeftToPartnerWhereRuleAlongTops(const std::vector<ErasedRule>& crossing, Va
 }
 
 // A sum whose two readings leave digits unsettled, its "¥" and its point where both put them: where its
-// cells read apart, confidently and one to a cell, give other digits than its line (a speck or a gap
+// cells read apart, confidently and one to a cell, give other digits than its line (a fleck or a gap
 // in a stroke led the line astray, which the cells set apart on clean paper need not share), the
 // cells' digits; where the cells' reading is unsure or wrong with the line's sure, the line's. That
 // sum is offered, doubtful, for its glyphs to read it a third time beside the print's other values
@@ -1100,19 +1100,19 @@ void ConfirmOfferedSumsTogether(const platform::image::GreyImage& page, Value& a
     tax = std::move(t);
 }
 
-// A taxpayer number's cells with a character noise broke in two joined, or a speck between two
+// A taxpayer number's cells with a character noise broke in two joined, or a fleck between two
 // characters left out (see TaxpayerIdReading.h); as they are where neither or both fit.
 std::vector<InkBlob> IdCellsMended(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
-    std::vector<InkBlob> joined = BrokenCharacterJoined(cells, line), dropped = StraySpeckDropped(cells, line);
+    std::vector<InkBlob> joined = BrokenCharacterJoined(cells, line), dropped = StrayFleckDropped(cells, line);
     if (joined.empty() == dropped.empty()) return cells;
     return joined.empty() ? dropped : joined;
 }
 
-// A number's cells with a speck between two characters left out (see StraySpeckDropped): a blob that
+// A number's cells with a fleck between two characters left out (see StrayFleckDropped): a blob that
 // small is no character of any taxpayer number, with a check character or without; as they are where
 // there is none or more than one.
-std::vector<InkBlob> SpeckLeftOut(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
-    std::vector<InkBlob> dropped = StraySpeckDropped(cells, line);
+std::vector<InkBlob> FleckLeftOut(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
+    std::vector<InkBlob> dropped = StrayFleckDropped(cells, line);
     return dropped.empty() ? cells : dropped;
 }
 
@@ -1144,7 +1144,7 @@ struct QuestionedValue {
 
 // Whether the check character of a taxpayer number read surely may settle its `k`th character, which
 // the photocopy's third reading left in question and no other glyph of the page is read as (a letter
-// printed once): a speck that changed the character changed it in every reading alike, and broke the
+// printed once): a fleck that changed the character changed it in every reading alike, and broke the
 // check then, but for one change in 31. Only where the check settles nothing else: the number was not
 // chosen from its cells' readings to hold it (`fromCells`), nor confirmed with a cell left to the check
 // (`checkSettledOne`), nor mended, and its cells read apart gave
@@ -1201,7 +1201,7 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
         std::vector<InkBlob> own = ValueCells(text.Page(), text, w).cells;
         // A number whose check holds has its cells mended as when it was confirmed (ConfirmTaxpayerId).
         if (q.checkCovers && q.field->value.size() == 18 && TaxpayerIdHolds(q.field->value)) own = IdCellsMended(own, w.symbols);
-        else if (q.checkCovers) own = SpeckLeftOut(own, w.symbols);
+        else if (q.checkCovers) own = FleckLeftOut(own, w.symbols);
         // A taxpayer number read again into another count of characters is placed in its cells.
         const auto placedInCells = [&] {
             return q.checkCovers && q.field->value == w.text && own.size() == w.symbols.size() &&
@@ -1250,7 +1250,7 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
 
 // True when the zone holds ink the size of a character's stroke. A line of paper alone is not given
 // to tesseract: on a noisy scan its thresholding would part the noise itself into thousands of
-// specks and read them for seconds into nothing.
+// flecks and read them for seconds into nothing.
 bool HoldsText(const PageText& text, const Zone& zone) {
     const int stroke = std::max(8, static_cast<int>(text.Length(12)));
     for (const InkBlob& b : InkBlobs(text.Page(), zone, 0))
@@ -1277,9 +1277,9 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
     ValueInk ink = ValueCells(text.Page(), text, v.word);
     // A character broken in two by noise is one cell again where its check character can catch a
-    // wrong join; a speck between two characters is no cell of any number.
+    // wrong join; a fleck between two characters is no cell of any number.
     if (!ink.foreign && checked(v.reading.value)) ink.cells = IdCellsMended(ink.cells, v.word.symbols);
-    else if (!ink.foreign) ink.cells = SpeckLeftOut(ink.cells, v.word.symbols);
+    else if (!ink.foreign) ink.cells = FleckLeftOut(ink.cells, v.word.symbols);
     if (ink.foreign || ink.cells.size() != v.word.symbols.size() || v.word.text != v.reading.value) return;
     const bool smaller = !checked(v.reading.value);
     const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && v.apart->smaller == smaller && SameCells(v.apart->cells, ink.cells);
@@ -1328,7 +1328,7 @@ void NumberBesideDateLine(tesseract::TessBaseAPI& latin, const PageText& text, W
     if (again.found && again.why != kRivalled && !nearerDate(again.word)) v = std::move(again);
 }
 
-// The invoice number left doubtful only by a digit its line read under the bar (a speck or a thin
+// The invoice number left doubtful only by a digit its line read under the bar (a fleck or a thin
 // stroke lowers one digit's confidence on an otherwise plain line) is read apart: each such digit must
 // come out the same there and above the bar, or look to the pixel like a print of its digit read surely
 // (in the number itself or in the code, `fellows`), and the whole agree as any value's readings must.
@@ -1367,7 +1367,7 @@ void ConfirmNumberByCodePrints(tesseract::TessBaseAPI& latin, const PageText& te
     std::vector<InkBlob> cells = v.apart->cells;
     CellsReading again = v.apart->reading;
     // A dot of toner beside a digit, a cell of its own that read nothing, is left out.
-    const std::vector<InkBlob> withoutDot = StraySpeckDropped(cells, v.word.symbols);
+    const std::vector<InkBlob> withoutDot = StrayFleckDropped(cells, v.word.symbols);
     if (!withoutDot.empty() && again.characters.size() == cells.size() && again.confidence.size() == cells.size() &&
         again.crowded.size() == cells.size()) {
         std::size_t k = 0;
@@ -1872,7 +1872,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
             // may reach over the other column's sum and hide it from that sum's search). Each part goes
             // to its side as split, by its characters' middles: the tax's "¥" may reach left of the middle.
             auto [left, right] = SplitAt(w, middle);
-            // A speck run into a character may make it wider than any digit, reaching over the middle
+            // A fleck run into a character may make it wider than any digit, reaching over the middle
             // from its side: a part claims no more than its own column, lest it hide the sum beside it.
             left.right = std::min(left.right, middle), right.left = std::max(right.left, middle);
             for (auto [part, side] : {std::pair{&left, &amountSide}, std::pair{&right, &taxSide}})
@@ -1938,8 +1938,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                 !partnerWitnessNeeded && unread(taxValue, amountValue, taxSide, taxWindow, middle, 1 << 30), reading.amount, reading.tax);
     RuledSumWithoutPartnerDoubted(erased, amountValue, taxValue, reading.amount);
     RuledSumWithoutPartnerDoubted(erased, taxValue, amountValue, reading.tax);
-    // On a photocopy a toner speck clinging to a digit can make both readings take it for another (a
-    // "1" with a speck on its stem read as "4" twice), and so can a stroke erased with a rule (a 2
+    // On a photocopy a toner fleck clinging to a digit can make both readings take it for another (a
+    // "1" with a fleck on its stem read as "4" twice), and so can a stroke erased with a rule (a 2
     // without its foot read as "7"): there the code and the number, and the amount and the tax, are
     // read once more each on its own line, with the reader's second choices. A digit it gives below the
     // bar, or with another digit as a choice, must look like another read as it.
@@ -1988,7 +1988,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         if (!v.found) return p;
         p.cells = ValueCells(text.Page(), text, v.word).cells;
         for (const Symbol& c : v.word.symbols) p.symbols.push_back(c.text);
-        // A number confirmed on its cells with a speck between its characters left out is printed on those.
+        // A number confirmed on its cells with a fleck between its characters left out is printed on those.
         if (p.cells.size() != p.symbols.size() && v.apart && v.apart->cells.size() == p.symbols.size() && !v.reading.doubtful &&
             std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0)
             p.cells = v.apart->cells;
@@ -2034,10 +2034,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         DoubtGlyphsLikeAnotherSymbol(text.Page(), {{&amountPrint, &reading.amount}, {&taxPrint, &reading.tax},
                                                    {&buyerPrint, &reading.buyerId}, {&sellerPrint, &reading.sellerId}});
     }
-    // On a photocopy a speck can close a letter into another as well (a J's hook into a U): an id's
+    // On a photocopy a fleck can close a letter into another as well (a J's hook into a U): an id's
     // letters and digits are questioned as the digits above are. A digit printed once in the numbers
     // may look like one of the sums read surely, and of a number whose check character holds one
-    // character printed once there may stay in question: the check catches a speck's change to it.
+    // character printed once there may stay in question: the check catches a fleck's change to it.
     if (form.greyGround)
         CharactersQuestioned(latin, text, {{&buyerValue, &reading.buyerId, kTaxpayerIdCharacters, true}, {&sellerValue, &reading.sellerId, kTaxpayerIdCharacters, true}}, sums);
     std::vector<Word> taken;
@@ -2091,7 +2091,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         if (needles) reading.date.doubtful = true;
     }
     if (names) {
-        // A Han character's dots stand loose as a toner speck does: the names are read on the page
+        // A Han character's dots stand loose as a toner fleck does: the names are read on the page
         // with its dots.
         const PageText dotted(reading.page, form, models.monitor);
         const PageText& nameText = copied ? dotted : text;

@@ -376,12 +376,12 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
     const Zone band = text.Clipped(word.left - wordHeight, word.top - wordHeight / 2, word.right - word.left + 2 * wordHeight,
                                    wordHeight * 2, 0, 0);
     std::vector<InkBlob> blobs = InkBlobs(page, band, 0);
-    // Needle print leaves its characters as dots: many specks where a few strokes should be. Its
+    // Needle print leaves its characters as dots: many flecks where a few strokes should be. Its
     // dots are joined before the characters are taken; solid print is left alone (joining would
     // join its characters too).
-    int specks = 0, solid = 0;
-    for (const InkBlob& b : blobs) (std::max(b.Width(), b.Height()) < 0.2 * wordHeight ? specks : solid) += 1;
-    if (specks > 2 * std::max(solid, 4))
+    int flecks = 0, solid = 0;
+    for (const InkBlob& b : blobs) (std::max(b.Width(), b.Height()) < 0.2 * wordHeight ? flecks : solid) += 1;
+    if (flecks > 2 * std::max(solid, 4))
         blobs = InkBlobs(page, band, std::max(2, static_cast<int>(std::lround(text.Length(4)))));
     // The value's own blobs stand in the word's box; their usual height is the characters'.
     std::vector<double> heights, widths, greys;
@@ -389,9 +389,9 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
         const int middle = (b.left + b.right) / 2;
         return b.bottom > word.top && b.top < word.bottom && middle >= word.left && middle < word.right;
     };
-    auto speck = [&](const InkBlob& b) { return std::max(b.Width(), b.Height()) < 0.12 * wordHeight; };
+    auto fleck = [&](const InkBlob& b) { return std::max(b.Width(), b.Height()) < 0.12 * wordHeight; };
     for (const InkBlob& b : blobs)
-        if (!speck(b) && inWord(b) && b.Height() > 0.3 * wordHeight) heights.push_back(b.Height());
+        if (!fleck(b) && inWord(b) && b.Height() > 0.3 * wordHeight) heights.push_back(b.Height());
     out.characterHeight = Median(heights);
     const double h = out.characterHeight;
     if (h <= 0) {
@@ -400,7 +400,7 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
         return out;
     }
     for (const InkBlob& b : blobs)
-        if (!speck(b) && inWord(b) && b.Height() > 0.6 * h && b.Height() < 1.3 * h) widths.push_back(b.Width()), greys.push_back(b.coreGrey);
+        if (!fleck(b) && inWord(b) && b.Height() > 0.6 * h && b.Height() < 1.3 * h) widths.push_back(b.Width()), greys.push_back(b.coreGrey);
     const double width = std::max(1.0, Median(widths)), grey = Median(greys);
     auto isRule = [&](const InkBlob& b) {
         // The form's rules run past the value on both sides, and an upright one through the whole band;
@@ -414,7 +414,7 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
     std::vector<double> steps;
     const InkBlob* previous = nullptr;
     for (const InkBlob& b : blobs) {
-        if (speck(b) || !inWord(b) || b.Height() < 0.6 * h || b.Height() > 1.3 * h) continue;
+        if (fleck(b) || !inWord(b) || b.Height() < 0.6 * h || b.Height() > 1.3 * h) continue;
         if (b.Width() > 1.3 * width) {
             previous = nullptr;
             continue;
@@ -443,7 +443,7 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
     std::vector<const InkBlob*> own;
     std::deque<InkBlob> parted;  // touching characters taken apart
     for (const InkBlob& b : blobs) {
-        if (speck(b) || isRule(b)) continue;
+        if (fleck(b) || isRule(b)) continue;
         if (ruleBeyondLine(b)) continue;
         const bool core = inWord(b);
         const bool spanning = b.Width() > widest * width && b.Height() > 0.5 * h && b.Height() <= 1.45 * h;

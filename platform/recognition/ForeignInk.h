@@ -105,7 +105,7 @@ CellsAlongRule CellsAcrossRule(const platform::image::GreyImage& page, const Pag
 bool PointShaped(const std::vector<InkBlob>& cells, std::size_t k);
 
 // A value's cells (left to right) with the point found in the gap before cell `at`: ValueCells leaves
-// out specks, and a small face's point is one to it. The cells unchanged unless exactly one blob of
+// out flecks, and a small face's point is one to it. The cells unchanged unless exactly one blob of
 // the gap is point-shaped (see PointShaped).
 std::vector<InkBlob> WithPointBefore(const platform::image::GreyImage& page, const PageText& text, const std::vector<InkBlob>& cells,
                                      std::size_t at);

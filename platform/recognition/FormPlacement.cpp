@@ -389,7 +389,7 @@ FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
     const double factor = std::min(1.0, kPlacementScale / nominal);
     const PageCondition condition = Examine(page);
     GreyImage work = Scaled(page, factor);
-    if (condition.Speckled()) work = Despeckled(work);
+    if (condition.Flecked()) work = FlecksCleared(work);
     if (condition.GreyGround()) work = Levelled(work);
     const InkPage unturned = MakeInkPage(work, nominal * factor);
     form.skewDegrees = FindSkew(work, unturned.ink);
@@ -429,8 +429,8 @@ FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
     form.found = true;
 
     form.greyGround = condition.GreyGround();
-    form.looseDots = condition.Speckled();
-    if (condition.Speckled() || condition.GreyGround()) upright = Cleaned(page, condition, nominal);
+    form.looseDots = condition.Flecked();
+    if (condition.Flecked() || condition.GreyGround()) upright = Cleaned(page, condition, nominal);
     if (form.turnedHalf) upright = TurnedHalf(std::move(upright));
     if (form.skewDegrees != 0) upright = Turn(upright, form.skewDegrees);
     const PrintGrey print = MeasurePrint(upright, form);

@@ -1,4 +1,4 @@
-// Placing the invoice on a scanned page: the page cleaned (specks, grey ground), turned upright (skew,
+// Placing the invoice on a scanned page: the page cleaned (flecks, grey ground), turned upright (skew,
 // and a half turn for a sheet fed upside down), and the form found by its frame and long rules, broken
 // or faded as they may be, or, where the form has dropped out or is missing, by the printed text
 // itself (the cipher block's four rows or the four codes, the code and number line, the totals line).
@@ -25,7 +25,7 @@ struct FormPlacement {
     // printer's offset), as their text shows it; 0 when the text does not tell. A value of the sheet
     // at (x, y) is looked for at (x + printOffsetX, y + printOffsetY) placed as above.
     double printOffsetX = 0, printOffsetY = 0;
-    bool greyGround = false;  // a photocopy's grey ground was levelled: toner specks may cling to the print
+    bool greyGround = false;  // a photocopy's grey ground was levelled: toner flecks may cling to the print
     bool looseDots = false;   // the page was cleared of lone dots: one may still cling to the print
 };
 

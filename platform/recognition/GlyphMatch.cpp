@@ -97,7 +97,7 @@ std::vector<GlyphVote> MatchGlyphs(const GreyImage& page, const std::vector<Glyp
 namespace {
 
 // Each row's first ink from the left (-1: none): the first dark pixel with a dark neighbour, so that a
-// lone speck before it does not count.
+// lone fleck before it does not count.
 std::vector<double> FirstInk(const std::vector<std::uint8_t>& dark, int width, int height) {
     const auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < width && y < height && dark[static_cast<std::size_t>(y) * width + x]; };
     std::vector<double> first(static_cast<std::size_t>(height), -1.0);
@@ -139,7 +139,7 @@ EdgeLine FitEdge(const std::vector<double>& first, int from, int to) {
 // or so down to a twentieth of the height from the top and from the bottom (where a serif may only
 // reach further left), a curve leaves it there by a good part of the glyph's width, or already in the
 // middle (the waist of an 8). A row's first ink is the first dark pixel with a dark neighbour, so
-// that a lone speck before it does not count.
+// that a lone fleck before it does not count.
 constexpr int kStraightRows = 14;
 LeftSide LeftSideOf(const std::vector<std::uint8_t>& dark, int width, int height) {
     if (width < 6 || height < 12) return LeftSide::kUnsure;
@@ -315,7 +315,7 @@ double MirroredOf(const std::vector<std::uint8_t>& dark, int width, int height) 
 }
 
 // Whether a piece of ink stands alone inside the glyph's loop, about its middle and of a dot's size
-// at least (an eighth of the glyph wide, a twelfth high), as the dot of a dotted 0 does; a speck of
+// at least (an eighth of the glyph wide, a twelfth high), as the dot of a dotted 0 does; a fleck of
 // noise is smaller.
 bool IslandOf(const std::vector<std::uint8_t>& dark, int width, int height) {
     Pix* pix = PixOf(dark, width, height);

@@ -133,7 +133,7 @@ GreyImage Scaled(const GreyImage& page, double factor) {
     return Through(page, [f](PIX* pix) { return pixScaleAreaMap(pix, f, f); });
 }
 
-GreyImage Despeckled(const GreyImage& page) {
+GreyImage FlecksCleared(const GreyImage& page) {
     const GreyImage median = Through(page, [](PIX* pix) { return pixMedianFilter(pix, 3, 3); });
     if (median.pixels.size() != page.pixels.size() || page.width < 3 || page.height < 3) return median;
     // Only the lone dots themselves take the median: the corners and thin strokes of characters, which
@@ -261,7 +261,7 @@ bool TakeRimInk(const GreyImage& page, RimInk& rim) {
 
 }  // namespace
 
-GreyImage Unspecked(GreyImage page, int size, int gap) {
+GreyImage Unflecked(GreyImage page, int size, int gap) {
     RimInk rim;
     if (!TakeRimInk(page, rim)) return page;
     const auto inkAt = [&rim](int x, int y) { return rim.At(x, y); };
@@ -337,7 +337,7 @@ GreyImage LooseDotsRemoved(GreyImage page, double scale) {
     return page;
 }
 
-bool PageCondition::Speckled() const { return speckShare > kLoneDotShare; }
+bool PageCondition::Flecked() const { return fleckShare > kLoneDotShare; }
 bool PageCondition::GreyGround() const { return paper < kWhiteEnough; }
 
 PageCondition Examine(const GreyImage& page) {
@@ -351,7 +351,7 @@ PageCondition Examine(const GreyImage& page) {
             loneDots += LoneDot(page, x, y);
             ++seen;
         }
-    c.speckShare = seen > 0 ? static_cast<double>(loneDots) / static_cast<double>(seen) : 0;
+    c.fleckShare = seen > 0 ? static_cast<double>(loneDots) / static_cast<double>(seen) : 0;
     // The paper's grey per tile: the light end of its histogram (most of a tile is paper).
     constexpr int kTilesX = 6, kTilesY = 4;
     for (int ty = 0; ty < kTilesY; ++ty)
@@ -374,13 +374,13 @@ PageCondition Examine(const GreyImage& page) {
 }
 
 GreyImage Cleaned(GreyImage page, const PageCondition& condition, double scale) {
-    if (condition.Speckled()) page = Despeckled(page);
+    if (condition.Flecked()) page = FlecksCleared(page);
     if (condition.GreyGround()) page = GroundLevelled(page, static_cast<int>(std::lround(kGroundReach * scale)));
     // A copier's toner dust and what the median left of clustered lone dots: dots too small to be
     // any part of a character.
-    if (condition.Speckled() || condition.GreyGround()) page = Dusted(std::move(page));
+    if (condition.Flecked() || condition.GreyGround()) page = Dusted(std::move(page));
     if (condition.GreyGround())
-        page = Unspecked(std::move(page), static_cast<int>(std::lround(kTonerSize * scale)), static_cast<int>(std::lround(kTonerGap * scale)));
+        page = Unflecked(std::move(page), static_cast<int>(std::lround(kTonerSize * scale)), static_cast<int>(std::lround(kTonerGap * scale)));
     return page;
 }
 

@@ -28,7 +28,7 @@ platform::image::GreyImage Scaled(const platform::image::GreyImage& page, double
 
 // Lone dots of either colour replaced by their 3 x 3 median; every other pixel keeps its grey, so
 // hair strokes and the corners of characters stay whole.
-platform::image::GreyImage Despeckled(const platform::image::GreyImage& page);
+platform::image::GreyImage FlecksCleared(const platform::image::GreyImage& page);
 
 // The background levelled to white: the paper's own grey, measured tile by tile, is divided out, so
 // a photocopy's grey ground and its shading become white and its ink keeps its contrast.
@@ -52,7 +52,7 @@ platform::image::GreyImage Dusted(platform::image::GreyImage page);
 // Toner dots taken off: a dot of at most `size` pixels either way, standing clear of all other ink
 // by `gap` pixels and nowhere as dark as print, becomes paper. Print's own dots (a decimal point)
 // are as dark as its strokes and stay, and so does anything close to a character.
-platform::image::GreyImage Unspecked(platform::image::GreyImage page, int size, int gap);
+platform::image::GreyImage Unflecked(platform::image::GreyImage page, int size, int gap);
 
 // Dots standing loose taken off, dark or light: on a copy a toner dot may be as dark as print, and
 // one between or over the characters of a value makes its glyph unlike the same character's
@@ -70,9 +70,9 @@ platform::image::GreyImage DotsJoined(const platform::image::GreyImage& window, 
 
 // What the page needs before it is read.
 struct PageCondition {
-    double speckShare = 0;   // share of pixels that are lone dots
+    double fleckShare = 0;   // share of pixels that are lone dots
     int paper = 255;         // the grey of the paper where it is darkest (a photocopy's ground)
-    bool Speckled() const;
+    bool Flecked() const;
     bool GreyGround() const;
 };
 PageCondition Examine(const platform::image::GreyImage& page);

@@ -42,7 +42,7 @@ bool EachSymbolInItsCell(const std::vector<InkBlob>& cells, const std::vector<Sy
 
 }  // namespace
 
-std::vector<InkBlob> StraySpeckDropped(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
+std::vector<InkBlob> StrayFleckDropped(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
     const std::size_t n = cells.size();
     if (n < 3 || n != line.size() + 1) return {};
     const int height = MiddleHeight(cells);

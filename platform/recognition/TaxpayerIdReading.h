@@ -23,7 +23,7 @@ struct SymbolsInCells {
 };
 SymbolsInCells PlaceSymbols(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line);
 
-// A character that noise broke in two (white specks across a stroke: an M's last stem apart from the
+// A character that noise broke in two (white flecks across a stroke: an M's last stem apart from the
 // rest, a K's arms from its stem) leaves its number one cell more than the line read characters. The
 // cells with the two parts joined, where exactly one pair of neighbouring cells could be one
 // character: both of the characters' height, touching, together no wider than the widest other cell,
@@ -31,11 +31,11 @@ SymbolsInCells PlaceSymbols(const std::vector<InkBlob>& cells, const std::vector
 // pair or more than one.
 std::vector<InkBlob> BrokenCharacterJoined(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line);
 
-// A toner speck or a clump of noise between two characters, too large to pass for dust, leaves its
+// A toner fleck or a clump of noise between two characters, too large to pass for dust, leaves its
 // number one cell more than the line read characters as well. The cells without it, where exactly
 // one cell is no taller and no wider than a third of the characters' height and every symbol of the
 // line then stands alone in its own cell. Empty otherwise.
-std::vector<InkBlob> StraySpeckDropped(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line);
+std::vector<InkBlob> StrayFleckDropped(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line);
 
 // The cells without the one blob among them no taller and no wider than a third of the characters'
 // height (a dot of noise: no character of a taxpayer number is that small), whatever the line read;
@@ -58,9 +58,9 @@ bool AgainAsItsLineRead(const std::string& again, const std::string& id, const s
                         std::vector<bool>& inQuestion);
 
 // A photocopy's third reading of a number whose check character holds (`id`, 18 characters) may read
-// one character otherwise where the speck that misled it lies beside or inside that character alone
+// one character otherwise where the fleck that misled it lies beside or inside that character alone
 // (a Q's tail taken for noise, a J's hook closed into a 3): the two readings that agreed, and the check
-// over them, stand against it, and a speck that changed the character for them would have broken the
+// over them, stand against it, and a fleck that changed the character for them would have broken the
 // check but for one change in 31. Whether `again` is `id` but in exactly one character; that character
 // is then put in question (`inQuestion` set there, one flag per character), so that its glyph must look
 // like the page's others read as its symbol, or be the one character the check leaves open.

@@ -1,7 +1,7 @@
 // Reading the cipher area of whole invoice pages: four zint version 11 symbols with binary payloads
 // (109, 109, 109 and 110 bytes) drawn at five pixels a module among the invoice's other printing;
 // clean, distorted, at grey levels that need different thresholds, inverted, with one code
-// unreadable; the code windows, speck filling and threshold tables on their own.
+// unreadable; the code windows, fleck filling and threshold tables on their own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -512,7 +512,7 @@ TEST(CipherAreaWindows, FinderPointsOfABandWithoutSymbolsAreTooFew) {
     hanxin::GrowArrayFree(&points);
 }
 
-TEST(CipherAreaWindows, DespeckleFillsLightPixelsAmongDarkOnes) {
+TEST(CipherAreaWindows, FleckFillingFillsLightPixelsAmongDarkOnes) {
     // 0 dark, 1 light: a light pixel with 4 or more dark neighbours becomes dark, with 2 or 3 it
     // stays; the border is never changed.
     const char* before[] = {
@@ -535,7 +535,7 @@ TEST(CipherAreaWindows, DespeckleFillsLightPixelsAmongDarkOnes) {
     std::vector<std::uint8_t> image(width * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) image[y * width + x] = before[y][x] == '1' ? 255 : 0;
-    hanxin::DespeckleImage(image.data(), width, height, width);
+    hanxin::FillLightFlecks(image.data(), width, height, width);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             EXPECT_EQ(image[y * width + x], after[y][x] == '1' ? 255 : 0) << "(" << x << "," << y << ")";

@@ -132,7 +132,7 @@ TEST_F(CipherAreas, SeededPagesWhoseCipherWasOnceLostAreReadExactlyAndSure) {
     // Clean 2403: the caption's last strokes at the area's left edge, one pitch left of the block, once
     // made a 27-character row read as 28. Clean 2404: a face whose plus tesseract reads as a 4 among
     // other glyphs.
-    // Photocopy 2606 and 2612: toner specks between two characters, each taken for a character off the
+    // Photocopy 2606 and 2612: toner flecks between two characters, each taken for a character off the
     // grid, left the whole cipher doubtful. One-bit 2609: the stub of an upright rule that the area
     // cut short ran on below the last row, whose band of ink then reached too far to be a row's.
     // Upside-down 6015: every plus left out of its line and read alone only, with no other plus's glyph
@@ -280,7 +280,7 @@ TEST_F(CipherAreas, TheOneCellInDoubtReadSurelySideBySideIsSettledByTheCheck) {
 
 TEST_F(CipherAreas, LightDashesNarrowerThanHalfACharacterAreReadExactlyAndSure) {
     // Second-drawer pages 21112, 21137 and 24120: a light face's dash, a short thin bar with a sixth of
-    // a digit's ink or less, was taken for a speck of toner; its column of the block stood empty and
+    // a digit's ink or less, was taken for a fleck of toner; its column of the block stood empty and
     // the cipher was left doubtful though every cell read right.
     if (testsupport::RunCommand("/usr/bin/python3 -c 'import PIL'").exitCode != 0) GTEST_SKIP() << "python3-pil is not installed";
     const std::string drawer = "/usr/bin/python3 " + testsupport::SourceDir() + "/tests/support/pages/draw_pages.py " + dir.Path() + "/drawn 1 --first ";

@@ -50,8 +50,8 @@ struct Finding {
 // Needle print's 5, 8 and 18: a dotted zero read as a six or an eight, surely, by both readings.
 // Upside-down 7: a J of the buyer's id read as a 3 by both readings, its glyph within a loose measure
 // of the id's other 3. Salt-pepper 813: a Q whose tail the noise ate read as a 0 by both readings.
-// Photocopy 1006 and 308: a toner speck on the stem of the code's 1 read as a 4 by both readings.
-// Photocopy 287: a speck inside the cipher's first 0 read surely as a 6, and the check that then
+// Photocopy 1006 and 308: a toner fleck on the stem of the code's 1 read as a 4 by both readings.
+// Photocopy 287: a fleck inside the cipher's first 0 read surely as a 6, and the check that then
 // failed made to hold by mending a doubtful 9 into a 3.
 // Photocopy 129: the amount's 2 printed on the rule below it, its foot erased with the rule, read as
 // a 7 by both readings.
@@ -102,7 +102,7 @@ struct Finding {
 // the two misreadings cancel out in the check, which was asked of each leaning cell alone.
 // Print-shift 32840: the amount with a rule along its characters' tops, its 6's hook wholly within the
 // rule's rows (no ink ending on it), read as a 0 on both copies, and the tax at 1 % fitting either.
-// Photocopy 32003: a cipher of 112 (no check) whose dash bore a speck of toner on its middle, read as a
+// Photocopy 32003: a cipher of 112 (no check) whose dash bore a fleck of toner on its middle, read as a
 // plus in its line and alone alike, its glyph between a plus's and a dash's.
 // Needles 38242: a cipher of 84 in a face whose 0 holds a dot, two 0s closed into 8s by the joined
 // needle dots, one leaning on the check, the other in doubt; both high halves of bytes, they cancel out

@@ -1,4 +1,4 @@
-// Pages without a clean form: specks, 1-bit scans at dark to light thresholds of a form printed in a
+// Pages without a clean form: flecks, 1-bit scans at dark to light thresholds of a form printed in a
 // light ink (the form thin or gone), photocopies, sheets fed upside down and print layers far off the
 // form. The form is placed where it was drawn (by its frame or by the printed text), turned upright,
 // and the fields read from it are exact or doubtful, never wrong and sure. Pages beyond what a scanner
@@ -63,9 +63,9 @@ invoicepages::Degradation Shifted(int dx, int dy, int font) {
     return d;
 }
 
-invoicepages::Degradation Specks(double share) {
+invoicepages::Degradation Flecks(double share) {
     invoicepages::Degradation d;
-    d.specks = share;
+    d.flecks = share;
     return d;
 }
 
@@ -91,8 +91,8 @@ std::vector<DamageCase> DamageCases() {
                 for (int y = 0; y < p.height; ++y) p.pixels[static_cast<std::size_t>(y) * p.width + column] = 70;
     };
     return {
-        {"Specks1Percent", 41, Specks(0.01), {}},
-        {"Specks2Percent", 42, Specks(0.02), {}},
+        {"Flecks1Percent", 41, Flecks(0.01), {}},
+        {"Flecks2Percent", 42, Flecks(0.02), {}},
         {"OneBitAt64FormGone", 43, LightForm(), threshold(64)},
         {"OneBitAt128FormGone", 44, LightForm(), threshold(128)},
         {"OneBitAt200FormThin", 45, LightForm(), threshold(200)},
@@ -104,7 +104,7 @@ std::vector<DamageCase> DamageCases() {
         {"PrintLayerRightDown100", 50, Shifted(100, 100, 0), {}},
         {"PrintLayerLeftUp100", 51, Shifted(-100, -100, 1), {}},
         {"PrintLayerLeftDown100", 52, Shifted(-100, 100, 2), {}},
-        {"AntiCounterfeitSpecks", 53, Specks(0.01), {}, false, true},
+        {"AntiCounterfeitFlecks", 53, Flecks(0.01), {}, false, true},
         {"FadedTo25Percent", 56, Faded(0.25), {}},
         {"FadedTo40PercentUpsideDown", 57, Faded(0.4), invoicepages::UpsideDown, true},
         {"AntiCounterfeitFaded", 58, Faded(0.3), {}, false, true},
@@ -305,7 +305,7 @@ TEST(PageCleaning, ACopiersGroundAndStreaksGoAndPrintAndRulesStay) {
     const GreyImage page = CopiedPage();
     const PageCondition condition = Examine(page);
     ASSERT_TRUE(condition.GreyGround());
-    // Where two streaks cross, the levelling leaves a dot of the one's grey: the specks' cleaning
+    // Where two streaks cross, the levelling leaves a dot of the one's grey: the flecks' cleaning
     // takes it.
     const GreyImage levelled = Cleaned(page, condition, 1.0);
     const LevelledPoint points[] = {
@@ -337,7 +337,7 @@ void PaintBox(GreyImage& page, int x0, int y0, int width, int height, int grey) 
         for (int x = x0; x < x0 + width; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = static_cast<std::uint8_t>(grey);
 }
 
-struct SpeckCase {
+struct TonerDotCase {
     const char* name;
     int size;       // pixels either way
     int grey;       // at its darkest
@@ -345,19 +345,19 @@ struct SpeckCase {
     bool goes;
 };
 
-void PrintTo(const SpeckCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TonerDotCase& c, std::ostream* os) { *os << c.name; }
 
-class TonerSpecks : public ::testing::TestWithParam<SpeckCase> {};
+class TonerFlecks : public ::testing::TestWithParam<TonerDotCase> {};
 
-TEST_P(TonerSpecks, GoOnlyWhereNoPrintCouldBe) {
-    const SpeckCase& c = GetParam();
+TEST_P(TonerFlecks, GoOnlyWhereNoPrintCouldBe) {
+    const TonerDotCase& c = GetParam();
     GreyImage page = BlankPaper(200, 100);
     const auto paint = [&page](int x0, int y0, int width, int height, int grey) { PaintBox(page, x0, y0, width, height, grey); };
     paint(100, 20, 5, 46, 0);  // a stroke of print, black at its core
     paint(60, 20, 5, 46, 0);
     paint(105 + c.clearance, 50, c.size, c.size, c.grey);
-    paint(104 + c.clearance, 49, c.size + 2, 1, 220);  // the speck's light rim
-    const GreyImage clean = Unspecked(page, 7, 3);
+    paint(104 + c.clearance, 49, c.size + 2, 1, 220);  // the fleck's light rim
+    const GreyImage clean = Unflecked(page, 7, 3);
     const int at = clean.pixels[static_cast<std::size_t>(50 + c.size / 2) * page.width + 105 + c.clearance + c.size / 2];
     if (c.goes)
         EXPECT_EQ(at, 255);
@@ -366,12 +366,12 @@ TEST_P(TonerSpecks, GoOnlyWhereNoPrintCouldBe) {
     EXPECT_EQ(clean.pixels[40 * page.width + 102], 0) << "the print stays";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TonerSpecks,
-                         ::testing::Values(SpeckCase{"LightLoneSpeck", 4, 110, 20, true},
-                                           SpeckCase{"GreyLoneSpeckOfSevenPixels", 7, 80, 20, true},
-                                           SpeckCase{"DarkLoneDotLikeADecimalPoint", 5, 10, 20, false},
-                                           SpeckCase{"LightSpeckCloseToPrint", 4, 110, 2, false},
-                                           SpeckCase{"LightBlotLargerThanASpeck", 9, 110, 20, false}),
+INSTANTIATE_TEST_SUITE_P(Cases, TonerFlecks,
+                         ::testing::Values(TonerDotCase{"LightLoneFleck", 4, 110, 20, true},
+                                           TonerDotCase{"GreyLoneFleckOfSevenPixels", 7, 80, 20, true},
+                                           TonerDotCase{"DarkLoneDotLikeADecimalPoint", 5, 10, 20, false},
+                                           TonerDotCase{"LightFleckCloseToPrint", 4, 110, 2, false},
+                                           TonerDotCase{"LightBlotLargerThanAFleck", 9, 110, 20, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A line of three characters 20 x 46 (a bar, a ring, a bar) at x 40, 80 and 120, their baseline at
@@ -408,7 +408,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LooseDots,
                                            LooseDotCase{"OnTheBaselineBetweenTwoCharacters", 110, 61, 5, false},
                                            LooseDotCase{"InsideARingLikeADottedZero", 88, 40, 4, false},
                                            LooseDotCase{"TouchingAStroke", 53, 40, 4, false},
-                                           LooseDotCase{"ABlotLargerThanASpeck", 60, 40, 9, false}),
+                                           LooseDotCase{"ABlotLargerThanAFleck", 60, 40, 9, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PageCleaning, TonerDustGoesAndDecimalPointsStay) {
@@ -430,7 +430,7 @@ TEST(PageCleaning, TonerDustGoesAndDecimalPointsStay) {
     EXPECT_EQ(clean.pixels[10 * 60 + 48], 0);
 }
 
-TEST(PageCleaning, DespecklingTakesTheSpecksAndLeavesThinStrokesWhole) {
+TEST(PageCleaning, FleckClearingTakesTheFlecksAndLeavesThinStrokesWhole) {
     GreyImage page;
     page.width = 40, page.height = 30;
     page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 250);
@@ -440,26 +440,26 @@ TEST(PageCleaning, DespecklingTakesTheSpecksAndLeavesThinStrokesWhole) {
         for (int x = 20; x < 32; ++x) at(page, x, y) = 10;  // a block of ink with its square corner
     at(page, 8, 15) = 0;     // pepper on the paper
     at(page, 26, 18) = 255;  // salt in the ink
-    GreyImage clean = Despeckled(page);
+    GreyImage clean = FlecksCleared(page);
     EXPECT_GT(at(clean, 8, 15), 200) << "the pepper goes";
     EXPECT_LT(at(clean, 26, 18), 50) << "the salt goes";
     for (int x = 6; x < 34; ++x) EXPECT_EQ(at(clean, x, 5), 0) << "the hair stroke stays at " << x;
     EXPECT_EQ(at(clean, 20, 12), 10) << "the corner stays";
 }
 
-TEST(PageCleaning, SpecksAndGreyGroundAreSeenOnlyWhereTheyAre) {
+TEST(PageCleaning, FlecksAndGreyGroundAreSeenOnlyWhereTheyAre) {
     GreyImage page;
     page.width = 300, page.height = 200;
     page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 255);
     for (int y = 50; y < 54; ++y)
         for (int x = 20; x < 280; ++x) page.pixels[static_cast<std::size_t>(y) * 300 + x] = 0;
-    EXPECT_FALSE(Examine(page).Speckled());
+    EXPECT_FALSE(Examine(page).Flecked());
     EXPECT_FALSE(Examine(page).GreyGround());
-    GreyImage speckled = page;
-    invoicepages::SaltAndPepper(speckled, 0.01, 3);
-    EXPECT_TRUE(Examine(speckled).Speckled());
-    const GreyImage clean = Despeckled(speckled);
-    EXPECT_FALSE(Examine(clean).Speckled());
+    GreyImage flecked = page;
+    invoicepages::SaltAndPepper(flecked, 0.01, 3);
+    EXPECT_TRUE(Examine(flecked).Flecked());
+    const GreyImage clean = FlecksCleared(flecked);
+    EXPECT_FALSE(Examine(clean).Flecked());
     EXPECT_EQ(clean.pixels[52 * 300 + 150], 0) << "the rule stays";
     GreyImage grey = page;
     for (std::uint8_t& p : grey.pixels) p = static_cast<std::uint8_t>(p == 255 ? 190 : 40);

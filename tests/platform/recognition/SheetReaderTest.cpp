@@ -141,10 +141,10 @@ struct DegradedCase {
 };
 
 invoicepages::Degradation Look(int dpi, double scale, double skew, int offsetX, int offsetY, int font, double blur,
-                               double noise, double specks, bool oneBit, unsigned seed) {
+                               double noise, double flecks, bool oneBit, unsigned seed) {
     invoicepages::Degradation d;
     d.dpi = dpi, d.scale = scale, d.skewDegrees = skew, d.printOffsetX = offsetX, d.printOffsetY = offsetY;
-    d.font = font, d.blur = blur, d.noise = noise, d.specks = specks, d.oneBit = oneBit, d.seed = seed;
+    d.font = font, d.blur = blur, d.noise = noise, d.flecks = flecks, d.oneBit = oneBit, d.seed = seed;
     return d;
 }
 
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DegradedCase{"PrintOffsetBack", Look(254, 1, 0, -40, 40, 1, 0, 0, 0, false, 8), true},
                       DegradedCase{"OneBit", Look(254, 1, 0, 0, 0, 0, 0, 20, 0, true, 9), true},
                       DegradedCase{"Noise", Look(254, 1, 0, 0, 0, 0, 0, 45, 0, false, 10), true},
-                      DegradedCase{"Specks", Look(254, 1, 0, 0, 0, 0, 0, 0, 0.02, false, 11), false},
+                      DegradedCase{"Flecks", Look(254, 1, 0, 0, 0, 0, 0, 0, 0.02, false, 11), false},
                       DegradedCase{"Blur", Look(254, 1, 0, 0, 0, 0, 2, 0, 0, false, 12), true},
                       DegradedCase{"HeavyBlur", Look(200, 1, 0, 0, 0, 2, 4, 10, 0, true, 13), false},
                       DegradedCase{"Everything", Look(200, 0.92, 1.5, 30, 25, 1, 1, 25, 0.005, true, 14), false},

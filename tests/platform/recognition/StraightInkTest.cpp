@@ -22,7 +22,7 @@ PIX* RuledNoise(int width, int height, unsigned seed) {
     PIX* pix = pixCreate(width, height, 1);
     std::mt19937 random(seed);
     const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    // Speckle, then straight strokes of every length across and upright, some running off the image.
+    // Fleck, then straight strokes of every length across and upright, some running off the image.
     for (int i = 0; i < width * height / 12; ++i) pixSetPixel(pix, pick(width), pick(height), 1);
     for (int i = 0; i < 60; ++i) {
         const bool across = pick(2) == 0;

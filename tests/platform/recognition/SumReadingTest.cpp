@@ -26,7 +26,7 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         bool taxAlone = false;  // the amount stays doubtful for a cause of its own
     } pagesRead[] = {
         // The block's reading ran the amount and the tax into one word across both columns, and the
-        // amount's point, a speck to the amount's cells, was missing from its reading apart.
+        // amount's point, a fleck to the amount's cells, was missing from its reading apart.
         {"clean", 2609, "amount and tax joined; a point too small for a cell"},
         // The tax printed on a rule along its characters' foot: a 3 there has lost no stroke to it.
         {"clean", 2623, "a sum on a rule along its foot"},

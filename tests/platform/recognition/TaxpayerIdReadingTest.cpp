@@ -508,20 +508,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"TheLinesSymbolOverAnotherCell", 82, 82, 86, 20, 25, false}),
     [](const ::testing::TestParamInfo<BrokenCase>& i) { return std::string(i.param.name); });
 
-// Five characters 16 wide and 21 high on a pitch of 30 (the third at 70 to 86) and a speck at
-// `speckLeft` of the given size; the line read five symbols, each over its character.
-struct IdSpeckCase {
+// Five characters 16 wide and 21 high on a pitch of 30 (the third at 70 to 86) and a fleck at
+// `fleckLeft` of the given size; the line read five symbols, each over its character.
+struct IdFleckCase {
     const char* name;
-    int speckLeft, speckWidth, speckHeight;
+    int fleckLeft, fleckWidth, fleckHeight;
     bool dropped;
 };
 
-void PrintTo(const IdSpeckCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const IdFleckCase& c, std::ostream* os) { *os << c.name; }
 
-class IdStraySpeck : public ::testing::TestWithParam<IdSpeckCase> {};
+class IdStrayFleck : public ::testing::TestWithParam<IdFleckCase> {};
 
-TEST_P(IdStraySpeck, IsLeftOutOnlyWhereItIsNoCharacterAndEachSymbolKeepsItsCell) {
-    const IdSpeckCase& c = GetParam();
+TEST_P(IdStrayFleck, IsLeftOutOnlyWhereItIsNoCharacterAndEachSymbolKeepsItsCell) {
+    const IdFleckCase& c = GetParam();
     const auto blob = [](int left, int width, int height) { return rec::InkBlob{left, 10, left + width, 10 + height, 40, 20}; };
     std::vector<rec::InkBlob> cells;
     std::vector<rec::Symbol> line;
@@ -532,11 +532,11 @@ TEST_P(IdStraySpeck, IsLeftOutOnlyWhereItIsNoCharacterAndEachSymbolKeepsItsCell)
         s.left = left, s.right = left + 16, s.top = 10, s.bottom = 31;
         line.push_back(s);
     }
-    const rec::InkBlob speck = blob(c.speckLeft, c.speckWidth, c.speckHeight);
-    cells.insert(std::find_if(cells.begin(), cells.end(), [&](const rec::InkBlob& b) { return b.left > speck.left; }), speck);
+    const rec::InkBlob fleck = blob(c.fleckLeft, c.fleckWidth, c.fleckHeight);
+    cells.insert(std::find_if(cells.begin(), cells.end(), [&](const rec::InkBlob& b) { return b.left > fleck.left; }), fleck);
     // Whatever the line read, the dot is no character.
     EXPECT_EQ(rec::DotLeftOut(cells).size(), c.dropped ? 5u : 6u);
-    const std::vector<rec::InkBlob> got = rec::StraySpeckDropped(cells, line);
+    const std::vector<rec::InkBlob> got = rec::StrayFleckDropped(cells, line);
     if (!c.dropped) {
         EXPECT_TRUE(got.empty());
         return;
@@ -546,14 +546,14 @@ TEST_P(IdStraySpeck, IsLeftOutOnlyWhereItIsNoCharacterAndEachSymbolKeepsItsCell)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    TaxpayerIdReading, IdStraySpeck,
-    ::testing::Values(IdSpeckCase{"BetweenTwoCharacters", 88, 4, 4, true},
-                      IdSpeckCase{"BeyondTheLastCharacter", 150, 5, 3, true},
-                      IdSpeckCase{"AsTallAsHalfACharacter", 88, 4, 10, false},
-                      IdSpeckCase{"AsWideAsHalfACharacter", 88, 10, 4, false},
+    TaxpayerIdReading, IdStrayFleck,
+    ::testing::Values(IdFleckCase{"BetweenTwoCharacters", 88, 4, 4, true},
+                      IdFleckCase{"BeyondTheLastCharacter", 150, 5, 3, true},
+                      IdFleckCase{"AsTallAsHalfACharacter", 88, 4, 10, false},
+                      IdFleckCase{"AsWideAsHalfACharacter", 88, 10, 4, false},
                       // A thin stroke of a character's height may be a 1 of a narrow face.
-                      IdSpeckCase{"AThinStrokeAsTallAsACharacter", 88, 3, 21, false}),
-    [](const ::testing::TestParamInfo<IdSpeckCase>& i) { return std::string(i.param.name); });
+                      IdFleckCase{"AThinStrokeAsTallAsACharacter", 88, 3, 21, false}),
+    [](const ::testing::TestParamInfo<IdFleckCase>& i) { return std::string(i.param.name); });
 
 TEST(TaxpayerIdReading, TheLinesSymbolsArePlacedOnlyWhereOneFallsInACell) {
     const DrawnId d = DrawId("7107");

@@ -238,7 +238,7 @@ void DrawPen(QPainter& p, double x, double y, double width, double height, std::
     p.drawPath(path);
 }
 
-// A photocopy: a grey ground, darker toward one side, toner specks and the drum's streaks.
+// A photocopy: a grey ground, darker toward one side, toner flecks and the drum's streaks.
 void Photocopy(QImage& image, std::mt19937& random) {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const int w = image.width(), h = image.height();
@@ -253,8 +253,8 @@ void Photocopy(QImage& image, std::mt19937& random) {
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(Qt::NoPen);
-    const int specks = static_cast<int>(w * static_cast<double>(h) / 4000 * (0.5 + unit(random)));
-    for (int i = 0; i < specks; ++i) {
+    const int flecks = static_cast<int>(w * static_cast<double>(h) / 4000 * (0.5 + unit(random)));
+    for (int i = 0; i < flecks; ++i) {
         const int shade = 20 + static_cast<int>(unit(random) * 90);
         p.setBrush(QColor(shade, shade, shade));
         p.drawEllipse(QPointF(unit(random) * w, unit(random) * h), 0.6 + unit(random) * 1.8, 0.6 + unit(random) * 1.8);
@@ -297,11 +297,11 @@ void Degrade(QImage& image, const Degradation& look) {
         }
     }
     std::uniform_real_distribution<double> chance(0.0, 1.0);
-    if (look.specks > 0) {
+    if (look.flecks > 0) {
         for (int y = 0; y < h; ++y) {
             uchar* row = image.scanLine(y);
             for (int x = 0; x < w; ++x)
-                if (chance(random) < look.specks) row[x] = static_cast<uchar>(255 - row[x]);
+                if (chance(random) < look.flecks) row[x] = static_cast<uchar>(255 - row[x]);
         }
     }
     if (look.saltPepper > 0) {

@@ -6,7 +6,7 @@
 // (black, or a light ink that drops out in 1-bit), the tax printer's print layer (shifted as a whole and
 // per value, in one of several fonts and sizes, faded or needle-printed), marks on the paper (a red
 // seal, a blue ball-pen tick or line), then the sheet's way through the scanner (resolution, scale,
-// skew, 180 degrees, a photocopy's ground, specks and streaks, blur, noise, salt and pepper, 1-bit at a
+// skew, 180 degrees, a photocopy's ground, flecks and streaks, blur, noise, salt and pepper, 1-bit at a
 // threshold, JPEG). On request the recognition result file of the tests' stand-in engine goes beside
 // it.
 #pragma once
@@ -69,10 +69,10 @@ struct Degradation {
     bool needles = false;      // the print layer is needle-printed: dots on a grid
     unsigned marks = 0;        // PaperMark bits
     bool upsideDown = false;   // fed turned by 180 degrees
-    bool photocopy = false;    // a photocopy's grey ground, toner specks and drum streaks
+    bool photocopy = false;    // a photocopy's grey ground, toner flecks and drum streaks
     double blur = 0;           // box blur passes
     double noise = 0;          // standard deviation of grey noise
-    double specks = 0;         // share of pixels flipped
+    double flecks = 0;         // share of pixels flipped
     double saltPepper = 0;     // share of pixels set black or white
     bool oneBit = false;       // thresholded to black and white
     int threshold = 128;       // of the 1-bit page: darker pixels become black

@@ -1,5 +1,5 @@
 // Damage done to a drawn invoice page after it is drawn, as scanners, copiers and feeders do it: salt
-// and pepper specks, a black-and-white threshold anywhere from dark to light, a photocopy's grey and
+// and pepper flecks, a black-and-white threshold anywhere from dark to light, a photocopy's grey and
 // shaded ground with toner dust, a sheet fed upside down, and dense foreign text printed over it.
 #pragma once
 

@@ -21,7 +21,7 @@ const std::vector<PageKind> kKinds{
     {"light-form", "the form in a light ink that drops out in 1-bit"},
     {"one-bit", "1-bit at the threshold 64, 128 or 200"},
     {"salt-pepper", "1 to 2 % of the pixels black or white"},
-    {"photocopy", "a photocopy's grey ground, toner specks and drum streaks"},
+    {"photocopy", "a photocopy's grey ground, toner flecks and drum streaks"},
     {"upside-down", "fed turned by 180 degrees"},
     {"seal", "a red round seal over the seller's name, the amount or both"},
     {"pen", "a blue ball-pen tick or line across the code, the number or the amount"},

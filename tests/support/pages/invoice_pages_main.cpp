@@ -1,5 +1,5 @@
 // invoice-pages FOLDER COUNT [--first N] [--ordinary] [--buyer ID] [--date YYMMDD] [--result-files]
-//   [--dpi D] [--scale S] [--skew DEG] [--offset X,Y] [--font F] [--blur N] [--noise SD] [--specks P]
+//   [--dpi D] [--scale S] [--skew DEG] [--offset X,Y] [--font F] [--blur N] [--noise SD] [--flecks P]
 //   [--one-bit] [--seed N]: writes COUNT invoice pages A0001.tif, A0002.tif, ... (numbered from N) for
 // the demo and by hand, looking scanned as the options say; with --result-files also the result files
 // of the tests' stand-in engine. Anti-counterfeit pages unless --ordinary.
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: invoice-pages FOLDER COUNT [--first N] [--ordinary] [--buyer ID] [--date YYMMDD] "
                              "[--result-files] [--dpi D] [--scale S] [--skew DEG] [--offset X,Y] [--font F] [--blur N] "
-                             "[--noise SD] [--specks P] [--one-bit] [--seed N]\n       invoice-pages FOLDER COUNT --kind K [--first N] [--seed S]\n");
+                             "[--noise SD] [--flecks P] [--one-bit] [--seed N]\n       invoice-pages FOLDER COUNT --kind K [--first N] [--seed S]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         else if (a == "--font" && i + 1 < argc) page.look.font = std::atoi(argv[++i]);
         else if (a == "--blur" && i + 1 < argc) page.look.blur = std::atof(argv[++i]);
         else if (a == "--noise" && i + 1 < argc) page.look.noise = std::atof(argv[++i]);
-        else if (a == "--specks" && i + 1 < argc) page.look.specks = std::atof(argv[++i]);
+        else if (a == "--flecks" && i + 1 < argc) page.look.flecks = std::atof(argv[++i]);
         else if (a == "--one-bit") page.look.oneBit = true;
         else if (a == "--seed" && i + 1 < argc) page.look.seed = static_cast<unsigned>(std::atoi(argv[++i]));
         else {
