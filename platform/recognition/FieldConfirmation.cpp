@@ -375,14 +375,22 @@ bool TaxFitsAmount(const std::string& amount, const std::string& tax) {
 
 bool PartnerSinglesOut(const std::string& sum, const std::vector<std::size_t>& places,
                        const std::function<bool(const std::string&)>& fits) {
-    if (!fits(sum)) return false;
+    std::vector<std::pair<std::size_t, char>> rivals;
     for (const std::size_t place : places) {
         if (place >= sum.size() || sum[place] < '0' || sum[place] > '9') return false;
-        for (const char* d = kDigitTakenFor[sum[place] - '0']; *d != '\0'; ++d) {
-            std::string other = sum;
-            other[place] = *d;
-            if (fits(other)) return false;
-        }
+        for (const char* d = kDigitTakenFor[sum[place] - '0']; *d != '\0'; ++d) rivals.emplace_back(place, *d);
+    }
+    return PartnerRefutesRivals(sum, rivals, fits);
+}
+
+bool PartnerRefutesRivals(const std::string& sum, const std::vector<std::pair<std::size_t, char>>& rivals,
+                          const std::function<bool(const std::string&)>& fits) {
+    if (!fits(sum)) return false;
+    for (const auto& [place, digit] : rivals) {
+        if (place >= sum.size()) return false;
+        std::string other = sum;
+        other[place] = digit;
+        if (fits(other)) return false;
     }
     return true;
 }

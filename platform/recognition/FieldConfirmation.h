@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/recognition/ForeignInk.h"
@@ -79,6 +80,10 @@ inline constexpr const char* kDigitTakenFor[10] = {"689", "47", "37", "2589", "1
 // neighbour (a 2 for a 3, an 8 for a 9), or a digit of the amount's cents, stays in question.
 bool PartnerSinglesOut(const std::string& sum, const std::vector<std::size_t>& places,
                        const std::function<bool(const std::string&)>& fits);
+// The same for given rivals (`rivals`: a place in the sum and another digit there): the partner fits
+// the sum as read and the sum with none of them.
+bool PartnerRefutesRivals(const std::string& sum, const std::vector<std::pair<std::size_t, char>>& rivals,
+                          const std::function<bool(const std::string&)>& fits);
 
 // A sum whose point a rule of the form took with it: erased along the digits' feet, or upright through
 // the point's place, the rule leaves no dot there, and neither the line nor the cells read a sum (the

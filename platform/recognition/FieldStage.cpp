@@ -940,23 +940,6 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     return v;
 }
 
-// Whether every digit a glyph of an offered sum could be taken for that no fellow prints (`absent`: a
-// place in `value` and the digit) is refuted by the partner (`partner`, sure by its own readings): the
-// value fits it, and the value with that digit in that place would not. A digit of the amount's cents
-// moves the tax by less than the cent the fit allows: there the partner refutes nothing.
-bool AbsentRivalsRefutedByPartner(const std::string& value, const std::vector<std::pair<std::size_t, char>>& absent,
-                                  const std::string& partner, bool isAmount) {
-    const auto fits = [&](const std::string& sum) { return isAmount ? TaxFitsAmount(sum, partner) : TaxFitsAmount(partner, sum); };
-    if (!fits(value)) return false;
-    for (const auto& [place, digit] : absent) {
-        if (place >= value.size()) return false;
-        std::string other = value;
-        other[place] = digit;
-        if (fits(other)) return false;
-    }
-    return true;
-}
-
 // A sum its line read otherwise than its cells (a point read as digits, a "¥" as a "2") is read a
 // third time, by its glyphs: printed in the face and size of the other sum and of the taxpayer numbers,
 // each of its digits must look markedly more like those glyphs read surely as that digit (`fellows`)
@@ -1012,7 +995,12 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
         for (const char* d = kDigitTakenFor[boxes[k].symbol - '0']; *d != '\0'; ++d)
             if (digits.find(*d) == std::string::npos) absent.emplace_back(places[k], *d);
     }
-    if (!absent.empty() && (partner == nullptr || !AbsentRivalsRefutedByPartner(value, absent, partner->value, isAmount))) return;
+    // The partner must refute each such digit instead. A digit of the amount's cents moves the tax by
+    // less than the cent the fit allows: there the partner refutes nothing.
+    const auto fits = [&](const std::string& sum) {
+        return isAmount ? TaxFitsAmount(sum, partner->value) : TaxFitsAmount(partner->value, sum);
+    };
+    if (!absent.empty() && (partner == nullptr || !PartnerRefutesRivals(value, absent, fits))) return;
     const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
     for (std::size_t k = 0; k < own; ++k)
         if (votes[k].symbol != boxes[k].symbol && (!boxes[k].sure || votes[k].symbol != 0)) return;
