@@ -21,6 +21,7 @@
 #include "platform/recognition/PageCleaning.h"
 #include "platform/recognition/PageText.h"
 #include "platform/recognition/SheetLayout.h"
+#include "platform/recognition/SumReading.h"
 #include "platform/recognition/TaxpayerIdReading.h"
 
 namespace platform::recognition {
@@ -60,20 +61,6 @@ private:
     tesseract::TessBaseAPI& api_;
     const PageText& text_;
     std::map<std::tuple<int, int, int, int, std::string>, std::vector<Word>> cache_;
-};
-
-// The form's rules erased from the page the values are read on, and the page as it was.
-struct ErasedRules {
-    const PageText* original = nullptr;
-    std::vector<ErasedRule> rules;
-
-    // The rules erased across the word's box.
-    std::vector<ErasedRule> Crossing(const Word& word) const {
-        std::vector<ErasedRule> out;
-        for (const ErasedRule& r : rules)
-            if (r.left < word.right && r.right > word.left && r.top < word.bottom && r.bottom > word.top) out.push_back(r);
-        return out;
-    }
 };
 
 // Whether a stroke of the word's characters may have been erased with a rule crossing it: ink ended
@@ -146,13 +133,6 @@ Symbol CellSymbol(const std::vector<InkBlob>& cells, const CellsReading& apart, 
     return c;
 }
 
-// The cells read apart as a word, one symbol to a cell.
-Word CellsAsWord(const std::vector<InkBlob>& cells, const CellsReading& apart) {
-    Word word;
-    for (std::size_t k = 0; k < cells.size(); ++k) word.Add(CellSymbol(cells, apart, k));
-    return word;
-}
-
 // A sum's word (`near`) whose reading took its signs amiss (a point read as a digit, as a "-" or
 // twice, the "¥" as a digit) made again from its cells as they read apart (`apart`, a sum): each
 // digit's cell must hold exactly one character of the word's reading, the digit read apart. The
@@ -185,509 +165,10 @@ Word AlignedToCells(const Word& near, const std::vector<InkBlob>& cells, const C
     return out;
 }
 
-// Whether a rule across runs through the characters' bodies, above their feet: every character lost
-// a stretch of its strokes with it, and a stroke that only touched the rule there (the arc of a 3
-// left as a 5's flag) leaves no end on it to tell.
-bool RuleThroughCharacters(const std::vector<ErasedRule>& crossing, const Word& word) {
-    return std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
-        const bool across = r.right - r.left >= r.bottom - r.top;
-        return across && 4 * (r.top + r.bottom) < 2 * word.top + 6 * word.bottom;
-    });
-}
-
-// The digits of a sum (indices into `word.symbols`) whose strokes a rule crossing it may have taken
-// with it: those an upright rule passes through, those a rule across runs through above their feet,
-// and, of a rule along their feet, those with ink ending on it (with `endsOnly`, of any rule across).
-// The "¥" is no part of the sum and the point no stroke a rule could take. None where a sign other
-// than those is among them.
-std::optional<std::vector<std::size_t>> DigitsRulesMayHaveChanged(const std::vector<ErasedRule>& crossing, const Word& word, bool endsOnly = false) {
-    const int margin = 2;
-    std::vector<std::size_t> out;
-    for (std::size_t k = 0; k < word.symbols.size(); ++k) {
-        const Symbol& s = word.symbols[k];
-        const bool changed = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
-            if (r.left >= s.right + margin || r.right <= s.left - margin) return false;
-            const bool across = r.right - r.left >= r.bottom - r.top;
-            if (!across || (!endsOnly && 4 * (r.top + r.bottom) < 2 * word.top + 6 * word.bottom)) return true;
-            return std::any_of(r.ends.begin(), r.ends.end(), [&](int at) { return at >= s.left - margin && at < s.right + margin; });
-        });
-        if (!changed || s.text == "¥" || s.text == ".") continue;
-        if (s.text.size() != 1 || !std::isdigit(static_cast<unsigned char>(s.text[0]))) return std::nullopt;
-        out.push_back(k);
-    }
-    return out;
-}
-
-// The characters of `word` (one cell of `cells` each, on the page without the rules) read apart on
-// the page with its rules: each cell as wide as its place on the line and as high as the rules that
-// cross it there, so that a stroke lost with a rule is back in it (the bar of a 7 over a 1). The
-// characters read, one to a cell, where every cell read one confidently; empty otherwise. With
-// `pointAsShaped`, a point-shaped cell where the word has its point reads as the point.
-std::vector<std::string> ReadApartWithRules(tesseract::TessBaseAPI& latin, const PageText& original, const std::vector<ErasedRule>& crossing,
-                                            const Word& word, const std::vector<InkBlob>& cells, const char* whitelist, bool pointAsShaped) {
-    if (cells.size() < 4 || cells.size() != word.symbols.size()) return {};
-    const double pitch = static_cast<double>((cells.back().left + cells.back().right) - (cells.front().left + cells.front().right)) /
-                         (2.0 * static_cast<double>(cells.size() - 1));
-    const int h = std::max(1, word.bottom - word.top);
-    std::vector<InkBlob> widened;
-    for (const InkBlob& c : cells) {
-        InkBlob w = c;
-        const double middle = (c.left + c.right) / 2.0;
-        w.left = std::min(c.left, static_cast<int>(std::ceil(middle - pitch / 2)) + 1);
-        w.right = std::max(c.right, static_cast<int>(std::floor(middle + pitch / 2)));
-        for (const ErasedRule& r : crossing) {
-            const bool across = r.right - r.left >= r.bottom - r.top;
-            if (!across || r.left >= w.right || r.right <= w.left || r.bottom < word.top - h / 3 || r.top > word.bottom + h / 3) continue;
-            w.top = std::min(w.top, r.top), w.bottom = std::max(w.bottom, r.bottom);
-        }
-        widened.push_back(w);
-    }
-    CellsReading apart = ReadCellsApart(latin, original, widened, whitelist);
-    // The point is no stroke a rule could have taken: only the digits must read the same.
-    SettlePoint(cells, apart, pointAsShaped && word.symbols[cells.size() - 3].text == ".");
-    if (!apart.complete || apart.strayOutside || apart.lowest < kConfidentCharacter) return {};
-    return apart.characters;
-}
-
-struct Value {
-    FieldReading reading;
-    Word word;
-    bool found = false;
-    std::string why;  // why it is doubtful
-    // A sum's reading on the page with its rules where it differs from the value, though its cells read
-    // apart with the rules agree with the value: its partner must tell them apart (see SumsSettled).
-    std::string contested;
-    // A sum's characters (indices into `word.symbols`) whose glyphs look like none of the value's others
-    // read as their digits though both readings agree on them: its partner must settle them.
-    std::vector<std::size_t> partnerBound;
-    // Its cells as read apart, and how: a taxpayer number looked at again once the sums are known
-    // has the same cells, and reading them apart again would cost a tenth of a page for the same answer.
-    struct Apart {
-        std::vector<InkBlob> cells;
-        const char* whitelist = nullptr;
-        bool smaller = false;
-        CellsReading reading;
-    };
-    std::optional<Apart> apart;
-    // Read from its cells where its line was wrong (TaxpayerIdFromItsCells): some of its characters
-    // were settled by their likeness to the page's glyphs.
-    bool fromCells = false;
-    // So read, its line's confident symbol for each cell ("" where the line read none confidently).
-    std::vector<std::string> lineRead;
-    // A sum offered from its cells read apart (`apart`), its line having read other digits.
-    bool offeredFromCells = false;
-    // Of such a sum's cells, those its line read as the cells did: prints of their digits by both
-    // readings, fit to witness for its other glyphs.
-    std::vector<std::size_t> agreedCells;
-    // Such a sum whose point a rule of the form took with it (OfferWherePointLostToRule): its cells
-    // hold its "¥" and its digits only.
-    bool pointOnRule = false;
-    // Such a sum offered where its line and its cells read as many characters (OfferWhereReadingsDiffer):
-    // `agreedCells` are then all the cells both readings gave alike, its other cells taken from one of them.
-    bool agreedOneToOne = false;
-    // A taxpayer number confirmed with one of its cells left to its check character: the check
-    // settles no other.
-    bool checkSettledOne = false;
-};
-
-// The cells of a sum whose readings agree on every character, confidently and one to a cell, that
-// only the glyph comparison within the value questions: the glyphs unlike the value's others read as
-// their digits (a threshold or noise changes one print of a digit more than another). Empty where the
-// readings differ anywhere, or where a glyph looks like another read as another symbol.
-std::vector<std::size_t> OnlyUnlikeGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
-                                          const std::vector<std::string>& first, const CellsReading& apart) {
-    const std::size_t n = cells.size();
-    if (apart.strayOutside || first.size() != n || apart.characters.size() != n || apart.confidence.size() != n || apart.crowded.size() != n)
-        return {};
-    for (std::size_t k = 0; k < n; ++k)
-        if (apart.characters[k] != first[k] || apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return {};
-    const std::vector<bool> likeAnother = AlikeAnotherSymbol(page, cells, first);
-    if (std::find(likeAnother.begin(), likeAnother.end(), true) != likeAnother.end()) return {};
-    const std::vector<Fellows> alike = CompareFellowGlyphs(page, cells, first);
-    std::vector<std::size_t> unlike;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (alike[k] != Fellows::kUnlike) continue;
-        if (first[k].size() != 1 || !std::isdigit(static_cast<unsigned char>(first[k][0]))) return {};
-        unlike.push_back(k);
-    }
-    return unlike;
-}
-
 bool SameCells(const std::vector<InkBlob>& a, const std::vector<InkBlob>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const InkBlob& x, const InkBlob& y) {
         return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
     });
-}
-
-// A sum whose line the rules left unreadable (nothing read with them at all, no other value) and
-// whose cells read with the rules differ, if at all, only in digits a rule may have changed: those
-// digits are left to its partner (`Value::partnerBound`), which settles them only where no other digit
-// there would fit it. A rule that took the bar of a 7 leaves the 1 read twice alike; the tax must then
-// fit the 1 and not the 7.
-bool LeftToPartnerWhereRulesCross(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
-                                  const std::vector<std::string>& withRules, const FieldReading& ruled, bool isSum, Value& v) {
-    if (!isSum || !ruled.value.empty() || first.size() != v.word.symbols.size()) return false;
-    const std::optional<std::vector<std::size_t>> digits = DigitsRulesMayHaveChanged(crossing, v.word);
-    if (!digits || digits->empty()) return false;
-    const std::vector<std::size_t>& changed = *digits;
-    if (!withRules.empty()) {
-        if (withRules.size() != first.size()) return false;
-        for (std::size_t k = 0; k < first.size(); ++k) {
-            const bool point = k + 3 == first.size() && first[k] == ".";
-            if (withRules[k] != first[k] && !point && std::find(changed.begin(), changed.end(), k) == changed.end()) return false;
-        }
-    }
-    for (const std::size_t k : changed)
-        if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
-    return true;
-}
-
-// The digits of a sum closed at their top (0, 8, 9) whose ink ended on a rule across it, or that an
-// upright rule passes through, added to those its partner must settle (`Value::partnerBound`): a rule
-// along the tops closes a digit open there (a 6's hook, a 4's open top) into one of those, on its page
-// and on the copy its erasing left alike. False where a sign other than the "¥" and the point is
-// among the characters it touched.
-bool LeftToPartnerWhereInkEndsOnRules(const std::vector<ErasedRule>& crossing, Value& v) {
-    const std::optional<std::vector<std::size_t>> changed = DigitsRulesMayHaveChanged(crossing, v.word, true);
-    if (!changed) return false;
-    for (const std::size_t k : *changed) {
-        const std::string& digit = v.word.symbols[k].text;
-        if (digit != "0" && digit != "8" && digit != "9") continue;
-        if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
-    }
-    return true;
-}
-
-// The digits of a sum closed at their top (0, 8, 9) along whose top a rule across runs, added to those
-// its partner must settle (`Value::partnerBound`): a 6's hook that lies wholly within the rule's rows
-// leaves no ink ending on it, its arc showing on both sides of the rule, and the rule closes it into a
-// 0 on its page as its erasing does on the copy without it.
-void LeftToPartnerWhereRuleAlongTops(const std::vector<ErasedRule>& crossing, Value& v) {
-    const int margin = 2;
-    for (std::size_t k = 0; k < v.word.symbols.size(); ++k) {
-        const Symbol& s = v.word.symbols[k];
-        if (s.text != "0" && s.text != "8" && s.text != "9") continue;
-        const int h = std::max(1, s.bottom - s.top);
-        const bool alongTop = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
-            const bool across = r.right - r.left >= r.bottom - r.top;
-            return across && r.left < s.right + margin && r.right > s.left - margin && r.bottom >= s.top - margin && r.top <= s.top + h / 3;
-        });
-        if (alongTop && std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
-    }
-}
-
-// A sum whose two readings leave digits unsettled, its "¥" and its point where both put them: where its
-// cells read apart, confidently and one to a cell, give other digits than its line (a fleck or a gap
-// in a stroke led the line astray, which the cells set apart on clean paper need not share), the
-// cells' digits; where the cells' reading is unsure or wrong with the line's sure, the line's. That
-// sum is offered, doubtful, for its glyphs to read it a third time beside the print's other values
-// (ConfirmOfferedSum), the other reading kept as the one its partner must not fit. Not for a sum a
-// rule crossed: its glyphs on the page without the rule may have lost the very stroke the readings
-// disagree on.
-void OfferWhereReadingsDiffer(const std::vector<InkBlob>& cells, const std::vector<std::string>& first, const std::vector<int>& firstConfidence,
-                              const CellsReading& apart, const std::regex& pattern, const char* whitelist, Value& v) {
-    const std::size_t n = cells.size();
-    if (n < 5 || first.size() != n || firstConfidence.size() != n || apart.characters.size() != n || apart.confidence.size() != n ||
-        apart.crowded.size() != n || apart.strayOutside || !apart.complete)
-        return;
-    if (first[0] != "¥" || apart.characters[0] != "¥" || first[n - 3] != "." || apart.characters[n - 3] != "." || !PointShaped(cells, n - 3))
-        return;
-    const auto digit = [](const std::string& c) { return c.size() == 1 && std::isdigit(static_cast<unsigned char>(c[0])); };
-    CellsReading offer = apart;
-    std::vector<std::size_t> agreed;
-    bool fromCells = false, fromLine = false;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (apart.crowded[k]) return;
-        const bool lineSure = firstConfidence[k] >= kConfidentCharacter, apartSure = apart.confidence[k] >= kConfidentCharacter;
-        if (k == 0 || k == n - 3) {
-            if (!lineSure && !apartSure) return;
-            offer.confidence[k] = std::max(firstConfidence[k], apart.confidence[k]);
-            continue;
-        }
-        if (!digit(first[k]) || !digit(apart.characters[k])) return;
-        const bool same = first[k] == apart.characters[k];
-        if (same && lineSure && apartSure) {
-            agreed.push_back(k);
-            offer.confidence[k] = std::min(firstConfidence[k], apart.confidence[k]);
-        } else if (!same && apartSure) {
-            fromCells = true;
-        } else if (lineSure) {
-            fromLine = fromLine || !same;
-            offer.characters[k] = first[k];
-            offer.confidence[k] = firstConfidence[k];
-        } else {
-            return;
-        }
-    }
-    if (agreed.size() + 2 == n || (fromCells && fromLine)) return;
-    offer.Recount();
-    std::smatch m, cellsRead;
-    if (!std::regex_match(offer.text, m, pattern) || m.size() < 2) return;
-    std::string other;
-    if (fromCells) other = v.reading.value;
-    else if (fromLine && std::regex_match(apart.text, cellsRead, pattern) && cellsRead.size() > 1) other = cellsRead[1].str();
-    else if (fromLine) return;
-    v.contested = other;
-    v.reading.value = m[1].str();
-    v.reading.doubtful = true;
-    v.why = "read as \"" + v.word.text + "\" and apart as \"" + apart.text + "\"";
-    v.offeredFromCells = true;
-    v.apart = Value::Apart{cells, whitelist, false, offer};
-    v.agreedCells = std::move(agreed);
-    v.agreedOneToOne = true;
-}
-
-// A sum whose line read another number of characters than it has cells (a glyph split into two
-// digits, a "¥" read as a digit beside it), the cells read apart confidently, one digit to a cell,
-// the "¥" first and the point a dot by its shape: the cells' sum is offered, doubtful, for its glyphs
-// to read it a third time (ConfirmOfferedSum), the line's reading kept as the one its partner must
-// not fit. A sum a rule crossed (`erased`) may have lost to it the very stroke the readings disagree
-// on: its cells must read the same apart on the page with the rule, whatever the line's count.
-void OfferCellsWhereLineCountDiffers(const std::vector<InkBlob>& cells, const std::vector<std::string>& first, const CellsReading& apart,
-                                     const std::regex& pattern, const char* whitelist, Value& v, tesseract::TessBaseAPI* latin = nullptr,
-                                     const ErasedRules* erased = nullptr) {
-    const std::size_t n = cells.size();
-    const std::vector<ErasedRule> crossing = erased != nullptr ? erased->Crossing(v.word) : std::vector<ErasedRule>{};
-    if (n < 5 || (crossing.empty() && first.size() == n) || v.offeredFromCells || apart.characters.size() != n || apart.confidence.size() != n ||
-        apart.crowded.size() != n || apart.strayOutside || !apart.complete)
-        return;
-    if (apart.characters[0] != "¥" || apart.characters[n - 3] != "." || !PointShaped(cells, n - 3)) return;
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::string& c = apart.characters[k];
-        if (apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return;
-        if (k != 0 && k != n - 3 && (c.size() != 1 || !std::isdigit(static_cast<unsigned char>(c[0])))) return;
-    }
-    std::smatch m;
-    if (!std::regex_match(apart.text, m, pattern) || m.size() < 2 || m[1].str() == v.reading.value) return;
-    if (!crossing.empty()) {
-        if (latin == nullptr || erased->original == nullptr) return;
-        const Word read = CellsAsWord(cells, apart);
-        const std::vector<std::string> withRules =
-            ReadApartWithRules(*latin, *erased->original, crossing, read, cells, whitelist, !RuleThroughCharacters(crossing, read));
-        if (withRules != apart.characters) return;
-    }
-    v.contested = v.reading.value;
-    v.reading.value = m[1].str();
-    v.reading.doubtful = true;
-    v.why = "read as \"" + v.word.text + "\" and apart as \"" + apart.text + "\"";
-    v.offeredFromCells = true;
-    v.apart = Value::Apart{cells, whitelist, false, apart};
-    v.agreedCells.clear();
-}
-
-// A sum read alike twice but for cells its reading apart found crowded beside the line's digit (a 6
-// of some faces set alone on the strip read as a 6 and a second character) or read there weakly:
-// each such cell read once more by itself, with nothing beside it (ReadUnsureCellsAlone). Where that
-// reading gives the line's digit surely, the readings are weighed again, every check as before;
-// `apart` takes the cells so read only where they then agree. At most two cells are read so.
-bool SumAgreesWithCellsReadAlone(tesseract::TessBaseAPI& latin, const PageText& text, const std::vector<InkBlob>& cells,
-                                 const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const char* whitelist,
-                                 CellsReading& apart, std::string& why) {
-    const std::size_t n = cells.size();
-    if (first.size() != n || apart.characters.size() != n || apart.crowded.size() != n || apart.strayOutside) return false;
-    for (std::size_t k = 0; k < n; ++k)
-        if (apart.characters[k] != first[k]) return false;
-    CellsReading alone = apart;
-    ReadUnsureCellsAlone(latin, text, cells, first, firstConfidence, whitelist, alone, 2);
-    if (alone.characters == apart.characters && alone.confidence == apart.confidence && alone.crowded == apart.crowded) return false;
-    std::string again;
-    if (!ReadingsAgree(text.Page(), cells, first, alone, false, again)) return false;
-    apart = alone;
-    why.clear();
-    return true;
-}
-
-// Sums the reader ran into flecks of noise beside them: a dot before the "¥", right after it or past the
-// second decimal read as a "." or a "-" leaves the word no sum's shape. A sum begins with its "¥" and
-// ends with its second decimal, so those signs are none of it; a "-" before the "¥" goes only where it is narrower
-// than half the word's narrowest digit (a minus printed there would be no fleck). Each such word is
-// given without them where what is left is a sum by `pattern`; its ink and readings are weighed after
-// as any sum's.
-std::vector<Word> SumsWithoutFlecks(const std::vector<Word>& words, const std::regex& pattern) {
-    std::vector<Word> out;
-    const auto sign = [](const Symbol& c) { return c.text == "." || c.text == "-"; };
-    for (const Word& w : words) {
-        const std::vector<Symbol>& s = w.symbols;
-        std::size_t from = 0, to = s.size();
-        while (to > from && sign(s[to - 1])) --to;
-        int narrowest = 1 << 30;
-        for (std::size_t k = from; k < to; ++k)
-            if (s[k].text.size() == 1 && std::isdigit(static_cast<unsigned char>(s[k].text[0]))) narrowest = std::min(narrowest, s[k].right - s[k].left);
-        while (from < to && sign(s[from]) && (s[from].text == "." || 2 * (s[from].right - s[from].left) < narrowest)) ++from;
-        if (from >= to || s[from].text != "¥") continue;
-        // Nor is a point right after the "¥": a digit at least stands before a sum's point.
-        std::size_t after = from + 1;
-        while (after < to && s[after].text == ".") ++after;
-        if (from == 0 && to == s.size() && after == from + 1) continue;
-        Word part;
-        part.confidence = w.confidence;
-        part.Add(s[from]);
-        for (std::size_t k = after; k < to; ++k) part.Add(s[k]);
-        if (std::regex_match(part.text, pattern)) out.push_back(std::move(part));
-    }
-    return out;
-}
-
-// A sum's cells with the flecks below their line taken off: no character of a sum reaches below the
-// digits' feet, yet noise there (the grains a rule's erasing left along the line the sum was printed
-// on) stands in the word's box as a cell of its own, or joined to a digit's foot. A cell wholly below
-// the feet is left out, and a character reaching below them is cut at its foot, so that its reading
-// apart sees the digit as printed. The line follows a page scanned askew: the median slope between
-// the characters' feet, through their median foot. False where nothing was below the line.
-bool SumCellsCutToTheirLine(std::vector<InkBlob>& cells) {
-    if (cells.size() < 4) return false;
-    const double h = MiddleHeight(cells);
-    std::vector<std::size_t> tall;  // the characters', not a point's or a fleck's
-    for (std::size_t k = 0; k < cells.size(); ++k)
-        if (cells[k].Height() >= 0.75 * h && cells[k].Height() <= 1.25 * h) tall.push_back(k);
-    if (tall.size() < 3) return false;
-    std::vector<double> slopes;
-    for (std::size_t i = 0; i < tall.size(); ++i)
-        for (std::size_t j = i + 1; j < tall.size(); ++j)
-            if (cells[tall[j]].left != cells[tall[i]].left)
-                slopes.push_back(static_cast<double>(cells[tall[j]].bottom - cells[tall[i]].bottom) / (cells[tall[j]].left - cells[tall[i]].left));
-    const auto median = [](std::vector<double> v) {
-        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    const double slope = slopes.empty() ? 0.0 : median(slopes);
-    const auto foot = [&](const InkBlob& at) {
-        std::vector<double> feet;
-        for (const std::size_t k : tall) feet.push_back(cells[k].bottom - slope * (cells[k].left - at.left));
-        return median(feet);
-    };
-    const double play = std::max(2.0, 0.1 * h);
-    bool changed = false;
-    std::vector<InkBlob> kept;
-    for (InkBlob c : cells) {
-        const double line = foot(c);
-        if (c.top > line + play) {
-            changed = true;
-            continue;
-        }
-        if (c.bottom > line + play && c.top < line - 0.5 * h) {
-            c.bottom = static_cast<int>(std::lround(line + play / 2));
-            changed = true;
-        }
-        kept.push_back(c);
-    }
-    if (changed) cells = std::move(kept);
-    return changed;
-}
-
-// A sum's cells with the flecks between its characters left out: a sum holds one point, before its last
-// two digits, and a dot of noise at the digits' feet elsewhere (beside the "¥", between two digits)
-// is a cell of the shape of a point where no character stands. The cells keep one point-shaped cell,
-// the one that then stands before their last two, where exactly one choice leaves them `count` cells;
-// false, and the cells as they were, otherwise.
-bool SumFlecksBetweenCharactersLeftOut(std::vector<InkBlob>& cells, std::size_t count) {
-    if (cells.size() <= count || count < 4) return false;
-    // The characters' height and the line of their feet, by the median.
-    std::vector<int> feet;
-    for (const InkBlob& c : cells) feet.push_back(c.bottom);
-    std::sort(feet.begin(), feet.end());
-    const double h = MiddleHeight(cells), line = feet[feet.size() / 2];
-    std::vector<std::size_t> dots;
-    for (std::size_t k = 1; k + 1 < cells.size(); ++k) {
-        const InkBlob& dot = cells[k];
-        const bool small = dot.Height() <= 0.35 * h && dot.Width() <= 0.45 * h;
-        const bool round = dot.Width() <= 2.5 * dot.Height() && dot.Height() <= 2.5 * dot.Width();
-        if (small && round && dot.bottom >= line - 0.3 * h && dot.top >= line - 0.45 * h) dots.push_back(k);
-    }
-    if (dots.size() != cells.size() - count + 1) return false;
-    std::vector<InkBlob> chosen;
-    int choices = 0;
-    for (const std::size_t keep : dots) {
-        std::vector<InkBlob> left;
-        std::size_t kept = 0;
-        for (std::size_t k = 0; k < cells.size(); ++k) {
-            if (k != keep && std::find(dots.begin(), dots.end(), k) != dots.end()) continue;
-            if (k == keep) kept = left.size();
-            left.push_back(cells[k]);
-        }
-        if (left.size() == count && kept + 3 == count) ++choices, chosen = std::move(left);
-    }
-    if (choices != 1) return false;
-    cells = std::move(chosen);
-    return true;
-}
-
-// A word the block's reading ran over a column's edge is cut to its characters on this column's side;
-// false where it stood wholly on one side or nothing of it is left.
-bool CutToColumn(Word& word, int columnLeft, int columnRight) {
-    if (word.symbols.empty()) return false;
-    bool cut = false;
-    if (word.left < columnLeft && word.right > columnLeft) word = SplitAt(word, columnLeft).second, cut = true;
-    if (word.left < columnRight && word.right > columnRight) word = SplitAt(word, columnRight).first, cut = true;
-    return cut && !word.symbols.empty();
-}
-
-// The digits of a sum whose cell begins where an upright rule runs (its left edge within the rule's
-// columns or just past them), added to those its partner must settle (`Value::partnerBound`): a left
-// side of the digit that lay wholly within the rule's columns went with its erasing and leaves no ink
-// ending on it (a 6 whose stem lay on the frame's rule read as a 5 on both copies, an 8 left a 3), so
-// nothing else tells that the digit lost a stroke. A cell whose right edge only touches a rule lost no
-// whole side: its arcs end there.
-void LeftToPartnerWhereUprightRuleAlongSide(const std::vector<ErasedRule>& crossing, const std::vector<InkBlob>& cells, Value& v) {
-    if (cells.size() != v.word.symbols.size()) return;
-    const int margin = 2;
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-        const std::string& c = v.word.symbols[k].text;
-        if (c.size() != 1 || !std::isdigit(static_cast<unsigned char>(c[0]))) continue;
-        const InkBlob& cell = cells[k];
-        const bool along = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
-            const bool upright = r.right - r.left < r.bottom - r.top;
-            return upright && cell.left >= r.left - margin && cell.left <= r.right + margin && r.top < cell.bottom && r.bottom > cell.top;
-        });
-        if (along && std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
-    }
-}
-
-// A sum whose characters under the bar are digits a rule crossing it may have changed (the bar of a 7
-// erased with the rule along its top leaves a bare stroke, read as a 7 unsurely), each read as the same
-// digit again in its cell: those digits are left to its partner (`Value::partnerBound`), which settles
-// them only where no other digit there would fit it. Returns the reading apart with those cells as the
-// line read them, for the checks that follow to weigh the rest as any sum's;
-// nothing where a character under the bar is not such a digit so read.
-std::optional<CellsReading> UnderBarLeftToPartner(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
-                                                 const std::vector<int>& firstConfidence, const CellsReading& apart, Value& v) {
-    const std::size_t n = first.size();
-    if (crossing.empty() || n != v.word.symbols.size() || firstConfidence.size() != n || apart.characters.size() != n ||
-        apart.confidence.size() != n || apart.crowded.size() != n || apart.strayOutside)
-        return std::nullopt;
-    const std::optional<std::vector<std::size_t>> changed = DigitsRulesMayHaveChanged(crossing, v.word);
-    if (!changed) return std::nullopt;
-    CellsReading settled = apart;
-    std::vector<std::size_t> bound;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (firstConfidence[k] >= kConfidentCharacter) continue;
-        if (std::find(changed->begin(), changed->end(), k) == changed->end() || apart.characters[k] != first[k] || apart.crowded[k])
-            return std::nullopt;
-        settled.confidence[k] = 100;
-        bound.push_back(k);
-    }
-    if (bound.empty()) return std::nullopt;
-    settled.Recount();
-    for (const std::size_t k : bound)
-        if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
-    return settled;
-}
-
-// A sum whose point a rule of the form took with it (SumWithPointLostToRule) is offered, doubtful, for
-// its partner to settle (OfferedSumSettledByPartner). False where its cells show no such sum.
-bool OfferWherePointLostToRule(const std::vector<InkBlob>& cells, const CellsReading& apart, const std::vector<ErasedRule>& crossing,
-                               const char* whitelist, const Word& near, Value& offered) {
-    const std::string value = SumWithPointLostToRule(cells, apart, crossing);
-    if (value.empty()) return false;
-    offered = Value{};
-    offered.word = near;
-    offered.reading = FieldReading{value, apart.lowest, true};
-    offered.found = true;
-    offered.why = "its point lost to a rule, read apart as \"" + apart.text + "\"";
-    offered.offeredFromCells = true;
-    offered.pointOnRule = true;
-    offered.apart = Value::Apart{cells, whitelist, false, apart};
-    return true;
 }
 
 // The value of a field: found by its content in its window, then read a second time from cells of
@@ -938,154 +419,6 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
     }
     if (nearly != nullptr && !v.reading.doubtful) LeftToPartnerWhereUprightRuleAlongSide(crossing, ink.cells, v);
     return v;
-}
-
-// A sum its line read otherwise than its cells (a point read as digits, a "¥" as a "2") is read a
-// third time, by its glyphs: printed in the face and size of the other sum and of the taxpayer numbers,
-// each of its digits must look markedly more like those glyphs read surely as that digit (`fellows`)
-// than like any other's, each cell read apart confidently, the "¥" first and the point a dot by its
-// shape. Then it stands on its cells and its glyphs, and its partner must still fit it. A digit one of
-// its glyphs could be taken for that no fellow prints cannot be voted down: its partner (`partner`, sure
-// by its own readings; `isAmount` tells which of the two this sum is) must refute it instead.
-void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const std::vector<ValueGlyphs>& fellows,
-                       const FieldReading* partner = nullptr, bool isAmount = false) {
-    if (!v.found || !v.reading.doubtful || !v.offeredFromCells || !v.apart) return;
-    const std::vector<InkBlob>& cells = v.apart->cells;
-    const CellsReading& apart = v.apart->reading;
-    const std::size_t n = cells.size();
-    if (n < 5 || !apart.complete || apart.strayOutside || apart.characters.size() != n || apart.confidence.size() != n ||
-        apart.crowded.size() != n || apart.characters[0] != "¥" || apart.characters[n - 3] != "." || !PointShaped(cells, n - 3))
-        return;
-    std::vector<GlyphBox> boxes;
-    std::vector<std::size_t> places;  // each box's place in the value
-    std::string value;
-    for (std::size_t k = 1; k < n; ++k) {
-        const std::string& c = apart.characters[k];
-        if (c.size() != 1 || apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return;
-        value += c;
-        if (k == n - 3) continue;
-        if (!std::isdigit(static_cast<unsigned char>(c[0]))) return;
-        // A cell both readings agree on is a print of its digit, among the glyphs the others are
-        // measured against (never against itself).
-        const bool agreed = std::find(v.agreedCells.begin(), v.agreedCells.end(), k) != v.agreedCells.end();
-        boxes.push_back(GlyphBox{c[0], agreed, cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
-        places.push_back(value.size() - 1);
-    }
-    if (value != v.reading.value) return;
-    const std::size_t own = boxes.size();
-    std::string digits;
-    for (const GlyphBox& b : boxes)
-        if (b.sure && digits.find(b.symbol) == std::string::npos) digits += b.symbol;
-    for (const ValueGlyphs& f : fellows)
-        if (f.cells.size() == f.symbols.size())
-            for (std::size_t j = 0; j < f.cells.size(); ++j)
-                if (f.symbols[j].size() == 1) {
-                    boxes.push_back(GlyphBox{f.symbols[j][0], true, f.cells[j].left, f.cells[j].top, f.cells[j].Width(), f.cells[j].Height()});
-                    if (std::isdigit(static_cast<unsigned char>(f.symbols[j][0])) && digits.find(f.symbols[j][0]) == std::string::npos)
-                        digits += f.symbols[j][0];
-                }
-    // A glyph can only be voted a digit printed among the fellows: a 6 among fellows without a 6 may
-    // look markedly more like their 0 than like anything else. The digits each of the sum's could be
-    // taken for must be there to choose from.
-    // The cells both readings agree on stand already as any sure sum's do: their glyphs need only not
-    // be voted another digit.
-    std::vector<std::pair<std::size_t, char>> absent;
-    for (std::size_t k = 0; k < own; ++k) {
-        if (boxes[k].sure) continue;
-        for (const char* d = kDigitTakenFor[boxes[k].symbol - '0']; *d != '\0'; ++d)
-            if (digits.find(*d) == std::string::npos) absent.emplace_back(places[k], *d);
-    }
-    // The partner must refute each such digit instead. A digit of the amount's cents moves the tax by
-    // less than the cent the fit allows: there the partner refutes nothing.
-    const auto fits = [&](const std::string& sum) {
-        return isAmount ? TaxFitsAmount(sum, partner->value) : TaxFitsAmount(partner->value, sum);
-    };
-    if (!absent.empty() && (partner == nullptr || !PartnerRefutesRivals(value, absent, fits))) return;
-    const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
-    for (std::size_t k = 0; k < own; ++k)
-        if (votes[k].symbol != boxes[k].symbol && (!boxes[k].sure || votes[k].symbol != 0)) return;
-    Word word = CellsAsWord(cells, apart);
-    word.confidence = apart.lowest;
-    v.word = word;
-    v.reading.confidence = apart.lowest;
-    v.reading.doubtful = false;
-    v.why.clear();
-}
-
-// A sum offered from its cells (`Value::offeredFromCells`) that its glyphs left doubtful, beside a
-// partner sure by its own readings and owing nothing to it: its cells read apart confidently, one to a
-// cell, the "¥" first and the point a dot by its shape (or lost to a rule, `Value::pointOnRule`), the
-// partner fitting that sum and not its line's other reading, nor the sum with any digit the two
-// readings did not agree on, or a rule crossing it may have changed, read as one it may be taken for
-// (PartnerSinglesOut). The arithmetic then singles out the cells' reading: it stands on its cells, and
-// the checks of the pair that follow still weigh it.
-void OfferedSumSettledByPartner(Value& v, const Value& partner, bool isAmount, const ErasedRules& erased) {
-    if (!v.found || !v.reading.doubtful || !v.offeredFromCells || !v.apart) return;
-    if (!partner.found || partner.reading.doubtful || partner.offeredFromCells || !partner.contested.empty() || !partner.partnerBound.empty())
-        return;
-    const std::vector<InkBlob>& cells = v.apart->cells;
-    const CellsReading& apart = v.apart->reading;
-    const std::size_t n = cells.size();
-    // The point's cell, where the cells hold one.
-    const std::size_t point = v.pointOnRule ? n : n - 3;
-    if (n < 4 || !apart.complete || apart.strayOutside || apart.characters.size() != n || apart.confidence.size() != n ||
-        apart.crowded.size() != n || apart.characters[0] != "¥" || (!v.pointOnRule && (apart.characters[point] != "." || !PointShaped(cells, point))))
-        return;
-    const Word read = CellsAsWord(cells, apart);
-    const std::optional<std::vector<std::size_t>> ruled = DigitsRulesMayHaveChanged(erased.Crossing(read), read);
-    if (!ruled) return;
-    // A cell the line read as the cells did: one symbol of the line's word stands over it, read as its
-    // digit above the bar (the line may have read more characters or fewer, a point as a digit). Where
-    // the offered reading took some cells from the line, only the cells both readings agreed on.
-    const auto agreed = [&](std::size_t k) {
-        if (v.agreedOneToOne) return std::find(v.agreedCells.begin(), v.agreedCells.end(), k) != v.agreedCells.end();
-        const Symbol* over = nullptr;
-        for (const Symbol& c : v.word.symbols) {
-            const int middle = (c.left + c.right) / 2;
-            if (middle < cells[k].left || middle >= cells[k].right) continue;
-            if (over != nullptr) return false;
-            over = &c;
-        }
-        return over != nullptr && over->text == apart.characters[k] && over->confidence >= kConfidentCharacter;
-    };
-    // The value's places (offsets past the "¥") of the digits in question.
-    std::string value;
-    std::vector<std::size_t> places;
-    for (std::size_t k = 1; k < n; ++k) {
-        const std::string& c = apart.characters[k];
-        if (c.size() != 1 || apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return;
-        if (v.pointOnRule && k + 2 == n) value += '.';
-        if (k != point) {
-            if (!std::isdigit(static_cast<unsigned char>(c[0]))) return;
-            if (!agreed(k) || std::find(ruled->begin(), ruled->end(), k) != ruled->end()) places.push_back(value.size());
-        }
-        value += c;
-    }
-    if (value != v.reading.value) return;
-    const std::string& other = partner.reading.value;
-    const auto fits = [&](const std::string& sum) { return isAmount ? TaxFitsAmount(sum, other) : TaxFitsAmount(other, sum); };
-    if ((!v.contested.empty() && fits(v.contested)) || !PartnerSinglesOut(value, places, fits)) return;
-    Word word = read;
-    word.confidence = apart.lowest;
-    v.word = word;
-    v.reading.confidence = apart.lowest;
-    v.reading.doubtful = false;
-    v.why.clear();
-}
-
-// The amount and the tax both offered from their cells (see ConfirmOfferedSum): neither is sure by its
-// own readings, so neither witnesses for the other's glyphs. Each is read by its glyphs beside the
-// taxpayer numbers' read surely (`ids`) alone, every digit a glyph of it could be taken for printed
-// there, and the two stand only together, each so confirmed and fitting the other.
-void ConfirmOfferedSumsTogether(const platform::image::GreyImage& page, Value& amount, Value& tax, const std::vector<ValueGlyphs>& ids) {
-    const auto offered = [](const Value& v) { return v.found && v.reading.doubtful && v.offeredFromCells && v.apart; };
-    if (!offered(amount) || !offered(tax)) return;
-    Value a = amount, t = tax;
-    ConfirmOfferedSum(page, a, ids);
-    ConfirmOfferedSum(page, t, ids);
-    if (a.reading.doubtful || t.reading.doubtful || !TaxFitsAmount(a.reading.value, t.reading.value)) return;
-    amount = std::move(a);
-    tax = std::move(t);
 }
 
 // A taxpayer number's cells with a character noise broke in two joined, or a fleck between two
@@ -1496,177 +829,6 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
     v.fromCells = true;
 }
 
-// Each sum is printed after its "¥"; no rate of the tax is above 17 %, so a tax above that share of
-// the amount (or of the other sign) shows that one of the two was misread, and so does a tax that is
-// not the amount's at any rate in use. `amountUnread` (`taxUnread`) tells that the amount was not
-// found though its column holds a sum that could not be read (crossed by a pen or a seal), beside a
-// tax (an amount) found wholly in its own column.
-void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnread, bool taxUnread, FieldReading& amount,
-                 FieldReading& tax) {
-    for (const auto& [value, field] : {std::pair<const Value*, FieldReading*>{&amountValue, &amount}, {&taxValue, &tax}})
-        if (value->found && value->word.text.rfind("¥", 0) != 0) field->doubtful = true;
-    // One found alone has nothing to fit: it may be the other's value, found on its line (the tax
-    // read as the amount where the amount itself was not found). Only where the other's column shows
-    // that sum there, unread, is the one found its own, and sure as its own readings make it.
-    if (!amountValue.found || !taxValue.found) {
-        if (!amountValue.found || !taxUnread) amount.doubtful = true;
-        if (!taxValue.found || !amountUnread) tax.doubtful = true;
-        return;
-    }
-    const double a = std::stod(amount.value), t = std::stod(tax.value);
-    if ((a < 0) != (t < 0) || std::fabs(t) > 0.17 * std::fabs(a) + 0.01) amount.doubtful = tax.doubtful = true;
-    // They must fit each other, even where one of them is doubtful already: a rule through a printed sum
-    // can take a stroke from a digit (the bar of a 4) so that both readings agree on another digit, and
-    // the reading of its doubtful partner is then the one witness left against it.
-    if (!TaxFitsAmount(amount.value, tax.value)) amount.doubtful = tax.doubtful = true;
-}
-
-// A sum printed over a rule of the form may have lost ink to the rule's erasing in a way none of its
-// own checks tells (a 0 whose foot went with a rule along the line's foot, read as a 9 twice alike):
-// its partner is the one witness left against it. Where the partner was not found, such a sum stays
-// doubtful however surely its readings agree.
-void RuledSumWithoutPartnerDoubted(const ErasedRules& erased, const Value& value, const Value& partner, FieldReading& field) {
-    if (value.found && !partner.found && !erased.Crossing(value.word).empty()) field.doubtful = true;
-}
-
-// A digit of a sum a rule across it was erased from, a print of a fellow's glyph of that digit in the
-// rows the rule left it (see PrintOfFellowBesideRules).
-bool PrintBesideRules(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
-                      const std::vector<ValueGlyphs>& prints, const ErasedRules& erased) {
-    if (erased.original == nullptr || symbol.size() != 1 || !std::isdigit(static_cast<unsigned char>(symbol[0]))) return false;
-    return PrintOfFellowBesideRules(page, erased.original->Page(), cell, symbol[0], kDigitTakenFor[symbol[0] - '0'], prints, erased.rules);
-}
-
-// The digits of a sum left to its partner (`Value::partnerBound`) whose glyph, on the page without the
-// rules, is a print of one read surely as that digit on another value of the print (`prints`: values in
-// the same face and size): a stroke a rule took, or noise that made it another digit, would leave it a
-// print of no whole digit, and its box another size. They need their partner no more.
-void BoundDigitsSettledByPrints(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints,
-                                const ErasedRules& erased) {
-    if (!v.found || v.reading.doubtful || v.partnerBound.empty() || !v.contested.empty()) return;
-    const std::vector<InkBlob> cells = ValueCells(page, text, v.word).cells;
-    if (cells.size() != v.word.symbols.size()) return;
-    std::vector<std::size_t> still;
-    for (const std::size_t k : v.partnerBound)
-        if (k >= cells.size() || (!PrintOfFellow(page, cells[k], v.word.symbols[k].text, prints) && !PrintBesideRules(page, cells[k], v.word.symbols[k].text, prints, erased)))
-            still.push_back(k);
-    v.partnerBound = still;
-}
-
-// The digits of a sum still left to its partner read a third time, by their glyphs (MatchGlyphs):
-// beside the value's other digits and the glyphs read surely in the other values of the print
-// (`prints`, in the same face and size), each must look markedly more like the prints of its own
-// digit than like any other symbol's. A glyph unlike its fellows by the noise along its edges stays
-// a print of its digit; one that lost or gained a stroke looks like the digit it became, or like
-// none. Only where every digit it could be taken for has prints there to choose from, and never for a
-// digit whose strokes a rule of the form may have changed (DigitsRulesMayHaveChanged): a stroke the
-// rule added or took makes its glyph the other digit's to the pixel (a 5 the rule through its middle
-// closed into a 6 looks like the page's 6s).
-void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints,
-                              const ErasedRules& erased) {
-    if (!v.found || v.reading.doubtful || v.partnerBound.empty() || !v.contested.empty()) return;
-    const std::optional<std::vector<std::size_t>> ruled = DigitsRulesMayHaveChanged(erased.Crossing(v.word), v.word);
-    if (!ruled) return;
-    const std::vector<InkBlob> cells = ValueCells(page, text, v.word).cells;
-    if (cells.size() != v.word.symbols.size()) return;
-    const auto bound = [&](std::size_t k) { return std::find(v.partnerBound.begin(), v.partnerBound.end(), k) != v.partnerBound.end(); };
-    const auto digit = [](const std::string& c) { return c.size() == 1 && std::isdigit(static_cast<unsigned char>(c[0])); };
-    std::vector<GlyphBox> boxes;
-    std::vector<std::size_t> own;  // the value's cell of each of its boxes
-    std::string digits;
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-        const std::string& c = v.word.symbols[k].text;
-        if (!digit(c)) continue;
-        const bool sure = !bound(k);
-        boxes.push_back(GlyphBox{c[0], sure, cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
-        own.push_back(k);
-        if (sure && digits.find(c[0]) == std::string::npos) digits += c[0];
-    }
-    const std::size_t mine = boxes.size();
-    for (const ValueGlyphs& f : prints)
-        for (std::size_t j = 0; j < f.cells.size() && f.cells.size() == f.symbols.size(); ++j) {
-            if (f.symbols[j].size() != 1) continue;
-            boxes.push_back(GlyphBox{f.symbols[j][0], true, f.cells[j].left, f.cells[j].top, f.cells[j].Width(), f.cells[j].Height()});
-            if (digit(f.symbols[j]) && digits.find(f.symbols[j][0]) == std::string::npos) digits += f.symbols[j][0];
-        }
-    if (boxes.size() == mine) return;
-    const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
-    std::vector<std::size_t> still;
-    for (const std::size_t k : v.partnerBound) {
-        const auto at = std::find(own.begin(), own.end(), k);
-        bool settled = at != own.end() && digits.find(v.word.symbols[k].text[0]) != std::string::npos &&
-                       std::find(ruled->begin(), ruled->end(), k) == ruled->end();
-        if (settled) {
-            const std::size_t b = static_cast<std::size_t>(at - own.begin());
-            for (const char* d = kDigitTakenFor[boxes[b].symbol - '0']; *d != '\0' && settled; ++d) settled = digits.find(*d) != std::string::npos;
-            settled = settled && votes[b].symbol == boxes[b].symbol && !votes[b].alone;
-        }
-        if (!settled) still.push_back(k);
-    }
-    v.partnerBound = still;
-}
-
-// The places in a sum's value (offsets past its "¥") of its digits left to its partner
-// (`Value::partnerBound`). None for a sum not found, doubtful already, with another reading of its line
-// (`Value::contested`), or whose word is not its "¥" and its value.
-std::optional<std::vector<std::size_t>> PlacesLeftToPartner(const Value& value, const FieldReading& field) {
-    if (!value.found || field.doubtful || !value.contested.empty()) return std::nullopt;
-    const std::string yuan = "¥";
-    if (value.word.text != yuan + field.value) return std::nullopt;
-    std::vector<std::size_t> places;
-    std::size_t at = 0;
-    for (std::size_t k = 0; k < value.word.symbols.size(); ++k) {
-        const bool bound = std::find(value.partnerBound.begin(), value.partnerBound.end(), k) != value.partnerBound.end();
-        if (bound && at < yuan.size()) return std::nullopt;
-        if (bound) places.push_back(at - yuan.size());
-        at += value.word.symbols[k].text.size();
-    }
-    return places;
-}
-
-// A sum left to its partner (`Value::contested`, `Value::partnerBound`) holds only where the partner,
-// sure and owing nothing to this one, fits it and would fit neither the line's other reading nor the
-// value with a questioned digit read as one it may be taken for (PartnerSinglesOut: a digit of the
-// amount's cents changes the tax by less than a cent, there the partner settles nothing).
-void SumsSettled(const Value& amountValue, const Value& taxValue, FieldReading& amount, FieldReading& tax) {
-    const auto settled = [](const Value& value, const FieldReading& field, const Value& partner, const FieldReading& other, bool isAmount) {
-        if ((value.contested.empty() && value.partnerBound.empty()) || field.doubtful) return true;
-        if (!partner.found || other.doubtful || !partner.contested.empty() || !partner.partnerBound.empty()) return false;
-        const auto fits = [&](const std::string& sum) { return isAmount ? TaxFitsAmount(sum, other.value) : TaxFitsAmount(other.value, sum); };
-        if (!fits(field.value) || (!value.contested.empty() && fits(value.contested))) return false;
-        // Each questioned digit's place in the value (the word is the value after its "¥").
-        const std::string yuan = "¥";
-        const std::string& printed = value.word.text;
-        const std::size_t skip = printed.rfind(yuan, 0) == 0 ? yuan.size() : 0;
-        if (printed.substr(skip) != field.value) return false;
-        std::size_t at = 0;
-        std::vector<std::size_t> places;
-        for (std::size_t k = 0; k < value.word.symbols.size(); ++k) {
-            if (std::find(value.partnerBound.begin(), value.partnerBound.end(), k) != value.partnerBound.end()) {
-                if (at < skip) return false;
-                places.push_back(at - skip);
-            }
-            at += value.word.symbols[k].text.size();
-        }
-        return PartnerSinglesOut(field.value, places, fits);
-    };
-    bool amountHolds = settled(amountValue, amount, taxValue, tax, true);
-    bool taxHolds = settled(taxValue, tax, amountValue, amount, false);
-    // Each with digits left to the other, neither settles the other alone: the two are weighed
-    // together, every digit in question in either at once.
-    if (!amountHolds || !taxHolds) {
-        const std::optional<std::vector<std::size_t>> amountPlaces = PlacesLeftToPartner(amountValue, amount);
-        const std::optional<std::vector<std::size_t>> taxPlaces = PlacesLeftToPartner(taxValue, tax);
-        if (amountPlaces && taxPlaces) {
-            const SumsHeld held = SumsHeldTogether(amount.value, *amountPlaces, tax.value, *taxPlaces);
-            amountHolds = amountHolds || held.amount;
-            taxHolds = taxHolds || held.tax;
-        }
-    }
-    if (!amountHolds) amount.doubtful = true;
-    if (!taxHolds) tax.doubtful = true;
-}
-
 
 // The sums and the taxpayer numbers are printed in one face and size: a glyph of one that stands
 // markedly nearer a print read as another symbol in any of them than its own symbol's nearest print
@@ -1687,6 +849,63 @@ void DoubtGlyphsLikeAnotherSymbol(const platform::image::GreyImage& page, std::i
         if (alike[k]) owner[k]->doubtful = true;
 }
 }  // namespace
+
+Word CellsAsWord(const std::vector<InkBlob>& cells, const CellsReading& apart) {
+    Word word;
+    for (std::size_t k = 0; k < cells.size(); ++k) word.Add(CellSymbol(cells, apart, k));
+    return word;
+}
+
+bool RuleThroughCharacters(const std::vector<ErasedRule>& crossing, const Word& word) {
+    return std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
+        const bool across = r.right - r.left >= r.bottom - r.top;
+        return across && 4 * (r.top + r.bottom) < 2 * word.top + 6 * word.bottom;
+    });
+}
+
+std::optional<std::vector<std::size_t>> DigitsRulesMayHaveChanged(const std::vector<ErasedRule>& crossing, const Word& word, bool endsOnly) {
+    const int margin = 2;
+    std::vector<std::size_t> out;
+    for (std::size_t k = 0; k < word.symbols.size(); ++k) {
+        const Symbol& s = word.symbols[k];
+        const bool changed = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
+            if (r.left >= s.right + margin || r.right <= s.left - margin) return false;
+            const bool across = r.right - r.left >= r.bottom - r.top;
+            if (!across || (!endsOnly && 4 * (r.top + r.bottom) < 2 * word.top + 6 * word.bottom)) return true;
+            return std::any_of(r.ends.begin(), r.ends.end(), [&](int at) { return at >= s.left - margin && at < s.right + margin; });
+        });
+        if (!changed || s.text == "¥" || s.text == ".") continue;
+        if (s.text.size() != 1 || !std::isdigit(static_cast<unsigned char>(s.text[0]))) return std::nullopt;
+        out.push_back(k);
+    }
+    return out;
+}
+
+std::vector<std::string> ReadApartWithRules(tesseract::TessBaseAPI& latin, const PageText& original, const std::vector<ErasedRule>& crossing,
+                                            const Word& word, const std::vector<InkBlob>& cells, const char* whitelist, bool pointAsShaped) {
+    if (cells.size() < 4 || cells.size() != word.symbols.size()) return {};
+    const double pitch = static_cast<double>((cells.back().left + cells.back().right) - (cells.front().left + cells.front().right)) /
+                         (2.0 * static_cast<double>(cells.size() - 1));
+    const int h = std::max(1, word.bottom - word.top);
+    std::vector<InkBlob> widened;
+    for (const InkBlob& c : cells) {
+        InkBlob w = c;
+        const double middle = (c.left + c.right) / 2.0;
+        w.left = std::min(c.left, static_cast<int>(std::ceil(middle - pitch / 2)) + 1);
+        w.right = std::max(c.right, static_cast<int>(std::floor(middle + pitch / 2)));
+        for (const ErasedRule& r : crossing) {
+            const bool across = r.right - r.left >= r.bottom - r.top;
+            if (!across || r.left >= w.right || r.right <= w.left || r.bottom < word.top - h / 3 || r.top > word.bottom + h / 3) continue;
+            w.top = std::min(w.top, r.top), w.bottom = std::max(w.bottom, r.bottom);
+        }
+        widened.push_back(w);
+    }
+    CellsReading apart = ReadCellsApart(latin, original, widened, whitelist);
+    // The point is no stroke a rule could have taken: only the digits must read the same.
+    SettlePoint(cells, apart, pointAsShaped && word.symbols[cells.size() - 3].text == ".");
+    if (!apart.complete || apart.strayOutside || apart.lowest < kConfidentCharacter) return {};
+    return apart.characters;
+}
 
 bool TaxpayerIdHolds(const std::string& id) {
     if (id.size() != 18) return true;

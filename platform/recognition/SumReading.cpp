@@ -1,0 +1,628 @@
+#include "platform/recognition/SumReading.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "platform/recognition/FieldSearch.h"
+#include "platform/recognition/SheetLayout.h"
+
+namespace platform::recognition {
+namespace {
+
+// Whether a sum and its partner's value fit each other through the rate, `isAmount` telling which of
+// the two the sum is.
+bool FitsPartner(const std::string& sum, const std::string& partner, bool isAmount) {
+    return isAmount ? TaxFitsAmount(sum, partner) : TaxFitsAmount(partner, sum);
+}
+
+}  // namespace
+
+std::vector<std::size_t> OnlyUnlikeGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                                          const std::vector<std::string>& first, const CellsReading& apart) {
+    const std::size_t n = cells.size();
+    if (apart.strayOutside || first.size() != n || apart.characters.size() != n || apart.confidence.size() != n || apart.crowded.size() != n)
+        return {};
+    for (std::size_t k = 0; k < n; ++k)
+        if (apart.characters[k] != first[k] || apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return {};
+    const std::vector<bool> likeAnother = AlikeAnotherSymbol(page, cells, first);
+    if (std::find(likeAnother.begin(), likeAnother.end(), true) != likeAnother.end()) return {};
+    const std::vector<Fellows> alike = CompareFellowGlyphs(page, cells, first);
+    std::vector<std::size_t> unlike;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (alike[k] != Fellows::kUnlike) continue;
+        if (first[k].size() != 1 || !std::isdigit(static_cast<unsigned char>(first[k][0]))) return {};
+        unlike.push_back(k);
+    }
+    return unlike;
+}
+
+bool LeftToPartnerWhereRulesCross(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
+                                  const std::vector<std::string>& withRules, const FieldReading& ruled, bool isSum, Value& v) {
+    if (!isSum || !ruled.value.empty() || first.size() != v.word.symbols.size()) return false;
+    const std::optional<std::vector<std::size_t>> digits = DigitsRulesMayHaveChanged(crossing, v.word);
+    if (!digits || digits->empty()) return false;
+    const std::vector<std::size_t>& changed = *digits;
+    if (!withRules.empty()) {
+        if (withRules.size() != first.size()) return false;
+        for (std::size_t k = 0; k < first.size(); ++k) {
+            const bool point = k + 3 == first.size() && first[k] == ".";
+            if (withRules[k] != first[k] && !point && std::find(changed.begin(), changed.end(), k) == changed.end()) return false;
+        }
+    }
+    for (const std::size_t k : changed)
+        if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+    return true;
+}
+
+bool LeftToPartnerWhereInkEndsOnRules(const std::vector<ErasedRule>& crossing, Value& v) {
+    const std::optional<std::vector<std::size_t>> changed = DigitsRulesMayHaveChanged(crossing, v.word, true);
+    if (!changed) return false;
+    for (const std::size_t k : *changed) {
+        const std::string& digit = v.word.symbols[k].text;
+        if (digit != "0" && digit != "8" && digit != "9") continue;
+        if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+    }
+    return true;
+}
+
+void LeftToPartnerWhereRuleAlongTops(const std::vector<ErasedRule>& crossing, Value& v) {
+    const int margin = 2;
+    for (std::size_t k = 0; k < v.word.symbols.size(); ++k) {
+        const Symbol& s = v.word.symbols[k];
+        if (s.text != "0" && s.text != "8" && s.text != "9") continue;
+        const int h = std::max(1, s.bottom - s.top);
+        const bool alongTop = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
+            const bool across = r.right - r.left >= r.bottom - r.top;
+            return across && r.left < s.right + margin && r.right > s.left - margin && r.bottom >= s.top - margin && r.top <= s.top + h / 3;
+        });
+        if (alongTop && std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+    }
+}
+
+void OfferWhereReadingsDiffer(const std::vector<InkBlob>& cells, const std::vector<std::string>& first, const std::vector<int>& firstConfidence,
+                              const CellsReading& apart, const std::regex& pattern, const char* whitelist, Value& v) {
+    const std::size_t n = cells.size();
+    if (n < 5 || first.size() != n || firstConfidence.size() != n || apart.characters.size() != n || apart.confidence.size() != n ||
+        apart.crowded.size() != n || apart.strayOutside || !apart.complete)
+        return;
+    if (first[0] != "¥" || apart.characters[0] != "¥" || first[n - 3] != "." || apart.characters[n - 3] != "." || !PointShaped(cells, n - 3))
+        return;
+    const auto digit = [](const std::string& c) { return c.size() == 1 && std::isdigit(static_cast<unsigned char>(c[0])); };
+    CellsReading offer = apart;
+    std::vector<std::size_t> agreed;
+    bool fromCells = false, fromLine = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (apart.crowded[k]) return;
+        const bool lineSure = firstConfidence[k] >= kConfidentCharacter, apartSure = apart.confidence[k] >= kConfidentCharacter;
+        if (k == 0 || k == n - 3) {
+            if (!lineSure && !apartSure) return;
+            offer.confidence[k] = std::max(firstConfidence[k], apart.confidence[k]);
+            continue;
+        }
+        if (!digit(first[k]) || !digit(apart.characters[k])) return;
+        const bool same = first[k] == apart.characters[k];
+        if (same && lineSure && apartSure) {
+            agreed.push_back(k);
+            offer.confidence[k] = std::min(firstConfidence[k], apart.confidence[k]);
+        } else if (!same && apartSure) {
+            fromCells = true;
+        } else if (lineSure) {
+            fromLine = fromLine || !same;
+            offer.characters[k] = first[k];
+            offer.confidence[k] = firstConfidence[k];
+        } else {
+            return;
+        }
+    }
+    if (agreed.size() + 2 == n || (fromCells && fromLine)) return;
+    offer.Recount();
+    std::smatch m, cellsRead;
+    if (!std::regex_match(offer.text, m, pattern) || m.size() < 2) return;
+    std::string other;
+    if (fromCells) other = v.reading.value;
+    else if (fromLine && std::regex_match(apart.text, cellsRead, pattern) && cellsRead.size() > 1) other = cellsRead[1].str();
+    else if (fromLine) return;
+    v.contested = other;
+    v.reading.value = m[1].str();
+    v.reading.doubtful = true;
+    v.why = "read as \"" + v.word.text + "\" and apart as \"" + apart.text + "\"";
+    v.offeredFromCells = true;
+    v.apart = Value::Apart{cells, whitelist, false, offer};
+    v.agreedCells = std::move(agreed);
+    v.agreedOneToOne = true;
+}
+
+void OfferCellsWhereLineCountDiffers(const std::vector<InkBlob>& cells, const std::vector<std::string>& first, const CellsReading& apart,
+                                     const std::regex& pattern, const char* whitelist, Value& v, tesseract::TessBaseAPI* latin,
+                                     const ErasedRules* erased) {
+    const std::size_t n = cells.size();
+    const std::vector<ErasedRule> crossing = erased != nullptr ? erased->Crossing(v.word) : std::vector<ErasedRule>{};
+    if (n < 5 || (crossing.empty() && first.size() == n) || v.offeredFromCells || apart.characters.size() != n || apart.confidence.size() != n ||
+        apart.crowded.size() != n || apart.strayOutside || !apart.complete)
+        return;
+    if (apart.characters[0] != "¥" || apart.characters[n - 3] != "." || !PointShaped(cells, n - 3)) return;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::string& c = apart.characters[k];
+        if (apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return;
+        if (k != 0 && k != n - 3 && (c.size() != 1 || !std::isdigit(static_cast<unsigned char>(c[0])))) return;
+    }
+    std::smatch m;
+    if (!std::regex_match(apart.text, m, pattern) || m.size() < 2 || m[1].str() == v.reading.value) return;
+    if (!crossing.empty()) {
+        if (latin == nullptr || erased->original == nullptr) return;
+        const Word read = CellsAsWord(cells, apart);
+        const std::vector<std::string> withRules =
+            ReadApartWithRules(*latin, *erased->original, crossing, read, cells, whitelist, !RuleThroughCharacters(crossing, read));
+        if (withRules != apart.characters) return;
+    }
+    v.contested = v.reading.value;
+    v.reading.value = m[1].str();
+    v.reading.doubtful = true;
+    v.why = "read as \"" + v.word.text + "\" and apart as \"" + apart.text + "\"";
+    v.offeredFromCells = true;
+    v.apart = Value::Apart{cells, whitelist, false, apart};
+    v.agreedCells.clear();
+}
+
+bool SumAgreesWithCellsReadAlone(tesseract::TessBaseAPI& latin, const PageText& text, const std::vector<InkBlob>& cells,
+                                 const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const char* whitelist,
+                                 CellsReading& apart, std::string& why) {
+    const std::size_t n = cells.size();
+    if (first.size() != n || apart.characters.size() != n || apart.crowded.size() != n || apart.strayOutside) return false;
+    for (std::size_t k = 0; k < n; ++k)
+        if (apart.characters[k] != first[k]) return false;
+    CellsReading alone = apart;
+    ReadUnsureCellsAlone(latin, text, cells, first, firstConfidence, whitelist, alone, 2);
+    if (alone.characters == apart.characters && alone.confidence == apart.confidence && alone.crowded == apart.crowded) return false;
+    std::string again;
+    if (!ReadingsAgree(text.Page(), cells, first, alone, false, again)) return false;
+    apart = alone;
+    why.clear();
+    return true;
+}
+
+std::vector<Word> SumsWithoutFlecks(const std::vector<Word>& words, const std::regex& pattern) {
+    std::vector<Word> out;
+    const auto sign = [](const Symbol& c) { return c.text == "." || c.text == "-"; };
+    for (const Word& w : words) {
+        const std::vector<Symbol>& s = w.symbols;
+        std::size_t from = 0, to = s.size();
+        while (to > from && sign(s[to - 1])) --to;
+        int narrowest = 1 << 30;
+        for (std::size_t k = from; k < to; ++k)
+            if (s[k].text.size() == 1 && std::isdigit(static_cast<unsigned char>(s[k].text[0]))) narrowest = std::min(narrowest, s[k].right - s[k].left);
+        while (from < to && sign(s[from]) && (s[from].text == "." || 2 * (s[from].right - s[from].left) < narrowest)) ++from;
+        if (from >= to || s[from].text != "¥") continue;
+        // Nor is a point right after the "¥": a digit at least stands before a sum's point.
+        std::size_t after = from + 1;
+        while (after < to && s[after].text == ".") ++after;
+        if (from == 0 && to == s.size() && after == from + 1) continue;
+        Word part;
+        part.confidence = w.confidence;
+        part.Add(s[from]);
+        for (std::size_t k = after; k < to; ++k) part.Add(s[k]);
+        if (std::regex_match(part.text, pattern)) out.push_back(std::move(part));
+    }
+    return out;
+}
+
+bool SumCellsCutToTheirLine(std::vector<InkBlob>& cells) {
+    if (cells.size() < 4) return false;
+    const double h = MiddleHeight(cells);
+    std::vector<std::size_t> tall;  // the characters', not a point's or a fleck's
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if (cells[k].Height() >= 0.75 * h && cells[k].Height() <= 1.25 * h) tall.push_back(k);
+    if (tall.size() < 3) return false;
+    std::vector<double> slopes;
+    for (std::size_t i = 0; i < tall.size(); ++i)
+        for (std::size_t j = i + 1; j < tall.size(); ++j)
+            if (cells[tall[j]].left != cells[tall[i]].left)
+                slopes.push_back(static_cast<double>(cells[tall[j]].bottom - cells[tall[i]].bottom) / (cells[tall[j]].left - cells[tall[i]].left));
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double slope = slopes.empty() ? 0.0 : median(slopes);
+    const auto foot = [&](const InkBlob& at) {
+        std::vector<double> feet;
+        for (const std::size_t k : tall) feet.push_back(cells[k].bottom - slope * (cells[k].left - at.left));
+        return median(feet);
+    };
+    const double play = std::max(2.0, 0.1 * h);
+    bool changed = false;
+    std::vector<InkBlob> kept;
+    for (InkBlob c : cells) {
+        const double line = foot(c);
+        if (c.top > line + play) {
+            changed = true;
+            continue;
+        }
+        if (c.bottom > line + play && c.top < line - 0.5 * h) {
+            c.bottom = static_cast<int>(std::lround(line + play / 2));
+            changed = true;
+        }
+        kept.push_back(c);
+    }
+    if (changed) cells = std::move(kept);
+    return changed;
+}
+
+bool SumFlecksBetweenCharactersLeftOut(std::vector<InkBlob>& cells, std::size_t count) {
+    if (cells.size() <= count || count < 4) return false;
+    // The characters' height and the line of their feet, by the median.
+    std::vector<int> feet;
+    for (const InkBlob& c : cells) feet.push_back(c.bottom);
+    std::sort(feet.begin(), feet.end());
+    const double h = MiddleHeight(cells), line = feet[feet.size() / 2];
+    std::vector<std::size_t> dots;
+    for (std::size_t k = 1; k + 1 < cells.size(); ++k) {
+        const InkBlob& dot = cells[k];
+        const bool small = dot.Height() <= 0.35 * h && dot.Width() <= 0.45 * h;
+        const bool round = dot.Width() <= 2.5 * dot.Height() && dot.Height() <= 2.5 * dot.Width();
+        if (small && round && dot.bottom >= line - 0.3 * h && dot.top >= line - 0.45 * h) dots.push_back(k);
+    }
+    if (dots.size() != cells.size() - count + 1) return false;
+    std::vector<InkBlob> chosen;
+    int choices = 0;
+    for (const std::size_t keep : dots) {
+        std::vector<InkBlob> left;
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            if (k != keep && std::find(dots.begin(), dots.end(), k) != dots.end()) continue;
+            if (k == keep) kept = left.size();
+            left.push_back(cells[k]);
+        }
+        if (left.size() == count && kept + 3 == count) ++choices, chosen = std::move(left);
+    }
+    if (choices != 1) return false;
+    cells = std::move(chosen);
+    return true;
+}
+
+bool CutToColumn(Word& word, int columnLeft, int columnRight) {
+    if (word.symbols.empty()) return false;
+    bool cut = false;
+    if (word.left < columnLeft && word.right > columnLeft) word = SplitAt(word, columnLeft).second, cut = true;
+    if (word.left < columnRight && word.right > columnRight) word = SplitAt(word, columnRight).first, cut = true;
+    return cut && !word.symbols.empty();
+}
+
+void LeftToPartnerWhereUprightRuleAlongSide(const std::vector<ErasedRule>& crossing, const std::vector<InkBlob>& cells, Value& v) {
+    if (cells.size() != v.word.symbols.size()) return;
+    const int margin = 2;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const std::string& c = v.word.symbols[k].text;
+        if (c.size() != 1 || !std::isdigit(static_cast<unsigned char>(c[0]))) continue;
+        const InkBlob& cell = cells[k];
+        const bool along = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
+            const bool upright = r.right - r.left < r.bottom - r.top;
+            return upright && cell.left >= r.left - margin && cell.left <= r.right + margin && r.top < cell.bottom && r.bottom > cell.top;
+        });
+        if (along && std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+    }
+}
+
+std::optional<CellsReading> UnderBarLeftToPartner(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
+                                                 const std::vector<int>& firstConfidence, const CellsReading& apart, Value& v) {
+    const std::size_t n = first.size();
+    if (crossing.empty() || n != v.word.symbols.size() || firstConfidence.size() != n || apart.characters.size() != n ||
+        apart.confidence.size() != n || apart.crowded.size() != n || apart.strayOutside)
+        return std::nullopt;
+    const std::optional<std::vector<std::size_t>> changed = DigitsRulesMayHaveChanged(crossing, v.word);
+    if (!changed) return std::nullopt;
+    CellsReading settled = apart;
+    std::vector<std::size_t> bound;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (firstConfidence[k] >= kConfidentCharacter) continue;
+        if (std::find(changed->begin(), changed->end(), k) == changed->end() || apart.characters[k] != first[k] || apart.crowded[k])
+            return std::nullopt;
+        settled.confidence[k] = 100;
+        bound.push_back(k);
+    }
+    if (bound.empty()) return std::nullopt;
+    settled.Recount();
+    for (const std::size_t k : bound)
+        if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+    return settled;
+}
+
+bool OfferWherePointLostToRule(const std::vector<InkBlob>& cells, const CellsReading& apart, const std::vector<ErasedRule>& crossing,
+                               const char* whitelist, const Word& near, Value& offered) {
+    const std::string value = SumWithPointLostToRule(cells, apart, crossing);
+    if (value.empty()) return false;
+    offered = Value{};
+    offered.word = near;
+    offered.reading = FieldReading{value, apart.lowest, true};
+    offered.found = true;
+    offered.why = "its point lost to a rule, read apart as \"" + apart.text + "\"";
+    offered.offeredFromCells = true;
+    offered.pointOnRule = true;
+    offered.apart = Value::Apart{cells, whitelist, false, apart};
+    return true;
+}
+
+void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const std::vector<ValueGlyphs>& fellows,
+                       const FieldReading* partner, bool isAmount) {
+    if (!v.found || !v.reading.doubtful || !v.offeredFromCells || !v.apart) return;
+    const std::vector<InkBlob>& cells = v.apart->cells;
+    const CellsReading& apart = v.apart->reading;
+    const std::size_t n = cells.size();
+    if (n < 5 || !apart.complete || apart.strayOutside || apart.characters.size() != n || apart.confidence.size() != n ||
+        apart.crowded.size() != n || apart.characters[0] != "¥" || apart.characters[n - 3] != "." || !PointShaped(cells, n - 3))
+        return;
+    std::vector<GlyphBox> boxes;
+    std::vector<std::size_t> places;  // each box's place in the value
+    std::string value;
+    for (std::size_t k = 1; k < n; ++k) {
+        const std::string& c = apart.characters[k];
+        if (c.size() != 1 || apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return;
+        value += c;
+        if (k == n - 3) continue;
+        if (!std::isdigit(static_cast<unsigned char>(c[0]))) return;
+        // A cell both readings agree on is a print of its digit, among the glyphs the others are
+        // measured against (never against itself).
+        const bool agreed = std::find(v.agreedCells.begin(), v.agreedCells.end(), k) != v.agreedCells.end();
+        boxes.push_back(GlyphBox{c[0], agreed, cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
+        places.push_back(value.size() - 1);
+    }
+    if (value != v.reading.value) return;
+    const std::size_t own = boxes.size();
+    std::string digits;
+    for (const GlyphBox& b : boxes)
+        if (b.sure && digits.find(b.symbol) == std::string::npos) digits += b.symbol;
+    for (const ValueGlyphs& f : fellows)
+        if (f.cells.size() == f.symbols.size())
+            for (std::size_t j = 0; j < f.cells.size(); ++j)
+                if (f.symbols[j].size() == 1) {
+                    boxes.push_back(GlyphBox{f.symbols[j][0], true, f.cells[j].left, f.cells[j].top, f.cells[j].Width(), f.cells[j].Height()});
+                    if (std::isdigit(static_cast<unsigned char>(f.symbols[j][0])) && digits.find(f.symbols[j][0]) == std::string::npos)
+                        digits += f.symbols[j][0];
+                }
+    // A glyph can only be voted a digit printed among the fellows: a 6 among fellows without a 6 may
+    // look markedly more like their 0 than like anything else. The digits each of the sum's could be
+    // taken for must be there to choose from.
+    // The cells both readings agree on stand already as any sure sum's do: their glyphs need only not
+    // be voted another digit.
+    std::vector<std::pair<std::size_t, char>> absent;
+    for (std::size_t k = 0; k < own; ++k) {
+        if (boxes[k].sure) continue;
+        for (const char* d = kDigitTakenFor[boxes[k].symbol - '0']; *d != '\0'; ++d)
+            if (digits.find(*d) == std::string::npos) absent.emplace_back(places[k], *d);
+    }
+    // The partner must refute each such digit instead. A digit of the amount's cents moves the tax by
+    // less than the cent the fit allows: there the partner refutes nothing.
+    const auto fits = [&](const std::string& sum) {
+        return FitsPartner(sum, partner->value, isAmount);
+    };
+    if (!absent.empty() && (partner == nullptr || !PartnerRefutesRivals(value, absent, fits))) return;
+    const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
+    for (std::size_t k = 0; k < own; ++k)
+        if (votes[k].symbol != boxes[k].symbol && (!boxes[k].sure || votes[k].symbol != 0)) return;
+    Word word = CellsAsWord(cells, apart);
+    word.confidence = apart.lowest;
+    v.word = word;
+    v.reading.confidence = apart.lowest;
+    v.reading.doubtful = false;
+    v.why.clear();
+}
+
+void OfferedSumSettledByPartner(Value& v, const Value& partner, bool isAmount, const ErasedRules& erased) {
+    if (!v.found || !v.reading.doubtful || !v.offeredFromCells || !v.apart) return;
+    if (!partner.found || partner.reading.doubtful || partner.offeredFromCells || !partner.contested.empty() || !partner.partnerBound.empty())
+        return;
+    const std::vector<InkBlob>& cells = v.apart->cells;
+    const CellsReading& apart = v.apart->reading;
+    const std::size_t n = cells.size();
+    // The point's cell, where the cells hold one.
+    const std::size_t point = v.pointOnRule ? n : n - 3;
+    if (n < 4 || !apart.complete || apart.strayOutside || apart.characters.size() != n || apart.confidence.size() != n ||
+        apart.crowded.size() != n || apart.characters[0] != "¥" || (!v.pointOnRule && (apart.characters[point] != "." || !PointShaped(cells, point))))
+        return;
+    const Word read = CellsAsWord(cells, apart);
+    const std::optional<std::vector<std::size_t>> ruled = DigitsRulesMayHaveChanged(erased.Crossing(read), read);
+    if (!ruled) return;
+    // A cell the line read as the cells did: one symbol of the line's word stands over it, read as its
+    // digit above the bar (the line may have read more characters or fewer, a point as a digit). Where
+    // the offered reading took some cells from the line, only the cells both readings agreed on.
+    const auto agreed = [&](std::size_t k) {
+        if (v.agreedOneToOne) return std::find(v.agreedCells.begin(), v.agreedCells.end(), k) != v.agreedCells.end();
+        const Symbol* over = nullptr;
+        for (const Symbol& c : v.word.symbols) {
+            const int middle = (c.left + c.right) / 2;
+            if (middle < cells[k].left || middle >= cells[k].right) continue;
+            if (over != nullptr) return false;
+            over = &c;
+        }
+        return over != nullptr && over->text == apart.characters[k] && over->confidence >= kConfidentCharacter;
+    };
+    // The value's places (offsets past the "¥") of the digits in question.
+    std::string value;
+    std::vector<std::size_t> places;
+    for (std::size_t k = 1; k < n; ++k) {
+        const std::string& c = apart.characters[k];
+        if (c.size() != 1 || apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return;
+        if (v.pointOnRule && k + 2 == n) value += '.';
+        if (k != point) {
+            if (!std::isdigit(static_cast<unsigned char>(c[0]))) return;
+            if (!agreed(k) || std::find(ruled->begin(), ruled->end(), k) != ruled->end()) places.push_back(value.size());
+        }
+        value += c;
+    }
+    if (value != v.reading.value) return;
+    const std::string& other = partner.reading.value;
+    const auto fits = [&](const std::string& sum) { return FitsPartner(sum, other, isAmount); };
+    if ((!v.contested.empty() && fits(v.contested)) || !PartnerSinglesOut(value, places, fits)) return;
+    Word word = read;
+    word.confidence = apart.lowest;
+    v.word = word;
+    v.reading.confidence = apart.lowest;
+    v.reading.doubtful = false;
+    v.why.clear();
+}
+
+void ConfirmOfferedSumsTogether(const platform::image::GreyImage& page, Value& amount, Value& tax, const std::vector<ValueGlyphs>& ids) {
+    const auto offered = [](const Value& v) { return v.found && v.reading.doubtful && v.offeredFromCells && v.apart; };
+    if (!offered(amount) || !offered(tax)) return;
+    Value a = amount, t = tax;
+    ConfirmOfferedSum(page, a, ids);
+    ConfirmOfferedSum(page, t, ids);
+    if (a.reading.doubtful || t.reading.doubtful || !TaxFitsAmount(a.reading.value, t.reading.value)) return;
+    amount = std::move(a);
+    tax = std::move(t);
+}
+
+void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnread, bool taxUnread, FieldReading& amount,
+                 FieldReading& tax) {
+    for (const auto& [value, field] : {std::pair<const Value*, FieldReading*>{&amountValue, &amount}, {&taxValue, &tax}})
+        if (value->found && value->word.text.rfind("¥", 0) != 0) field->doubtful = true;
+    // One found alone has nothing to fit: it may be the other's value, found on its line (the tax
+    // read as the amount where the amount itself was not found). Only where the other's column shows
+    // that sum there, unread, is the one found its own, and sure as its own readings make it.
+    if (!amountValue.found || !taxValue.found) {
+        if (!amountValue.found || !taxUnread) amount.doubtful = true;
+        if (!taxValue.found || !amountUnread) tax.doubtful = true;
+        return;
+    }
+    const double a = std::stod(amount.value), t = std::stod(tax.value);
+    if ((a < 0) != (t < 0) || std::fabs(t) > 0.17 * std::fabs(a) + 0.01) amount.doubtful = tax.doubtful = true;
+    // They must fit each other, even where one of them is doubtful already: a rule through a printed sum
+    // can take a stroke from a digit (the bar of a 4) so that both readings agree on another digit, and
+    // the reading of its doubtful partner is then the one witness left against it.
+    if (!TaxFitsAmount(amount.value, tax.value)) amount.doubtful = tax.doubtful = true;
+}
+
+void RuledSumWithoutPartnerDoubted(const ErasedRules& erased, const Value& value, const Value& partner, FieldReading& field) {
+    if (value.found && !partner.found && !erased.Crossing(value.word).empty()) field.doubtful = true;
+}
+
+namespace {
+
+// A digit of a sum a rule across it was erased from, a print of a fellow's glyph of that digit in the
+// rows the rule left it (see PrintOfFellowBesideRules).
+bool PrintBesideRules(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
+                      const std::vector<ValueGlyphs>& prints, const ErasedRules& erased) {
+    if (erased.original == nullptr || symbol.size() != 1 || !std::isdigit(static_cast<unsigned char>(symbol[0]))) return false;
+    return PrintOfFellowBesideRules(page, erased.original->Page(), cell, symbol[0], kDigitTakenFor[symbol[0] - '0'], prints, erased.rules);
+}
+
+}  // namespace
+
+void BoundDigitsSettledByPrints(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints,
+                                const ErasedRules& erased) {
+    if (!v.found || v.reading.doubtful || v.partnerBound.empty() || !v.contested.empty()) return;
+    const std::vector<InkBlob> cells = ValueCells(page, text, v.word).cells;
+    if (cells.size() != v.word.symbols.size()) return;
+    std::vector<std::size_t> still;
+    for (const std::size_t k : v.partnerBound)
+        if (k >= cells.size() || (!PrintOfFellow(page, cells[k], v.word.symbols[k].text, prints) && !PrintBesideRules(page, cells[k], v.word.symbols[k].text, prints, erased)))
+            still.push_back(k);
+    v.partnerBound = still;
+}
+
+void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints,
+                              const ErasedRules& erased) {
+    if (!v.found || v.reading.doubtful || v.partnerBound.empty() || !v.contested.empty()) return;
+    const std::optional<std::vector<std::size_t>> ruled = DigitsRulesMayHaveChanged(erased.Crossing(v.word), v.word);
+    if (!ruled) return;
+    const std::vector<InkBlob> cells = ValueCells(page, text, v.word).cells;
+    if (cells.size() != v.word.symbols.size()) return;
+    const auto bound = [&](std::size_t k) { return std::find(v.partnerBound.begin(), v.partnerBound.end(), k) != v.partnerBound.end(); };
+    const auto digit = [](const std::string& c) { return c.size() == 1 && std::isdigit(static_cast<unsigned char>(c[0])); };
+    std::vector<GlyphBox> boxes;
+    std::vector<std::size_t> own;  // the value's cell of each of its boxes
+    std::string digits;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const std::string& c = v.word.symbols[k].text;
+        if (!digit(c)) continue;
+        const bool sure = !bound(k);
+        boxes.push_back(GlyphBox{c[0], sure, cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
+        own.push_back(k);
+        if (sure && digits.find(c[0]) == std::string::npos) digits += c[0];
+    }
+    const std::size_t mine = boxes.size();
+    for (const ValueGlyphs& f : prints)
+        for (std::size_t j = 0; j < f.cells.size() && f.cells.size() == f.symbols.size(); ++j) {
+            if (f.symbols[j].size() != 1) continue;
+            boxes.push_back(GlyphBox{f.symbols[j][0], true, f.cells[j].left, f.cells[j].top, f.cells[j].Width(), f.cells[j].Height()});
+            if (digit(f.symbols[j]) && digits.find(f.symbols[j][0]) == std::string::npos) digits += f.symbols[j][0];
+        }
+    if (boxes.size() == mine) return;
+    const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
+    std::vector<std::size_t> still;
+    for (const std::size_t k : v.partnerBound) {
+        const auto at = std::find(own.begin(), own.end(), k);
+        bool settled = at != own.end() && digits.find(v.word.symbols[k].text[0]) != std::string::npos &&
+                       std::find(ruled->begin(), ruled->end(), k) == ruled->end();
+        if (settled) {
+            const std::size_t b = static_cast<std::size_t>(at - own.begin());
+            for (const char* d = kDigitTakenFor[boxes[b].symbol - '0']; *d != '\0' && settled; ++d) settled = digits.find(*d) != std::string::npos;
+            settled = settled && votes[b].symbol == boxes[b].symbol && !votes[b].alone;
+        }
+        if (!settled) still.push_back(k);
+    }
+    v.partnerBound = still;
+}
+
+namespace {
+
+// The places in a sum's value (offsets past its "¥") of its digits left to its partner
+// (`Value::partnerBound`). None for a sum not found, doubtful already, with another reading of its line
+// (`Value::contested`), or whose word is not its "¥" and its value.
+std::optional<std::vector<std::size_t>> PlacesLeftToPartner(const Value& value, const FieldReading& field) {
+    if (!value.found || field.doubtful || !value.contested.empty()) return std::nullopt;
+    const std::string yuan = "¥";
+    if (value.word.text != yuan + field.value) return std::nullopt;
+    std::vector<std::size_t> places;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < value.word.symbols.size(); ++k) {
+        const bool bound = std::find(value.partnerBound.begin(), value.partnerBound.end(), k) != value.partnerBound.end();
+        if (bound && at < yuan.size()) return std::nullopt;
+        if (bound) places.push_back(at - yuan.size());
+        at += value.word.symbols[k].text.size();
+    }
+    return places;
+}
+
+}  // namespace
+
+void SumsSettled(const Value& amountValue, const Value& taxValue, FieldReading& amount, FieldReading& tax) {
+    const auto settled = [](const Value& value, const FieldReading& field, const Value& partner, const FieldReading& other, bool isAmount) {
+        if ((value.contested.empty() && value.partnerBound.empty()) || field.doubtful) return true;
+        if (!partner.found || other.doubtful || !partner.contested.empty() || !partner.partnerBound.empty()) return false;
+        const auto fits = [&](const std::string& sum) { return FitsPartner(sum, other.value, isAmount); };
+        if (!fits(field.value) || (!value.contested.empty() && fits(value.contested))) return false;
+        // Each questioned digit's place in the value (the word is the value after its "¥").
+        const std::string yuan = "¥";
+        const std::string& printed = value.word.text;
+        const std::size_t skip = printed.rfind(yuan, 0) == 0 ? yuan.size() : 0;
+        if (printed.substr(skip) != field.value) return false;
+        std::size_t at = 0;
+        std::vector<std::size_t> places;
+        for (std::size_t k = 0; k < value.word.symbols.size(); ++k) {
+            if (std::find(value.partnerBound.begin(), value.partnerBound.end(), k) != value.partnerBound.end()) {
+                if (at < skip) return false;
+                places.push_back(at - skip);
+            }
+            at += value.word.symbols[k].text.size();
+        }
+        return PartnerSinglesOut(field.value, places, fits);
+    };
+    bool amountHolds = settled(amountValue, amount, taxValue, tax, true);
+    bool taxHolds = settled(taxValue, tax, amountValue, amount, false);
+    // Each with digits left to the other, neither settles the other alone: the two are weighed
+    // together, every digit in question in either at once.
+    if (!amountHolds || !taxHolds) {
+        const std::optional<std::vector<std::size_t>> amountPlaces = PlacesLeftToPartner(amountValue, amount);
+        const std::optional<std::vector<std::size_t>> taxPlaces = PlacesLeftToPartner(taxValue, tax);
+        if (amountPlaces && taxPlaces) {
+            const SumsHeld held = SumsHeldTogether(amount.value, *amountPlaces, tax.value, *taxPlaces);
+            amountHolds = amountHolds || held.amount;
+            taxHolds = taxHolds || held.tax;
+        }
+    }
+    if (!amountHolds) amount.doubtful = true;
+    if (!taxHolds) tax.doubtful = true;
+}
+
+}  // namespace platform::recognition

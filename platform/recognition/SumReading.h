@@ -1,0 +1,189 @@
+// The sums (the amount and the tax) as the field stage reads them: a sum found with flecks beside it or
+// its point lost, its cells read apart where its line read otherwise and offered for its glyphs to read a
+// third time, the digits a rule may have changed left to its partner, and the two weighed together
+// through the rate.
+#pragma once
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/image/GreyImageFile.h"
+#include "platform/recognition/FieldValue.h"
+#include "platform/recognition/GlyphMatch.h"
+
+namespace platform::recognition {
+
+// The cells of a sum whose readings agree on every character, confidently and one to a cell, that
+// only the glyph comparison within the value questions: the glyphs unlike the value's others read as
+// their digits (a threshold or noise changes one print of a digit more than another). Empty where the
+// readings differ anywhere, or where a glyph looks like another read as another symbol.
+std::vector<std::size_t> OnlyUnlikeGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                                          const std::vector<std::string>& first, const CellsReading& apart);
+
+// A sum whose line the rules left unreadable (nothing read with them at all, no other value) and
+// whose cells read with the rules differ, if at all, only in digits a rule may have changed: those
+// digits are left to its partner (`Value::partnerBound`), which settles them only where no other digit
+// there would fit it. A rule that took the bar of a 7 leaves the 1 read twice alike; the tax must then
+// fit the 1 and not the 7.
+bool LeftToPartnerWhereRulesCross(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
+                                  const std::vector<std::string>& withRules, const FieldReading& ruled, bool isSum, Value& v);
+
+// The digits of a sum closed at their top (0, 8, 9) whose ink ended on a rule across it, or that an
+// upright rule passes through, added to those its partner must settle (`Value::partnerBound`): a rule
+// along the tops closes a digit open there (a 6's hook, a 4's open top) into one of those, on its page
+// and on the copy its erasing left alike. False where a sign other than the "¥" and the point is
+// among the characters it touched.
+bool LeftToPartnerWhereInkEndsOnRules(const std::vector<ErasedRule>& crossing, Value& v);
+
+// The digits of a sum closed at their top (0, 8, 9) along whose top a rule across runs, added to those
+// its partner must settle (`Value::partnerBound`): a 6's hook that lies wholly within the rule's rows
+// leaves no ink ending on it, its arc showing on both sides of the rule, and the rule closes it into a
+// 0 on its page as its erasing does on the copy without it.
+void LeftToPartnerWhereRuleAlongTops(const std::vector<ErasedRule>& crossing, Value& v);
+
+// A sum whose two readings leave digits unsettled, its "¥" and its point where both put them: where its
+// cells read apart, confidently and one to a cell, give other digits than its line (a fleck or a gap
+// in a stroke led the line astray, which the cells set apart on clean paper need not share), the
+// cells' digits; where the cells' reading is unsure or wrong with the line's sure, the line's. That
+// sum is offered, doubtful, for its glyphs to read it a third time beside the print's other values
+// (ConfirmOfferedSum), the other reading kept as the one its partner must not fit. Not for a sum a
+// rule crossed: its glyphs on the page without the rule may have lost the very stroke the readings
+// disagree on.
+void OfferWhereReadingsDiffer(const std::vector<InkBlob>& cells, const std::vector<std::string>& first, const std::vector<int>& firstConfidence,
+                              const CellsReading& apart, const std::regex& pattern, const char* whitelist, Value& v);
+
+// A sum whose line read another number of characters than it has cells (a glyph split into two
+// digits, a "¥" read as a digit beside it), the cells read apart confidently, one digit to a cell,
+// the "¥" first and the point a dot by its shape: the cells' sum is offered, doubtful, for its glyphs
+// to read it a third time (ConfirmOfferedSum), the line's reading kept as the one its partner must
+// not fit. A sum a rule crossed (`erased`) may have lost to it the very stroke the readings disagree
+// on: its cells must read the same apart on the page with the rule, whatever the line's count.
+void OfferCellsWhereLineCountDiffers(const std::vector<InkBlob>& cells, const std::vector<std::string>& first, const CellsReading& apart,
+                                     const std::regex& pattern, const char* whitelist, Value& v, tesseract::TessBaseAPI* latin = nullptr,
+                                     const ErasedRules* erased = nullptr);
+
+// A sum read alike twice but for cells its reading apart found crowded beside the line's digit (a 6
+// of some faces set alone on the strip read as a 6 and a second character) or read there weakly:
+// each such cell read once more by itself, with nothing beside it (ReadUnsureCellsAlone). Where that
+// reading gives the line's digit surely, the readings are weighed again, every check as before;
+// `apart` takes the cells so read only where they then agree. At most two cells are read so.
+bool SumAgreesWithCellsReadAlone(tesseract::TessBaseAPI& latin, const PageText& text, const std::vector<InkBlob>& cells,
+                                 const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const char* whitelist,
+                                 CellsReading& apart, std::string& why);
+
+// Sums the reader ran into flecks of noise beside them: a dot before the "¥", right after it or past the
+// second decimal read as a "." or a "-" leaves the word no sum's shape. A sum begins with its "¥" and
+// ends with its second decimal, so those signs are none of it; a "-" before the "¥" goes only where it is narrower
+// than half the word's narrowest digit (a minus printed there would be no fleck). Each such word is
+// given without them where what is left is a sum by `pattern`; its ink and readings are weighed after
+// as any sum's.
+std::vector<Word> SumsWithoutFlecks(const std::vector<Word>& words, const std::regex& pattern);
+
+// A sum's cells with the flecks below their line taken off: no character of a sum reaches below the
+// digits' feet, yet noise there (the grains a rule's erasing left along the line the sum was printed
+// on) stands in the word's box as a cell of its own, or joined to a digit's foot. A cell wholly below
+// the feet is left out, and a character reaching below them is cut at its foot, so that its reading
+// apart sees the digit as printed. The line follows a page scanned askew: the median slope between
+// the characters' feet, through their median foot. False where nothing was below the line.
+bool SumCellsCutToTheirLine(std::vector<InkBlob>& cells);
+
+// A sum's cells with the flecks between its characters left out: a sum holds one point, before its last
+// two digits, and a dot of noise at the digits' feet elsewhere (beside the "¥", between two digits)
+// is a cell of the shape of a point where no character stands. The cells keep one point-shaped cell,
+// the one that then stands before their last two, where exactly one choice leaves them `count` cells;
+// false, and the cells as they were, otherwise.
+bool SumFlecksBetweenCharactersLeftOut(std::vector<InkBlob>& cells, std::size_t count);
+
+// A word the block's reading ran over a column's edge is cut to its characters on this column's side;
+// false where it stood wholly on one side or nothing of it is left.
+bool CutToColumn(Word& word, int columnLeft, int columnRight);
+
+// The digits of a sum whose cell begins where an upright rule runs (its left edge within the rule's
+// columns or just past them), added to those its partner must settle (`Value::partnerBound`): a left
+// side of the digit that lay wholly within the rule's columns went with its erasing and leaves no ink
+// ending on it (a 6 whose stem lay on the frame's rule read as a 5 on both copies, an 8 left a 3), so
+// nothing else tells that the digit lost a stroke. A cell whose right edge only touches a rule lost no
+// whole side: its arcs end there.
+void LeftToPartnerWhereUprightRuleAlongSide(const std::vector<ErasedRule>& crossing, const std::vector<InkBlob>& cells, Value& v);
+
+// A sum whose characters under the bar are digits a rule crossing it may have changed (the bar of a 7
+// erased with the rule along its top leaves a bare stroke, read as a 7 unsurely), each read as the same
+// digit again in its cell: those digits are left to its partner (`Value::partnerBound`), which settles
+// them only where no other digit there would fit it. Returns the reading apart with those cells as the
+// line read them, for the checks that follow to weigh the rest as any sum's;
+// nothing where a character under the bar is not such a digit so read.
+std::optional<CellsReading> UnderBarLeftToPartner(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
+                                                 const std::vector<int>& firstConfidence, const CellsReading& apart, Value& v);
+
+// A sum whose point a rule of the form took with it (SumWithPointLostToRule) is offered, doubtful, for
+// its partner to settle (OfferedSumSettledByPartner). False where its cells show no such sum.
+bool OfferWherePointLostToRule(const std::vector<InkBlob>& cells, const CellsReading& apart, const std::vector<ErasedRule>& crossing,
+                               const char* whitelist, const Word& near, Value& offered);
+
+// A sum its line read otherwise than its cells (a point read as digits, a "¥" as a "2") is read a
+// third time, by its glyphs: printed in the face and size of the other sum and of the taxpayer numbers,
+// each of its digits must look markedly more like those glyphs read surely as that digit (`fellows`)
+// than like any other's, each cell read apart confidently, the "¥" first and the point a dot by its
+// shape. Then it stands on its cells and its glyphs, and its partner must still fit it. A digit one of
+// its glyphs could be taken for that no fellow prints cannot be voted down: its partner (`partner`, sure
+// by its own readings; `isAmount` tells which of the two this sum is) must refute it instead.
+void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const std::vector<ValueGlyphs>& fellows,
+                       const FieldReading* partner = nullptr, bool isAmount = false);
+
+// A sum offered from its cells (`Value::offeredFromCells`) that its glyphs left doubtful, beside a
+// partner sure by its own readings and owing nothing to it: its cells read apart confidently, one to a
+// cell, the "¥" first and the point a dot by its shape (or lost to a rule, `Value::pointOnRule`), the
+// partner fitting that sum and not its line's other reading, nor the sum with any digit the two
+// readings did not agree on, or a rule crossing it may have changed, read as one it may be taken for
+// (PartnerSinglesOut). The arithmetic then singles out the cells' reading: it stands on its cells, and
+// the checks of the pair that follow still weigh it.
+void OfferedSumSettledByPartner(Value& v, const Value& partner, bool isAmount, const ErasedRules& erased);
+
+// The amount and the tax both offered from their cells (see ConfirmOfferedSum): neither is sure by its
+// own readings, so neither witnesses for the other's glyphs. Each is read by its glyphs beside the
+// taxpayer numbers' read surely (`ids`) alone, every digit a glyph of it could be taken for printed
+// there, and the two stand only together, each so confirmed and fitting the other.
+void ConfirmOfferedSumsTogether(const platform::image::GreyImage& page, Value& amount, Value& tax, const std::vector<ValueGlyphs>& ids);
+
+// Each sum is printed after its "¥"; no rate of the tax is above 17 %, so a tax above that share of
+// the amount (or of the other sign) shows that one of the two was misread, and so does a tax that is
+// not the amount's at any rate in use. `amountUnread` (`taxUnread`) tells that the amount was not
+// found though its column holds a sum that could not be read (crossed by a pen or a seal), beside a
+// tax (an amount) found wholly in its own column.
+void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnread, bool taxUnread, FieldReading& amount,
+                 FieldReading& tax);
+
+// A sum printed over a rule of the form may have lost ink to the rule's erasing in a way none of its
+// own checks tells (a 0 whose foot went with a rule along the line's foot, read as a 9 twice alike):
+// its partner is the one witness left against it. Where the partner was not found, such a sum stays
+// doubtful however surely its readings agree.
+void RuledSumWithoutPartnerDoubted(const ErasedRules& erased, const Value& value, const Value& partner, FieldReading& field);
+
+// The digits of a sum left to its partner (`Value::partnerBound`) whose glyph, on the page without the
+// rules, is a print of one read surely as that digit on another value of the print (`prints`: values in
+// the same face and size): a stroke a rule took, or noise that made it another digit, would leave it a
+// print of no whole digit, and its box another size. They need their partner no more.
+void BoundDigitsSettledByPrints(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints,
+                                const ErasedRules& erased);
+
+// The digits of a sum still left to its partner read a third time, by their glyphs (MatchGlyphs):
+// beside the value's other digits and the glyphs read surely in the other values of the print
+// (`prints`, in the same face and size), each must look markedly more like the prints of its own
+// digit than like any other symbol's. A glyph unlike its fellows by the noise along its edges stays
+// a print of its digit; one that lost or gained a stroke looks like the digit it became, or like
+// none. Only where every digit it could be taken for has prints there to choose from, and never for a
+// digit whose strokes a rule of the form may have changed (DigitsRulesMayHaveChanged): a stroke the
+// rule added or took makes its glyph the other digit's to the pixel (a 5 the rule through its middle
+// closed into a 6 looks like the page's 6s).
+void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints,
+                              const ErasedRules& erased);
+
+// A sum left to its partner (`Value::contested`, `Value::partnerBound`) holds only where the partner,
+// sure and owing nothing to this one, fits it and would fit neither the line's other reading nor the
+// value with a questioned digit read as one it may be taken for (PartnerSinglesOut: a digit of the
+// amount's cents changes the tax by less than a cent, there the partner settles nothing).
+void SumsSettled(const Value& amountValue, const Value& taxValue, FieldReading& amount, FieldReading& tax);
+
+}  // namespace platform::recognition
