@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 
 #include <leptonica/allheaders.h>
 
@@ -879,12 +880,14 @@ bool ReadsSurely(const Symbol& s, char symbol) { return s.text.size() == 1 && s.
 // A cell over the caption whose glyph names another symbol than the one shown (tesseract read the
 // caption's strokes with the character's) is read once more by tesseract with the caption's ink taken
 // out (`readClear`): where that reading names the glyph's symbol surely, the two readings by
-// different methods agree on the ink the caption left, and the cell is sure.
+// different methods agree on the ink the caption left, and the cell is sure. Where its glyph, the
+// caption's ink all left out, is near no one symbol's alone, it is compared once more over the marks
+// `ownInk` (where not null: CaptionApart's, the character's own ink told from the caption's).
 void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& crossed, const std::vector<GlyphVote>& votes,
                        const std::vector<std::uint8_t>& ink, const std::vector<std::uint8_t>& touched, const GreyImage& sub,
                        const std::vector<bool>& mayTake, const std::vector<bool>& onCaption,
-                       const std::function<Symbol(std::size_t)>& readClear, std::vector<std::pair<std::size_t, char>>& leaning,
-                       std::vector<std::size_t>& taken) {
+                       const std::function<Symbol(std::size_t)>& readClear, const std::vector<std::uint8_t>* ownInk,
+                       std::vector<std::pair<std::size_t, char>>& leaning, std::vector<std::size_t>& taken) {
     std::vector<bool> model(cells.size(), false), rival(cells.size(), false), leans(cells.size(), false);
     for (const auto& [k, like] : leaning) leans[k] = true;
     for (std::size_t k = 0; k < cells.size(); ++k) {
@@ -893,10 +896,13 @@ void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& 
         rival[k] = sure && !model[k] && votes[k].symbol == 0;
     }
     const GlyphsApart apart(cells, model, rival, ink, touched, sub.width, sub.height);
+    std::optional<GlyphsApart> byOwnInk;
+    if (ownInk != nullptr) byOwnInk.emplace(cells, model, rival, ink, *ownInk, sub.width, sub.height);
     std::vector<bool> confirmed(cells.size(), false);
     for (std::size_t k = 0; k < cells.size(); ++k) {
         if (!crossed[k] || (cells[k].confidence >= kConfidentCipherCell && !leans[k])) continue;
-        const char glyph = apart.Confirmed(cells[k]);
+        char glyph = apart.Confirmed(cells[k]);
+        if (glyph == 0 && onCaption[k] && byOwnInk) glyph = byOwnInk->Confirmed(cells[k]);
         if (glyph != 0 && glyph == cells[k].symbol) {
             confirmed[k] = true, cells[k].confidence = std::max(cells[k].confidence, kConfidentCipherCell);
         } else if (glyph != 0 && onCaption[k] && ReadsSurely(readClear(k), glyph)) {
@@ -1196,8 +1202,9 @@ int StrokeWidth(const std::vector<std::uint8_t>& ink, int width, int height, con
 // width of its strokes, the block's sure glyphs (`glyphs`) off the caption and the rules show
 // theirs, and where the caption's are thinner, an opening of the ink by a square a pixel wider than
 // them takes the caption's strokes away and keeps the characters'. Their ink so kept is left out of
-// the caption's marks in `touched` (a copy is returned): the glyphs are then compared over it as
-// over any ink of the cell, and tesseract reads it with the rest of the caption's ink made paper.
+// the caption's marks in `touched` (a copy is returned): a glyph the caption's ink left near no one
+// symbol is compared again over it as over any ink of the cell, and tesseract reads it with the rest
+// of the caption's ink made paper.
 // Marks are unchanged where the strokes cannot be told apart. Ink of the caption kept as the
 // character's only parts the glyphs that lack it from the cell: none comes nearer by it.
 std::vector<std::uint8_t> CaptionApart(const std::vector<std::uint8_t>& touched, const std::vector<std::uint8_t>& ink, int width,
@@ -1798,7 +1805,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
                 if (clear.pixels.empty()) clear = WithoutCaption(sub, marks);
                 return ReadCell(api, PageText(clear, text.Form(), text.Monitor()), reading.cells[k]);
             };
-            SettleAcrossRules(reading.cells, crossed, again, ink, marks, sub, mayTake, onCaption, readClear, leaning, takenByGlyph);
+            SettleAcrossRules(reading.cells, crossed, again, ink, touched, sub, mayTake, onCaption, readClear,
+                              apart.empty() ? nullptr : &apart, leaning, takenByGlyph);
         }
         leansOnCheck = !leaning.empty();
     }
