@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <optional>
 
 #include <leptonica/allheaders.h>
 
@@ -329,7 +330,8 @@ constexpr int kFleckShare = 5;
 constexpr int kBlockPlay = 40;
 // kOnRule marks every pixel of a rule's band, touched or not; kOnCaption (with kOnRule) the ink of the
 // area's caption, which a block printed far left lies over.
-constexpr std::uint8_t kAcross = 1, kUpright = 2, kOnRule = 4, kOnCaption = 8;
+// kCaptionAlone marks the caption's ink that lies on no rule's band.
+constexpr std::uint8_t kAcross = 1, kUpright = 2, kOnRule = 4, kOnCaption = 8, kCaptionAlone = 16;
 
 // The caption of the cipher area, three characters one under the other in the strip left of the area's
 // rule (sheet pixels, with a few pixels of play).
@@ -476,7 +478,9 @@ bool MarkCaption(const PageText& text, const Zone& area, const std::vector<std::
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
             const std::size_t at = static_cast<std::size_t>(y) * area.width + x;
-            if (ink[at] == 0) touched[at] |= kOnRule | kOnCaption, marked = true;
+            if (ink[at] != 0) continue;
+            if ((touched[at] & kOnRule) == 0) touched[at] |= kCaptionAlone;
+            touched[at] |= kOnRule | kOnCaption, marked = true;
         }
     return marked;
 }
@@ -876,12 +880,14 @@ bool ReadsSurely(const Symbol& s, char symbol) { return s.text.size() == 1 && s.
 // A cell over the caption whose glyph names another symbol than the one shown (tesseract read the
 // caption's strokes with the character's) is read once more by tesseract with the caption's ink taken
 // out (`readClear`): where that reading names the glyph's symbol surely, the two readings by
-// different methods agree on the ink the caption left, and the cell is sure.
+// different methods agree on the ink the caption left, and the cell is sure. Where its glyph, the
+// caption's ink all left out, is near no one symbol's alone, it is compared once more over the marks
+// `ownInk` (where not null: CaptionApart's, the character's own ink told from the caption's).
 void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& crossed, const std::vector<GlyphVote>& votes,
                        const std::vector<std::uint8_t>& ink, const std::vector<std::uint8_t>& touched, const GreyImage& sub,
                        const std::vector<bool>& mayTake, const std::vector<bool>& onCaption,
-                       const std::function<Symbol(std::size_t)>& readClear, std::vector<std::pair<std::size_t, char>>& leaning,
-                       std::vector<std::size_t>& taken) {
+                       const std::function<Symbol(std::size_t)>& readClear, const std::vector<std::uint8_t>* ownInk,
+                       std::vector<std::pair<std::size_t, char>>& leaning, std::vector<std::size_t>& taken) {
     std::vector<bool> model(cells.size(), false), rival(cells.size(), false), leans(cells.size(), false);
     for (const auto& [k, like] : leaning) leans[k] = true;
     for (std::size_t k = 0; k < cells.size(); ++k) {
@@ -890,10 +896,13 @@ void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& 
         rival[k] = sure && !model[k] && votes[k].symbol == 0;
     }
     const GlyphsApart apart(cells, model, rival, ink, touched, sub.width, sub.height);
+    std::optional<GlyphsApart> byOwnInk;
+    if (ownInk != nullptr) byOwnInk.emplace(cells, model, rival, ink, *ownInk, sub.width, sub.height);
     std::vector<bool> confirmed(cells.size(), false);
     for (std::size_t k = 0; k < cells.size(); ++k) {
         if (!crossed[k] || (cells[k].confidence >= kConfidentCipherCell && !leans[k])) continue;
-        const char glyph = apart.Confirmed(cells[k]);
+        char glyph = apart.Confirmed(cells[k]);
+        if (glyph == 0 && onCaption[k] && byOwnInk) glyph = byOwnInk->Confirmed(cells[k]);
         if (glyph != 0 && glyph == cells[k].symbol) {
             confirmed[k] = true, cells[k].confidence = std::max(cells[k].confidence, kConfidentCipherCell);
         } else if (glyph != 0 && onCaption[k] && ReadsSurely(readClear(k), glyph)) {
@@ -1159,6 +1168,96 @@ bool BesideUprightRule(int x0, int x1, int top, int bottom, const std::vector<st
         if (down) return true;
     }
     return false;
+}
+
+// The width of the strokes of the area's ink (`ink`, 0 for ink, `width` wide) at the pixels `counted`
+// picks out: through each, the shorter of its runs of ink across and down; the width most of them
+// show (a stroke's slanted stretches and its ends show others). 0 where fewer than kLeastStrokePixels
+// are counted.
+constexpr std::size_t kLeastStrokePixels = 40;
+int StrokeWidth(const std::vector<std::uint8_t>& ink, int width, int height, const std::function<bool(int, int)>& counted) {
+    const auto inked = [&](int x, int y) { return x >= 0 && y >= 0 && x < width && y < height && ink[static_cast<std::size_t>(y) * width + x] == 0; };
+    std::vector<int> runs;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (!inked(x, y) || !counted(x, y)) continue;
+            int left = x, right = x, up = y, down = y;
+            while (inked(left - 1, y)) --left;
+            while (inked(right + 1, y)) ++right;
+            while (inked(x, up - 1)) --up;
+            while (inked(x, down + 1)) ++down;
+            runs.push_back(std::min(right - left + 1, down - up + 1));
+        }
+    if (runs.size() < kLeastStrokePixels) return 0;
+    std::map<int, int> counts;
+    for (int r : runs) ++counts[r];
+    int mode = 0, most = 0;
+    for (const auto& [r, n] : counts)
+        if (n > most) mode = r, most = n;
+    return mode;
+}
+
+// The caption's own ink told from the characters' that lie over it, where the page shows the two
+// apart by their strokes: the ink within the caption's box, most of it the caption's, shows the
+// width of its strokes, the block's sure glyphs (`glyphs`) off the caption and the rules show
+// theirs, and where the caption's are thinner, an opening of the ink by a square a pixel wider than
+// them takes the caption's strokes away and keeps the characters'. Their ink so kept is left out of
+// the caption's marks in `touched` (a copy is returned): a glyph the caption's ink left near no one
+// symbol is compared again over it as over any ink of the cell, and tesseract reads it with the rest
+// of the caption's ink made paper.
+// Marks are unchanged where the strokes cannot be told apart. Ink of the caption kept as the
+// character's only parts the glyphs that lack it from the cell: none comes nearer by it.
+std::vector<std::uint8_t> CaptionApart(const std::vector<std::uint8_t>& touched, const std::vector<std::uint8_t>& ink, int width,
+                                       int height, const std::vector<CipherCell>& cells, const std::vector<bool>& glyphs) {
+    const auto captionAlone = [&](int x, int y) { return (touched[static_cast<std::size_t>(y) * width + x] & kCaptionAlone) != 0; };
+    const int captionStroke = StrokeWidth(ink, width, height, captionAlone);
+    std::vector<std::uint8_t> inGlyph(touched.size(), 0);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (!glyphs[k]) continue;
+        for (int y = std::max(0, cells[k].y); y < std::min(height, cells[k].y + cells[k].height); ++y)
+            for (int x = std::max(0, cells[k].x); x < std::min(width, cells[k].x + cells[k].width); ++x)
+                inGlyph[static_cast<std::size_t>(y) * width + x] = 1;
+    }
+    const int glyphStroke = StrokeWidth(ink, width, height, [&](int x, int y) {
+        const std::size_t at = static_cast<std::size_t>(y) * width + x;
+        return inGlyph[at] != 0 && (touched[at] & kOnRule) == 0;
+    });
+    std::vector<std::uint8_t> apart = touched;
+    if (captionStroke <= 0 || glyphStroke <= 0 || captionStroke >= glyphStroke) return apart;
+    int x0 = width, x1 = -1, y0 = height, y1 = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (captionAlone(x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    if (x1 < x0) return apart;
+    // The caption's box and a stroke's width about it: the opening sees each character's stroke whole.
+    const int brick = captionStroke + 1, margin = glyphStroke;
+    x0 = std::max(0, x0 - margin), x1 = std::min(width - 1, x1 + margin), y0 = std::max(0, y0 - margin), y1 = std::min(height - 1, y1 + margin);
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    std::vector<std::uint8_t> dark(static_cast<std::size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) dark[static_cast<std::size_t>(y) * w + x] = ink[static_cast<std::size_t>(y0 + y) * width + x0 + x] == 0;
+    Pix* pix = PixOf(dark, w, h);
+    if (pix == nullptr) return apart;
+    Pix* opened = pixOpenBrick(nullptr, pix, brick, brick);
+    pixDestroy(&pix);
+    if (opened == nullptr) return apart;
+    // Where the caption's strokes cross or bend they leave a knot the brick fits in: a piece that
+    // holds no more than a stretch of a character's stroke four times as long as it is wide is left
+    // to the caption.
+    Pix* pieces = pixSelectByArea(opened, static_cast<l_float32>(4 * glyphStroke * glyphStroke), 8, L_SELECT_IF_GT, nullptr);
+    pixDestroy(&opened);
+    if (pieces == nullptr) return apart;
+    opened = pieces;
+    const l_uint32* data = pixGetData(opened);
+    const int wpl = pixGetWpl(opened);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y0 + y) * width + x0 + x;
+            if ((apart[at] & kCaptionAlone) != 0 && GET_DATA_BIT(data + static_cast<std::ptrdiff_t>(y) * wpl, x) != 0)
+                apart[at] &= static_cast<std::uint8_t>(~(kOnRule | kOnCaption | kCaptionAlone));
+        }
+    pixDestroy(&opened);
+    return apart;
 }
 
 // The printed cipher: the four rows found by the ink of the cipher area, the characters a row told
@@ -1688,14 +1787,26 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             if (!crossed[k] && (inDoubt || (leans[k] && !checkable))) hopeless = true;
         }
         if (worth && !hopeless) {
+            // The characters' ink over the caption told from the caption's where their strokes show
+            // them apart; only when a cell over the caption is in doubt or leans on the check.
+            std::vector<std::uint8_t> apart;
+            for (std::size_t k = 0; k < reading.cells.size() && apart.empty(); ++k)
+                if (onCaption[k] && (reading.cells[k].confidence < kConfidentCipherCell || leans[k])) {
+                    std::vector<bool> glyphs(reading.cells.size(), false);
+                    for (std::size_t j = 0; j < reading.cells.size(); ++j)
+                        glyphs[j] = !crossed[j] && !leans[j] && reading.cells[j].confidence >= kConfidentCipherCell;
+                    apart = CaptionApart(touched, ink, sub.width, sub.height, reading.cells, glyphs);
+                }
+            const std::vector<std::uint8_t>& marks = apart.empty() ? touched : apart;
             // The area with the caption's ink made paper (a pixel about each stroke as well: its grey
             // edge), made only when a cell over the caption asks for it.
             GreyImage clear;
             const auto readClear = [&](std::size_t k) {
-                if (clear.pixels.empty()) clear = WithoutCaption(sub, touched);
+                if (clear.pixels.empty()) clear = WithoutCaption(sub, marks);
                 return ReadCell(api, PageText(clear, text.Form(), text.Monitor()), reading.cells[k]);
             };
-            SettleAcrossRules(reading.cells, crossed, again, ink, touched, sub, mayTake, onCaption, readClear, leaning, takenByGlyph);
+            SettleAcrossRules(reading.cells, crossed, again, ink, touched, sub, mayTake, onCaption, readClear,
+                              apart.empty() ? nullptr : &apart, leaning, takenByGlyph);
         }
         leansOnCheck = !leaning.empty();
     }

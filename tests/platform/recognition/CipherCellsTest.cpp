@@ -254,6 +254,27 @@ TEST_F(CipherAreas, RulesAndTheCaptionAboutABlockPrintedOffItsBoxLeaveEveryCellT
     }
 }
 
+TEST_F(CipherAreas, CellsWhollyOverTheCaptionAreReadByTheirOwnInkWhereTheCaptionsThinnerStrokesTellItApart) {
+    // Blocks printed far left, a column's characters lying within the caption's box: their ink and the
+    // caption's were all taken for the caption's, and any glyph that lay within the caption's strokes
+    // (a dash on a flat stroke of it) was as near as the character's own, so the cell stayed in doubt.
+    const struct {
+        unsigned seed;
+        const char* what;
+    } pages[] = {
+        {42036, "a plus over the caption, read as a 7, as near a dash as a plus"},
+        {20148, "a 5 over the caption read as an 8, as near a dash"},
+        {20368, "a 4 over the caption read as a 9, as near a dash"},
+        {20394, "a dash and a \"<\" over the caption, read with its strokes as a 7 and a 3"},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE("print-shift " + std::to_string(p.seed) + ": " + p.what);
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", p.seed, invoicepages::KindOptions{});
+        ASSERT_FALSE(page.antiCounterfeit);
+        ExpectCipher(page, true, false, "print-shift");
+    }
+}
+
 TEST_F(CipherAreas, CellsARuleRanThroughShowTheirGlyphsSymbolWhereASymbolsSureGlyphsAreLikeNoneMarkedly) {
     // Print-shift 20216: the last cell of the last row lies on the rule below and against the frame's
     // rule on the right, a 9 that tesseract read unsurely as an 8; the block's uncrossed zeros, read
