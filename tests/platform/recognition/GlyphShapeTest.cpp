@@ -507,6 +507,58 @@ TEST(GlyphShapeScanned, ATsSerifsHangingFromItsBarLeaveItsStemCentred) {
     EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "7", "1"}}, {}));
 }
 
+// Ts as scanned from pages whose print was shifted or lightened, each of which a pixel left open: a
+// stem that steps aside by a pixel on its way down (fitted over a few rows, a 7's lean), a stem whose
+// last row stands a pixel aside, and serif feet whose rows fill out unevenly, one side a row before
+// the other. Each shows its stem centred, and the T of an id without a check character is sure by its
+// shape, never a J or a 7; the serif bar over a stem that ends in a hook out to the left alone is no T.
+const Scanned kTSteppedStem{{"#####################", "#####################", "#####################", "........####.........", ".........###.........",
+        ".........###.........", ".........###.........", ".........###.........", ".........###.........", "........####.........",
+        "........####.........", "........####.........", "........####.........", "........####.........", "........####.........",
+        "........####.........", "........####.........", "........####.........", "........####.........", "........####.........",
+        "........####.........", "........####.........", "........####.........", "........####.........", "........####.........",
+        "........####.........", "........####........."}};
+const Scanned kTLastRowAside{{"######################", "######################", "######################", ".........####.........", ".........####.........",
+        ".........####.........", ".........####.........", ".........####.........", ".........####.........", ".........####.........",
+        ".........####.........", ".........####.........", ".........####.........", ".........####.........", ".........####.........",
+        ".........####.........", ".........####.........", ".........####.........", ".........####.........", ".........####.........",
+        ".........####.........", ".........####.........", ".........####.........", ".........####.........", ".........####.........",
+        ".........####.........", ".........####.........", ".........####.........", "..........####........"}};
+const Scanned kSerifTFootFillingOut{{"#################", "##......##.....##", "##......#.......#", "##......#.......#", "#.......#.......#",
+        "........#........", "........#........", "........#........", "........#........", "........#........",
+        "........#........", "........#........", "........#........", "........#........", "........#........",
+        "........#........", "........#........", "........#........", "........#........", "....#..###.......",
+        "...###########..."}};
+const Scanned kSerifTFootOutOnOneSideFirst{{"##################", "#.......##......##", "#.......##......##", "#.......##......##", "#.......##......##",
+        "........##........", "........##........", "........#.........", "........#.........", "........#.........",
+        "........#.........", "........#.........", "........#.........", "........#.........", "........#.........",
+        "........#.........", "........#.........", "........#.........", "........#.........", "........#.........",
+        "...#########......", "...############..."}};
+const Scanned kSerifBarOverHook{{"##################", "#.......##......##", "#.......##......##", "#.......##......##", "#.......##......##",
+        "........##........", "........##........", "........#.........", "........#.........", "........#.........",
+        "........#.........", "........#.........", "........#.........", "........#.........", "........#.........",
+        "........#.........", "........#.........", "........#.........", "#.......#.........", "##.....##.........",
+        "..######.........."}};
+
+TEST(GlyphShapeScanned, ATsStemStaysCentredThroughAPixelsStepAndAnUnevenFoot) {
+    struct Case {
+        const char* name;
+        const Scanned* glyph;
+        bool t;
+    };
+    for (const Case c : {Case{"stepped stem", &kTSteppedStem, true}, Case{"last row aside", &kTLastRowAside, true},
+                         Case{"serif foot filling out", &kSerifTFootFillingOut, true},
+                         Case{"serif foot out on one side first", &kSerifTFootOutOnOneSideFirst, true},
+                         Case{"serif bar over a hook", &kSerifBarOverHook, false}}) {
+        const PrintedGlyphs g = ScannedGlyphs({&kStroke, c.glyph, &kStroke});
+        EXPECT_EQ(EvidenceOf(g, 1).descent == rec::Descent::kCentredStem, c.t) << c.name;
+        EXPECT_EQ(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "T", "1"}}, {}), c.t) << c.name;
+        if (!c.t) continue;
+        EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "J", "1"}}, {})) << c.name;
+        EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "7", "1"}}, {})) << c.name;
+    }
+}
+
 // A Q's tail under the line makes its box's foot the tail's: its ring's left side, above the line,
 // shows it curved, and the Q is sure by its shape where the tail is one piece of ink with the ring.
 TEST(GlyphShapeScanned, AQsRingAboveTheLineShowsItsCurvedSide) {
