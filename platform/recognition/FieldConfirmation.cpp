@@ -696,6 +696,15 @@ bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const plat
     return true;
 }
 
+namespace {
+
+// A B and an 8 lie nearer each other than two prints of one symbol may: a glyph of either looks like
+// the other's prints as often as not, and its likeness to one of them witnesses nothing against the
+// other, where a stem against a curve, down its left side, tells them apart plainly.
+bool BAndEight(const std::string& a, const std::string& b) { return (a == "B" && b == "8") || (a == "8" && b == "B"); }
+
+}  // namespace
+
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& first,
                    const CellsReading& apart, bool checked, std::string& why, const std::vector<ValueGlyphs>& fellows,
                    std::size_t leftToCheck, bool* leanedOnCheck, bool printSettles) {
@@ -779,8 +788,15 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
         // reading's symbol elsewhere in the print (two prints of one symbol come within `kOneGlyph`,
         // no two symbols of the faces measured), or, of two look-alikes, its own shape confirms the
         // first reading's symbol and refutes the other (a J's hook, a 7's slant, a T's centred stem).
+        // Of a B and an 8, whose likeness tells nothing (an 8 looks like the print's B as loosely as
+        // prints of one symbol look alike), both witnesses settle it together, likeness or not: it is
+        // a print of one read surely as the first reading's symbol, and its own shape confirms that
+        // symbol and refutes the other (an 8's waist and curved side where a B stands on a stem).
+        const auto printAndShape = [&] {
+            return BAndEight(first[k], other) && printOf(k, first[k]) && ShapeTellsFrom(page, cells, k, first[k], other);
+        };
         if (printSettles && contradicted && !checked && alikeInValue[k] != Fellows::kUnlike &&
-            (printOf(k, first[k]) || ShapeTellsFrom(page, cells, k, first[k], other)) && !looksLike(k, other))
+            (((printOf(k, first[k]) || ShapeTellsFrom(page, cells, k, first[k], other)) && !looksLike(k, other)) || printAndShape()))
             continue;
         // With a check character that holds, a cell read apart as its look-alike (an F as an E) whose
         // glyph looks like one so read is still the one cell the check may settle where its own shape

@@ -190,8 +190,8 @@ Descent DescentOf(const std::vector<std::uint8_t>& dark, int width, int height) 
 }
 
 // Whether the glyph is a T: a bar across its top, as wide as the glyph nearly, and one stem under it,
-// upright and in the middle, whose ink keeps as far out on its left as on its right down to the
-// foot (a serif foot runs out on both sides). A J's stem stands right of the middle and its hook
+// upright and in the middle, whose foot reaches out as far on its left as on its right (a serif foot
+// runs out on both sides, a plain stem on neither). A J's stem stands right of the middle and its hook
 // runs out to the left alone; a 7 slants; a Y's arms leave paper between them at the top; a 1's flag
 // spans no bar. Rows (first dark, last dark) per row; a row with two runs of ink is no stem's.
 bool CentredStemOf(const std::vector<std::uint8_t>& dark, int width, int height) {
@@ -227,14 +227,17 @@ bool CentredStemOf(const std::vector<std::uint8_t>& dark, int width, int height)
         stemLeft = std::min(stemLeft, static_cast<double>(first)), stemRight = std::max(stemRight, static_cast<double>(last));
     }
     if (highest - lowest > tolerance || std::fabs((lowest + highest) / 2.0 - middle) > tolerance) return false;
-    // Down to the foot the ink reaches out as far on either side of the stem.
+    // Down to the foot the ink reaches out as far on either side of the stem, each side measured at
+    // its furthest: a serif foot's rows fill out unevenly (blurred, one side a row before the other),
+    // and a plain stem's last row may stand a pixel aside, out on one side and in on the other.
+    double outLeft = 0, outRight = 0;
     for (int y = height - height / 5; y < height; ++y) {
         int f = 0, l = 0;
         run(y, f, l);
         if (f < 0) return false;
-        if (std::fabs((stemLeft - f) - (l - stemRight)) > tolerance) return false;
+        outLeft = std::max(outLeft, stemLeft - f), outRight = std::max(outRight, l - stemRight);
     }
-    return true;
+    return std::fabs(outLeft - outRight) <= tolerance;
 }
 
 // Whether the glyph's left side is an 8's: from the row where its first ink stands furthest in over
@@ -393,7 +396,11 @@ GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int
     out.loops = LoopsOf(dark, width, height);
     out.island = out.loops == 1 && IslandOf(dark, width, height);
     out.descent = DescentOf(dark, width, height);
-    if (out.descent == Descent::kUnsure && CentredStemOf(dark, width, height)) out.descent = Descent::kCentredStem;
+    // A stem upright in the middle under a full bar is no 7's stroke, whatever a pixel's step in it
+    // over the few rows DescentOf fits made of its lean: a 7 leaning a fifth of its height drifts
+    // further over the stem's rows than CentredStemOf lets a stem.
+    if ((out.descent == Descent::kUnsure || out.descent == Descent::kDiagonal) && CentredStemOf(dark, width, height))
+        out.descent = Descent::kCentredStem;
     out.unturned = UnturnedOf(dark, width, height);
     out.waisted = WaistedOf(dark, width, height);
     out.mirrored = MirroredOf(dark, width, height);

@@ -134,6 +134,40 @@ TEST_P(GlyphShapeInFace, AGlyphsShapeSettlesASureContradictionOfLookAlikes) {
     }
 }
 
+// An id without a check character whose reading apart surely takes its 8 for a B, beside the print's
+// own B and another 8: the 8 looks like the B as loosely as two prints of one symbol look alike, which
+// tells nothing; it is a print of the other 8 and its waist and curved side refute a B, so it is
+// settled as read first. A B taken for an 8 first, or an 8 taken for a B first, is not.
+TEST_P(GlyphShapeInFace, AnEightReadApartAsABesideTheirPrintsIsSettledByPrintAndShape) {
+    const FaceCase& c = GetParam();
+    const PrintedGlyphs g = PrintGlyphs(c.face, c.pixels, "18B82");
+    ASSERT_EQ(g.cells.size(), 5u);
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> cells;  // of "18B82", the second the one in question
+        std::vector<std::string> first, apart;
+        bool settled;
+    };
+    const std::vector<Case> cases = {
+        {"8 read apart as B", {0, 1, 3, 2, 4}, {"1", "8", "8", "B", "2"}, {"1", "B", "8", "B", "2"}, true},
+        {"B read as 8, apart as B", {0, 2, 1, 3, 4}, {"1", "8", "8", "8", "2"}, {"1", "B", "8", "8", "2"}, false},
+        {"8 read as B, apart as 8", {0, 1, 3, 2, 4}, {"1", "B", "8", "B", "2"}, {"1", "8", "8", "B", "2"}, false},
+    };
+    for (const Case& k : cases) {
+        std::vector<rec::InkBlob> cells;
+        for (const std::size_t i : k.cells) cells.push_back(g.cells[i]);
+        rec::CellsReading apart;
+        apart.complete = true;
+        apart.characters = k.apart;
+        apart.confidence.assign(k.apart.size(), 95);
+        apart.crowded.assign(k.apart.size(), false);
+        for (const std::string& s : k.apart) apart.text += s;
+        std::string why;
+        EXPECT_EQ(rec::ReadingsAgree(g.page, cells, k.first, apart, false, why, {}, static_cast<std::size_t>(-1), nullptr, true), k.settled)
+            << k.name << ": " << why;
+    }
+}
+
 // A letter read as the digit of its shape, or the digit as the letter, by both readings: the id stays
 // doubtful, fellow glyphs or not; read right, the shape alone confirms it.
 TEST_P(GlyphShapeInFace, ALetterReadAsItsDigitStaysDoubtful) {
@@ -505,6 +539,58 @@ TEST(GlyphShapeScanned, ATsSerifsHangingFromItsBarLeaveItsStemCentred) {
     EXPECT_TRUE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "T", "1"}}, {}));
     EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "J", "1"}}, {}));
     EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "7", "1"}}, {}));
+}
+
+// Ts as scanned from pages whose print was shifted or lightened, each of which a pixel left open: a
+// stem that steps aside by a pixel on its way down (fitted over a few rows, a 7's lean), a stem whose
+// last row stands a pixel aside, and serif feet whose rows fill out unevenly, one side a row before
+// the other. Each shows its stem centred, and the T of an id without a check character is sure by its
+// shape, never a J or a 7; the serif bar over a stem that ends in a hook out to the left alone is no T.
+const Scanned kTSteppedStem{{"#####################", "#####################", "#####################", "........####.........", ".........###.........",
+        ".........###.........", ".........###.........", ".........###.........", ".........###.........", "........####.........",
+        "........####.........", "........####.........", "........####.........", "........####.........", "........####.........",
+        "........####.........", "........####.........", "........####.........", "........####.........", "........####.........",
+        "........####.........", "........####.........", "........####.........", "........####.........", "........####.........",
+        "........####.........", "........####........."}};
+const Scanned kTLastRowAside{{"######################", "######################", "######################", ".........####.........", ".........####.........",
+        ".........####.........", ".........####.........", ".........####.........", ".........####.........", ".........####.........",
+        ".........####.........", ".........####.........", ".........####.........", ".........####.........", ".........####.........",
+        ".........####.........", ".........####.........", ".........####.........", ".........####.........", ".........####.........",
+        ".........####.........", ".........####.........", ".........####.........", ".........####.........", ".........####.........",
+        ".........####.........", ".........####.........", ".........####.........", "..........####........"}};
+const Scanned kSerifTFootFillingOut{{"#################", "##......##.....##", "##......#.......#", "##......#.......#", "#.......#.......#",
+        "........#........", "........#........", "........#........", "........#........", "........#........",
+        "........#........", "........#........", "........#........", "........#........", "........#........",
+        "........#........", "........#........", "........#........", "........#........", "....#..###.......",
+        "...###########..."}};
+const Scanned kSerifTFootOutOnOneSideFirst{{"##################", "#.......##......##", "#.......##......##", "#.......##......##", "#.......##......##",
+        "........##........", "........##........", "........#.........", "........#.........", "........#.........",
+        "........#.........", "........#.........", "........#.........", "........#.........", "........#.........",
+        "........#.........", "........#.........", "........#.........", "........#.........", "........#.........",
+        "...#########......", "...############..."}};
+const Scanned kSerifBarOverHook{{"##################", "#.......##......##", "#.......##......##", "#.......##......##", "#.......##......##",
+        "........##........", "........##........", "........#.........", "........#.........", "........#.........",
+        "........#.........", "........#.........", "........#.........", "........#.........", "........#.........",
+        "........#.........", "........#.........", "........#.........", "#.......#.........", "##.....##.........",
+        "..######.........."}};
+
+TEST(GlyphShapeScanned, ATsStemStaysCentredThroughAPixelsStepAndAnUnevenFoot) {
+    struct Case {
+        const char* name;
+        const Scanned* glyph;
+        bool t;
+    };
+    for (const Case c : {Case{"stepped stem", &kTSteppedStem, true}, Case{"last row aside", &kTLastRowAside, true},
+                         Case{"serif foot filling out", &kSerifTFootFillingOut, true},
+                         Case{"serif foot out on one side first", &kSerifTFootOutOnOneSideFirst, true},
+                         Case{"serif bar over a hook", &kSerifBarOverHook, false}}) {
+        const PrintedGlyphs g = ScannedGlyphs({&kStroke, c.glyph, &kStroke});
+        EXPECT_EQ(EvidenceOf(g, 1).descent == rec::Descent::kCentredStem, c.t) << c.name;
+        EXPECT_EQ(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "T", "1"}}, {}), c.t) << c.name;
+        if (!c.t) continue;
+        EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "J", "1"}}, {})) << c.name;
+        EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "7", "1"}}, {})) << c.name;
+    }
 }
 
 // A Q's tail under the line makes its box's foot the tail's: its ring's left side, above the line,
