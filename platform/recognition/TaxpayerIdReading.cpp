@@ -99,6 +99,72 @@ std::vector<InkBlob> BrokenCharacterJoined(const std::vector<InkBlob>& cells, co
     return joined;
 }
 
+std::vector<InkBlob> FragmentsJoined(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
+    const std::size_t n = line.size();
+    if (n < 3 || cells.size() <= n) return {};
+    // The characters' height from the line's symbols: the pieces' own may be any part of it.
+    std::vector<int> heights;
+    for (const Symbol& s : line) heights.push_back(s.bottom - s.top);
+    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(n / 2), heights.end());
+    const int height = heights[n / 2];
+    if (height <= 0) return {};
+    const auto dot = [&](const InkBlob& c) { return 3 * c.Height() <= height && 3 * c.Width() <= height; };
+    const auto tall = [&](const InkBlob& c) { return 10 * c.Height() >= 7 * height; };
+    std::vector<std::vector<InkBlob>> under(n);
+    for (const InkBlob& c : cells) {
+        const int middle = (c.left + c.right) / 2;
+        std::size_t j = 0;
+        while (j < n && !(middle >= line[j].left && middle < line[j].right)) ++j;
+        if (j < n) under[j].push_back(c);
+        else if (!dot(c)) return {};
+    }
+    // The characters standing whole, alone under their symbols, set how wide a character is.
+    int widest = 0;
+    std::vector<int> widths;
+    for (const std::vector<InkBlob>& pieces : under) {
+        if (pieces.empty()) return {};
+        if (pieces.size() == 1 && tall(pieces.front())) widest = std::max(widest, pieces.front().Width()), widths.push_back(pieces.front().Width());
+    }
+    if (2 * widths.size() < n) return {};
+    std::nth_element(widths.begin(), widths.begin() + static_cast<long>(widths.size() / 2), widths.end());
+    const int usual = widths[widths.size() / 2];
+    std::vector<InkBlob> joined;
+    bool anyJoined = false;
+    for (std::vector<InkBlob>& pieces : under) {
+        if (pieces.size() == 1) {
+            joined.push_back(pieces.front());
+            continue;
+        }
+        // From the tallest piece, the chain of pieces touching it, a pixel apart at most.
+        std::sort(pieces.begin(), pieces.end(), [](const InkBlob& a, const InkBlob& b) { return a.Height() > b.Height(); });
+        InkBlob whole = pieces.front();
+        std::vector<bool> taken(pieces.size(), false);
+        taken[0] = true;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (std::size_t i = 1; i < pieces.size(); ++i) {
+                const InkBlob& c = pieces[i];
+                if (taken[i] || c.left > whole.right + 1 || c.right + 1 < whole.left || c.top > whole.bottom + 1 || c.bottom + 1 < whole.top)
+                    continue;
+                whole.left = std::min(whole.left, c.left), whole.right = std::max(whole.right, c.right);
+                whole.top = std::min(whole.top, c.top), whole.bottom = std::max(whole.bottom, c.bottom);
+                whole.pixels += c.pixels, whole.coreGrey = std::min(whole.coreGrey, c.coreGrey);
+                taken[i] = grew = true;
+            }
+        }
+        int characters = 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (!taken[i] && !dot(pieces[i])) return {};
+            if (taken[i] && tall(pieces[i]) && 10 * pieces[i].Width() >= 7 * usual) ++characters;
+        }
+        if (characters > 1 || !tall(whole) || whole.Width() > widest) return {};
+        anyJoined = anyJoined || std::count(taken.begin(), taken.end(), true) > 1;
+        joined.push_back(whole);
+    }
+    if (!anyJoined || !EachSymbolInItsCell(joined, line)) return {};
+    return joined;
+}
+
 void ReadUnsureCellsAgain(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells, const char* whitelist,
                           CellsReading& apart, std::size_t most) {
     const std::size_t n = cells.size();

@@ -42,6 +42,18 @@ std::vector<InkBlob> StrayFleckDropped(const std::vector<InkBlob>& cells, const 
 // as they are where there is no such blob or more than one.
 std::vector<InkBlob> DotLeftOut(const std::vector<InkBlob>& cells);
 
+// A thin face that a threshold broke into many pieces (a W's strokes apart, a T's bar ends apart from
+// its stem, a P's bowl from its stem) leaves its number more cells than the line read characters. The
+// pieces under each of the line's symbols (each piece's middle within the symbol's box) joined into
+// one cell, where each join is a character's fragments and never two characters: each symbol holds
+// ink; a symbol's pieces touch one another in a chain (their boxes a pixel apart at most), but
+// for dots of noise (no taller and no wider than a third of the characters' height), which are left
+// out; at most one of them is a character by itself (of the characters' height and near a whole
+// character's width); and the joined cell is of the characters' height and no wider than the widest
+// character standing whole in a cell of its own. A dot of noise under no symbol is left out, a larger
+// blob there refuses the join. Empty where any of that fails, or no piece was joined.
+std::vector<InkBlob> FragmentsJoined(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line);
+
 // The cells the reading apart left unsure (none read there, more than one, or one under the bar) read
 // once more each alone on clean paper, at most `most` of them: a cell so read above the bar takes that
 // reading in `apart`. A value with more unsure cells stays as it is.

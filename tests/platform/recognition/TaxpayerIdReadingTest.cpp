@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -698,3 +699,76 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PlacedCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+// Six characters 16 pixels wide and 21 high on a pitch of 30 (lefts 10, 40, 70, 100, 130, 160; the
+// last one 24 wide, a W) under the line's six symbols, each over its character; the third character's
+// ink given as pieces instead (left, right, top, bottom; the characters stand from 10 to 31), and
+// blobs besides. `joined` is the cells' lefts and rights after, "" for none.
+struct FragmentsCase {
+    const char* name;
+    std::vector<std::array<int, 4>> third;
+    std::vector<std::array<int, 4>> besides;
+    const char* joined;
+    int thirdSymbolRight = 86;  // the third symbol's box ends here (a symbol over two characters)
+};
+
+void PrintTo(const FragmentsCase& c, std::ostream* os) { *os << c.name; }
+
+class ThinFaceInPieces : public ::testing::TestWithParam<FragmentsCase> {};
+
+TEST_P(ThinFaceInPieces, JoinsEachCharactersFragmentsAndNeverTwoCharacters) {
+    const FragmentsCase& c = GetParam();
+    const auto blob = [](const std::array<int, 4>& b) { return rec::InkBlob{b[0], b[2], b[1], b[3], 20, 20}; };
+    std::vector<rec::InkBlob> cells;
+    std::vector<rec::Symbol> line;
+    for (const int left : {10, 40, 70, 100, 130, 160}) {
+        const int right = left + (left == 160 ? 24 : 16);
+        if (left == 70)
+            for (const auto& piece : c.third) cells.push_back(blob(piece));
+        else
+            cells.push_back(blob({left, right, 10, 31}));
+        rec::Symbol s;
+        s.text = "W";
+        s.confidence = 95;
+        s.left = left, s.right = left == 70 ? c.thirdSymbolRight : right, s.top = 10, s.bottom = 31;
+        line.push_back(s);
+    }
+    for (const auto& b : c.besides) cells.push_back(blob(b));
+    std::sort(cells.begin(), cells.end(), [](const rec::InkBlob& a, const rec::InkBlob& b) { return a.left < b.left; });
+    std::string joined;
+    for (const rec::InkBlob& b : rec::FragmentsJoined(cells, line))
+        joined += (joined.empty() ? "" : " ") + std::to_string(b.left) + "-" + std::to_string(b.right);
+    EXPECT_EQ(joined, c.joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, ThinFaceInPieces,
+    ::testing::Values(
+        // A W's strokes apart: a full stroke, a short piece of the middle and two more strokes.
+        FragmentsCase{"AWsStrokesApart", {{70, 75, 10, 31}, {75, 77, 18, 24}, {77, 83, 15, 31}, {82, 86, 14, 29}}, {},
+                      "10-26 40-56 70-86 100-116 130-146 160-184"},
+        // A T's bar ends, a pixel apart from its stem, each no bigger than a dot of noise.
+        FragmentsCase{"ATsBarEndsApartFromItsStem", {{70, 75, 10, 14}, {74, 82, 10, 31}, {83, 86, 10, 14}}, {},
+                      "10-26 40-56 70-86 100-116 130-146 160-184"},
+        // A dot of noise between two characters under no symbol is left out.
+        FragmentsCase{"ADotUnderNoSymbolLeftOut", {{70, 80, 10, 31}, {80, 86, 12, 20}}, {{32, 35, 20, 23}},
+                      "10-26 40-56 70-86 100-116 130-146 160-184"},
+        // A blob larger than a dot under no symbol may be a character the line left out.
+        FragmentsCase{"ABlobUnderNoSymbol", {{70, 80, 10, 31}, {80, 86, 12, 20}}, {{28, 38, 10, 31}}, ""},
+        // A dot of noise under the symbol but apart from the character's pieces is left out too.
+        FragmentsCase{"ADotApartUnderTheSymbol", {{70, 80, 10, 31}, {80, 86, 12, 20}, {84, 86, 33, 35}}, {},
+                      "10-26 40-56 70-86 100-116 130-146 160-184"},
+        // Two narrow characters (a face's 1s) under one symbol, four pixels apart: no chain of pieces.
+        FragmentsCase{"TwoNarrowCharactersUnderOneSymbol", {{70, 76, 10, 31}, {80, 86, 10, 31}}, {}, ""},
+        // A whole character the line left out beside its neighbour, under one symbol spanning both:
+        // together wider than any character.
+        FragmentsCase{"AWholeCharacterBesideItsNeighbour", {{70, 86, 10, 31}, {87, 103, 10, 31}}, {}, "", 103},
+        // Two pieces touching, each of a character's height and width: two characters run together.
+        FragmentsCase{"TwoCharactersTouching", {{70, 82, 10, 31}, {82, 94, 10, 31}}, {}, "", 94},
+        // Pieces that together are shorter than a character: no character of the number.
+        FragmentsCase{"PiecesShorterThanACharacter", {{70, 78, 10, 18}, {78, 86, 12, 20}}, {}, ""},
+        // Pieces wider together than the widest whole character.
+        FragmentsCase{"PiecesWiderThanAnyCharacter", {{70, 82, 10, 31}, {82, 96, 14, 26}}, {}, "", 96},
+        // Nothing to join: only a dot left over, which is DotLeftOut's to leave out.
+        FragmentsCase{"NothingToJoin", {{70, 86, 10, 31}}, {{32, 35, 20, 23}}, ""}),
+    [](const ::testing::TestParamInfo<FragmentsCase>& i) { return std::string(i.param.name); });
