@@ -449,7 +449,8 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
     for (std::size_t k = 0; k < n; ++k)
         if (agreed[k]) witnesses.back().cells.push_back(cells[k]), witnesses.back().symbols.push_back(symbols[k]);
     constexpr int kMostAgainstTheLine = 2;
-    int unmatched = 0, againstTheLine = 0;
+    int againstTheLine = 0;
+    std::vector<std::size_t> unmatched;
     for (std::size_t k = 0; k < n; ++k) {
         if (agreed[k]) continue;
         const char own = id[k];
@@ -486,9 +487,13 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
         // Read as its symbol by the line as well, though under the bar there, and above it apart: it
         // stands as any value's character under the bar that its reading apart confirms.
         if (lineSymbol == symbols[k]) continue;
-        if (!checked || !lineSilent || ++unmatched > 1) return false;
+        if (!checked || !lineSilent) return false;
+        unmatched.push_back(k);
     }
-    return true;
+    // The check character settles one cell the line did not read; two only where no pair of
+    // look-alikes (nor what the reading apart saw there) misread in them keeps it holding.
+    if (unmatched.size() == 2) return CheckSettlesTwo(symbols, apart, unmatched[0], unmatched[1]);
+    return unmatched.size() < 2;
 }
 
 }  // namespace

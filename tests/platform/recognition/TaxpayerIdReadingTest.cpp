@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IdFromCellsCase{"TheLinesOwnReading", '1', '1', '1', 95, false}),
     [](const ::testing::TestParamInfo<IdFromCellsCase>& i) { return std::string(i.param.name); });
 
-TEST(TaxpayerIdReading, OneUnmatchedCharacterOnlyWithTheCheckAndWhereTheLineReadNothing) {
+TEST(TaxpayerIdReading, UnmatchedCharactersOnlyWithTheCheckAndWhereTheLineReadNothing) {
     // The only J of the number, dropped by the line: no other J on the page to match it.
     const std::string truth = CheckedId("9111071001J070910", 14);
     ASSERT_EQ(truth.size(), 18u);
@@ -146,14 +146,28 @@ TEST(TaxpayerIdReading, OneUnmatchedCharacterOnlyWithTheCheckAndWhereTheLineRead
     EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(truth, j, '7'), 95), ApartOf(truth, 95), {}), "");
     // Read by the line under the bar, it tells nothing against it.
     EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(truth, j, '7'), 95, j), ApartOf(truth, 95), {}), truth);
-    // Two characters unmatched: the check settles one at most.
+    // Two characters unmatched: the check settles both only where no pair of their look-alikes
+    // misread keeps it holding. Js at 8 and 9: a 7 and a 1 read there would keep it.
+    const std::string besideJ = CheckedId("91110710JJ1070910", 14);
+    ASSERT_EQ(besideJ.size(), 18u);
+    ASSERT_TRUE(rec::TaxpayerIdHolds(With(With(besideJ, 8, '7'), 9, '1'))) << besideJ;
+    const DrawnId d1 = DrawId(besideJ);
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d1.page, d1.cells, LineOf(d1, With(With(besideJ, 8, ' '), 9, ' '), 95), ApartOf(besideJ, 95), {}), "");
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d1.page, d1.cells, LineOf(d1, With(With(besideJ, 8, ' '), 9, '7'), 95, 9), ApartOf(besideJ, 95), {}), "");
+    // Js at 8 and 10: no pair of their look-alikes keeps it.
     const std::string twoJ = CheckedId("91110710J1J070910", 14);
     ASSERT_EQ(twoJ.size(), 18u);
     const DrawnId d2 = DrawId(twoJ);
-    EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(With(twoJ, 8, ' '), 10, ' '), 95), ApartOf(twoJ, 95), {}), "");
-    // Unless the line read one of them as its symbol, though under the bar: it stands by both readings.
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(With(twoJ, 8, ' '), 10, ' '), 95), ApartOf(twoJ, 95), {}), twoJ);
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(With(twoJ, 8, ' '), 10, '7'), 95, 10), ApartOf(twoJ, 95), {}), twoJ);
+    // As where the line read one of them as its symbol, though under the bar: it stands by both readings.
     EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(twoJ, 8, ' '), 95, 10), ApartOf(twoJ, 95), {}), twoJ);
-    EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(With(twoJ, 8, ' '), 10, '7'), 95, 10), ApartOf(twoJ, 95), {}), "");
+    // Three characters unmatched are more than the check settles.
+    const std::string threeJ = "91110710J1J0J0971Q";
+    ASSERT_TRUE(rec::TaxpayerIdHolds(threeJ));
+    const DrawnId d3 = DrawId(threeJ);
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d3.page, d3.cells, LineOf(d3, With(With(With(threeJ, 8, ' '), 10, ' '), 12, ' '), 95), ApartOf(threeJ, 95), {}),
+              "");
     // A number of 20 carries no check: its unmatched J stays in doubt.
     const std::string twenty = truth + "01";
     const DrawnId d20 = DrawId(twenty);
