@@ -393,7 +393,8 @@ std::vector<std::string> MarkedZerosForQ(const platform::image::GreyImage& page,
 // bar, a 0's side broken, an 8's or a 6's closed loop): there the damaged glyph is such a print, and
 // the line's reader, weighing its neighbours, may have been right.
 bool OwnAgainstTheLine(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k,
-                       char own, const std::string& lineSymbol, const std::vector<ValueGlyphs>& witnesses, bool markedZero) {
+                       char own, const std::string& lineSymbol, const std::vector<ValueGlyphs>& witnesses, bool markedZero,
+                       bool shapeAlone = false) {
     static const char* const kDamaged[] = {"Q0", "0Q", "D0", "0D", "EF", "FE", "83", "38", "B8", "8B", "JU",
                                            "UJ", "CG", "GC", "6G", "G6", "RP", "PR", "0C", "C0", "U0", "0U"};
     if (lineSymbol.size() != 1 || k >= cells.size()) return false;
@@ -402,6 +403,7 @@ bool OwnAgainstTheLine(const platform::image::GreyImage& page, const std::vector
     for (const char* damaged : kDamaged)
         if (pair == damaged && !(markedZero && pair == "Q0")) return false;
     const std::string symbol(1, own);
+    if (shapeAlone) return OwnShapeTellsApart(page, cells, k, symbol, lineSymbol);
     return PrintOfFellow(page, cells[k], symbol, witnesses) || OwnShapeTellsApart(page, cells, k, symbol, lineSymbol);
 }
 
@@ -471,14 +473,18 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
         // reading: a Q whose tail the noise took looked like the page's zeros. A Q whose tail reaches
         // below the line, and whose glyph is the page's Q's, is one by its shape as well.
         const bool tailedQ = own == 'Q' && tailBelow(k) && votes[k].symbol == 'Q';
+        // A glyph the only one of its symbol on the page, and like no other symbol's glyphs, has no
+        // print to be matched to: its own shape alone may tell it from the line's symbol.
+        const bool alone = votes[k].symbol == 0 && votes[k].alone;
+        bool byItsShape = false;
         // A glyph that is a print of the page's glyphs of its symbol, or whose own shape tells it from
         // the line's, where no damage to the line's symbol could have made it so, does: at most two.
         if (!checked && !lineSilent && !tailedQ &&
-            !(votes[k].symbol == own && ++againstTheLine <= kMostAgainstTheLine &&
-              OwnAgainstTheLine(page, cells, k, own, lineSymbol, witnesses,
-                                k < markedZeros.size() && markedZeros[k])))
+            !((votes[k].symbol == own || alone) && ++againstTheLine <= kMostAgainstTheLine &&
+              (byItsShape = OwnAgainstTheLine(page, cells, k, own, lineSymbol, witnesses,
+                                              k < markedZeros.size() && markedZeros[k], alone))))
             return false;
-        if (votes[k].symbol == own || (own == 'Q' && tailBelow(k))) continue;
+        if (votes[k].symbol == own || (alone && byItsShape) || (own == 'Q' && tailBelow(k))) continue;
         // The glyph matches the line's symbol rather than the one read apart: the two readings stand
         // against each other and nothing settles them.
         if (lineSymbol.size() == 1 && votes[k].symbol == lineSymbol[0]) return false;

@@ -107,7 +107,8 @@ bool AgainPlacedInCells(const std::vector<InkBlob>& cells, const std::vector<Sym
 // for at most two whose glyphs are a third witness: a print of the page's sure glyphs of their symbol
 // (the number's agreed characters among them), or a shape that tells them from the line's symbol,
 // where no stroke lost or dot of noise gained could have made the line's symbol look so (a Q's tail lost
-// into a 0, an E's foot into an F, a J's hook closed into a U).
+// into a 0, an E's foot into an F, a J's hook closed into a U). A glyph the only one of its symbol on
+// the page, which looks like no other symbol's glyphs, has no print to match: its shape alone does.
 // Both readings may take a 0 of a face that marks its zeros (a dot or a slash inside the ring) for a Q:
 // a cell read Q by either, with ink at its centre (a Q's ring is hollow in every face) and no tail
 // below the line, may be a 0 in the number, against both readings where its glyph matches the

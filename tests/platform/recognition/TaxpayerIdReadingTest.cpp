@@ -276,6 +276,50 @@ TEST(TaxpayerIdReading, ANumberOfTwentyTakesAQAgainstTheLinesZeroOnlyByItsTailAn
     EXPECT_EQ(rec::TaxpayerIdFromCells(dz.page, dz.cells, LineOf(dz, zero, 95), ApartOf(twenty, 95), {}), "");
 }
 
+// A number of 20 (no check character) whose only J (cell 11) the line read confidently as another
+// symbol, and the cells as a J: with no other J on the page to match, the glyph's own shape must tell
+// it from the line's symbol. `drawn` is painted over the cell (rows of "#" ink on the 4-pixel grid).
+struct LoneGlyphCase {
+    const char* name;
+    IdShape drawn;
+    char lineAt;
+    bool taken;
+};
+
+void PrintTo(const LoneGlyphCase& c, std::ostream* os) { *os << c.name; }
+
+class LoneGlyphAgainstTheLine : public ::testing::TestWithParam<LoneGlyphCase> {};
+
+TEST_P(LoneGlyphAgainstTheLine, IsTakenOnlyWhereItsShapeTellsItFromTheLinesSymbol) {
+    const LoneGlyphCase& c = GetParam();
+    const std::string printed = "91110710Q10J7919070Q";
+    constexpr std::size_t at = 11;
+    DrawnId d = DrawId(printed);
+    const rec::InkBlob& cell = d.cells[at];
+    for (int y = cell.top; y < cell.bottom; ++y)
+        for (int x = cell.left; x < cell.right; ++x) d.page.pixels[static_cast<std::size_t>(y) * d.page.width + x] = 245;
+    for (std::size_t r = 0; r < c.drawn.size(); ++r)
+        for (std::size_t col = 0; col < c.drawn[r].size(); ++col)
+            if (c.drawn[r][col] == '#')
+                for (int y = 0; y < kIdSquare; ++y)
+                    for (int x = 0; x < kIdSquare; ++x)
+                        d.page.pixels[static_cast<std::size_t>(cell.top + static_cast<int>(r) * kIdSquare + y) * d.page.width + cell.left +
+                                      static_cast<int>(col) * kIdSquare + x] = 20;
+    const std::string got = rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(printed, at, c.lineAt), 95), ApartOf(printed, 95), {});
+    EXPECT_EQ(got, c.taken ? printed : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, LoneGlyphAgainstTheLine,
+    ::testing::Values(
+        // A J's hook back under its stem: no T's centred stem.
+        LoneGlyphCase{"AJReadAsT", kIdShapes.at('J'), 'T', true},
+        // A T printed there, its stem straight down the middle: the line's T stands.
+        LoneGlyphCase{"ATReadApartAsJ", {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}, 'T', false},
+        // A J's hook closed by noise would be a U's: the line's U stands whatever the shape.
+        LoneGlyphCase{"AJReadAsU", kIdShapes.at('J'), 'U', false}),
+    [](const ::testing::TestParamInfo<LoneGlyphCase>& i) { return std::string(i.param.name); });
+
 // A number of 20 (no check character) printed in a face that marks its zeros ("@" drawn, "0" read), one
 // cell of which the readings took for a Q: a 0 there only where the glyph has ink inside its ring
 // (no Q has), no tail below the line, and looks like the number's other zeros.
