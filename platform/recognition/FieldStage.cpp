@@ -789,6 +789,10 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
     }
     // A dot of noise among the cells, or beside them in the wider look, is no character of it.
     if (!ink.foreign && (ink.cells.size() == 19 || ink.cells.size() == 21)) ink.cells = DotLeftOut(ink.cells);
+    // A thin face a threshold broke into pieces is joined under the line's symbols, where the line read
+    // as many as a number has characters.
+    if (!ink.foreign && ink.cells.size() > v.word.symbols.size() && (v.word.symbols.size() == 18 || v.word.symbols.size() == 20))
+        if (std::vector<InkBlob> joined = FragmentsJoined(ink.cells, v.word.symbols); !joined.empty()) ink.cells = std::move(joined);
     const CellsAlongRule alongRule = JoinedByRule(text, v.word, ink);
     if (!alongRule.cells.empty()) ink.cells = alongRule.cells, ink.foreign = false;
     if (ink.foreign || (ink.cells.size() != 18 && ink.cells.size() != 20)) return;

@@ -99,6 +99,72 @@ std::vector<InkBlob> BrokenCharacterJoined(const std::vector<InkBlob>& cells, co
     return joined;
 }
 
+std::vector<InkBlob> FragmentsJoined(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
+    const std::size_t n = line.size();
+    if (n < 3 || cells.size() <= n) return {};
+    // The characters' height from the line's symbols: the pieces' own may be any part of it.
+    std::vector<int> heights;
+    for (const Symbol& s : line) heights.push_back(s.bottom - s.top);
+    std::nth_element(heights.begin(), heights.begin() + static_cast<long>(n / 2), heights.end());
+    const int height = heights[n / 2];
+    if (height <= 0) return {};
+    const auto dot = [&](const InkBlob& c) { return 3 * c.Height() <= height && 3 * c.Width() <= height; };
+    const auto tall = [&](const InkBlob& c) { return 10 * c.Height() >= 7 * height; };
+    std::vector<std::vector<InkBlob>> under(n);
+    for (const InkBlob& c : cells) {
+        const int middle = (c.left + c.right) / 2;
+        std::size_t j = 0;
+        while (j < n && !(middle >= line[j].left && middle < line[j].right)) ++j;
+        if (j < n) under[j].push_back(c);
+        else if (!dot(c)) return {};
+    }
+    // The characters standing whole, alone under their symbols, set how wide a character is.
+    int widest = 0;
+    std::vector<int> widths;
+    for (const std::vector<InkBlob>& pieces : under) {
+        if (pieces.empty()) return {};
+        if (pieces.size() == 1 && tall(pieces.front())) widest = std::max(widest, pieces.front().Width()), widths.push_back(pieces.front().Width());
+    }
+    if (2 * widths.size() < n) return {};
+    std::nth_element(widths.begin(), widths.begin() + static_cast<long>(widths.size() / 2), widths.end());
+    const int usual = widths[widths.size() / 2];
+    std::vector<InkBlob> joined;
+    bool anyJoined = false;
+    for (std::vector<InkBlob>& pieces : under) {
+        if (pieces.size() == 1) {
+            joined.push_back(pieces.front());
+            continue;
+        }
+        // From the tallest piece, the chain of pieces touching it, a pixel apart at most.
+        std::sort(pieces.begin(), pieces.end(), [](const InkBlob& a, const InkBlob& b) { return a.Height() > b.Height(); });
+        InkBlob whole = pieces.front();
+        std::vector<bool> taken(pieces.size(), false);
+        taken[0] = true;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (std::size_t i = 1; i < pieces.size(); ++i) {
+                const InkBlob& c = pieces[i];
+                if (taken[i] || c.left > whole.right + 1 || c.right + 1 < whole.left || c.top > whole.bottom + 1 || c.bottom + 1 < whole.top)
+                    continue;
+                whole.left = std::min(whole.left, c.left), whole.right = std::max(whole.right, c.right);
+                whole.top = std::min(whole.top, c.top), whole.bottom = std::max(whole.bottom, c.bottom);
+                whole.pixels += c.pixels, whole.coreGrey = std::min(whole.coreGrey, c.coreGrey);
+                taken[i] = grew = true;
+            }
+        }
+        int characters = 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (!taken[i] && !dot(pieces[i])) return {};
+            if (taken[i] && tall(pieces[i]) && 10 * pieces[i].Width() >= 7 * usual) ++characters;
+        }
+        if (characters > 1 || !tall(whole) || whole.Width() > widest) return {};
+        anyJoined = anyJoined || std::count(taken.begin(), taken.end(), true) > 1;
+        joined.push_back(whole);
+    }
+    if (!anyJoined || !EachSymbolInItsCell(joined, line)) return {};
+    return joined;
+}
+
 void ReadUnsureCellsAgain(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells, const char* whitelist,
                           CellsReading& apart, std::size_t most) {
     const std::size_t n = cells.size();
@@ -327,7 +393,8 @@ std::vector<std::string> MarkedZerosForQ(const platform::image::GreyImage& page,
 // bar, a 0's side broken, an 8's or a 6's closed loop): there the damaged glyph is such a print, and
 // the line's reader, weighing its neighbours, may have been right.
 bool OwnAgainstTheLine(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k,
-                       char own, const std::string& lineSymbol, const std::vector<ValueGlyphs>& witnesses, bool markedZero) {
+                       char own, const std::string& lineSymbol, const std::vector<ValueGlyphs>& witnesses, bool markedZero,
+                       bool shapeAlone = false) {
     static const char* const kDamaged[] = {"Q0", "0Q", "D0", "0D", "EF", "FE", "83", "38", "B8", "8B", "JU",
                                            "UJ", "CG", "GC", "6G", "G6", "RP", "PR", "0C", "C0", "U0", "0U"};
     if (lineSymbol.size() != 1 || k >= cells.size()) return false;
@@ -336,6 +403,7 @@ bool OwnAgainstTheLine(const platform::image::GreyImage& page, const std::vector
     for (const char* damaged : kDamaged)
         if (pair == damaged && !(markedZero && pair == "Q0")) return false;
     const std::string symbol(1, own);
+    if (shapeAlone) return OwnShapeTellsApart(page, cells, k, symbol, lineSymbol);
     return PrintOfFellow(page, cells[k], symbol, witnesses) || OwnShapeTellsApart(page, cells, k, symbol, lineSymbol);
 }
 
@@ -383,7 +451,8 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
     for (std::size_t k = 0; k < n; ++k)
         if (agreed[k]) witnesses.back().cells.push_back(cells[k]), witnesses.back().symbols.push_back(symbols[k]);
     constexpr int kMostAgainstTheLine = 2;
-    int unmatched = 0, againstTheLine = 0;
+    int againstTheLine = 0;
+    std::vector<std::size_t> unmatched;
     for (std::size_t k = 0; k < n; ++k) {
         if (agreed[k]) continue;
         const char own = id[k];
@@ -404,14 +473,18 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
         // reading: a Q whose tail the noise took looked like the page's zeros. A Q whose tail reaches
         // below the line, and whose glyph is the page's Q's, is one by its shape as well.
         const bool tailedQ = own == 'Q' && tailBelow(k) && votes[k].symbol == 'Q';
+        // A glyph the only one of its symbol on the page, and like no other symbol's glyphs, has no
+        // print to be matched to: its own shape alone may tell it from the line's symbol.
+        const bool alone = votes[k].symbol == 0 && votes[k].alone;
+        bool byItsShape = false;
         // A glyph that is a print of the page's glyphs of its symbol, or whose own shape tells it from
         // the line's, where no damage to the line's symbol could have made it so, does: at most two.
         if (!checked && !lineSilent && !tailedQ &&
-            !(votes[k].symbol == own && ++againstTheLine <= kMostAgainstTheLine &&
-              OwnAgainstTheLine(page, cells, k, own, lineSymbol, witnesses,
-                                k < markedZeros.size() && markedZeros[k])))
+            !((votes[k].symbol == own || alone) && ++againstTheLine <= kMostAgainstTheLine &&
+              (byItsShape = OwnAgainstTheLine(page, cells, k, own, lineSymbol, witnesses,
+                                              k < markedZeros.size() && markedZeros[k], alone))))
             return false;
-        if (votes[k].symbol == own || (own == 'Q' && tailBelow(k))) continue;
+        if (votes[k].symbol == own || (alone && byItsShape) || (own == 'Q' && tailBelow(k))) continue;
         // The glyph matches the line's symbol rather than the one read apart: the two readings stand
         // against each other and nothing settles them.
         if (lineSymbol.size() == 1 && votes[k].symbol == lineSymbol[0]) return false;
@@ -420,9 +493,13 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
         // Read as its symbol by the line as well, though under the bar there, and above it apart: it
         // stands as any value's character under the bar that its reading apart confirms.
         if (lineSymbol == symbols[k]) continue;
-        if (!checked || !lineSilent || ++unmatched > 1) return false;
+        if (!checked || !lineSilent) return false;
+        unmatched.push_back(k);
     }
-    return true;
+    // The check character settles one cell the line did not read; two only where no pair of
+    // look-alikes (nor what the reading apart saw there) misread in them keeps it holding.
+    if (unmatched.size() == 2) return CheckSettlesTwo(symbols, apart, unmatched[0], unmatched[1]);
+    return unmatched.size() < 2;
 }
 
 }  // namespace

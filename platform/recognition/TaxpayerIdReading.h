@@ -42,6 +42,18 @@ std::vector<InkBlob> StrayFleckDropped(const std::vector<InkBlob>& cells, const 
 // as they are where there is no such blob or more than one.
 std::vector<InkBlob> DotLeftOut(const std::vector<InkBlob>& cells);
 
+// A thin face that a threshold broke into many pieces (a W's strokes apart, a T's bar ends apart from
+// its stem, a P's bowl from its stem) leaves its number more cells than the line read characters. The
+// pieces under each of the line's symbols (each piece's middle within the symbol's box) joined into
+// one cell, where each join is a character's fragments and never two characters: each symbol holds
+// ink; a symbol's pieces touch one another in a chain (their boxes a pixel apart at most), but
+// for dots of noise (no taller and no wider than a third of the characters' height), which are left
+// out; at most one of them is a character by itself (of the characters' height and near a whole
+// character's width); and the joined cell is of the characters' height and no wider than the widest
+// character standing whole in a cell of its own. A dot of noise under no symbol is left out, a larger
+// blob there refuses the join. Empty where any of that fails, or no piece was joined.
+std::vector<InkBlob> FragmentsJoined(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line);
+
 // The cells the reading apart left unsure (none read there, more than one, or one under the bar) read
 // once more each alone on clean paper, at most `most` of them: a cell so read above the bar takes that
 // reading in `apart`. A value with more unsure cells stays as it is.
@@ -88,12 +100,15 @@ bool AgainPlacedInCells(const std::vector<InkBlob>& cells, const std::vector<Sym
 // glyphs (`fellows` and the agreed characters) and not to the line's symbol there, or, a Q, reaching
 // below the line with its tail as nothing else of the alphabet but a J does. Of an 18-character
 // number one character the line did not read (dropped, or read under the bar) may stay unmatched: the
-// check character, over the other seventeen confirmed twice, leaves it the one symbol read apart.
+// check character, over the other seventeen confirmed twice, leaves it the one symbol read apart. So
+// may two, where no pair of look-alikes misread in them (nor the symbols the reading apart saw there)
+// keeps the check holding (CheckSettlesTwo): both cells' glyphs then matched to no other symbol.
 // A number of 20, without a check, takes no character against one the line read above the bar, but
 // for at most two whose glyphs are a third witness: a print of the page's sure glyphs of their symbol
 // (the number's agreed characters among them), or a shape that tells them from the line's symbol,
 // where no stroke lost or dot of noise gained could have made the line's symbol look so (a Q's tail lost
-// into a 0, an E's foot into an F, a J's hook closed into a U).
+// into a 0, an E's foot into an F, a J's hook closed into a U). A glyph the only one of its symbol on
+// the page, which looks like no other symbol's glyphs, has no print to match: its shape alone does.
 // Both readings may take a 0 of a face that marks its zeros (a dot or a slash inside the ring) for a Q:
 // a cell read Q by either, with ink at its centre (a Q's ring is hollow in every face) and no tail
 // below the line, may be a 0 in the number, against both readings where its glyph matches the

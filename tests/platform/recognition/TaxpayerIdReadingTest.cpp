@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -133,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IdFromCellsCase{"TheLinesOwnReading", '1', '1', '1', 95, false}),
     [](const ::testing::TestParamInfo<IdFromCellsCase>& i) { return std::string(i.param.name); });
 
-TEST(TaxpayerIdReading, OneUnmatchedCharacterOnlyWithTheCheckAndWhereTheLineReadNothing) {
+TEST(TaxpayerIdReading, UnmatchedCharactersOnlyWithTheCheckAndWhereTheLineReadNothing) {
     // The only J of the number, dropped by the line: no other J on the page to match it.
     const std::string truth = CheckedId("9111071001J070910", 14);
     ASSERT_EQ(truth.size(), 18u);
@@ -145,14 +146,28 @@ TEST(TaxpayerIdReading, OneUnmatchedCharacterOnlyWithTheCheckAndWhereTheLineRead
     EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(truth, j, '7'), 95), ApartOf(truth, 95), {}), "");
     // Read by the line under the bar, it tells nothing against it.
     EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(truth, j, '7'), 95, j), ApartOf(truth, 95), {}), truth);
-    // Two characters unmatched: the check settles one at most.
+    // Two characters unmatched: the check settles both only where no pair of their look-alikes
+    // misread keeps it holding. Js at 8 and 9: a 7 and a 1 read there would keep it.
+    const std::string besideJ = CheckedId("91110710JJ1070910", 14);
+    ASSERT_EQ(besideJ.size(), 18u);
+    ASSERT_TRUE(rec::TaxpayerIdHolds(With(With(besideJ, 8, '7'), 9, '1'))) << besideJ;
+    const DrawnId d1 = DrawId(besideJ);
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d1.page, d1.cells, LineOf(d1, With(With(besideJ, 8, ' '), 9, ' '), 95), ApartOf(besideJ, 95), {}), "");
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d1.page, d1.cells, LineOf(d1, With(With(besideJ, 8, ' '), 9, '7'), 95, 9), ApartOf(besideJ, 95), {}), "");
+    // Js at 8 and 10: no pair of their look-alikes keeps it.
     const std::string twoJ = CheckedId("91110710J1J070910", 14);
     ASSERT_EQ(twoJ.size(), 18u);
     const DrawnId d2 = DrawId(twoJ);
-    EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(With(twoJ, 8, ' '), 10, ' '), 95), ApartOf(twoJ, 95), {}), "");
-    // Unless the line read one of them as its symbol, though under the bar: it stands by both readings.
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(With(twoJ, 8, ' '), 10, ' '), 95), ApartOf(twoJ, 95), {}), twoJ);
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(With(twoJ, 8, ' '), 10, '7'), 95, 10), ApartOf(twoJ, 95), {}), twoJ);
+    // As where the line read one of them as its symbol, though under the bar: it stands by both readings.
     EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(twoJ, 8, ' '), 95, 10), ApartOf(twoJ, 95), {}), twoJ);
-    EXPECT_EQ(rec::TaxpayerIdFromCells(d2.page, d2.cells, LineOf(d2, With(With(twoJ, 8, ' '), 10, '7'), 95, 10), ApartOf(twoJ, 95), {}), "");
+    // Three characters unmatched are more than the check settles.
+    const std::string threeJ = "91110710J1J0J0971Q";
+    ASSERT_TRUE(rec::TaxpayerIdHolds(threeJ));
+    const DrawnId d3 = DrawId(threeJ);
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d3.page, d3.cells, LineOf(d3, With(With(With(threeJ, 8, ' '), 10, ' '), 12, ' '), 95), ApartOf(threeJ, 95), {}),
+              "");
     // A number of 20 carries no check: its unmatched J stays in doubt.
     const std::string twenty = truth + "01";
     const DrawnId d20 = DrawId(twenty);
@@ -260,6 +275,50 @@ TEST(TaxpayerIdReading, ANumberOfTwentyTakesAQAgainstTheLinesZeroOnlyByItsTailAn
     const DrawnId dz = DrawId(zero);
     EXPECT_EQ(rec::TaxpayerIdFromCells(dz.page, dz.cells, LineOf(dz, zero, 95), ApartOf(twenty, 95), {}), "");
 }
+
+// A number of 20 (no check character) whose only J (cell 11) the line read confidently as another
+// symbol, and the cells as a J: with no other J on the page to match, the glyph's own shape must tell
+// it from the line's symbol. `drawn` is painted over the cell (rows of "#" ink on the 4-pixel grid).
+struct LoneGlyphCase {
+    const char* name;
+    IdShape drawn;
+    char lineAt;
+    bool taken;
+};
+
+void PrintTo(const LoneGlyphCase& c, std::ostream* os) { *os << c.name; }
+
+class LoneGlyphAgainstTheLine : public ::testing::TestWithParam<LoneGlyphCase> {};
+
+TEST_P(LoneGlyphAgainstTheLine, IsTakenOnlyWhereItsShapeTellsItFromTheLinesSymbol) {
+    const LoneGlyphCase& c = GetParam();
+    const std::string printed = "91110710Q10J7919070Q";
+    constexpr std::size_t at = 11;
+    DrawnId d = DrawId(printed);
+    const rec::InkBlob& cell = d.cells[at];
+    for (int y = cell.top; y < cell.bottom; ++y)
+        for (int x = cell.left; x < cell.right; ++x) d.page.pixels[static_cast<std::size_t>(y) * d.page.width + x] = 245;
+    for (std::size_t r = 0; r < c.drawn.size(); ++r)
+        for (std::size_t col = 0; col < c.drawn[r].size(); ++col)
+            if (c.drawn[r][col] == '#')
+                for (int y = 0; y < kIdSquare; ++y)
+                    for (int x = 0; x < kIdSquare; ++x)
+                        d.page.pixels[static_cast<std::size_t>(cell.top + static_cast<int>(r) * kIdSquare + y) * d.page.width + cell.left +
+                                      static_cast<int>(col) * kIdSquare + x] = 20;
+    const std::string got = rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(printed, at, c.lineAt), 95), ApartOf(printed, 95), {});
+    EXPECT_EQ(got, c.taken ? printed : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, LoneGlyphAgainstTheLine,
+    ::testing::Values(
+        // A J's hook back under its stem: no T's centred stem.
+        LoneGlyphCase{"AJReadAsT", kIdShapes.at('J'), 'T', true},
+        // A T printed there, its stem straight down the middle: the line's T stands.
+        LoneGlyphCase{"ATReadApartAsJ", {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}, 'T', false},
+        // A J's hook closed by noise would be a U's: the line's U stands whatever the shape.
+        LoneGlyphCase{"AJReadAsU", kIdShapes.at('J'), 'U', false}),
+    [](const ::testing::TestParamInfo<LoneGlyphCase>& i) { return std::string(i.param.name); });
 
 // A number of 20 (no check character) printed in a face that marks its zeros ("@" drawn, "0" read), one
 // cell of which the readings took for a Q: a 0 there only where the glyph has ink inside its ring
@@ -698,3 +757,76 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PlacedCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
+
+// Six characters 16 pixels wide and 21 high on a pitch of 30 (lefts 10, 40, 70, 100, 130, 160; the
+// last one 24 wide, a W) under the line's six symbols, each over its character; the third character's
+// ink given as pieces instead (left, right, top, bottom; the characters stand from 10 to 31), and
+// blobs besides. `joined` is the cells' lefts and rights after, "" for none.
+struct FragmentsCase {
+    const char* name;
+    std::vector<std::array<int, 4>> third;
+    std::vector<std::array<int, 4>> besides;
+    const char* joined;
+    int thirdSymbolRight = 86;  // the third symbol's box ends here (a symbol over two characters)
+};
+
+void PrintTo(const FragmentsCase& c, std::ostream* os) { *os << c.name; }
+
+class ThinFaceInPieces : public ::testing::TestWithParam<FragmentsCase> {};
+
+TEST_P(ThinFaceInPieces, JoinsEachCharactersFragmentsAndNeverTwoCharacters) {
+    const FragmentsCase& c = GetParam();
+    const auto blob = [](const std::array<int, 4>& b) { return rec::InkBlob{b[0], b[2], b[1], b[3], 20, 20}; };
+    std::vector<rec::InkBlob> cells;
+    std::vector<rec::Symbol> line;
+    for (const int left : {10, 40, 70, 100, 130, 160}) {
+        const int right = left + (left == 160 ? 24 : 16);
+        if (left == 70)
+            for (const auto& piece : c.third) cells.push_back(blob(piece));
+        else
+            cells.push_back(blob({left, right, 10, 31}));
+        rec::Symbol s;
+        s.text = "W";
+        s.confidence = 95;
+        s.left = left, s.right = left == 70 ? c.thirdSymbolRight : right, s.top = 10, s.bottom = 31;
+        line.push_back(s);
+    }
+    for (const auto& b : c.besides) cells.push_back(blob(b));
+    std::sort(cells.begin(), cells.end(), [](const rec::InkBlob& a, const rec::InkBlob& b) { return a.left < b.left; });
+    std::string joined;
+    for (const rec::InkBlob& b : rec::FragmentsJoined(cells, line))
+        joined += (joined.empty() ? "" : " ") + std::to_string(b.left) + "-" + std::to_string(b.right);
+    EXPECT_EQ(joined, c.joined);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, ThinFaceInPieces,
+    ::testing::Values(
+        // A W's strokes apart: a full stroke, a short piece of the middle and two more strokes.
+        FragmentsCase{"AWsStrokesApart", {{70, 75, 10, 31}, {75, 77, 18, 24}, {77, 83, 15, 31}, {82, 86, 14, 29}}, {},
+                      "10-26 40-56 70-86 100-116 130-146 160-184"},
+        // A T's bar ends, a pixel apart from its stem, each no bigger than a dot of noise.
+        FragmentsCase{"ATsBarEndsApartFromItsStem", {{70, 75, 10, 14}, {74, 82, 10, 31}, {83, 86, 10, 14}}, {},
+                      "10-26 40-56 70-86 100-116 130-146 160-184"},
+        // A dot of noise between two characters under no symbol is left out.
+        FragmentsCase{"ADotUnderNoSymbolLeftOut", {{70, 80, 10, 31}, {80, 86, 12, 20}}, {{32, 35, 20, 23}},
+                      "10-26 40-56 70-86 100-116 130-146 160-184"},
+        // A blob larger than a dot under no symbol may be a character the line left out.
+        FragmentsCase{"ABlobUnderNoSymbol", {{70, 80, 10, 31}, {80, 86, 12, 20}}, {{28, 38, 10, 31}}, ""},
+        // A dot of noise under the symbol but apart from the character's pieces is left out too.
+        FragmentsCase{"ADotApartUnderTheSymbol", {{70, 80, 10, 31}, {80, 86, 12, 20}, {84, 86, 33, 35}}, {},
+                      "10-26 40-56 70-86 100-116 130-146 160-184"},
+        // Two narrow characters (a face's 1s) under one symbol, four pixels apart: no chain of pieces.
+        FragmentsCase{"TwoNarrowCharactersUnderOneSymbol", {{70, 76, 10, 31}, {80, 86, 10, 31}}, {}, ""},
+        // A whole character the line left out beside its neighbour, under one symbol spanning both:
+        // together wider than any character.
+        FragmentsCase{"AWholeCharacterBesideItsNeighbour", {{70, 86, 10, 31}, {87, 103, 10, 31}}, {}, "", 103},
+        // Two pieces touching, each of a character's height and width: two characters run together.
+        FragmentsCase{"TwoCharactersTouching", {{70, 82, 10, 31}, {82, 94, 10, 31}}, {}, "", 94},
+        // Pieces that together are shorter than a character: no character of the number.
+        FragmentsCase{"PiecesShorterThanACharacter", {{70, 78, 10, 18}, {78, 86, 12, 20}}, {}, ""},
+        // Pieces wider together than the widest whole character.
+        FragmentsCase{"PiecesWiderThanAnyCharacter", {{70, 82, 10, 31}, {82, 96, 14, 26}}, {}, "", 96},
+        // Nothing to join: only a dot left over, which is DotLeftOut's to leave out.
+        FragmentsCase{"NothingToJoin", {{70, 86, 10, 31}}, {{32, 35, 20, 23}}, ""}),
+    [](const ::testing::TestParamInfo<FragmentsCase>& i) { return std::string(i.param.name); });
