@@ -519,8 +519,9 @@ bool RuleThrough(const std::vector<ErasedRule>& rules, const InkBlob& c) {
 // How unlike two glyphs of the date's line are outside the rows the rules took (`masked`, page rows,
 // the same for both: the digits stand on one line and the rule runs straight across it): the share of
 // their ink with no ink of the other within a pixel, at the best of a few small shifts, their boxes'
-// middles set together. 1 where too little is left to compare.
-double MaskedUnlikeness(const platform::image::GreyImage& page, const InkBlob& a, const InkBlob& b, const std::vector<bool>& masked) {
+// middles set together. 1 where too little is left to compare (`compared` then stays false).
+double MaskedUnlikeness(const platform::image::GreyImage& page, const InkBlob& a, const InkBlob& b, const std::vector<bool>& masked,
+                        bool* compared = nullptr) {
     const auto threshold = [&](const InkBlob& c) {
         const Zone box{c.left, c.top, c.Width(), c.Height(), 0, 0};
         return (c.coreGrey + GreyOfShare(page, box, 2)) / 2;
@@ -558,6 +559,7 @@ double MaskedUnlikeness(const platform::image::GreyImage& page, const InkBlob& a
                 }
             const long least = std::max<long>(8, (a.Width() * a.Height() + b.Width() * b.Height()) / 40);
             if (inkA + inkB < least) continue;
+            if (compared) *compared = true;
             best = std::min(best, static_cast<double>(missA + missB) / static_cast<double>(inkA + inkB));
         }
     return best;
@@ -632,6 +634,34 @@ std::string MiddleLookAlikes(char d) {
         case '9': return "03458";
         default: return "0123456789";
     }
+}
+
+// Whether the calendar and the date's other prints leave the glyph at place `k` of `digits`
+// ("20yymmdd") no other digit than the one read, where its likeness to the prints did not settle it
+// (a print of another symbol, one that could not stand there, looking as much like it outside the
+// rule's rows; or no print of its own symbol in the date). Every other digit that would leave a date
+// this one could be has a print in the date, and the glyph, at least half of it outside the rule's
+// rows, is plainly unlike each (`rivalOther`, the likest of them; `rivalsCompared`, their digits);
+// and the glyph looks like a print of its own symbol (`same`), or, where the date holds none
+// (`sameCompared` false), none of the digits told from it by a stroke a rule can hide would leave a
+// date either (the 4 or the 7 for a 1 in a month's or a day's tens).
+bool RivalsRuledOut(const std::string& digits, std::size_t k, double same, bool sameCompared, double rivalOther,
+                    const std::string& rivalsCompared, const InkBlob& cell, const std::vector<bool>& masked, const std::string& today) {
+    if (digits.size() != kDateLength - kHanPlaces.size() || k < 2 || k >= digits.size()) return false;
+    const std::string date = digits.substr(2);
+    for (char d = '0'; d <= '9'; ++d) {
+        if (d == digits[k]) continue;
+        std::string other = date;
+        other[k - 2] = d;
+        const bool couldBe = Plausible(other) && !YearFarFromToday(other, today) && !DateStillToCome(other, today);
+        if (couldBe && rivalsCompared.find(d) == std::string::npos) return false;
+    }
+    if (rivalOther < kUnlikeGlyph || (sameCompared && rivalOther < kUnlikeFactor * same)) return false;
+    int seen = 0;
+    for (int y = cell.top; y < cell.bottom; ++y) seen += y >= 0 && y < static_cast<int>(masked.size()) && masked[static_cast<std::size_t>(y)] ? 0 : 1;
+    if (2 * seen < cell.Height()) return false;
+    if (sameCompared) return same <= kLikeGlyph;
+    return NoDateWithEither(date, k - 2, MiddleLookAlikes(digits[k]), today);
 }
 
 // Whether each digit of the date's value that a rule ran through is settled without the line's
@@ -738,18 +768,26 @@ bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped,
             other[k - 2] = d;
             return Plausible(other) && !YearFarFromToday(other, today) && !DateStillToCome(other, today);
         };
-        double same = 1, other = 1;
+        double same = 1, other = 1, rivalOther = 1;
+        bool sameCompared = false;
+        std::string rivalsCompared;
         for (const std::size_t w : witnesses) {
-            if (againstRivals && digits[w] != digits[k] && !rival(digits[w])) continue;
-            const double unlike = MaskedUnlikeness(page, whole[k], whole[w], masked);
-            (digits[w] == digits[k] ? same : other) = std::min(digits[w] == digits[k] ? same : other, unlike);
+            bool compared = false;
+            const double unlike = MaskedUnlikeness(page, whole[k], whole[w], masked, &compared);
+            if (digits[w] == digits[k]) {
+                same = std::min(same, unlike), sameCompared = sameCompared || compared;
+                continue;
+            }
+            if (compared && rival(digits[w])) rivalOther = std::min(rivalOther, unlike), rivalsCompared += digits[w];
+            if (againstRivals && !rival(digits[w])) continue;
+            other = std::min(other, unlike);
         }
         // Where no other digit could stand, the glyph need not be told from other symbols' (the 0 of
         // a month before 4 looks like the year's 6 outside the rule's rows): it need only be its own.
-        if (same > kLikeGlyph || (!only && (other < kUnlikeFactor * same || other < kUnlikeGlyph))) {
-            why = "; its " + std::to_string(k + 1) + "th digit unlike a witness";
-            return false;
-        }
+        if (same <= kLikeGlyph && (only || (other >= kUnlikeFactor * same && other >= kUnlikeGlyph))) continue;
+        if (RivalsRuledOut(digits, k, same, sameCompared, rivalOther, rivalsCompared, c, masked, today)) continue;
+        why = "; its " + std::to_string(k + 1) + "th digit unlike a witness";
+        return false;
     }
     return true;
 }

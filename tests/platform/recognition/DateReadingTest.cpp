@@ -169,12 +169,19 @@ TEST_F(DatesOfKindPages, ANeedlePrintedDateIsDoubtful) {
 // the tops may have taken, where neither a 7 nor a 4 makes a day (31014), and a month's and a day's 0
 // whose middle the rule hid, where no digit told from a 0 by its middle makes a date there, like the
 // century's 0 in the rows left and unlike the prints of the digits that could stand there (20159).
+// The calendar rules out the prints a crossed digit looks like that could not stand there: October's
+// 0, like the century's 0 and nearly as like the year's 6, where no month 16 is (42011). A 1 in a
+// month's or a day's tens of which the date holds no other print is settled by its look-alikes there
+// making no date and its glyph plainly unlike the prints of every digit that could stand there (20091,
+// 20136). October's 0 nearly as like the century's 2 in the rows the rule left, where December is a
+// month as well, is not (42013).
 TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     const struct {
         unsigned seed;
         bool sure;
-    } pagesRead[] = {{2934, true}, {6004, true}, {6029, true}, {2907, false}, {14046, true}, {20010, true}, {31014, true}, {20159, true}};
+    } pagesRead[] = {{2934, true}, {6004, true}, {6029, true}, {2907, false}, {14046, true}, {20010, true}, {31014, true}, {20159, true},
+                     {42011, true}, {20091, true}, {20136, true}, {42013, false}};
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const FieldReading date = ReadKindPage("print-shift", p.seed, page).date;
