@@ -792,6 +792,22 @@ bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped,
     return true;
 }
 
+// Whether the digits read apart ("20yymmdd", as `digits` are read in their line) differ from the
+// line's only where the calendar leaves the line's digit alone: in the century, which every date
+// this reads holds as "20", and at one place besides, where neither the digit read apart nor any
+// digit told from the line's by the middle rows alone would leave a date this one could be (October's
+// 0 read apart as a 9). The line's other digits, read alike apart, hold the calendar's place.
+bool ApartDifferenceLeftNoDate(const std::string& digits, const std::string& apart, const std::string& today) {
+    if (digits.size() != kDateLength - kHanPlaces.size() || apart.size() != digits.size() || digits.compare(0, 2, "20") != 0) return false;
+    int places = 0;
+    for (std::size_t k = 2; k < digits.size(); ++k) {
+        if (apart[k] == digits[k]) continue;
+        if (++places > 1 || apart[k] < '0' || apart[k] > '9') return false;
+        if (!NoDateWithEither(digits.substr(2), k - 2, MiddleLookAlikes(digits[k]) + apart[k], today)) return false;
+    }
+    return true;
+}
+
 FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& original, const PageText& text,
                           const Zone& zone, const std::vector<ErasedRule>& rules, std::string& why) {
     FieldReading date;
@@ -895,7 +911,7 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
     CellsReading again = ReadCellsApart(latin, inkText, digitCells, "0123456789");
     RereadCrowdedCells(latin, inkText, digitCells, again);
     if (copyText) text.SetPage(latin);
-    if (!again.complete || again.text != digits || again.lowest < kConfidentApart) {
+    if (!again.complete || again.lowest < kConfidentApart || (again.text != digits && !ApartDifferenceLeftNoDate(digits, again.text, Today()))) {
         why = "the digits read apart differ";
         date.confidence = std::min(date.confidence, again.lowest) / 2;
         return date;

@@ -174,14 +174,18 @@ TEST_F(DatesOfKindPages, ANeedlePrintedDateIsDoubtful) {
 // month's or a day's tens of which the date holds no other print is settled by its look-alikes there
 // making no date and its glyph plainly unlike the prints of every digit that could stand there (20091,
 // 20136). October's 0 nearly as like the century's 2 in the rows the rule left, where December is a
-// month as well, is not (42013).
+// month as well, is not (42013). Read apart otherwise at one place, the line's digit stands where
+// neither the digit read apart nor any of its look-alikes would make a date: August's 0 read apart as
+// a 9 (20095), October's 0 as a 9 beside the century's 0 as a 9 (20176); not the year's 6 read apart
+// as a 0 (20142), whose 5 makes a year this date could have, nor August's 8 read apart as a 3 (20039).
 TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     const struct {
         unsigned seed;
         bool sure;
     } pagesRead[] = {{2934, true}, {6004, true}, {6029, true}, {2907, false}, {14046, true}, {20010, true}, {31014, true}, {20159, true},
-                     {42011, true}, {20091, true}, {20136, true}, {42013, false}};
+                     {42011, true}, {20091, true}, {20136, true}, {42013, false}, {20095, true}, {20176, true},
+                     {20142, false}, {20039, false}};
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const FieldReading date = ReadKindPage("print-shift", p.seed, page).date;
