@@ -925,9 +925,12 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         why = "a digit below the bar, not confirmed apart";
         return date;
     }
+    // No 4 stands in a month's or a day's tens: a 1 there is no 4 whatever stands beside its stem.
     for (std::size_t k = 0, digit = 0; k < kDateLength; ++k) {
         if (HanPlace(k)) continue;
-        if (digits[digit++] == '1' && InkLeftOfStem(inkText.Page(), ink.cells, k)) {
+        const std::size_t place = digit;
+        if (digits[digit++] != '1' || (place >= 2 && NoDateWithEither(digits.substr(2), place - 2, "4", Today()))) continue;
+        if (InkLeftOfStem(inkText.Page(), ink.cells, k)) {
             why = "a 1 with ink left of its stem (a 4 whose bar the threshold took)";
             return date;
         }
