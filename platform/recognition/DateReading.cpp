@@ -519,8 +519,9 @@ bool RuleThrough(const std::vector<ErasedRule>& rules, const InkBlob& c) {
 // How unlike two glyphs of the date's line are outside the rows the rules took (`masked`, page rows,
 // the same for both: the digits stand on one line and the rule runs straight across it): the share of
 // their ink with no ink of the other within a pixel, at the best of a few small shifts, their boxes'
-// middles set together. 1 where too little is left to compare.
-double MaskedUnlikeness(const platform::image::GreyImage& page, const InkBlob& a, const InkBlob& b, const std::vector<bool>& masked) {
+// middles set together. 1 where too little is left to compare (`compared` then stays false).
+double MaskedUnlikeness(const platform::image::GreyImage& page, const InkBlob& a, const InkBlob& b, const std::vector<bool>& masked,
+                        bool* compared = nullptr) {
     const auto threshold = [&](const InkBlob& c) {
         const Zone box{c.left, c.top, c.Width(), c.Height(), 0, 0};
         return (c.coreGrey + GreyOfShare(page, box, 2)) / 2;
@@ -558,6 +559,7 @@ double MaskedUnlikeness(const platform::image::GreyImage& page, const InkBlob& a
                 }
             const long least = std::max<long>(8, (a.Width() * a.Height() + b.Width() * b.Height()) / 40);
             if (inkA + inkB < least) continue;
+            if (compared) *compared = true;
             best = std::min(best, static_cast<double>(missA + missB) / static_cast<double>(inkA + inkB));
         }
     return best;
@@ -632,6 +634,34 @@ std::string MiddleLookAlikes(char d) {
         case '9': return "03458";
         default: return "0123456789";
     }
+}
+
+// Whether the calendar and the date's other prints leave the glyph at place `k` of `digits`
+// ("20yymmdd") no other digit than the one read, where its likeness to the prints did not settle it
+// (a print of another symbol, one that could not stand there, looking as much like it outside the
+// rule's rows; or no print of its own symbol in the date). Every other digit that would leave a date
+// this one could be has a print in the date, and the glyph, at least half of it outside the rule's
+// rows, is plainly unlike each (`rivalOther`, the likest of them; `rivalsCompared`, their digits);
+// and the glyph looks like a print of its own symbol (`same`), or, where the date holds none
+// (`sameCompared` false), none of the digits told from it by a stroke a rule can hide would leave a
+// date either (the 4 or the 7 for a 1 in a month's or a day's tens).
+bool RivalsRuledOut(const std::string& digits, std::size_t k, double same, bool sameCompared, double rivalOther,
+                    const std::string& rivalsCompared, const InkBlob& cell, const std::vector<bool>& masked, const std::string& today) {
+    if (digits.size() != kDateLength - kHanPlaces.size() || k < 2 || k >= digits.size()) return false;
+    const std::string date = digits.substr(2);
+    for (char d = '0'; d <= '9'; ++d) {
+        if (d == digits[k]) continue;
+        std::string other = date;
+        other[k - 2] = d;
+        const bool couldBe = Plausible(other) && !YearFarFromToday(other, today) && !DateStillToCome(other, today);
+        if (couldBe && rivalsCompared.find(d) == std::string::npos) return false;
+    }
+    if (rivalOther < kUnlikeGlyph || (sameCompared && rivalOther < kUnlikeFactor * same)) return false;
+    int seen = 0;
+    for (int y = cell.top; y < cell.bottom; ++y) seen += y >= 0 && y < static_cast<int>(masked.size()) && masked[static_cast<std::size_t>(y)] ? 0 : 1;
+    if (2 * seen < cell.Height()) return false;
+    if (sameCompared) return same <= kLikeGlyph;
+    return NoDateWithEither(date, k - 2, MiddleLookAlikes(digits[k]), today);
 }
 
 // Whether each digit of the date's value that a rule ran through is settled without the line's
@@ -738,18 +768,42 @@ bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped,
             other[k - 2] = d;
             return Plausible(other) && !YearFarFromToday(other, today) && !DateStillToCome(other, today);
         };
-        double same = 1, other = 1;
+        double same = 1, other = 1, rivalOther = 1;
+        bool sameCompared = false;
+        std::string rivalsCompared;
         for (const std::size_t w : witnesses) {
-            if (againstRivals && digits[w] != digits[k] && !rival(digits[w])) continue;
-            const double unlike = MaskedUnlikeness(page, whole[k], whole[w], masked);
-            (digits[w] == digits[k] ? same : other) = std::min(digits[w] == digits[k] ? same : other, unlike);
+            bool compared = false;
+            const double unlike = MaskedUnlikeness(page, whole[k], whole[w], masked, &compared);
+            if (digits[w] == digits[k]) {
+                same = std::min(same, unlike), sameCompared = sameCompared || compared;
+                continue;
+            }
+            if (compared && rival(digits[w])) rivalOther = std::min(rivalOther, unlike), rivalsCompared += digits[w];
+            if (againstRivals && !rival(digits[w])) continue;
+            other = std::min(other, unlike);
         }
         // Where no other digit could stand, the glyph need not be told from other symbols' (the 0 of
         // a month before 4 looks like the year's 6 outside the rule's rows): it need only be its own.
-        if (same > kLikeGlyph || (!only && (other < kUnlikeFactor * same || other < kUnlikeGlyph))) {
-            why = "; its " + std::to_string(k + 1) + "th digit unlike a witness";
-            return false;
-        }
+        if (same <= kLikeGlyph && (only || (other >= kUnlikeFactor * same && other >= kUnlikeGlyph))) continue;
+        if (RivalsRuledOut(digits, k, same, sameCompared, rivalOther, rivalsCompared, c, masked, today)) continue;
+        why = "; its " + std::to_string(k + 1) + "th digit unlike a witness";
+        return false;
+    }
+    return true;
+}
+
+// Whether the digits read apart ("20yymmdd", as `digits` are read in their line) differ from the
+// line's only where the calendar leaves the line's digit alone: in the century, which every date
+// this reads holds as "20", and at one place besides, where neither the digit read apart nor any
+// digit told from the line's by the middle rows alone would leave a date this one could be (October's
+// 0 read apart as a 9). The line's other digits, read alike apart, hold the calendar's place.
+bool ApartDifferenceLeftNoDate(const std::string& digits, const std::string& apart, const std::string& today) {
+    if (digits.size() != kDateLength - kHanPlaces.size() || apart.size() != digits.size() || digits.compare(0, 2, "20") != 0) return false;
+    int places = 0;
+    for (std::size_t k = 2; k < digits.size(); ++k) {
+        if (apart[k] == digits[k]) continue;
+        if (++places > 1 || apart[k] < '0' || apart[k] > '9') return false;
+        if (!NoDateWithEither(digits.substr(2), k - 2, MiddleLookAlikes(digits[k]) + apart[k], today)) return false;
     }
     return true;
 }
@@ -857,7 +911,7 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
     CellsReading again = ReadCellsApart(latin, inkText, digitCells, "0123456789");
     RereadCrowdedCells(latin, inkText, digitCells, again);
     if (copyText) text.SetPage(latin);
-    if (!again.complete || again.text != digits || again.lowest < kConfidentApart) {
+    if (!again.complete || again.lowest < kConfidentApart || (again.text != digits && !ApartDifferenceLeftNoDate(digits, again.text, Today()))) {
         why = "the digits read apart differ";
         date.confidence = std::min(date.confidence, again.lowest) / 2;
         return date;
@@ -871,9 +925,12 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         why = "a digit below the bar, not confirmed apart";
         return date;
     }
+    // No 4 stands in a month's or a day's tens: a 1 there is no 4 whatever stands beside its stem.
     for (std::size_t k = 0, digit = 0; k < kDateLength; ++k) {
         if (HanPlace(k)) continue;
-        if (digits[digit++] == '1' && InkLeftOfStem(inkText.Page(), ink.cells, k)) {
+        const std::size_t place = digit;
+        if (digits[digit++] != '1' || (place >= 2 && NoDateWithEither(digits.substr(2), place - 2, "4", Today()))) continue;
+        if (InkLeftOfStem(inkText.Page(), ink.cells, k)) {
             why = "a 1 with ink left of its stem (a 4 whose bar the threshold took)";
             return date;
         }

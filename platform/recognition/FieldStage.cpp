@@ -649,6 +649,43 @@ void NumberBesideDateLine(tesseract::TessBaseAPI& latin, const PageText& text, W
     if (again.found && again.why != kRivalled && !nearerDate(again.word)) v = std::move(again);
 }
 
+// Where the form prints its caption "No" before the invoice number, with room about it for the
+// caption's face and place on the forms in use (the sheet's coordinates, without the print layer's
+// shift).
+constexpr sh::Box kNumberCaption{1680, 60, 56, 48};
+
+// The invoice number found with ink beside it where the print layer, shifted left, set it against the
+// form's "No" before it: the caption's blobs (each wholly in the caption's place on the form, none in
+// the number's box) are taken off a copy of the page, and the number is read there again as any value
+// is. Kept only where that reading is sure and the same: ink of the caption joined to a digit is no
+// blob of its own and leaves the number doubtful.
+void NumberBesideCaption(tesseract::TessBaseAPI& latin, const PageText& text, const Zone& window, const std::regex& pattern,
+                         const ErasedRules& erased, Value& v) {
+    if (!v.found || !v.reading.doubtful || v.why != kInkBesideValue) return;
+    FormPlacement onForm = text.Form();
+    onForm.printOffsetX = onForm.printOffsetY = 0;
+    const PageText form(text.Page(), onForm, text.Monitor());
+    const int left = static_cast<int>(std::floor(form.X(kNumberCaption.x))), right = static_cast<int>(std::ceil(form.X(kNumberCaption.Right())));
+    const int top = static_cast<int>(std::floor(form.Y(kNumberCaption.y))), bottom = static_cast<int>(std::ceil(form.Y(kNumberCaption.Bottom())));
+    const int pad = std::max(2, (bottom - top) / 4);
+    const Zone around = text.Clipped(left - pad, top - pad, right - left + 2 * pad, bottom - top + 2 * pad, 0, 0);
+    if (around.width < 2 || around.height < 2) return;
+    platform::image::GreyImage copy = text.Page();
+    bool taken = false;
+    for (const InkBlob& b : InkBlobs(text.Page(), around, 0)) {
+        if (b.left < left || b.right > right || b.top < top || b.bottom > bottom) continue;
+        if (b.left < v.word.right && b.right > v.word.left && b.top < v.word.bottom && b.bottom > v.word.top) continue;
+        for (int y = b.top; y < b.bottom; ++y)
+            for (int x = b.left; x < b.right; ++x) copy.pixels[static_cast<std::size_t>(y) * copy.width + x] = 255;
+        taken = true;
+    }
+    if (!taken) return;
+    const PageText without(copy, text.Form(), text.Monitor());
+    WindowWords words(latin, without);
+    Value again = ReadValue(latin, without, words, window, kDigits, pattern, {}, nullptr, 0, 1 << 30, nullptr, &erased, true);
+    if (again.found && !again.reading.doubtful && again.reading.value == v.reading.value) v = std::move(again);
+}
+
 // The invoice number left doubtful only by a digit its line read under the bar (a fleck or a thin
 // stroke lowers one digit's confidence on an otherwise plain line) is read apart: each such digit must
 // come out the same there and above the bar, or look to the pixel like a print of its digit read surely
@@ -1017,6 +1054,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     Value numberValue =
         ReadValue(latin, valueText, valueWords, numberWindow, kDigits, number, {}, nullptr, 0, 1 << 30, nullptr, &erased, true);
     NumberBesideDateLine(latin, valueText, valueWords, numberWindow, text.Y(sh::kDate.y + sh::kDate.height / 2.0), number, erased, numberValue);
+    NumberBesideCaption(latin, valueText, numberWindow, number, erased, numberValue);
     if (!needles && numberValue.reading.doubtful) {
         // The code comes from the same printer as the number: in their one face and size its glyphs
         // read surely are prints of its digits (a glyph of another size matches none).

@@ -137,7 +137,8 @@ protected:
 // Dates once refused though read right: digits under the bar in their line, confirmed apart (one-bit
 // 2405 and 2422, print-shift 2413); faces whose 月 and 日 are narrow, where 年, filling its square, is
 // half as wide again as the middle of the three and was taken for ink spanning two characters
-// (light-form 6012 and 6022, one-bit 6006).
+// (light-form 6012 and 6022, one-bit 6006); a 1 in a month's tens with a piece of a thin 1-bit
+// stroke beside its stem, where no 4 could stand (one-bit 30003).
 TEST_F(DatesOfKindPages, ReadRightAreSure) {
     // The seeds draw these pages among anti-counterfeit ones, whose codes zint draws.
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
@@ -145,7 +146,7 @@ TEST_F(DatesOfKindPages, ReadRightAreSure) {
         const char* kind;
         unsigned seed;
     } pagesRead[] = {{"one-bit", 2405},    {"one-bit", 2422},    {"print-shift", 2413},
-                     {"light-form", 6012}, {"light-form", 6022}, {"one-bit", 6006}};
+                     {"light-form", 6012}, {"light-form", 6022}, {"one-bit", 6006}, {"one-bit", 30003}};
     for (const auto& p : pagesRead) EXPECT_FALSE(DateOfKindPage(p.kind, p.seed).doubtful) << p.kind << " " << p.seed;
 }
 
@@ -169,12 +170,23 @@ TEST_F(DatesOfKindPages, ANeedlePrintedDateIsDoubtful) {
 // the tops may have taken, where neither a 7 nor a 4 makes a day (31014), and a month's and a day's 0
 // whose middle the rule hid, where no digit told from a 0 by its middle makes a date there, like the
 // century's 0 in the rows left and unlike the prints of the digits that could stand there (20159).
+// The calendar rules out the prints a crossed digit looks like that could not stand there: October's
+// 0, like the century's 0 and nearly as like the year's 6, where no month 16 is (42011). A 1 in a
+// month's or a day's tens of which the date holds no other print is settled by its look-alikes there
+// making no date and its glyph plainly unlike the prints of every digit that could stand there (20091,
+// 20136). October's 0 nearly as like the century's 2 in the rows the rule left, where December is a
+// month as well, is not (42013). Read apart otherwise at one place, the line's digit stands where
+// neither the digit read apart nor any of its look-alikes would make a date: August's 0 read apart as
+// a 9 (20095), October's 0 as a 9 beside the century's 0 as a 9 (20176); not the year's 6 read apart
+// as a 0 (20142), whose 5 makes a year this date could have, nor August's 8 read apart as a 3 (20039).
 TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     const struct {
         unsigned seed;
         bool sure;
-    } pagesRead[] = {{2934, true}, {6004, true}, {6029, true}, {2907, false}, {14046, true}, {20010, true}, {31014, true}, {20159, true}};
+    } pagesRead[] = {{2934, true}, {6004, true}, {6029, true}, {2907, false}, {14046, true}, {20010, true}, {31014, true}, {20159, true},
+                     {42011, true}, {20091, true}, {20136, true}, {42013, false}, {20095, true}, {20176, true},
+                     {20142, false}, {20039, false}};
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const FieldReading date = ReadKindPage("print-shift", p.seed, page).date;

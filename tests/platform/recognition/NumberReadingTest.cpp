@@ -97,4 +97,21 @@ TEST_F(NumberReading, ANumberLowInItsWindowAboveTheDateIsSure) {
     }
 }
 
+// A print layer shifted left sets the number against the form's "No" before it, ink beside the value
+// that kept it doubtful: the caption's own blobs taken away, it reads surely as printed (print-shift
+// 20060, 20156). Where the caption's ink joins the first digit it stays doubtful (20051).
+TEST_F(NumberReading, ANumberAgainstTheFormsCaptionIsSureOnlyWhereTheCaptionStandsApart) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        unsigned seed;
+        bool sure;
+    } pagesRead[] = {{20060, true}, {20156, true}, {20051, false}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        const SheetReading reading = ReadKindPage("print-shift", p.seed, page);
+        EXPECT_EQ(!reading.number.doubtful, p.sure) << p.seed << " read " << reading.number.value;
+        EXPECT_TRUE(reading.number.doubtful || reading.number.value == page.number) << p.seed << " read " << reading.number.value;
+    }
+}
+
 }  // namespace
