@@ -412,7 +412,8 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             v.contested = v.reading.value;
             v.reading.value = ruled.value;
             v.word = read;
-        } else if (ruled.value != v.reading.value && !settled && !LeftToPartnerWhereRulesCross(crossing, first, withRules, ruled, nearly != nullptr, v)) {
+        } else if (ruled.value != v.reading.value && !settled && !LeftToPartnerWhereRulesCross(crossing, first, withRules, ruled, nearly != nullptr, v) &&
+                   !LeftToPartnerWhereRuledLineDiffers(crossing, first, withRules, ruled, nearly != nullptr, v)) {
             v.reading.doubtful = true;
             v.why = "read \"" + ruled.value + "\" with the rule it was printed over";
         }

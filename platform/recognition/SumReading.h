@@ -30,6 +30,16 @@ std::vector<std::size_t> OnlyUnlikeGlyphs(const platform::image::GreyImage& page
 bool LeftToPartnerWhereRulesCross(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
                                   const std::vector<std::string>& withRules, const FieldReading& ruled, bool isSum, Value& v);
 
+// A sum whose line read with the rules gave another sum of as many characters, differing from the
+// value (its line and its cells without the rules agreeing) only in digits a rule crossing it may have
+// changed, its cells read with the rules, if at all, differing nowhere else either: a rule closes on
+// its page what its erasing opened on the copy without it (a 0 the rule ran along read as a 9 with
+// it), so neither reading is the witness. The other reading is kept as the one its partner must not fit
+// (`Value::contested`), and the digits the rules may have changed are left to the partner
+// (`Value::partnerBound`), which settles them only where no other digit there would fit it.
+bool LeftToPartnerWhereRuledLineDiffers(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
+                                        const std::vector<std::string>& withRules, const FieldReading& ruled, bool isSum, Value& v);
+
 // The digits of a sum closed at their top (0, 8, 9) whose ink ended on a rule across it, or that an
 // upright rule passes through, added to those its partner must settle (`Value::partnerBound`): a rule
 // along the tops closes a digit open there (a 6's hook, a 4's open top) into one of those, on its page

@@ -131,6 +131,11 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // Both lines read their signs amiss ("22251" for "¥22.51", "298" for "¥2.93"): each sum's cells
         // voted by their glyphs beside the taxpayer numbers' alone, and the two fit each other.
         {"clean", 36050, "both lines read amiss, both sums confirmed by their glyphs"},
+        // The tax printed over a rule, its line read with the rule another sum ("9.91" for "¥0.91",
+        // "6.20" for "¥0.20") in a digit the rule crossed: the amount fits the tax, neither the line's
+        // other reading nor a look-alike of the digits the rule may have changed.
+        {"placed", 42035, "a line read with the rule as another sum, settled by the amount"},
+        {"placed", 20056, "a line read with the rule as another sum, settled by the amount"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
