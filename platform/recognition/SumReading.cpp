@@ -437,6 +437,43 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
     v.why.clear();
 }
 
+void ContestedReadingChosenByPartner(Value& v, const Value& partner, bool isAmount) {
+    if (!v.found || v.reading.doubtful || v.offeredFromCells || v.contested.empty() || v.partnerChose) return;
+    if (!partner.found || partner.reading.doubtful || partner.offeredFromCells || !partner.contested.empty() || !partner.partnerBound.empty())
+        return;
+    const std::string value = v.reading.value, other = v.contested;
+    const std::size_t n = v.word.symbols.size();
+    if (other.size() != value.size() || other == value || v.word.text != "¥" + value || n != value.size() + 1) return;
+    const auto fits = [&](const std::string& sum) { return FitsPartner(sum, partner.reading.value, isAmount); };
+    if (fits(value) || !fits(other)) return;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    // The places (in the value) in question: where the two readings differ, and the digits left to the
+    // partner already; the value's characters follow its "¥" one to a symbol.
+    std::vector<std::size_t> places, differing;
+    for (std::size_t k = 1; k < n; ++k) {
+        if (v.word.symbols[k].text.size() != 1) return;
+        const std::size_t at = k - 1;
+        const bool bound = std::find(v.partnerBound.begin(), v.partnerBound.end(), k) != v.partnerBound.end();
+        if (other[at] != value[at]) {
+            if (!digit(other[at]) || !digit(value[at])) return;
+            differing.push_back(k);
+        }
+        if (other[at] != value[at] || bound) places.push_back(at);
+    }
+    if (!PartnerSinglesOut(other, places, fits)) return;
+    for (const std::size_t k : differing) {
+        v.word.symbols[k].text = std::string(1, other[k - 1]);
+        if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+    }
+    Word word;
+    word.confidence = v.word.confidence;
+    for (const Symbol& c : v.word.symbols) word.Add(c);
+    v.word = word;
+    v.contested = value;
+    v.reading.value = other;
+    v.partnerChose = true;
+}
+
 void OfferedSumSettledByPartner(Value& v, const Value& partner, bool isAmount, const ErasedRules& erased) {
     if (!v.found || !v.reading.doubtful || !v.offeredFromCells || !v.apart) return;
     if (!partner.found || partner.reading.doubtful || partner.offeredFromCells || !partner.contested.empty() || !partner.partnerBound.empty())

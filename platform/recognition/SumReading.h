@@ -142,6 +142,16 @@ bool OfferWherePointLostToRule(const std::vector<InkBlob>& cells, const CellsRea
 void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const std::vector<ValueGlyphs>& fellows,
                        const FieldReading* partner = nullptr, bool isAmount = false);
 
+// A sum whose line read with the rules it was printed over gave another sum (`Value::contested`) that
+// its partner, sure by its own readings and owing nothing to it, fits while it does not fit the value:
+// the rule's erasing may have taken the very stroke that tells the two apart (the tail of a 9 along
+// it, leaving a 0 to both readings without it). The other reading becomes the value where it differs
+// from it only in digits, all of one sum's length, and the partner fits no look-alike of those digits
+// nor of the digits already left to it (PartnerSinglesOut); the value the glyphs show is kept as the
+// one the partner must not fit, and the digits the two differ in are left to it (SumsSettled weighs
+// them again). Nothing for a sum offered from its cells or doubtful already.
+void ContestedReadingChosenByPartner(Value& v, const Value& partner, bool isAmount);
+
 // A sum offered from its cells (`Value::offeredFromCells`) that its glyphs left doubtful, beside a
 // partner sure by its own readings and owing nothing to it: its cells read apart confidently, one to a
 // cell, the "¥" first and the point a dot by its shape (or lost to a rule, `Value::pointOnRule`), the
