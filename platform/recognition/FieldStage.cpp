@@ -412,7 +412,8 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             v.contested = v.reading.value;
             v.reading.value = ruled.value;
             v.word = read;
-        } else if (ruled.value != v.reading.value && !settled && !LeftToPartnerWhereRulesCross(crossing, first, withRules, ruled, nearly != nullptr, v)) {
+        } else if (ruled.value != v.reading.value && !settled && !LeftToPartnerWhereRulesCross(crossing, first, withRules, ruled, nearly != nullptr, v) &&
+                   !LeftToPartnerWhereRuledLineDiffers(crossing, first, withRules, ruled, nearly != nullptr, v)) {
             v.reading.doubtful = true;
             v.why = "read \"" + ruled.value + "\" with the rule it was printed over";
         }
@@ -1150,6 +1151,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         OfferedSumSettledByPartner(amountValue, taxValue, true, erased);
         OfferedSumSettledByPartner(taxValue, amountValue, false, erased);
         ConfirmOfferedSumsTogether(valueText.Page(), amountValue, taxValue, {glyphsOf(buyerValue), glyphsOf(sellerValue)});
+        ContestedReadingChosenByPartner(amountValue, taxValue, true);
+        ContestedReadingChosenByPartner(taxValue, amountValue, false);
     }
     reading.amount = amountValue.reading;
     reading.tax = taxValue.reading;
@@ -1237,6 +1240,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         if (!v.found) return p;
         p.cells = ValueCells(text.Page(), text, v.word).cells;
         for (const Symbol& c : v.word.symbols) p.symbols.push_back(c.text);
+        // A sum's glyphs that show another digit than the one its partner chose are no prints of it.
+        if (v.partnerChose)
+            for (const std::size_t k : v.partnerBound)
+                if (k < p.symbols.size()) p.symbols[k].clear();
         // A number confirmed on its cells with a fleck between its characters left out is printed on those.
         if (p.cells.size() != p.symbols.size() && v.apart && v.apart->cells.size() == p.symbols.size() && !v.reading.doubtful &&
             std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0)

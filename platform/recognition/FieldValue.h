@@ -68,6 +68,10 @@ struct Value {
     // A taxpayer number confirmed with one of its cells left to its check character: the check
     // settles no other.
     bool checkSettledOne = false;
+    // A sum whose value is its line's other reading (`contested` before), the one its partner singled
+    // out (ContestedReadingChosenByPartner): the glyphs of the digits the two differ in show the digit
+    // a rule's erasing made of them, no print of the digit they are.
+    bool partnerChose = false;
 };
 
 // The cells read apart as a word, one symbol to a cell.

@@ -55,6 +55,36 @@ bool LeftToPartnerWhereRulesCross(const std::vector<ErasedRule>& crossing, const
     return true;
 }
 
+bool LeftToPartnerWhereRuledLineDiffers(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
+                                        const std::vector<std::string>& withRules, const FieldReading& ruled, bool isSum, Value& v) {
+    const std::string& value = v.reading.value;
+    const std::size_t n = v.word.symbols.size();
+    if (!isSum || ruled.value.empty() || ruled.value == value || ruled.value.size() != value.size() || first.size() != n || n < 2 ||
+        v.word.text != "¥" + value)
+        return false;
+    const std::optional<std::vector<std::size_t>> digits = DigitsRulesMayHaveChanged(crossing, v.word);
+    if (!digits || digits->empty()) return false;
+    const auto changed = [&](std::size_t k) { return std::find(digits->begin(), digits->end(), k) != digits->end(); };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    // The value's characters follow its "¥" one to a symbol.
+    for (std::size_t k = 1; k < n; ++k) {
+        if (v.word.symbols[k].text.size() != 1) return false;
+        const std::size_t at = k - 1;
+        if (ruled.value[at] != value[at] && (!digit(ruled.value[at]) || !digit(value[at]) || !changed(k))) return false;
+    }
+    if (!withRules.empty()) {
+        if (withRules.size() != n) return false;
+        for (std::size_t k = 0; k < n; ++k) {
+            const bool point = k + 3 == n && first[k] == ".";
+            if (withRules[k] != first[k] && !point && !changed(k)) return false;
+        }
+    }
+    v.contested = ruled.value;
+    for (const std::size_t k : *digits)
+        if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+    return true;
+}
+
 bool LeftToPartnerWhereInkEndsOnRules(const std::vector<ErasedRule>& crossing, Value& v) {
     const std::optional<std::vector<std::size_t>> changed = DigitsRulesMayHaveChanged(crossing, v.word, true);
     if (!changed) return false;
@@ -405,6 +435,43 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
     v.reading.confidence = apart.lowest;
     v.reading.doubtful = false;
     v.why.clear();
+}
+
+void ContestedReadingChosenByPartner(Value& v, const Value& partner, bool isAmount) {
+    if (!v.found || v.reading.doubtful || v.offeredFromCells || v.contested.empty() || v.partnerChose) return;
+    if (!partner.found || partner.reading.doubtful || partner.offeredFromCells || !partner.contested.empty() || !partner.partnerBound.empty())
+        return;
+    const std::string value = v.reading.value, other = v.contested;
+    const std::size_t n = v.word.symbols.size();
+    if (other.size() != value.size() || other == value || v.word.text != "¥" + value || n != value.size() + 1) return;
+    const auto fits = [&](const std::string& sum) { return FitsPartner(sum, partner.reading.value, isAmount); };
+    if (fits(value) || !fits(other)) return;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    // The places (in the value) in question: where the two readings differ, and the digits left to the
+    // partner already; the value's characters follow its "¥" one to a symbol.
+    std::vector<std::size_t> places, differing;
+    for (std::size_t k = 1; k < n; ++k) {
+        if (v.word.symbols[k].text.size() != 1) return;
+        const std::size_t at = k - 1;
+        const bool bound = std::find(v.partnerBound.begin(), v.partnerBound.end(), k) != v.partnerBound.end();
+        if (other[at] != value[at]) {
+            if (!digit(other[at]) || !digit(value[at])) return;
+            differing.push_back(k);
+        }
+        if (other[at] != value[at] || bound) places.push_back(at);
+    }
+    if (!PartnerSinglesOut(other, places, fits)) return;
+    for (const std::size_t k : differing) {
+        v.word.symbols[k].text = std::string(1, other[k - 1]);
+        if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+    }
+    Word word;
+    word.confidence = v.word.confidence;
+    for (const Symbol& c : v.word.symbols) word.Add(c);
+    v.word = word;
+    v.contested = value;
+    v.reading.value = other;
+    v.partnerChose = true;
 }
 
 void OfferedSumSettledByPartner(Value& v, const Value& partner, bool isAmount, const ErasedRules& erased) {

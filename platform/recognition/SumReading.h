@@ -30,6 +30,16 @@ std::vector<std::size_t> OnlyUnlikeGlyphs(const platform::image::GreyImage& page
 bool LeftToPartnerWhereRulesCross(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
                                   const std::vector<std::string>& withRules, const FieldReading& ruled, bool isSum, Value& v);
 
+// A sum whose line read with the rules gave another sum of as many characters, differing from the
+// value (its line and its cells without the rules agreeing) only in digits a rule crossing it may have
+// changed, its cells read with the rules, if at all, differing nowhere else either: a rule closes on
+// its page what its erasing opened on the copy without it (a 0 the rule ran along read as a 9 with
+// it), so neither reading is the witness. The other reading is kept as the one its partner must not fit
+// (`Value::contested`), and the digits the rules may have changed are left to the partner
+// (`Value::partnerBound`), which settles them only where no other digit there would fit it.
+bool LeftToPartnerWhereRuledLineDiffers(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
+                                        const std::vector<std::string>& withRules, const FieldReading& ruled, bool isSum, Value& v);
+
 // The digits of a sum closed at their top (0, 8, 9) whose ink ended on a rule across it, or that an
 // upright rule passes through, added to those its partner must settle (`Value::partnerBound`): a rule
 // along the tops closes a digit open there (a 6's hook, a 4's open top) into one of those, on its page
@@ -131,6 +141,16 @@ bool OfferWherePointLostToRule(const std::vector<InkBlob>& cells, const CellsRea
 // by its own readings; `isAmount` tells which of the two this sum is) must refute it instead.
 void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const std::vector<ValueGlyphs>& fellows,
                        const FieldReading* partner = nullptr, bool isAmount = false);
+
+// A sum whose line read with the rules it was printed over gave another sum (`Value::contested`) that
+// its partner, sure by its own readings and owing nothing to it, fits while it does not fit the value:
+// the rule's erasing may have taken the very stroke that tells the two apart (the tail of a 9 along
+// it, leaving a 0 to both readings without it). The other reading becomes the value where it differs
+// from it only in digits, all of one sum's length, and the partner fits no look-alike of those digits
+// nor of the digits already left to it (PartnerSinglesOut); the value the glyphs show is kept as the
+// one the partner must not fit, and the digits the two differ in are left to it (SumsSettled weighs
+// them again). Nothing for a sum offered from its cells or doubtful already.
+void ContestedReadingChosenByPartner(Value& v, const Value& partner, bool isAmount);
 
 // A sum offered from its cells (`Value::offeredFromCells`) that its glyphs left doubtful, beside a
 // partner sure by its own readings and owing nothing to it: its cells read apart confidently, one to a

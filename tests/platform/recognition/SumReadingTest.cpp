@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/recognition/DefaultRecognitionEngine.h"
+#include "platform/recognition/SumReading.h"
 #include "tests/platform/recognition/EngineTest.h"
 #include "tests/support/Oracle.h"
 #include "tests/support/pages/InvoicePageMaker.h"
@@ -131,6 +132,16 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // Both lines read their signs amiss ("22251" for "¥22.51", "298" for "¥2.93"): each sum's cells
         // voted by their glyphs beside the taxpayer numbers' alone, and the two fit each other.
         {"clean", 36050, "both lines read amiss, both sums confirmed by their glyphs"},
+        // The tax printed over a rule, its line read with the rule another sum ("9.91" for "¥0.91",
+        // "6.20" for "¥0.20") in a digit the rule crossed: the amount fits the tax, neither the line's
+        // other reading nor a look-alike of the digits the rule may have changed.
+        {"placed", 42035, "a line read with the rule as another sum, settled by the amount"},
+        {"placed", 20056, "a line read with the rule as another sum, settled by the amount"},
+        // The tax printed over a rule that took the stroke telling its digit ("144864.01" read twice
+        // without the rule, "144864.91" by its line with it): the amount fits the line's reading with
+        // the rule, and neither the other nor a look-alike of the digit; both sums are sure.
+        {"print-shift", 42022, "a digit the rule's erasing changed, its line's reading with the rule chosen by the amount"},
+        {"placed", 20002, "a digit the rule's erasing changed, its line's reading with the rule chosen by the amount"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
@@ -143,5 +154,73 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         EXPECT_FALSE(reading.tax.doubtful) << p.kind << " " << p.seed << ": " << p.why;
     }
 }
+
+// A sum's line read with the rules as another sum (`contested`): the partner, sure, chooses that
+// reading only where it fits it, not the value, and no look-alike of the digits in question.
+struct ContestedCase {
+    const char* name;
+    std::string value, contested;
+    std::vector<std::size_t> bound;  // symbols already left to the partner
+    std::string partner;
+    bool isAmount, partnerDoubtful;
+    std::string expected;  // the value after, "" where it stays
+};
+
+void PrintTo(const ContestedCase& c, std::ostream* os) { *os << c.name; }
+
+class ContestedReading : public ::testing::TestWithParam<ContestedCase> {};
+
+Value SumValue(const std::string& sum) {
+    Value v;
+    v.found = true;
+    v.reading = FieldReading{sum, 95, false};
+    Symbol yuan;
+    yuan.text = "¥", yuan.left = 0, yuan.right = 10, yuan.bottom = 20;
+    v.word.Add(yuan);
+    for (std::size_t k = 0; k < sum.size(); ++k) {
+        Symbol c;
+        c.text = std::string(1, sum[k]);
+        c.left = 12 * static_cast<int>(k + 1), c.right = c.left + 10, c.bottom = 20;
+        v.word.Add(c);
+    }
+    return v;
+}
+
+TEST_P(ContestedReading, ChosenOnlyWhereThePartnerSinglesItOut) {
+    const ContestedCase& c = GetParam();
+    Value v = SumValue(c.value);
+    v.contested = c.contested;
+    v.partnerBound = c.bound;
+    Value partner = SumValue(c.partner);
+    partner.reading.doubtful = c.partnerDoubtful;
+    ContestedReadingChosenByPartner(v, partner, c.isAmount);
+    const std::string after = c.expected.empty() ? c.value : c.expected;
+    EXPECT_EQ(v.reading.value, after);
+    EXPECT_EQ(v.word.text, "¥" + after);
+    EXPECT_EQ(v.partnerChose, !c.expected.empty());
+    if (!c.expected.empty()) EXPECT_EQ(v.contested, c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, ContestedReading,
+    ::testing::Values(
+        // 4828830.23 at 3 % is 144864.91: the tenths' 9 (not the 0 read twice) fits, and no 0, 3, 4 or 8 there.
+        ContestedCase{"TaxTenthsChosen", "144864.01", "144864.91", {8}, "4828830.23", false, false, "144864.91"},
+        ContestedCase{"TaxTenthsChosenThoughNoneLeftYet", "31919.49", "31919.39", {}, "531989.76", false, false, "31919.39"},
+        // The amount's reading with the rule fits the tax, the value not.
+        ContestedCase{"AmountChosen", "1000.00", "1600.00", {}, "208.00", true, false, "1600.00"},
+        // A tax's last digit: 1000.60 at 13 % is 130.08, and its look-alike 130.09 fits as well to the cent.
+        ContestedCase{"TaxLastDigit", "130.03", "130.08", {}, "1000.60", false, false, ""},
+        // The value fits too: nothing to choose.
+        ContestedCase{"ValueFitsAsWell", "0.04", "0.05", {}, "5.17", false, false, ""},
+        // A partner doubtful witnesses for nothing.
+        ContestedCase{"PartnerDoubtful", "144864.01", "144864.91", {8}, "4828830.23", false, true, ""},
+        // The units' 0 alone the amount would settle, but the tax's last 8, already left to it, it
+        // cannot: 130.09 fits as well.
+        ContestedCase{"BoundDigitInDoubt", "136.08", "130.08", {6}, "1000.60", false, false, ""},
+        ContestedCase{"UnitsChosen", "136.08", "130.08", {}, "1000.60", false, false, "130.08"},
+        // Other lengths are other sums, not another digit.
+        ContestedCase{"OtherLength", "44.49", "844.49", {}, "109.78", true, false, ""}),
+    [](const ::testing::TestParamInfo<ContestedCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
