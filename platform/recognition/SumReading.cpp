@@ -207,6 +207,19 @@ std::vector<Word> SumsWithoutFlecks(const std::vector<Word>& words, const std::r
     return out;
 }
 
+void SumLinesReadUntilFound(tesseract::TessBaseAPI& latin, const PageText& text, const Zone& window, const char* whitelist, int columnLeft,
+                            int columnRight, const std::function<bool(const std::vector<Word>&)>& found) {
+    const int left = std::max(window.left, columnLeft), right = std::min(window.Right(), columnRight);
+    for (const PrintLine& l : PrintLines(text, window, columnLeft, columnRight)) {
+        if (l.blobs < 3) continue;
+        const int h = l.bottom - l.top;
+        const int from = std::max(left, l.left - h), to = std::min(right, l.right + h);
+        if (to <= from) continue;
+        const Zone zone = text.Clipped(from, l.top - h / 2, to - from, 2 * h, window.centreX, window.centreY);
+        if (found(text.Words(latin, zone, whitelist, tesseract::PSM_SINGLE_LINE))) return;
+    }
+}
+
 bool SumCellsCutToTheirLine(std::vector<InkBlob>& cells) {
     if (cells.size() < 4) return false;
     const double h = MiddleHeight(cells);

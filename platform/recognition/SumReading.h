@@ -4,6 +4,7 @@
 // through the rate.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -80,6 +81,13 @@ bool SumAgreesWithCellsReadAlone(tesseract::TessBaseAPI& latin, const PageText& 
 // given without them where what is left is a sum by `pattern`; its ink and readings are weighed after
 // as any sum's.
 std::vector<Word> SumsWithoutFlecks(const std::vector<Word>& words, const std::regex& pattern);
+
+// Each line of print in a sum's window (PrintLines: three character blobs at least) read alone from
+// its column's side, nearest the sum's usual place first, its words given to `found` until it tells
+// that they held the sum: where the window's reading found none, a line read alone may show it with a
+// fleck beside it or its point lost, as the window's words may.
+void SumLinesReadUntilFound(tesseract::TessBaseAPI& latin, const PageText& text, const Zone& window, const char* whitelist, int columnLeft,
+                            int columnRight, const std::function<bool(const std::vector<Word>&)>& found);
 
 // A sum's cells with the flecks below their line taken off: no character of a sum reaches below the
 // digits' feet, yet noise there (the grains a rule's erasing left along the line the sum was printed

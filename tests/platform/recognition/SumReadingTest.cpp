@@ -131,6 +131,11 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // Both lines read their signs amiss ("22251" for "¥22.51", "298" for "¥2.93"): each sum's cells
         // voted by their glyphs beside the taxpayer numbers' alone, and the two fit each other.
         {"clean", 36050, "both lines read amiss, both sums confirmed by their glyphs"},
+        // The window's reading of a page cleared of flecks found no tax at all; its line read alone gave it
+        // with a fleck before its "¥" ("-¥660.61"), or only its last digits ("33" for "¥51.33", whose
+        // cells read apart give the sum). Neither sum was sure without the other.
+        {"salt-pepper", 20089, "a tax found on its line alone, a fleck before its sign"},
+        {"salt-pepper", 20009, "a tax found on its line alone, its cells read apart"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
