@@ -100,8 +100,10 @@ bool SumCellsCutToTheirLine(std::vector<InkBlob>& cells);
 // A sum's cells with the flecks between its characters left out: a sum holds one point, before its last
 // two digits, and a dot of noise at the digits' feet elsewhere (beside the "¥", between two digits)
 // is a cell of the shape of a point where no character stands. The cells keep one point-shaped cell,
-// the one that then stands before their last two, where exactly one choice leaves them `count` cells;
-// false, and the cells as they were, otherwise.
+// the one that then stands before their last two, where exactly one choice leaves them `count` cells
+// (a point printed flat, as a faded one is, still a point's shape). A sum ends with its second decimal:
+// a dot past it (above the line or on it) is left out first. False, and the cells as they were, where
+// no such choice leaves them `count` cells.
 bool SumFlecksBetweenCharactersLeftOut(std::vector<InkBlob>& cells, std::size_t count);
 
 // A word the block's reading ran over a column's edge is cut to its characters on this column's side;
