@@ -677,21 +677,30 @@ bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const plat
         const int lost = other.Height() - cell.Height();
         return edge == 0 ? std::abs(lost) <= 1 : lost >= -1 && lost <= thickness + 1;
     };
-    bool own = false;
+    double nearestOwn = 2.0;
     for (const auto& [symbol, other] : prints)
-        if (symbol == digit && sized(other) &&
-            UnlikenessBesideRows(page, threshold, cell, GlyphOf(page, other, threshold), hidden, edge) <= kOneGlyph)
-            own = true;
-    if (!own) return false;
+        if (symbol == digit && sized(other))
+            nearestOwn = std::min(nearestOwn, UnlikenessBesideRows(page, threshold, cell, GlyphOf(page, other, threshold), hidden, edge));
+    // A rule along the foot alone, over a fifth of the printed digit at most, took strokes no two digits
+    // differ by alone (a 2's base, the foot of an arc): what is left is a print of the digit's own above
+    // it, and a rival without a print among the fellows is no other digit's either.
+    const bool footOnly = edge == -1 && hidden.size() == 1 && 5 * thickness <= cell.Height() + thickness;
+    // Only two prints of one symbol come within `kOneGlyph`. The noise of a rough page may set a print
+    // further from its fellows' (within `kAlikeGlyphs`): beside a rule along the foot it is still theirs
+    // where every digit it could pass for has prints, each more than twice as far and further than
+    // `kAlikeGlyphs`.
+    const bool print = nearestOwn <= kOneGlyph;
+    if (!print && !(footOnly && nearestOwn <= kAlikeGlyphs)) return false;
+    const double apart = print ? 2 * kOneGlyph : std::max(2 * nearestOwn, kAlikeGlyphs);
     // Each rival print must stand clearly apart, whatever its size.
     for (const char* r = rivals; *r != '\0'; ++r) {
         bool witnessed = false;
         for (const auto& [symbol, other] : prints) {
             if (symbol != *r) continue;
             witnessed = true;
-            if (UnlikenessBesideRows(page, threshold, cell, GlyphOf(page, other, threshold), hidden, edge) <= 2 * kOneGlyph) return false;
+            if (UnlikenessBesideRows(page, threshold, cell, GlyphOf(page, other, threshold), hidden, edge) <= apart) return false;
         }
-        if (!witnessed) return false;
+        if (!witnessed && !(footOnly && print)) return false;
     }
     return true;
 }

@@ -137,8 +137,11 @@ bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, 
 // the digit's ink there, and with a rule along its top or foot its box's edge too, so it is set on the
 // fellow's by its other edge. Only where each digit a lost stroke or a closed gap could have made it
 // (`rivals`) has a print among the fellows that it stands clearly apart from, the same rows left out:
-// a gap the rule closed or opened lies in those rows, where nothing tells the two apart. Fellows that
-// rules cross are no witnesses.
+// a gap the rule closed or opened lies in those rows, where nothing tells the two apart. A rule along
+// the digit's foot alone, over a fifth of it at most, took no stroke two digits differ by alone: there
+// a rival without a print among the fellows does not stand in the way, and a glyph the noise set further
+// from its fellows' (within `kAlikeGlyphs`) is still their print where every rival has prints more than
+// twice as far. Fellows that rules cross are no witnesses.
 bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
                               char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules);
 

@@ -281,6 +281,18 @@ Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords
             if (Word part = w; CutToColumn(part, columnLeft, columnRight)) cut.push_back(std::move(part));
         if (!cut.empty()) lookNearly(cut);
     }
+    // Still not found, a sum's line read alone may show it with a fleck beside it or its point lost.
+    if (!v.found && !offered.found && nearly != nullptr)
+        SumLinesReadUntilFound(latin, text, window, whitelist, columnLeft, columnRight, [&](const std::vector<Word>& lineWords) {
+            Word cut;
+            bool cutRivalled = false;
+            const FieldReading withoutFlecks = NearestMatch(SumsWithoutFlecks(lineWords, pattern), window, pattern, &cut, taken, &cutRivalled);
+            if (!withoutFlecks.value.empty() && !cutRivalled && cut.left >= columnLeft && cut.left < columnRight)
+                v.reading = withoutFlecks, v.word = cut, v.found = true;
+            else
+                lookNearly(lineWords);
+            return v.found || offered.found;
+        });
     if (!v.found && offered.found) return offered;
     if (!v.found) {
         v.why = kNotFound;

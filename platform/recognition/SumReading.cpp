@@ -237,6 +237,19 @@ std::vector<Word> SumsWithoutFlecks(const std::vector<Word>& words, const std::r
     return out;
 }
 
+void SumLinesReadUntilFound(tesseract::TessBaseAPI& latin, const PageText& text, const Zone& window, const char* whitelist, int columnLeft,
+                            int columnRight, const std::function<bool(const std::vector<Word>&)>& found) {
+    const int left = std::max(window.left, columnLeft), right = std::min(window.Right(), columnRight);
+    for (const PrintLine& l : PrintLines(text, window, columnLeft, columnRight)) {
+        if (l.blobs < 3) continue;
+        const int h = l.bottom - l.top;
+        const int from = std::max(left, l.left - h), to = std::min(right, l.right + h);
+        if (to <= from) continue;
+        const Zone zone = text.Clipped(from, l.top - h / 2, to - from, 2 * h, window.centreX, window.centreY);
+        if (found(text.Words(latin, zone, whitelist, tesseract::PSM_SINGLE_LINE))) return;
+    }
+}
+
 bool SumCellsCutToTheirLine(std::vector<InkBlob>& cells) {
     if (cells.size() < 4) return false;
     const double h = MiddleHeight(cells);
@@ -280,28 +293,39 @@ bool SumCellsCutToTheirLine(std::vector<InkBlob>& cells) {
 
 bool SumFlecksBetweenCharactersLeftOut(std::vector<InkBlob>& cells, std::size_t count) {
     if (cells.size() <= count || count < 4) return false;
-    // The characters' height and the line of their feet, by the median.
-    std::vector<int> feet;
-    for (const InkBlob& c : cells) feet.push_back(c.bottom);
-    std::sort(feet.begin(), feet.end());
-    const double h = MiddleHeight(cells), line = feet[feet.size() / 2];
-    std::vector<std::size_t> dots;
-    for (std::size_t k = 1; k + 1 < cells.size(); ++k) {
-        const InkBlob& dot = cells[k];
-        const bool small = dot.Height() <= 0.35 * h && dot.Width() <= 0.45 * h;
-        const bool round = dot.Width() <= 2.5 * dot.Height() && dot.Height() <= 2.5 * dot.Width();
-        if (small && round && dot.bottom >= line - 0.3 * h && dot.top >= line - 0.45 * h) dots.push_back(k);
+    const double h = MiddleHeight(cells);
+    const auto dotSized = [&](const InkBlob& c) { return c.Height() <= 0.35 * h && c.Width() <= 0.45 * h; };
+    // A sum ends with its second decimal: a dot past it, wherever it stands on the line, is none of its
+    // characters.
+    std::vector<InkBlob> within = cells;
+    while (within.size() > count && dotSized(within.back()) && within.back().left >= within[within.size() - 2].right) within.pop_back();
+    if (within.size() == count) {
+        cells = std::move(within);
+        return true;
     }
-    if (dots.size() != cells.size() - count + 1) return false;
+    // The line of the characters' feet, by the median.
+    std::vector<int> feet;
+    for (const InkBlob& c : within) feet.push_back(c.bottom);
+    std::sort(feet.begin(), feet.end());
+    const double line = feet[feet.size() / 2];
+    std::vector<std::size_t> dots;
+    for (std::size_t k = 1; k + 1 < within.size(); ++k) {
+        const InkBlob& dot = within[k];
+        // Round, or no wider than a point: a faded or blurred point may print flat, ink lost along its
+        // top and its foot.
+        const bool round = (dot.Width() <= 2.5 * dot.Height() || dot.Width() <= 0.35 * h) && dot.Height() <= 2.5 * dot.Width();
+        if (dotSized(dot) && round && dot.bottom >= line - 0.3 * h && dot.top >= line - 0.45 * h) dots.push_back(k);
+    }
+    if (dots.size() != within.size() - count + 1) return false;
     std::vector<InkBlob> chosen;
     int choices = 0;
     for (const std::size_t keep : dots) {
         std::vector<InkBlob> left;
         std::size_t kept = 0;
-        for (std::size_t k = 0; k < cells.size(); ++k) {
+        for (std::size_t k = 0; k < within.size(); ++k) {
             if (k != keep && std::find(dots.begin(), dots.end(), k) != dots.end()) continue;
             if (k == keep) kept = left.size();
-            left.push_back(cells[k]);
+            left.push_back(within[k]);
         }
         if (left.size() == count && kept + 3 == count) ++choices, chosen = std::move(left);
     }
@@ -575,10 +599,22 @@ bool PrintBesideRules(const platform::image::GreyImage& page, const InkBlob& cel
 
 }  // namespace
 
+namespace {
+
+// A sum's cells, one to each of its characters: where its word's ink holds more (a fleck beside a
+// digit, past its last decimal), the cells its readings agreed on with the flecks left out.
+std::vector<InkBlob> SumCells(const platform::image::GreyImage& page, const PageText& text, const Value& v) {
+    std::vector<InkBlob> cells = ValueCells(page, text, v.word).cells;
+    if (cells.size() != v.word.symbols.size() && v.apart && v.apart->cells.size() == v.word.symbols.size()) cells = v.apart->cells;
+    return cells;
+}
+
+}  // namespace
+
 void BoundDigitsSettledByPrints(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints,
                                 const ErasedRules& erased) {
     if (!v.found || v.reading.doubtful || v.partnerBound.empty() || !v.contested.empty()) return;
-    const std::vector<InkBlob> cells = ValueCells(page, text, v.word).cells;
+    const std::vector<InkBlob> cells = SumCells(page, text, v);
     if (cells.size() != v.word.symbols.size()) return;
     std::vector<std::size_t> still;
     for (const std::size_t k : v.partnerBound)
@@ -592,7 +628,7 @@ void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const Page
     if (!v.found || v.reading.doubtful || v.partnerBound.empty() || !v.contested.empty()) return;
     const std::optional<std::vector<std::size_t>> ruled = DigitsRulesMayHaveChanged(erased.Crossing(v.word), v.word);
     if (!ruled) return;
-    const std::vector<InkBlob> cells = ValueCells(page, text, v.word).cells;
+    const std::vector<InkBlob> cells = SumCells(page, text, v);
     if (cells.size() != v.word.symbols.size()) return;
     const auto bound = [&](std::size_t k) { return std::find(v.partnerBound.begin(), v.partnerBound.end(), k) != v.partnerBound.end(); };
     const auto digit = [](const std::string& c) { return c.size() == 1 && std::isdigit(static_cast<unsigned char>(c[0])); };

@@ -4,6 +4,7 @@
 // through the rate.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <regex>
 #include <string>
@@ -91,6 +92,13 @@ bool SumAgreesWithCellsReadAlone(tesseract::TessBaseAPI& latin, const PageText& 
 // as any sum's.
 std::vector<Word> SumsWithoutFlecks(const std::vector<Word>& words, const std::regex& pattern);
 
+// Each line of print in a sum's window (PrintLines: three character blobs at least) read alone from
+// its column's side, nearest the sum's usual place first, its words given to `found` until it tells
+// that they held the sum: where the window's reading found none, a line read alone may show it with a
+// fleck beside it or its point lost, as the window's words may.
+void SumLinesReadUntilFound(tesseract::TessBaseAPI& latin, const PageText& text, const Zone& window, const char* whitelist, int columnLeft,
+                            int columnRight, const std::function<bool(const std::vector<Word>&)>& found);
+
 // A sum's cells with the flecks below their line taken off: no character of a sum reaches below the
 // digits' feet, yet noise there (the grains a rule's erasing left along the line the sum was printed
 // on) stands in the word's box as a cell of its own, or joined to a digit's foot. A cell wholly below
@@ -102,8 +110,10 @@ bool SumCellsCutToTheirLine(std::vector<InkBlob>& cells);
 // A sum's cells with the flecks between its characters left out: a sum holds one point, before its last
 // two digits, and a dot of noise at the digits' feet elsewhere (beside the "¥", between two digits)
 // is a cell of the shape of a point where no character stands. The cells keep one point-shaped cell,
-// the one that then stands before their last two, where exactly one choice leaves them `count` cells;
-// false, and the cells as they were, otherwise.
+// the one that then stands before their last two, where exactly one choice leaves them `count` cells
+// (a point printed flat, as a faded one is, still a point's shape). A sum ends with its second decimal:
+// a dot past it (above the line or on it) is left out first. False, and the cells as they were, where
+// no such choice leaves them `count` cells.
 bool SumFlecksBetweenCharactersLeftOut(std::vector<InkBlob>& cells, std::size_t count);
 
 // A word the block's reading ran over a column's edge is cut to its characters on this column's side;

@@ -142,6 +142,11 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // the rule, and neither the other nor a look-alike of the digit; both sums are sure.
         {"print-shift", 42022, "a digit the rule's erasing changed, its line's reading with the rule chosen by the amount"},
         {"placed", 20002, "a digit the rule's erasing changed, its line's reading with the rule chosen by the amount"},
+        // The window's reading of a page cleared of flecks found no tax at all; its line read alone gave it
+        // with a fleck before its "¥" ("-¥660.61"), or only its last digits ("33" for "¥51.33", whose
+        // cells read apart give the sum). Neither sum was sure without the other.
+        {"salt-pepper", 20089, "a tax found on its line alone, a fleck before its sign"},
+        {"salt-pepper", 20009, "a tax found on its line alone, its cells read apart"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;

@@ -553,6 +553,12 @@ INSTANTIATE_TEST_SUITE_P(
         BesideRuleCase{"BarTakenReadAsOne", &kSeven, '1', 0, 1, 0, false, {&kOne, &kFour, &kSeven}, "147", false},
         // No print of the 2 a 7 could pass for among the fellows: nothing rules it out.
         BesideRuleCase{"RivalNotAmongTheFellows", &kSeven, '7', 3, 1, 0, false, {&kSeven, &kOne}, "71", false},
+        // A rule along the foot alone took no stroke two digits differ by alone: the rows above it are a 7's
+        // print, and the 2 without a print is no 2 there (a 2 whose base lay on it is no 7's print above).
+        BesideRuleCase{"RivalNotAmongTheFellowsRuleAlongTheFoot", &kSeven, '7', 6, 1, 0, false, {&kSeven, &kOne}, "71", true},
+        BesideRuleCase{"BaseOnTheRuleReadAsSeven", &kTwo, '7', 6, 1, 0, false, {&kSeven, &kOne}, "71", false},
+        // Over a fifth of the digit along the foot: the rows left may not tell it from a rival unseen.
+        BesideRuleCase{"RivalNotAmongTheFellowsWideRuleAlongTheFoot", &kSeven, '7', 5, 2, 0, false, {&kSeven, &kOne}, "71", false},
         // The only 7 among the fellows lies under the same rule: no witness.
         BesideRuleCase{"FellowUnderTheRule", &kSeven, '7', 3, 1, 1, false, {&kSeven, &kOne, &kTwo}, "712", false},
         // An upright rule takes columns, not rows.
