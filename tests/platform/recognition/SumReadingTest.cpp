@@ -147,6 +147,13 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // cells read apart give the sum). Neither sum was sure without the other.
         {"salt-pepper", 20089, "a tax found on its line alone, a fleck before its sign"},
         {"salt-pepper", 20009, "a tax found on its line alone, its cells read apart"},
+        // A sum printed on the rule under its row, its digits' feet erased with it: the rows above are
+        // prints of the fellows' digits, though the page's noise set them further apart than clean prints
+        // (or no print of a digit they could pass for stands among the fellows).
+        {"faded", 42049, "digits whose feet lay on the rule, beside noisy fellows"},
+        {"photocopy", 42034, "digits whose feet lay on the rule, beside noisy fellows"},
+        // And a dot of the noise past its second decimal read apart as a second point.
+        {"salt-pepper", 42048, "a dot past the last decimal; digits whose feet lay on the rule"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
