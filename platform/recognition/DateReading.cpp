@@ -664,6 +664,42 @@ bool RivalsRuledOut(const std::string& digits, std::size_t k, double same, bool 
     return NoDateWithEither(date, k - 2, MiddleLookAlikes(digits[k]), today);
 }
 
+// The page rows a rule took across the date's cells: within a rule's stretch, those dark across the
+// whole of a digit's cell on the page as scanned (a long rule lies a little aslant, its stretch taller
+// than its rows), with a row either side for their grey edges.
+std::vector<bool> RuleRows(const std::vector<ErasedRule>& rules, const std::vector<InkBlob>& cells, const platform::image::GreyImage& scanned) {
+    std::vector<bool> masked(static_cast<std::size_t>(scanned.height), false);
+    for (const ErasedRule& r : rules)
+        for (const InkBlob& c : cells) {
+            if (r.right - r.left <= 4 * (r.bottom - r.top) || r.left >= c.right || r.right <= c.left) continue;
+            for (int y = std::max(1, r.top - 1); y < std::min(scanned.height - 1, r.bottom + 1); ++y) {
+                int dark = 0;
+                for (int x = c.left; x < c.right; ++x) dark += scanned.pixels[static_cast<std::size_t>(y) * scanned.width + x] < 128 ? 1 : 0;
+                if (dark * 5 < c.Width() * 4) continue;
+                for (int m = y - 1; m <= y + 1; ++m) masked[static_cast<std::size_t>(m)] = true;
+            }
+        }
+    return masked;
+}
+
+// Whether a 2 of the date past the century may be a 3 whose waist lay in the rows of a rule across
+// it: left its two arcs, such a 3 reads surely as a 2 in its line, apart and without the rule alike,
+// and at a date's small size its glyph outside the rule's rows is as like the century's 2 as a 2's
+// (both keep a top arc and a stroke along the foot). Only where a 3 there would make a date this one
+// could be. `scanned` is the page with its rules.
+bool TwoMayBeCutThree(const platform::image::GreyImage& scanned, const std::vector<InkBlob>& cells, const std::string& digits,
+                      const std::vector<ErasedRule>& rules, const std::string& today) {
+    if (cells.size() != digits.size() || digits.size() != kDateLength - kHanPlaces.size()) return false;
+    const std::vector<bool> masked = RuleRows(rules, cells, scanned);
+    for (std::size_t k = 2; k < cells.size(); ++k) {
+        const InkBlob& c = cells[k];
+        if (digits[k] != '2' || !RuleThrough(rules, c) || NoDateWithEither(digits.substr(2), k - 2, "3", today)) continue;
+        for (int y = std::max(0, c.top + 30 * c.Height() / 100); y < std::min(scanned.height, c.top + 70 * c.Height() / 100); ++y)
+            if (masked[static_cast<std::size_t>(y)]) return true;
+    }
+    return false;
+}
+
 // Whether each digit of the date's value that a rule ran through is settled without the line's
 // reading, once the digits read as a strip without the rule's ink came out otherwise (a digit cut in
 // two across its middle reads as another, or as two). A digit is settled read alone, its cell without
@@ -678,20 +714,7 @@ bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped,
                           const std::vector<ErasedRule>& rules, const std::string& today, std::string& why) {
     if (scanned.width != page.width || scanned.height != page.height) return false;
     if (cells.size() != digits.size() || digits.size() != kDateLength - kHanPlaces.size() || digits.compare(0, 2, "20") != 0) return false;
-    // The rows a rule took: within a rule's stretch, those dark across the whole of a digit's cell on
-    // the page as scanned (a long rule lies a little aslant, its stretch taller than its rows), with a
-    // row either side for their grey edges.
-    std::vector<bool> masked(static_cast<std::size_t>(page.height), false);
-    for (const ErasedRule& r : rules)
-        for (const InkBlob& c : cells) {
-            if (r.right - r.left <= 4 * (r.bottom - r.top) || r.left >= c.right || r.right <= c.left) continue;
-            for (int y = std::max(1, r.top - 1); y < std::min(scanned.height - 1, r.bottom + 1); ++y) {
-                int dark = 0;
-                for (int x = c.left; x < c.right; ++x) dark += scanned.pixels[static_cast<std::size_t>(y) * scanned.width + x] < 128 ? 1 : 0;
-                if (dark * 5 < c.Width() * 4) continue;
-                for (int m = y - 1; m <= y + 1; ++m) masked[static_cast<std::size_t>(m)] = true;
-            }
-        }
+    const std::vector<bool> masked = RuleRows(rules, cells, scanned);
     // The other last digits of the year that would leave the date neither far from this year nor
     // still to come.
     std::string yearNeighbours;
@@ -946,6 +969,10 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
             !CrossedDigitsSettled(latin, gappedText, inkText.Page(), original.Page(), digitCells, digits, rules, Today(), why)) {
             why = "the digits read \"" + gap.text + "\" without the rule they were printed over" + why;
             date.confidence = std::min(date.confidence, gap.lowest) / 2;
+            return date;
+        }
+        if (TwoMayBeCutThree(original.Page(), digitCells, digits, rules, Today())) {
+            why = "a 2 the rule ran through at its middle, which a 3's waist there would read as";
             return date;
         }
     }
