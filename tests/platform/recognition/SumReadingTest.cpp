@@ -210,7 +210,9 @@ TEST_P(ContestedReading, ChosenOnlyWhereThePartnerSinglesItOut) {
     EXPECT_EQ(v.reading.value, after);
     EXPECT_EQ(v.word.text, "¥" + after);
     EXPECT_EQ(v.partnerChose, !c.expected.empty());
-    if (!c.expected.empty()) EXPECT_EQ(v.contested, c.value);
+    if (!c.expected.empty()) {
+        EXPECT_EQ(v.contested, c.value);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
