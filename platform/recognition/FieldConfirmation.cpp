@@ -283,9 +283,10 @@ std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page,
 }
 
 std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
-                                     const std::vector<std::string>& symbols) {
+                                     const std::vector<std::string>& symbols, const std::vector<bool>& witnessOnly) {
     std::vector<bool> out(cells.size(), false);
-    if (symbols.size() != cells.size() || cells.empty()) return out;
+    if (symbols.size() != cells.size() || cells.empty() || (!witnessOnly.empty() && witnessOnly.size() != cells.size())) return out;
+    const auto witness = [&](std::size_t k) { return !witnessOnly.empty() && witnessOnly[k]; };
     const int threshold = InkThreshold(cells);
     std::vector<Glyph> glyphs;
     for (const InkBlob& c : cells) glyphs.push_back(GlyphOf(page, c, threshold));
@@ -303,7 +304,7 @@ std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, con
         return a + b == 0 ? 1.0 : std::abs(a - b) / static_cast<double>(a + b);
     };
     for (std::size_t i = 0; i < n; ++i) {
-        if (symbols[i].empty()) continue;
+        if (symbols[i].empty() || witness(i)) continue;
         double nearestOther = 2.0;
         std::size_t other = n;
         for (std::size_t j = 0; j < n; ++j) {
@@ -322,7 +323,7 @@ std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, con
         // that other symbol: it was misread, not the one it stands near.
         bool ownPrint = false, ownNear = false;
         for (std::size_t j = 0; j < n && !ownNear; ++j) {
-            if (j == i || symbols[j] != symbols[i]) continue;
+            if (j == i || symbols[j] != symbols[i] || witness(j)) continue;
             if (ownPrint && inkApart(i, j) >= 2 * nearestOther) continue;
             const double d = distance(i, j);
             ownPrint = ownPrint || d < 1.0;

@@ -117,9 +117,10 @@ inline constexpr double kOneGlyph = 0.08;
 
 // For each cell, whether its glyph is so like another cell's read as another symbol (within
 // `kOneGlyph`, or markedly nearer it than any print read as its own symbol) that one of the two was
-// misread.
+// misread. Cells marked in `witnessOnly` (of values already doubtful) are looked at only as prints of
+// another symbol: their readings may be wrong, so they never vouch for a glyph read as theirs.
 std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
-                                     const std::vector<std::string>& symbols);
+                                     const std::vector<std::string>& symbols, const std::vector<bool>& witnessOnly = {});
 
 // A value's character cells and the symbols read for them, one per cell.
 struct ValueGlyphs {

@@ -887,20 +887,24 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
 // The sums and the taxpayer numbers are printed in one face and size: a glyph of one that stands
 // markedly nearer a print read as another symbol in any of them than its own symbol's nearest print
 // there was misread, in its value or in the other (both readings of a sum may take a serifed 1 for a
-// 4 where no other 4 or 1 stands in the sum to compare it with).
+// 4 where no other 4 or 1 stands in the sum to compare it with). A value already doubtful still shows
+// prints of other symbols (a J of a seller's number refused for another character is a J a buyer's
+// three Js read alike as 3s stand near), but vouches for no glyph.
 void DoubtGlyphsLikeAnotherSymbol(const platform::image::GreyImage& page, std::initializer_list<std::pair<const ValueGlyphs*, FieldReading*>> values) {
     std::vector<InkBlob> cells;
     std::vector<std::string> symbols;
     std::vector<FieldReading*> owner;
+    std::vector<bool> witnessOnly;
     for (const auto& [glyphs, reading] : values) {
-        if (reading->doubtful || glyphs->cells.size() != glyphs->symbols.size()) continue;
+        if (glyphs->cells.size() != glyphs->symbols.size()) continue;
         cells.insert(cells.end(), glyphs->cells.begin(), glyphs->cells.end());
         symbols.insert(symbols.end(), glyphs->symbols.begin(), glyphs->symbols.end());
         owner.insert(owner.end(), glyphs->cells.size(), reading);
+        witnessOnly.insert(witnessOnly.end(), glyphs->cells.size(), reading->doubtful);
     }
-    const std::vector<bool> alike = AlikeAnotherSymbol(page, cells, symbols);
+    const std::vector<bool> alike = AlikeAnotherSymbol(page, cells, symbols, witnessOnly);
     for (std::size_t k = 0; k < cells.size(); ++k)
-        if (alike[k]) owner[k]->doubtful = true;
+        if (alike[k] && !witnessOnly[k]) owner[k]->doubtful = true;
 }
 }  // namespace
 

@@ -113,6 +113,9 @@ struct Finding {
 // Print-shift 46095 and 46847: the frame's top rule ran through the waist of the day's 3 (30, 23),
 // leaving its two arcs, which the line, the cells apart and the cells without the rule all read surely as
 // a 2; the date, 20 or 22 as well as 30 or 23, was sure.
+// Light-form 46605: an 18-character buyer number whose three Js were all read as 3s, alike, and
+// whose check character held all the same; the one J to tell them by stood in the seller's number,
+// refused for another character, whose glyphs were then left out of the comparison.
 // Dpi-200 44284: a cipher of 112 (no check) whose one slash was read as a 7 in its line and alone,
 // as a slash side by side; its glyph, like no other symbol's as a slash, was taken as like no other's
 // as a 7, though the block's 7s were sure and unlike it.
@@ -143,7 +146,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"placed", 43420, std::chrono::year{2026} / 12 / 15},
                                  {"seal", 42033, std::chrono::year{2026} / 12 / 15},
                                  {"print-shift", 46095, std::chrono::year{2026} / 12 / 15},
-                                 {"print-shift", 46847, std::chrono::year{2026} / 12 / 15}};
+                                 {"print-shift", 46847, std::chrono::year{2026} / 12 / 15},
+                                 {"light-form", 46605, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
