@@ -682,20 +682,41 @@ std::vector<bool> RuleRows(const std::vector<ErasedRule>& rules, const std::vect
     return masked;
 }
 
+// Whether the glyph in `cell` stands on a 2's base: a row of its foot, below the rows a rule took
+// (`masked`), inked across four fifths of its width at least. A 3's lower bowl meets its foot in a
+// curve, never so wide a run. `page` holds the cells' ink.
+bool BaseAlongFoot(const platform::image::GreyImage& page, const InkBlob& cell, const std::vector<bool>& masked) {
+    const int h = cell.Height(), w = cell.Width();
+    for (int y = cell.top + 78 * h / 100; y < cell.bottom; ++y) {
+        if (y < 0 || y >= page.height || masked[static_cast<std::size_t>(y)]) continue;
+        int run = 0, longest = 0;
+        for (int x = std::max(0, cell.left); x < std::min(page.width, cell.right); ++x) {
+            run = page.pixels[static_cast<std::size_t>(y) * page.width + x] < 128 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (5 * longest >= 4 * w) return true;
+    }
+    return false;
+}
+
 // Whether a 2 of the date past the century may be a 3 whose waist lay in the rows of a rule across
 // it: left its two arcs, such a 3 reads surely as a 2 in its line, apart and without the rule alike,
 // and at a date's small size its glyph outside the rule's rows is as like the century's 2 as a 2's
-// (both keep a top arc and a stroke along the foot). Only where a 3 there would make a date this one
-// could be. `scanned` is the page with its rules.
-bool TwoMayBeCutThree(const platform::image::GreyImage& scanned, const std::vector<InkBlob>& cells, const std::string& digits,
-                      const std::vector<ErasedRule>& rules, const std::string& today) {
+// (both keep a top arc and a stroke along the foot); only a 2's straight base tells. Only where a 3
+// there would make a date this one could be. `page` holds the cells' ink, `scanned` the page with
+// its rules.
+bool TwoMayBeCutThree(const platform::image::GreyImage& page, const platform::image::GreyImage& scanned, const std::vector<InkBlob>& cells,
+                      const std::string& digits, const std::vector<ErasedRule>& rules, const std::string& today) {
     if (cells.size() != digits.size() || digits.size() != kDateLength - kHanPlaces.size()) return false;
+    if (page.width != scanned.width || page.height != scanned.height) return true;
     const std::vector<bool> masked = RuleRows(rules, cells, scanned);
     for (std::size_t k = 2; k < cells.size(); ++k) {
         const InkBlob& c = cells[k];
         if (digits[k] != '2' || !RuleThrough(rules, c) || NoDateWithEither(digits.substr(2), k - 2, "3", today)) continue;
+        bool waistCut = false;
         for (int y = std::max(0, c.top + 30 * c.Height() / 100); y < std::min(scanned.height, c.top + 70 * c.Height() / 100); ++y)
-            if (masked[static_cast<std::size_t>(y)]) return true;
+            waistCut = waistCut || masked[static_cast<std::size_t>(y)];
+        if (waistCut && !BaseAlongFoot(page, c, masked)) return true;
     }
     return false;
 }
@@ -971,7 +992,7 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
             date.confidence = std::min(date.confidence, gap.lowest) / 2;
             return date;
         }
-        if (TwoMayBeCutThree(original.Page(), digitCells, digits, rules, Today())) {
+        if (TwoMayBeCutThree(inkText.Page(), original.Page(), digitCells, digits, rules, Today())) {
             why = "a 2 the rule ran through at its middle, which a 3's waist there would read as";
             return date;
         }
