@@ -888,23 +888,39 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
 // markedly nearer a print read as another symbol in any of them than its own symbol's nearest print
 // there was misread, in its value or in the other (both readings of a sum may take a serifed 1 for a
 // 4 where no other 4 or 1 stands in the sum to compare it with). A value already doubtful still shows
-// prints of other symbols (a J of a seller's number refused for another character is a J a buyer's
-// three Js read alike as 3s stand near), but vouches for no glyph.
-void DoubtGlyphsLikeAnotherSymbol(const platform::image::GreyImage& page, std::initializer_list<std::pair<const ValueGlyphs*, FieldReading*>> values) {
-    std::vector<InkBlob> cells;
-    std::vector<std::string> symbols;
-    std::vector<FieldReading*> owner;
-    std::vector<bool> witnessOnly;
-    for (const auto& [glyphs, reading] : values) {
-        if (glyphs->cells.size() != glyphs->symbols.size()) continue;
-        cells.insert(cells.end(), glyphs->cells.begin(), glyphs->cells.end());
-        symbols.insert(symbols.end(), glyphs->symbols.begin(), glyphs->symbols.end());
-        owner.insert(owner.end(), glyphs->cells.size(), reading);
-        witnessOnly.insert(witnessOnly.end(), glyphs->cells.size(), reading->doubtful);
-    }
-    const std::vector<bool> alike = AlikeAnotherSymbol(page, cells, symbols, witnessOnly);
-    for (std::size_t k = 0; k < cells.size(); ++k)
-        if (alike[k] && !witnessOnly[k]) owner[k]->doubtful = true;
+// prints of other symbols to the taxpayer numbers (a J of a seller's number refused for another
+// character is a J a buyer's three Js read alike as 3s stand near), though it vouches for no glyph;
+// the sums, which their partner must fit besides, are not weighed against a reading that may be
+// wrong.
+void DoubtGlyphsLikeAnotherSymbol(const platform::image::GreyImage& page, std::initializer_list<std::pair<const ValueGlyphs*, FieldReading*>> sums,
+                                  std::initializer_list<std::pair<const ValueGlyphs*, FieldReading*>> ids) {
+    std::vector<std::pair<const ValueGlyphs*, FieldReading*>> values(sums);
+    values.insert(values.end(), ids.begin(), ids.end());
+    // Which values hold a glyph so misread, with the doubtful values' glyphs as witnesses or without.
+    const auto weigh = [&](bool withDoubtful) {
+        std::vector<InkBlob> cells;
+        std::vector<std::string> symbols;
+        std::vector<std::size_t> of;
+        std::vector<bool> witnessOnly;
+        for (std::size_t v = 0; v < values.size(); ++v) {
+            const auto& [glyphs, reading] = values[v];
+            if ((reading->doubtful && !withDoubtful) || glyphs->cells.size() != glyphs->symbols.size()) continue;
+            cells.insert(cells.end(), glyphs->cells.begin(), glyphs->cells.end());
+            symbols.insert(symbols.end(), glyphs->symbols.begin(), glyphs->symbols.end());
+            of.insert(of.end(), glyphs->cells.size(), v);
+            witnessOnly.insert(witnessOnly.end(), glyphs->cells.size(), reading->doubtful);
+        }
+        const std::vector<bool> alike = AlikeAnotherSymbol(page, cells, symbols, witnessOnly);
+        std::vector<bool> misread(values.size(), false);
+        for (std::size_t k = 0; k < cells.size(); ++k)
+            if (alike[k] && !witnessOnly[k]) misread[of[k]] = true;
+        return misread;
+    };
+    const std::vector<bool> amongSure = weigh(false);
+    const bool anyDoubtful = std::any_of(values.begin(), values.end(), [](const auto& v) { return v.second->doubtful; });
+    const std::vector<bool> withDoubtful = anyDoubtful ? weigh(true) : std::vector<bool>(values.size(), false);
+    for (std::size_t v = 0; v < values.size(); ++v)
+        if (amongSure[v] || (v >= sums.size() && withDoubtful[v])) values[v].second->doubtful = true;
 }
 }  // namespace
 
@@ -1303,8 +1319,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     }
     {
         const ValueGlyphs amountPrint = printed(amountValue), taxPrint = printed(taxValue);
-        DoubtGlyphsLikeAnotherSymbol(text.Page(), {{&amountPrint, &reading.amount}, {&taxPrint, &reading.tax},
-                                                   {&buyerPrint, &reading.buyerId}, {&sellerPrint, &reading.sellerId}});
+        DoubtGlyphsLikeAnotherSymbol(text.Page(), {{&amountPrint, &reading.amount}, {&taxPrint, &reading.tax}},
+                                     {{&buyerPrint, &reading.buyerId}, {&sellerPrint, &reading.sellerId}});
     }
     // On a photocopy a fleck can close a letter into another as well (a J's hook into a U): an id's
     // letters and digits are questioned as the digits above are. A digit printed once in the numbers
