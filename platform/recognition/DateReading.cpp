@@ -99,6 +99,12 @@ bool Plausible(const std::string& yymmdd) {
     return day <= days[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
+// A date this one could be: a day there is, not still to come on `today` ("yyyymmdd"), and in a year
+// next to today's at the furthest.
+bool CouldBeDate(const std::string& yymmdd, const std::string& today) {
+    return Plausible(yymmdd) && !YearFarFromToday(yymmdd, today) && !DateStillToCome(yymmdd, today);
+}
+
 // The machine's day, "yyyymmdd".
 std::string Today() {
     const std::time_t now = std::time(nullptr);
@@ -653,8 +659,7 @@ bool RivalsRuledOut(const std::string& digits, std::size_t k, double same, bool 
         if (d == digits[k]) continue;
         std::string other = date;
         other[k - 2] = d;
-        const bool couldBe = Plausible(other) && !YearFarFromToday(other, today) && !DateStillToCome(other, today);
-        if (couldBe && rivalsCompared.find(d) == std::string::npos) return false;
+        if (CouldBeDate(other, today) && rivalsCompared.find(d) == std::string::npos) return false;
     }
     if (rivalOther < kUnlikeGlyph || (sameCompared && rivalOther < kUnlikeFactor * same)) return false;
     int seen = 0;
@@ -743,7 +748,7 @@ bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped,
         std::string other = digits.substr(2);
         if (d == other[1]) continue;
         other[1] = d;
-        if (Plausible(other) && !YearFarFromToday(other, today) && !DateStillToCome(other, today)) yearNeighbours += d;
+        if (CouldBeDate(other, today)) yearNeighbours += d;
     }
     // Each cell taken whole: the ink of a digit beyond the rule stands apart from its cell's (the
     // rule's ink between them erased), so the cell grows over the rule and any ink in its columns.
@@ -810,7 +815,7 @@ bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped,
         const auto rival = [&](char d) {
             std::string other = digits.substr(2);
             other[k - 2] = d;
-            return Plausible(other) && !YearFarFromToday(other, today) && !DateStillToCome(other, today);
+            return CouldBeDate(other, today);
         };
         double same = 1, other = 1, rivalOther = 1;
         bool sameCompared = false;
@@ -1028,7 +1033,7 @@ bool OnlyDigitThere(const std::string& yymmdd, std::size_t k, const std::string&
         if (d == yymmdd[k]) continue;
         std::string other = yymmdd;
         other[k] = d;
-        if (Plausible(other) && !YearFarFromToday(other, today) && !DateStillToCome(other, today)) return false;
+        if (CouldBeDate(other, today)) return false;
     }
     return true;
 }
@@ -1039,7 +1044,7 @@ bool NoDateWithEither(const std::string& yymmdd, std::size_t k, const std::strin
     for (const char d : candidates) {
         std::string other = yymmdd;
         other[k] = d;
-        if (Plausible(other) && !YearFarFromToday(other, today) && !DateStillToCome(other, today)) return false;
+        if (CouldBeDate(other, today)) return false;
     }
     return true;
 }
