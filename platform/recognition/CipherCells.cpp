@@ -818,29 +818,47 @@ public:
 
     // The symbol the cell is by its glyph alone, as above; 0 where none is.
     char Confirmed(const CipherCell& cell) const {
-        if (!complete_) return 0;
-        std::map<char, double> confirming;
-        const std::map<char, double> nearest = Nearest(cell, &confirming);
-        if (nearest.empty()) return 0;
-        char symbol = 0;
-        double best = 2, second = 2;
-        for (const auto& [s, d] : nearest) {
-            if (d >= 2) return 0;
-            if (d < best)
-                second = best, best = d, symbol = s;
-            else
-                second = std::min(second, d);
-        }
-        // Its own symbol's nearest sure glyph, not only a glyph that stands against the others.
-        const auto own = confirming.find(symbol);
-        if (own == confirming.end()) return 0;
-        best = own->second;
-        return best <= kNear && second > kFar && best * kMargin < second ? symbol : 0;
+        const Weighed w = Weigh(cell);
+        return complete_ && w.own && w.best <= kNear && w.second > kFar && w.best * kMargin < w.second ? w.symbol : 0;
+    }
+
+    // The symbol the cell's glyph is nearest, by a smaller margin than Confirmed asks (or where the
+    // nearest glyph of it stands against the others only), for a cipher whose check settles the cell;
+    // 0 where none is. `next`: the symbol it comes next nearest to, which the check must tell it from.
+    char Likeliest(const CipherCell& cell, char& next) const {
+        const Weighed w = Weigh(cell);
+        next = w.next;
+        return complete_ && w.best <= kNear && w.second > kFar && w.best * kLooseMargin < w.second ? w.symbol : 0;
     }
 
 private:
     static constexpr int kSlideX = 3, kSlideY = 6, kLeastInk = 20, kStrayInk = 2;
-    static constexpr double kNear = 0.2, kFar = 0.15, kMargin = 3;
+    static constexpr double kNear = 0.2, kFar = 0.15, kMargin = 3, kLooseMargin = 1.5;
+    // The cell's nearest symbol and the next, their distances (the nearest's by its own sure glyphs
+    // where `own`, else by any), all symbols compared.
+    struct Weighed {
+        char symbol = 0, next = 0;
+        double best = 2, second = 2;
+        bool own = false;
+    };
+    Weighed Weigh(const CipherCell& cell) const {
+        Weighed w;
+        std::map<char, double> confirming;
+        const std::map<char, double> nearest = Nearest(cell, &confirming);
+        if (nearest.empty()) return w;
+        for (const auto& [s, d] : nearest) {
+            if (d >= 2) return Weighed{};
+            if (d < w.best)
+                w.second = w.best, w.next = w.symbol, w.best = d, w.symbol = s;
+            else if (d < w.second)
+                w.second = d, w.next = s;
+        }
+        // Its own symbol's nearest sure glyph, not only a glyph that stands against the others.
+        const auto own = confirming.find(w.symbol);
+        w.own = own != confirming.end();
+        if (w.own) w.best = own->second;
+        return w;
+    }
     // `width` (at most 64) pixels of a row from x on, as bits of `rows` (ink, the bands or the caption's
     // ink). Pixels off the area are none of them.
     std::uint64_t BitsOf(const std::vector<std::uint64_t>& rows, int x, int y, int width) const {
@@ -883,10 +901,12 @@ bool ReadsSurely(const Symbol& s, char symbol) { return s.text.size() == 1 && s.
 // different methods agree on the ink the caption left, and the cell is sure. Where its glyph, the
 // caption's ink all left out, is near no one symbol's alone, it is compared once more over the marks
 // `ownInk` (where not null: CaptionApart's, the character's own ink told from the caption's).
+// Where the cipher has a check (`checkable`), a cell a rule ran through whose glyph is nearest the
+// symbol shown by a smaller margin leans on it, against the symbol next nearest.
 void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& crossed, const std::vector<GlyphVote>& votes,
                        const std::vector<std::uint8_t>& ink, const std::vector<std::uint8_t>& touched, const GreyImage& sub,
                        const std::vector<bool>& mayTake, const std::vector<bool>& onCaption,
-                       const std::function<Symbol(std::size_t)>& readClear, const std::vector<std::uint8_t>* ownInk,
+                       const std::function<Symbol(std::size_t)>& readClear, const std::vector<std::uint8_t>* ownInk, bool checkable,
                        std::vector<std::pair<std::size_t, char>>& leaning, std::vector<std::size_t>& taken) {
     std::vector<bool> model(cells.size(), false), rival(cells.size(), false), leans(cells.size(), false);
     for (const auto& [k, like] : leaning) leans[k] = true;
@@ -908,6 +928,13 @@ void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& 
         } else if (glyph != 0 && onCaption[k] && ReadsSurely(readClear(k), glyph)) {
             cells[k].symbol = glyph;
             confirmed[k] = true, cells[k].confidence = kConfidentCipherCell;
+        } else if (char next = 0; glyph == 0 && checkable && !onCaption[k] && !leans[k] &&
+                                  apart.Likeliest(cells[k], next) == cells[k].symbol && next != 0) {
+            // Nearest its own symbol's glyphs, only not by Confirmed's margin (a 0 and a 9 whose
+            // tails the band hid in part): it leans on the check, against the symbol it comes next
+            // nearest to.
+            cells[k].confidence = kConfidentCipherCell;
+            leaning.emplace_back(k, next);
         } else if (glyph != 0 && mayTake[k]) {
             // Its glyph so read, where tesseract read the caption's strokes with it or missed those the
             // rule took: shown, in doubt.
@@ -1806,7 +1833,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
                 return ReadCell(api, PageText(clear, text.Form(), text.Monitor()), reading.cells[k]);
             };
             SettleAcrossRules(reading.cells, crossed, again, ink, touched, sub, mayTake, onCaption, readClear,
-                              apart.empty() ? nullptr : &apart, leaning, takenByGlyph);
+                              apart.empty() ? nullptr : &apart, checkable, leaning, takenByGlyph);
         }
         leansOnCheck = !leaning.empty();
     }

@@ -192,6 +192,19 @@ TEST_F(CipherAreas, CellsARuleRanThroughAreSureWhereTheirInkBesideTheRuleNearsSu
     }
 }
 
+TEST_F(CipherAreas, CellsARuleRanThroughNearestTheirSymbolByASmallerMarginLeanOnTheCheck) {
+    // Print-shift 20095 and 20109 (84 characters): the last row and the third lie on a rule, whose band
+    // took part of a 0 and of a 9 with it, read by tesseract unsurely; what is left of each is nearest
+    // the block's sure glyphs of its symbol, though those of a 9 (of a 6), the same rows left out, are
+    // not three times as far. The check tells each from the symbol it comes next nearest to.
+    for (const unsigned seed : {20095u, 20109u}) {
+        SCOPED_TRACE("print-shift " + std::to_string(seed));
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", seed, invoicepages::KindOptions{});
+        ASSERT_FALSE(page.antiCounterfeit);
+        ExpectCipher(page, true, false, "print-shift");
+    }
+}
+
 TEST_F(CipherAreas, CellsOverTheAreasCaptionAreSureWhereTheirGlyphWithoutItNearsSureGlyphsOfTheirSymbolAlone) {
     // Print-shift 27032: the block printed far left, its first column over the area's caption, whose
     // strokes joined a 7's (tesseract read a 2) and, left in the row's ink, once left the row a column
