@@ -70,8 +70,9 @@ struct SumsHeld {
 SumsHeld SumsHeldTogether(const std::string& amount, const std::vector<std::size_t>& amountPlaces, const std::string& tax,
                           const std::vector<std::size_t>& taxPlaces);
 
-// The digits each digit may be taken for where a stroke of it is lost or added (or a gap closed).
-inline constexpr const char* kDigitTakenFor[10] = {"689", "47", "37", "2589", "19", "36", "058", "12", "0369", "0348"};
+// The digits each digit may be taken for where a stroke of it is lost or added (or a gap closed). A
+// 1 whose stem an upright rule took keeps its flag and its foot, the two ends of a 2.
+inline constexpr const char* kDigitTakenFor[10] = {"689", "247", "137", "2589", "19", "36", "058", "12", "0369", "0348"};
 
 // Whether a sum's partner settles its digits in question (`places`: offsets of digits in the sum as
 // printed): the partner fits the sum as read (`fits`) and no sum with one of those digits read as a

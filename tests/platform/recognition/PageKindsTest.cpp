@@ -116,6 +116,9 @@ struct Finding {
 // Light-form 46605: an 18-character buyer number whose three Js were all read as 3s, alike, and
 // whose check character held all the same; the one J to tell them by stood in the seller's number,
 // refused for another character, whose glyphs were then left out of the comparison.
+// Placed 47743: the tax 285716.61 printed against the frame's right rule, the stem of its last 1 lying
+// in the rule's columns and erased with it; the flag and the foot left read as a 2, which the amount
+// fits within a cent, and a 1 was not among the digits the partner had to refute for a 2.
 // Dpi-200 44284: a cipher of 112 (no check) whose one slash was read as a 7 in its line and alone,
 // as a slash side by side; its glyph, like no other symbol's as a slash, was taken as like no other's
 // as a 7, though the block's 7s were sure and unlike it.
@@ -147,7 +150,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"seal", 42033, std::chrono::year{2026} / 12 / 15},
                                  {"print-shift", 46095, std::chrono::year{2026} / 12 / 15},
                                  {"print-shift", 46847, std::chrono::year{2026} / 12 / 15},
-                                 {"light-form", 46605, std::chrono::year{2026} / 12 / 15}};
+                                 {"light-form", 46605, std::chrono::year{2026} / 12 / 15},
+                                 {"placed", 47743, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
