@@ -886,13 +886,15 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
 
 // The symbols a stroke lying along a character's foot, erased with the rule it lay on, leaves the
 // character read as, and what it was then: an E without its foot reads as an F, an L as a 1, a 2
-// without its base as a 7 (or, its arc the rest, a 1), a J without its hook as a T, a B or an 8
-// opened at the foot as an R, a P, a 9 or a 3, a 6 as a 5, a G as a C, a U as a J.
+// without its base as a 7 (or, its arc the rest, a 1), a J without its hook as a T, a 1 or a 7, a B or
+// an 8 opened at the foot as an R, a P, a 9 or a 3, a 6 as a 5, a G as a C, a U as a J, and a Q whose
+// tail lay on the rule as a 0.
 const char* FootStrokeRivals(char read) {
     switch (read) {
         case 'F': return "E";
-        case '1': return "L2";
-        case '7': return "2";
+        case '1': return "L2J";
+        case '7': return "2J";
+        case '0': return "Q";
         case 'T': return "J";
         case 'R': return "B";
         case 'P': return "B";
