@@ -580,6 +580,8 @@ const Shape kLetterE = {"#####", "#....", "#....", "####.", "#....", "#....", "#
 const Shape kLetterF = {"#####", "#....", "#....", "####.", "#....", "#....", "#...."};
 const Shape kLetterP = {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."};
 const Shape kLetterB = {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."};
+const Shape kLetterC = {".####", "#....", "#....", "#....", "#....", "#....", ".####"};
+const Shape kLetterG = {".####", "#....", "#....", "#..##", "#...#", "#...#", ".####"};
 
 struct LetterBesideRuleCase {
     BesideRuleCase drawing;
@@ -603,8 +605,12 @@ INSTANTIATE_TEST_SUITE_P(
         LetterBesideRuleCase{{"AnFWithoutAPrintOfE", &kLetterF, 'F', 6, 1, 0, false, {&kLetterF}, "F", false}, "E"},
         // An E whose foot the rule took, read as an F: beside the rule's rows it is an E's print too.
         LetterBesideRuleCase{{"AnEsFootTakenReadAsF", &kLetterE, 'F', 6, 1, 0, false, {&kLetterF, &kLetterE}, "FE", false}, "E"},
-        // A P on the rule beside prints of a P and of the B it could be: its open lower half is no B's.
-        LetterBesideRuleCase{{"APBesidePrintsOfPAndB", &kLetterP, 'P', 6, 1, 0, false, {&kLetterP, &kLetterB}, "PB", true}, "B"},
+        // A C on the rule beside prints of a C and of the G it could be: the G's bar and right side
+        // stand above the rule's rows, where the C has none.
+        LetterBesideRuleCase{{"ACBesidePrintsOfCAndG", &kLetterC, 'C', 6, 1, 0, false, {&kLetterC, &kLetterG}, "CG", true}, "G"},
+        // A P beside prints of a P and of a B: their lower halves differ by too little of a stroke
+        // above the rule to tell them apart.
+        LetterBesideRuleCase{{"APBesidePrintsOfPAndB", &kLetterP, 'P', 6, 1, 0, false, {&kLetterP, &kLetterB}, "PB", false}, "B"},
         // A P whose rival B has no print: nothing shows what a B so cut looks like.
         LetterBesideRuleCase{{"APWithoutAPrintOfB", &kLetterP, 'P', 6, 1, 0, false, {&kLetterP}, "P", false}, "B"}),
     [](const ::testing::TestParamInfo<LetterBesideRuleCase>& i) { return std::string(i.param.drawing.name); });
