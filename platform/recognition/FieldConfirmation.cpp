@@ -632,7 +632,8 @@ double UnlikenessBesideRows(const platform::image::GreyImage& page, int threshol
 }  // namespace
 
 bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
-                              char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules) {
+                              char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules,
+                              bool everyRivalShown) {
     const auto crosses = [](const ErasedRule& r, const InkBlob& c, int margin) {
         return r.left < c.right + margin && r.right > c.left - margin && r.top < c.bottom + margin && r.bottom > c.top - margin;
     };
@@ -701,7 +702,7 @@ bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const plat
             witnessed = true;
             if (UnlikenessBesideRows(page, threshold, cell, GlyphOf(page, other, threshold), hidden, edge) <= apart) return false;
         }
-        if (!witnessed && !(footOnly && print)) return false;
+        if (!witnessed && (everyRivalShown || !(footOnly && print))) return false;
     }
     return true;
 }

@@ -143,9 +143,12 @@ bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, 
 // the digit's foot alone, over a fifth of it at most, took no stroke two digits differ by alone: there
 // a rival without a print among the fellows does not stand in the way, and a glyph the noise set further
 // from its fellows' (within `kAlikeGlyphs`) is still their print where every rival has prints more than
-// twice as far. Fellows that rules cross are no witnesses.
+// twice as far. Fellows that rules cross are no witnesses. With `everyRivalShown` (a letter, which a
+// stroke along its foot alone may tell from another: an E from an F) every rival must have prints,
+// wherever the rule ran.
 bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
-                              char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules);
+                              char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules,
+                              bool everyRivalShown = false);
 
 // The second reading's verdict on the first (`first`, one symbol per cell): sure where every cell's
 // reading apart agrees with it confidently, or, where the two readings differ or the apart one is

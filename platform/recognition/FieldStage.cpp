@@ -884,6 +884,80 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
 }
 
 
+// The symbols a stroke lying along a character's foot, erased with the rule it lay on, leaves the
+// character read as, and what it was then: an E without its foot reads as an F, an L as a 1, a 2
+// without its base as a 7 (or, its arc the rest, a 1), a J without its hook as a T, a 1 or a 7, a B or
+// an 8 opened at the foot as an R, a P, a 9 or a 3, a 6 as a 5, a G as a C, a U as a J, and a Q whose
+// tail lay on the rule as a 0.
+const char* FootStrokeRivals(char read) {
+    switch (read) {
+        case 'F': return "E";
+        case '1': return "L2J";
+        case '7': return "2J";
+        case '0': return "Q";
+        case 'T': return "J";
+        case 'R': return "B";
+        case 'P': return "B";
+        case '9': return "8";
+        case '3': return "8";
+        case '5': return "6";
+        case 'C': return "G";
+        case 'J': return "U";
+        default: return "";
+    }
+}
+
+// A taxpayer number found on a copy of the page without the rules (its characters' feet on the frame's
+// rule), left doubtful there by its line read otherwise with the rule (the rule joined to the feet is
+// no witness) or by a character under the bar. A rule along the feet took a stroke of a character
+// only where the stroke lay along it, and left the character's ink ending there (`ends`); a stroke
+// that crossed the rule kept all but the rule's rows. Sure where its readings on the copy confirm it
+// as any number's must (ConfirmTaxpayerId), and each character with ink ending on the rule is a print
+// of the page's sure glyphs of its symbol (`fellows`), the rule's rows left out of both, standing
+// clearly apart from the prints of every symbol a stroke lost along the foot would leave read as it
+// (each such symbol must have prints: without one nothing shows what its glyph so cut looks like).
+// Where the check character holds, one such character may stand on the check alone, if no other cell
+// was left to it. Not where the rule runs through the characters' bodies, above their feet: there
+// every character lost strokes, and a stroke that only touched the rule leaves no end on it to tell.
+void TaxpayerIdAlongRule(tesseract::TessBaseAPI& latin, const PageText& unruled, const ErasedRules& erased, bool (*checked)(const std::string&),
+                         Value& v, const std::vector<ValueGlyphs>& fellows) {
+    static const std::string kReadWithRule = " with the rule it was printed over";
+    const std::string& why = v.why;
+    const bool withRule = why.size() > kReadWithRule.size() && why.compare(why.size() - kReadWithRule.size(), kReadWithRule.size(), kReadWithRule) == 0;
+    if (!v.found || !v.reading.doubtful || !(withRule || why == kBelowTheBar) || erased.original == nullptr) return;
+    const bool check = checked(v.reading.value);
+    if (!(check || v.reading.value.size() == 20)) return;
+    // A rule a pixel or two under the feet may have taken what stood on it (a Q's tail) as well.
+    Word near = v.word;
+    near.top -= 2, near.bottom += 2;
+    const std::vector<ErasedRule> crossing = erased.Crossing(near);
+    if (crossing.empty() || RuleThroughCharacters(crossing, v.word)) return;
+    for (const ErasedRule& r : crossing)
+        if (r.right - r.left < r.bottom - r.top) return;
+    // Its readings on the copy must confirm it as any number's do; the rule's reading is no witness.
+    Value trial = v;
+    trial.why = kBelowTheBar;
+    ConfirmTaxpayerId(latin, unruled, checked, trial, fellows);
+    erased.original->SetPage(latin);
+    if (trial.reading.doubtful || !trial.apart || trial.apart->cells.size() != trial.reading.value.size()) return;
+    const int margin = 2;
+    int leftToCheck = trial.checkSettledOne ? 1 : 0;
+    for (std::size_t k = 0; k < trial.apart->cells.size(); ++k) {
+        const InkBlob& c = trial.apart->cells[k];
+        const bool ends = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
+            return std::any_of(r.ends.begin(), r.ends.end(), [&](int at) { return at >= c.left - margin && at < c.right + margin; });
+        });
+        if (!ends) continue;
+        const char symbol = trial.reading.value[k];
+        const bool letter = std::isalpha(static_cast<unsigned char>(symbol)) != 0;
+        if (PrintOfFellowBesideRules(unruled.Page(), erased.original->Page(), c, symbol, FootStrokeRivals(symbol), fellows, crossing, letter))
+            continue;
+        if (!check || ++leftToCheck > 1) return;
+    }
+    trial.checkSettledOne = leftToCheck > 0;
+    v = trial;
+}
+
 // The sums and the taxpayer numbers are printed in one face and size: a glyph of one that stands
 // markedly nearer a print read as another symbol in any of them than its own symbol's nearest print
 // there was misread, in its value or in the other (both readings of a sum may take a serifed 1 for a
@@ -1118,17 +1192,36 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // not found with the rule joining its characters: it is looked for again on a copy without the
     // rules in its view, and read there as a value printed over a rule is. Where ink ended on the rule
     // it stays doubtful: a bar along the rule (an E's foot) went with it, and the cells read with the
-    // rule are no witness (a 9 standing on it was read as a Q).
-    for (auto [value, spot, box] : {std::tuple{&buyerValue, sh::kBuyerSpot, sh::kBuyerId}, std::tuple{&sellerValue, sh::kSellerSpot, sh::kSellerId}}) {
-        if (value->found || value->why != kNotFound) continue;
+    // rule are no witness (a 9 standing on it was read as a Q). A number found beside a rule (its feet
+    // on it, or a pixel or two above it) yet left doubtful is read there again as well: the rule's ink
+    // joined to its characters' made cells of no character's shape, and its line read through it.
+    // The copies a number was found on without the rules, and those rules, kept for its confirmation
+    // once the page's other values are known (TaxpayerIdAlongRule).
+    std::optional<platform::image::GreyImage> idPages[2];
+    ErasedRules idRules[2];
+    for (auto [value, spot, box, at] : {std::tuple{&buyerValue, sh::kBuyerSpot, sh::kBuyerId, 0}, std::tuple{&sellerValue, sh::kSellerSpot, sh::kSellerId, 1}}) {
+        const bool doubtedBesideRule = value->found && value->reading.doubtful && value->why != kRivalled;
+        if (!doubtedBesideRule && (value->found || value->why != kNotFound)) continue;
         const Zone window = FieldViewWindow(text, spot, box);
         platform::image::GreyImage idPage = text.Page();
         const ErasedRules idErased{&text, eraseRules(idPage, {window})};
         if (idErased.rules.empty()) continue;
+        if (value->found) {
+            Word beside = value->word;
+            const int reach = std::max(3, static_cast<int>(text.Length(4)));
+            beside.top -= reach, beside.bottom += reach, beside.left -= reach, beside.right += reach;
+            if (idErased.Crossing(beside).empty()) continue;
+        }
         const PageText idText(idPage, form, models.monitor);
         WindowWords idWords(latin, idText);
         Value again = ReadValue(latin, idText, idWords, window, kTaxpayerIdCharacters, id, {}, nullptr, 0, 1 << 30, checked, &idErased);
-        if (again.found) *value = again;
+        // Read there still doubtful, a number found on the page as printed keeps that reading, unless
+        // its doubt is one the page's other values may settle (TaxpayerIdAlongRule).
+        const bool settledLater = again.why == kBelowTheBar || again.why.find(" with the rule it was printed over") != std::string::npos;
+        if (again.found && (!value->found || !again.reading.doubtful || settledLater)) {
+            *value = again;
+            if (value->reading.doubtful) idPages[at] = std::move(idPage), idRules[at] = idErased;
+        }
     }
     // Each of the amount and the tax is looked for only in its own column, left or right of the middle
     // between the amount's box and the tax's, so that one missing never takes the other's value.
@@ -1296,6 +1389,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // Still doubtful, the line's reading may be wrong where the cells' is right.
     for (auto [value, other] : {std::pair{&buyerValue, &sellerValue}, std::pair{&sellerValue, &buyerValue}})
         TaxpayerIdFromItsCells(latin, text, *value, fellowsBeside(*other));
+    for (auto [value, other, at] : {std::tuple{&buyerValue, &sellerValue, 0}, std::tuple{&sellerValue, &buyerValue, 1}})
+        if (idPages[at]) TaxpayerIdAlongRule(latin, PageText(*idPages[at], form, models.monitor), idRules[at], checked, *value, fellowsBeside(*other));
     reading.buyerId = buyerValue.reading;
     reading.sellerId = sellerValue.reading;
     for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId}) {

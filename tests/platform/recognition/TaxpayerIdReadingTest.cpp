@@ -756,6 +756,29 @@ INSTANTIATE_TEST_SUITE_P(
         PlacedCase{"ThreeCellsLeftWithoutASymbol", "9Q1J", {{'9', 20, 40}}, false, "...."}),
     [](const ::testing::TestParamInfo<PlacedCase>& i) { return std::string(i.param.name); });
 
+class IdsBesideRules : public recognitiontest::EngineTest {};
+
+// A print layer shifted onto the frame's bottom rule sets the seller's number with its feet a pixel
+// above the rule: found on the page as printed, the rule's ink under and beside it left it doubtful.
+// Read again on a copy without the rule, which took no stroke of it, it is sure as printed (print-shift
+// 20100). A number whose feet stand on the rule, which a stroke along the rule may have gone with, and
+// whose letters have no prints on the page to tell them from those they could be, stays doubtful
+// (20062); so does one the rule ran through the tops of (20025).
+TEST_F(IdsBesideRules, AreSureOnlyWhereTheRuleTookNoStrokeThePagesPrintsCannotShow) {
+    // The seeds draw these pages among anti-counterfeit ones, whose codes zint draws.
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        unsigned seed;
+        bool sure;
+    } pagesRead[] = {{20100, true}, {20062, false}, {20025, false}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        const rec::SheetReading reading = ReadKindPage("print-shift", p.seed, page);
+        EXPECT_EQ(!reading.sellerId.doubtful, p.sure) << p.seed << " read " << reading.sellerId.value;
+        EXPECT_TRUE(reading.sellerId.doubtful || reading.sellerId.value == page.sellerId) << p.seed << " read " << reading.sellerId.value;
+    }
+}
+
 }  // namespace
 
 // Six characters 16 pixels wide and 21 high on a pitch of 30 (lefts 10, 40, 70, 100, 130, 160; the

@@ -507,10 +507,9 @@ struct BesideRuleCase {
 
 void PrintTo(const BesideRuleCase& c, std::ostream* os) { *os << c.name; }
 
-class BesideErasedRule : public ::testing::TestWithParam<BesideRuleCase> {};
-
-TEST_P(BesideErasedRule, SettlesADigitOnlyWhereNoRivalFitsTheRowsLeft) {
-    const BesideRuleCase& c = GetParam();
+// Whether the glyph drawn as case `c` lays out, read as `c.read` with the rule erased, is settled as
+// a print of its fellows beside the rule's rows, against `rivals`.
+bool SettledBesideRule(const BesideRuleCase& c, const char* rivals, bool everyRivalShown) {
     std::vector<const Shape*> glyphs = {c.drawn};
     glyphs.insert(glyphs.end(), c.fellows.begin(), c.fellows.end());
     const DrawnValue drawn = DrawGlyphs(glyphs);
@@ -536,8 +535,15 @@ TEST_P(BesideErasedRule, SettlesADigitOnlyWhereNoRivalFitsTheRowsLeft) {
     std::vector<rec::ValueGlyphs> fellows(1);
     for (std::size_t k = 0; k < c.fellows.size(); ++k)
         fellows[0].cells.push_back(drawn.cells[k + 1]), fellows[0].symbols.push_back(std::string(1, c.fellowSymbols[k]));
+    return rec::PrintOfFellowBesideRules(erased, withRule, cell, c.read, rivals, fellows, {rule}, everyRivalShown);
+}
+
+class BesideErasedRule : public ::testing::TestWithParam<BesideRuleCase> {};
+
+TEST_P(BesideErasedRule, SettlesADigitOnlyWhereNoRivalFitsTheRowsLeft) {
+    const BesideRuleCase& c = GetParam();
     static const std::string kRivals[10] = {"689", "47", "37", "2589", "19", "36", "058", "12", "0369", "0348"};
-    EXPECT_EQ(rec::PrintOfFellowBesideRules(erased, withRule, cell, c.read, kRivals[c.read - '0'].c_str(), fellows, {rule}), c.print);
+    EXPECT_EQ(SettledBesideRule(c, kRivals[c.read - '0'].c_str(), false), c.print);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -566,5 +572,47 @@ INSTANTIATE_TEST_SUITE_P(
         // Too much of the digit under the rule to compare what is left.
         BesideRuleCase{"MostRowsOnTheRule", &kThree, '3', 2, 3, 0, false, {&kThree, &kTwo, &kFive, &kEight, &kNine}, "32589", false}),
     [](const ::testing::TestParamInfo<BesideRuleCase>& i) { return std::string(i.param.name); });
+
+// Letters of a taxpayer number standing on a rule along their feet: a stroke along the foot alone
+// tells an E from an F, so every letter a lost foot would leave read as the one read must have prints
+// to stand apart from, wherever the rule ran.
+const Shape kLetterE = {"#####", "#....", "#....", "####.", "#....", "#....", "#####"};
+const Shape kLetterF = {"#####", "#....", "#....", "####.", "#....", "#....", "#...."};
+const Shape kLetterP = {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."};
+const Shape kLetterB = {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."};
+const Shape kLetterC = {".####", "#....", "#....", "#....", "#....", "#....", ".####"};
+const Shape kLetterG = {".####", "#....", "#....", "#..##", "#...#", "#...#", ".####"};
+
+struct LetterBesideRuleCase {
+    BesideRuleCase drawing;
+    const char* rivals;
+};
+
+void PrintTo(const LetterBesideRuleCase& c, std::ostream* os) { *os << c.drawing.name; }
+
+class LetterBesideErasedRule : public ::testing::TestWithParam<LetterBesideRuleCase> {};
+
+TEST_P(LetterBesideErasedRule, SettlesALetterOnlyBesidePrintsOfEveryRival) {
+    const LetterBesideRuleCase& c = GetParam();
+    EXPECT_EQ(SettledBesideRule(c.drawing, c.rivals, true), c.drawing.print);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Letters, LetterBesideErasedRule,
+    ::testing::Values(
+        // An F on the rule beside prints of F alone: an E whose foot went with the rule would look
+        // the same, and no print shows otherwise.
+        LetterBesideRuleCase{{"AnFWithoutAPrintOfE", &kLetterF, 'F', 6, 1, 0, false, {&kLetterF}, "F", false}, "E"},
+        // An E whose foot the rule took, read as an F: beside the rule's rows it is an E's print too.
+        LetterBesideRuleCase{{"AnEsFootTakenReadAsF", &kLetterE, 'F', 6, 1, 0, false, {&kLetterF, &kLetterE}, "FE", false}, "E"},
+        // A C on the rule beside prints of a C and of the G it could be: the G's bar and right side
+        // stand above the rule's rows, where the C has none.
+        LetterBesideRuleCase{{"ACBesidePrintsOfCAndG", &kLetterC, 'C', 6, 1, 0, false, {&kLetterC, &kLetterG}, "CG", true}, "G"},
+        // A P beside prints of a P and of a B: their lower halves differ by too little of a stroke
+        // above the rule to tell them apart.
+        LetterBesideRuleCase{{"APBesidePrintsOfPAndB", &kLetterP, 'P', 6, 1, 0, false, {&kLetterP, &kLetterB}, "PB", false}, "B"},
+        // A P whose rival B has no print: nothing shows what a B so cut looks like.
+        LetterBesideRuleCase{{"APWithoutAPrintOfB", &kLetterP, 'P', 6, 1, 0, false, {&kLetterP}, "P", false}, "B"}),
+    [](const ::testing::TestParamInfo<LetterBesideRuleCase>& i) { return std::string(i.param.drawing.name); });
 
 }  // namespace
