@@ -857,6 +857,18 @@ bool ApartDifferenceLeftNoDate(const std::string& digits, const std::string& apa
     return true;
 }
 
+// The digits' cells of a date's eleven, each over the digits' full height: a thin stroke the cleaning
+// broke off (the hook of a 6) stays with its digit when they are read apart.
+std::vector<InkBlob> DigitCells(const std::vector<InkBlob>& cells) {
+    std::vector<InkBlob> digitCells;
+    std::vector<double> tops, bottoms;
+    for (std::size_t k = 0; k < std::min(cells.size(), kDateLength); ++k)
+        if (!HanPlace(k)) digitCells.push_back(cells[k]), tops.push_back(cells[k].top), bottoms.push_back(cells[k].bottom);
+    const int top = static_cast<int>(Median(tops)), bottom = static_cast<int>(Median(bottoms));
+    for (InkBlob& c : digitCells) c.top = std::min(c.top, top), c.bottom = std::max(c.bottom, bottom);
+    return digitCells;
+}
+
 FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& original, const PageText& text,
                           const Zone& zone, const std::vector<ErasedRule>& rules, std::string& why) {
     FieldReading date;
@@ -905,7 +917,9 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
     } else {
         // 年月日 not read (their thin strokes lost to a 1-bit scan's threshold): a run whose ink parts
         // into a date's eleven cells, 年月日 among them by their own measures, gives the digits read in
-        // its line.
+        // its line; where the line's reading took a broken 年月日 for digits, or a digit broken in two
+        // for two (the date's digits not standing eight in their places), the digits' cells read as a
+        // strip by the same model take the line's part, the Latin reading apart still to agree.
         for (const std::vector<Symbol>& l : runLines) {
             if (l.size() < kDateLength - kHanPlaces.size()) continue;
             Word extent;
@@ -914,6 +928,12 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
             takeCells(extent);
             if (ink.foreign) continue;
             std::tie(digits, confidence) = DigitsInOrder(l);
+            if (digits.size() != kDateLength - kHanPlaces.size()) {
+                const CellsReading strip = ReadCellsApart(chinese, copyText ? *copyText : text, DigitCells(ink.cells), "0123456789");
+                if (copyText) text.SetPage(chinese);
+                if (strip.complete && !strip.strayOutside && strip.text.size() == kDateLength - kHanPlaces.size())
+                    digits = strip.text, confidence = strip.confidence;
+            }
             if (digits.size() == kDateLength - kHanPlaces.size()) {
                 box = extent, cellsTaken = true;
                 break;
@@ -949,14 +969,7 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         return date;
     }
     const PageText& inkText = copyText ? *copyText : text;
-    // The digits read apart each over the digits' full height: a thin stroke the cleaning broke off
-    // (the hook of a 6) stays with its digit.
-    std::vector<InkBlob> digitCells;
-    std::vector<double> tops, bottoms;
-    for (std::size_t k = 0; k < kDateLength; ++k)
-        if (!HanPlace(k)) digitCells.push_back(ink.cells[k]), tops.push_back(ink.cells[k].top), bottoms.push_back(ink.cells[k].bottom);
-    const int top = static_cast<int>(Median(tops)), bottom = static_cast<int>(Median(bottoms));
-    for (InkBlob& c : digitCells) c.top = std::min(c.top, top), c.bottom = std::max(c.bottom, bottom);
+    const std::vector<InkBlob> digitCells = DigitCells(ink.cells);
     CellsReading again = ReadCellsApart(latin, inkText, digitCells, "0123456789");
     RereadCrowdedCells(latin, inkText, digitCells, again);
     if (copyText) text.SetPage(latin);

@@ -138,7 +138,9 @@ protected:
 // 2405 and 2422, print-shift 2413); faces whose 月 and 日 are narrow, where 年, filling its square, is
 // half as wide again as the middle of the three and was taken for ink spanning two characters
 // (light-form 6012 and 6022, one-bit 6006); a 1 in a month's tens with a piece of a thin 1-bit
-// stroke beside its stem, where no 4 could stand (one-bit 30003).
+// stroke beside its stem, where no 4 could stand (one-bit 30003); a thin face whose 年 and 日 a 1-bit
+// threshold broke into pieces, which the line's reading took for digits, its digits' cells read as a
+// strip instead (one-bit 20045).
 TEST_F(DatesOfKindPages, ReadRightAreSure) {
     // The seeds draw these pages among anti-counterfeit ones, whose codes zint draws.
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
@@ -146,7 +148,8 @@ TEST_F(DatesOfKindPages, ReadRightAreSure) {
         const char* kind;
         unsigned seed;
     } pagesRead[] = {{"one-bit", 2405},    {"one-bit", 2422},    {"print-shift", 2413},
-                     {"light-form", 6012}, {"light-form", 6022}, {"one-bit", 6006}, {"one-bit", 30003}};
+                     {"light-form", 6012}, {"light-form", 6022}, {"one-bit", 6006}, {"one-bit", 30003},
+                     {"one-bit", 20045}};
     for (const auto& p : pagesRead) EXPECT_FALSE(DateOfKindPage(p.kind, p.seed).doubtful) << p.kind << " " << p.seed;
 }
 
