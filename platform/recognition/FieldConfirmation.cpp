@@ -1180,4 +1180,19 @@ bool OwnShapeTellsApart(const platform::image::GreyImage& page, const std::vecto
     return ShapeTellsFrom(page, cells, k, symbol, other);
 }
 
+bool OwnShapeTellsFromAll(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k,
+                          char symbol, const std::string& rivals) {
+    const std::string own(1, symbol);
+    if (!LookAlike(own)) return false;
+    std::string others;
+    for (const char* c = MistakenFor(symbol); *c != 0; ++c)
+        if (LookAlike(std::string(1, *c))) others += *c;
+    for (const char c : rivals)
+        if (c != symbol && others.find(c) == std::string::npos) others += c;
+    if (others.empty()) return false;
+    for (const char c : others)
+        if (!ShapeTellsFrom(page, cells, k, own, std::string(1, c))) return false;
+    return true;
+}
+
 }  // namespace platform::recognition

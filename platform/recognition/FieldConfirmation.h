@@ -222,4 +222,11 @@ std::vector<int> GlyphPieces(const platform::image::GreyImage& page, const std::
 bool OwnShapeTellsApart(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k,
                         const std::string& symbol, const std::string& other);
 
+// Whether the glyph of cell `k` of `cells`, by its own shape alone, is `symbol` and none of the
+// look-alikes a reader may take it for (a J's hook against a 7's slant, a T's centred stem, a 3's
+// middle arm and a U's left stem), nor any of `rivals` (symbols a reading offered for it): false where
+// the shape leaves any of them open, or a rival is no look-alike whose shape can be told.
+bool OwnShapeTellsFromAll(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k,
+                          char symbol, const std::string& rivals);
+
 }  // namespace platform::recognition

@@ -513,6 +513,7 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
         const QuestionedValue* value;
         std::size_t k;  // among the value's own cells
         bool checkMaySettle;
+        std::string rivals;  // what the third reading offered for it instead
     };
     std::vector<Questioned> questioned;
     for (const QuestionedValue& q : values) {
@@ -523,14 +524,17 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
         std::vector<bool> inQuestion;
         std::string again;
         std::vector<Symbol> againSymbols;
+        std::vector<std::string> rivals;
         for (const Symbol& s : text.Symbols(latin, line, q.whitelist, tesseract::PSM_SINGLE_LINE, true)) {
             if (s.text.size() != 1 || !std::isalnum(static_cast<unsigned char>(s.text[0]))) continue;
             again += s.text;
             againSymbols.push_back(s);
-            bool rival = false;
+            std::string named;
             for (std::size_t k = 0; k < s.alternatives.size() && k < s.alternativeConfidence.size(); ++k)
-                rival = rival || (std::isalnum(static_cast<unsigned char>(s.alternatives[k])) && s.alternativeConfidence[k] >= kPhotocopyRivalBar);
-            inQuestion.push_back(rival || s.confidence < kPhotocopyDigitBar);
+                if (std::isalnum(static_cast<unsigned char>(s.alternatives[k])) && s.alternativeConfidence[k] >= kPhotocopyRivalBar)
+                    named += s.alternatives[k];
+            inQuestion.push_back(!named.empty() || s.confidence < kPhotocopyDigitBar);
+            rivals.push_back(s.text + named);
         }
         std::vector<InkBlob> own = ValueCells(text.Page(), text, w).cells;
         // A number whose check holds has its cells mended as when it was confirmed (ConfirmTaxpayerId).
@@ -546,15 +550,20 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
             q.field->doubtful = true;
             continue;
         }
+        // Where the third reading gave a symbol for each character, what it offered instead is known.
+        const bool rivalsKnown = rivals.size() == lettersAndDigitsOf(w.text).size();
         std::size_t character = 0;
         bool unsettled = false;
         for (std::size_t k = 0; k < w.symbols.size(); ++k) {
             const std::string& t = w.symbols[k].text;
             if (t.size() != 1 || !std::isalnum(static_cast<unsigned char>(t[0]))) continue;
-            if (inQuestion[character++]) {
+            const std::size_t c = character++;
+            if (inQuestion[c]) {
                 // Its glyph is needed to settle it: without cells of its own the value stays in doubt.
                 if (own.size() != w.symbols.size()) unsettled = true;
-                else questioned.push_back({cells.size() + k, &q, k, q.checkCovers && CheckLeavesOneOpen(*q.value, *q.field, own, k)});
+                else
+                    questioned.push_back({cells.size() + k, &q, k, q.checkCovers && CheckLeavesOneOpen(*q.value, *q.field, own, k),
+                                          rivalsKnown ? rivals[c] : std::string()});
             }
         }
         if (unsettled) {
@@ -572,6 +581,15 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
     std::vector<const FieldReading*> leftOpen;
     for (const Questioned& q : questioned) {
         if (fellows[q.cell] == Fellows::kAlike) continue;
+        // A letter of a taxpayer number printed once on the page has no print to look like: its own
+        // shape may tell it from every look-alike a fleck could have made of it, and from what the
+        // third reading offered instead (a lone J's hook, which no 7, T, 3 or U has).
+        if (fellows[q.cell] == Fellows::kNone && q.value->checkCovers && !q.rivals.empty() && symbols[q.cell].size() == 1) {
+            const std::size_t first = q.cell - q.k;
+            const std::vector<InkBlob> own(cells.begin() + static_cast<long>(first),
+                                           cells.begin() + static_cast<long>(first + q.value->value->word.symbols.size()));
+            if (OwnShapeTellsFromAll(text.Page(), own, q.k, symbols[q.cell][0], q.rivals)) continue;
+        }
         // A glyph unlike the others read as its symbol was misread in one of them: no check settles it.
         const bool open = fellows[q.cell] == Fellows::kNone && q.checkMaySettle;
         if (open && std::find(leftOpen.begin(), leftOpen.end(), q.value->field) == leftOpen.end()) {

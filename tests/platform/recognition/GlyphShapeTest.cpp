@@ -276,6 +276,30 @@ TEST(GlyphShapeSmall, AUsLeftStemIsToldFromAJ) {
         }
 }
 
+// A photocopy's third reading may leave a letter printed once on the page in question, with no print
+// of it to compare: its own shape settles it only where it tells the letter from every look-alike a
+// fleck could have made of it and from what that reading offered instead. A J's hook does so in every
+// face and size values are printed in; a 7, a 3, a T, a U or a 1 read as a J never passes, nor does a
+// J of which the reading offered a symbol its shape cannot be told from (a 1, an R). The smallest
+// prints of the hairline face and of Liberation Mono keep no hook the threshold can measure: such a J
+// stays in doubt.
+TEST(GlyphShapeSmall, ALoneJIsToldByItsShapeFromEveryLookAlike) {
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (int pixels = 16; pixels <= 30; ++pixels) {
+            const std::string name = invoicepages::FontName(face);
+            const std::string where = name + " " + std::to_string(pixels) + ": ";
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, "J73TU1");
+            ASSERT_EQ(g.cells.size(), 6u);
+            const bool hookLost = (name == "FreeMono" && pixels < 20) || (name == "Liberation Mono" && pixels < 18);
+            EXPECT_EQ(rec::OwnShapeTellsFromAll(g.page, g.cells, 0, 'J', ""), !hookLost) << where << "J";
+            EXPECT_EQ(rec::OwnShapeTellsFromAll(g.page, g.cells, 0, 'J', "T7"), !hookLost) << where << "J, offered T and 7";
+            for (const char* rivals : {"1", "R", "3R"})
+                EXPECT_FALSE(rec::OwnShapeTellsFromAll(g.page, g.cells, 0, 'J', rivals)) << where << "J, offered " << rivals;
+            for (std::size_t k = 1; k < 6; ++k)
+                EXPECT_FALSE(rec::OwnShapeTellsFromAll(g.page, g.cells, k, 'J', "")) << where << "J73TU1"[k] << " read as J";
+        }
+}
+
 // A character read alike twice but under the confidence bar both times is settled by a print of its
 // symbol known elsewhere, never by a look-alike's: a D or a B read as the 0 or the 8 printed beside it
 // stays unsettled in every face and size.
