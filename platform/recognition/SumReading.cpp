@@ -563,10 +563,17 @@ void ConfirmOfferedSumsTogether(const platform::image::GreyImage& page, Value& a
     tax = std::move(t);
 }
 
+bool SumStandsOnItsReadings(const Value& v, const ErasedRules& erased) {
+    return v.found && !v.reading.doubtful && erased.Crossing(v.word).empty() && v.partnerBound.empty() && v.contested.empty() &&
+           !v.offeredFromCells && !v.partnerChose;
+}
+
 void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnread, bool taxUnread, FieldReading& amount,
-                 FieldReading& tax) {
+                 FieldReading& tax, bool amountStands, bool taxStands) {
     for (const auto& [value, field] : {std::pair<const Value*, FieldReading*>{&amountValue, &amount}, {&taxValue, &tax}})
         if (value->found && value->word.text.rfind("¥", 0) != 0) field->doubtful = true;
+    // Each doubtful by its own readings, before the two are weighed together.
+    const bool amountDoubted = amount.doubtful, taxDoubted = tax.doubtful;
     // One found alone has nothing to fit: it may be the other's value, found on its line (the tax
     // read as the amount where the amount itself was not found). Only where the other's column shows
     // that sum there, unread, is the one found its own, and sure as its own readings make it.
@@ -576,11 +583,15 @@ void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnr
         return;
     }
     const double a = std::stod(amount.value), t = std::stod(tax.value);
-    if ((a < 0) != (t < 0) || std::fabs(t) > 0.17 * std::fabs(a) + 0.01) amount.doubtful = tax.doubtful = true;
     // They must fit each other, even where one of them is doubtful already: a rule through a printed sum
     // can take a stroke from a digit (the bar of a 4) so that both readings agree on another digit, and
-    // the reading of its doubtful partner is then the one witness left against it.
-    if (!TaxFitsAmount(amount.value, tax.value)) amount.doubtful = tax.doubtful = true;
+    // the reading of its doubtful partner is then the one witness left against it. A sum that stands on
+    // its own readings beside a partner doubtful by its own has no such stroke to lose: the two not
+    // fitting tells the partner's misreading only.
+    const bool misfit = (a < 0) != (t < 0) || std::fabs(t) > 0.17 * std::fabs(a) + 0.01 || !TaxFitsAmount(amount.value, tax.value);
+    if (!misfit) return;
+    if (!(amountStands && !amountDoubted && taxDoubted)) amount.doubtful = true;
+    if (!(taxStands && !taxDoubted && amountDoubted)) tax.doubtful = true;
 }
 
 void RuledSumWithoutPartnerDoubted(const ErasedRules& erased, const Value& value, const Value& partner, FieldReading& field) {
