@@ -247,6 +247,10 @@ struct MisfitCase {
     bool ruleAcrossAmount;  // a rule of the form erased across the amount's box
     bool witness;           // two readings alike witness on this print (no loose dots, no photocopy)
     bool amountAfter, taxAfter;  // doubtful after
+    // The tax sure by its own readings but for these symbols left to the amount, or another reading of
+    // its line.
+    std::vector<std::size_t> taxBound = {};
+    std::string taxContested = {};
 };
 
 void PrintTo(const MisfitCase& c, std::ostream* os) { *os << c.name; }
@@ -258,6 +262,8 @@ TEST_P(MisfitPair, OnlyTheDoubtfulOneIsBlamed) {
     Value amount = SumValue(c.amount), tax = SumValue(c.tax);
     amount.reading.doubtful = c.amountDoubtful;
     tax.reading.doubtful = c.taxDoubtful;
+    tax.partnerBound = c.taxBound;
+    tax.contested = c.taxContested;
     ErasedRules erased;
     if (c.ruleAcrossAmount) erased.rules.push_back(ErasedRule{-20, 8, 200, 11, {}});
     FieldReading amountField = amount.reading, taxField = tax.reading;
@@ -287,7 +293,16 @@ INSTANTIATE_TEST_SUITE_P(
         // are no witness.
         MisfitCase{"NoWitnessOnThisPrint", "7.24", "6.94", false, true, false, false, true, true},
         // A pair that fits is left as its readings made it.
-        MisfitCase{"Fits", "7.24", "0.94", false, true, false, true, false, true}),
+        MisfitCase{"Fits", "7.24", "0.94", false, true, false, true, false, true},
+        // The tax sure but for its tenths' 1, left to the amount: 85940.96 at 6 % is 5156.46, a 4
+        // the 1 may be taken for. What the tax left in question tells the misfit.
+        MisfitCase{"TaxDigitInQuestionTellsIt", "85940.96", "5156.16", false, false, false, true, false, true, {6}},
+        // Its hundreds' 1 left in question instead: neither a 4 nor a 7 there fits, so the tax's
+        // other digits, sure, witness against the amount.
+        MisfitCase{"TaxDigitInQuestionTellsNothing", "85940.96", "5156.16", false, false, false, true, true, true, {2}},
+        // The tax's line read with the rule gave another sum, which fits.
+        MisfitCase{"TaxOtherReadingTellsIt", "3119656.62", "93589.74", false, false, false, true, false, true, {}, "93589.70"},
+        MisfitCase{"TaxOtherReadingTellsNothing", "3119656.62", "93589.74", false, false, false, true, true, true, {}, "93589.76"}),
     [](const ::testing::TestParamInfo<MisfitCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
