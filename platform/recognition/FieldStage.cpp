@@ -1329,8 +1329,13 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // with a dot beside its stem read as 4 twice); the partner's fit is the one witness against that,
     // so on a page with loose dots a sum found without its partner is never sure on its own readings.
     const bool partnerWitnessNeeded = form.looseDots;
+    // Beside a partner doubtful by its own readings, a sum stands on its own only where two readings
+    // alike witness for it: not on a photocopy, whose flecks cling as loose dots do, nor in needle
+    // print, whose dotted glyphs both readings may take for another alike.
+    const bool readingsWitness = !partnerWitnessNeeded && !form.greyGround && !needles;
     MoneyChecks(amountValue, taxValue, !partnerWitnessNeeded && unread(amountValue, taxValue, amountSide, amountWindow, 0, middle),
-                !partnerWitnessNeeded && unread(taxValue, amountValue, taxSide, taxWindow, middle, 1 << 30), reading.amount, reading.tax);
+                !partnerWitnessNeeded && unread(taxValue, amountValue, taxSide, taxWindow, middle, 1 << 30), reading.amount, reading.tax,
+                readingsWitness && SumStandsOnItsReadings(amountValue, erased), readingsWitness && SumStandsOnItsReadings(taxValue, erased));
     RuledSumWithoutPartnerDoubted(erased, amountValue, taxValue, reading.amount);
     RuledSumWithoutPartnerDoubted(erased, taxValue, amountValue, reading.tax);
     // On a photocopy a toner fleck clinging to a digit can make both readings take it for another (a

@@ -16,6 +16,50 @@ bool FitsPartner(const std::string& sum, const std::string& partner, bool isAmou
     return isAmount ? TaxFitsAmount(sum, partner) : TaxFitsAmount(partner, sum);
 }
 
+// The places in a sum's value (offsets past its "¥") of its digits left to its partner
+// (`Value::partnerBound`). None where its word is not its "¥" and `sum`.
+std::optional<std::vector<std::size_t>> BoundPlaces(const Value& value, const std::string& sum) {
+    const std::string yuan = "¥";
+    if (value.word.text != yuan + sum) return std::nullopt;
+    std::vector<std::size_t> places;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < value.word.symbols.size(); ++k) {
+        const bool bound = std::find(value.partnerBound.begin(), value.partnerBound.end(), k) != value.partnerBound.end();
+        if (bound && at < yuan.size()) return std::nullopt;
+        if (bound) places.push_back(at - yuan.size());
+        at += value.word.symbols[k].text.size();
+    }
+    return places;
+}
+
+// The places of a sum's digits left to its partner, as above. None for a sum not found, doubtful
+// already, or with another reading of its line (`Value::contested`).
+std::optional<std::vector<std::size_t>> PlacesLeftToPartner(const Value& value, const FieldReading& field) {
+    if (!value.found || field.doubtful || !value.contested.empty()) return std::nullopt;
+    return BoundPlaces(value, field.value);
+}
+
+// Whether a sum sure by its own readings but for what it left to its partner (digits, another reading
+// of its line) fits `partner` once that is read otherwise: its line's other reading, or one of its digits
+// left to the partner read as a digit it may be taken for (kDigitTakenFor). Its not fitting as read is
+// then told by what its readings left in question.
+bool FitsWhereQuestioned(const Value& value, const FieldReading& field, const std::string& partner, bool isAmount) {
+    if (!value.found || field.doubtful || (value.contested.empty() && value.partnerBound.empty())) return false;
+    if (!value.contested.empty() && FitsPartner(value.contested, partner, isAmount)) return true;
+    const std::optional<std::vector<std::size_t>> places = BoundPlaces(value, field.value);
+    if (!places) return false;
+    for (const std::size_t place : *places) {
+        const char digit = field.value[place];
+        if (digit < '0' || digit > '9') return false;
+        for (const char* d = kDigitTakenFor[digit - '0']; *d != '\0'; ++d) {
+            std::string other = field.value;
+            other[place] = *d;
+            if (FitsPartner(other, partner, isAmount)) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::size_t> OnlyUnlikeGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
@@ -563,10 +607,19 @@ void ConfirmOfferedSumsTogether(const platform::image::GreyImage& page, Value& a
     tax = std::move(t);
 }
 
+bool SumStandsOnItsReadings(const Value& v, const ErasedRules& erased) {
+    return v.found && !v.reading.doubtful && erased.Crossing(v.word).empty() && v.partnerBound.empty() && v.contested.empty() &&
+           !v.offeredFromCells && !v.partnerChose;
+}
+
 void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnread, bool taxUnread, FieldReading& amount,
-                 FieldReading& tax) {
+                 FieldReading& tax, bool amountStands, bool taxStands) {
     for (const auto& [value, field] : {std::pair<const Value*, FieldReading*>{&amountValue, &amount}, {&taxValue, &tax}})
         if (value->found && value->word.text.rfind("¥", 0) != 0) field->doubtful = true;
+    // Each doubtful by its own readings, before the two are weighed together, or in question where they
+    // left a digit or another reading to the other that, read otherwise, fits it.
+    const bool amountDoubted = amount.doubtful || FitsWhereQuestioned(amountValue, amount, tax.value, true);
+    const bool taxDoubted = tax.doubtful || FitsWhereQuestioned(taxValue, tax, amount.value, false);
     // One found alone has nothing to fit: it may be the other's value, found on its line (the tax
     // read as the amount where the amount itself was not found). Only where the other's column shows
     // that sum there, unread, is the one found its own, and sure as its own readings make it.
@@ -576,11 +629,15 @@ void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnr
         return;
     }
     const double a = std::stod(amount.value), t = std::stod(tax.value);
-    if ((a < 0) != (t < 0) || std::fabs(t) > 0.17 * std::fabs(a) + 0.01) amount.doubtful = tax.doubtful = true;
     // They must fit each other, even where one of them is doubtful already: a rule through a printed sum
     // can take a stroke from a digit (the bar of a 4) so that both readings agree on another digit, and
-    // the reading of its doubtful partner is then the one witness left against it.
-    if (!TaxFitsAmount(amount.value, tax.value)) amount.doubtful = tax.doubtful = true;
+    // the reading of its doubtful partner is then the one witness left against it. A sum that stands on
+    // its own readings beside a partner doubtful by its own has no such stroke to lose: the two not
+    // fitting tells the partner's misreading only.
+    const bool misfit = (a < 0) != (t < 0) || std::fabs(t) > 0.17 * std::fabs(a) + 0.01 || !TaxFitsAmount(amount.value, tax.value);
+    if (!misfit) return;
+    if (!(amountStands && !amountDoubted && taxDoubted)) amount.doubtful = true;
+    if (!(taxStands && !taxDoubted && amountDoubted)) tax.doubtful = true;
 }
 
 void RuledSumWithoutPartnerDoubted(const ErasedRules& erased, const Value& value, const Value& partner, FieldReading& field) {
@@ -666,28 +723,6 @@ void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const Page
     }
     v.partnerBound = still;
 }
-
-namespace {
-
-// The places in a sum's value (offsets past its "¥") of its digits left to its partner
-// (`Value::partnerBound`). None for a sum not found, doubtful already, with another reading of its line
-// (`Value::contested`), or whose word is not its "¥" and its value.
-std::optional<std::vector<std::size_t>> PlacesLeftToPartner(const Value& value, const FieldReading& field) {
-    if (!value.found || field.doubtful || !value.contested.empty()) return std::nullopt;
-    const std::string yuan = "¥";
-    if (value.word.text != yuan + field.value) return std::nullopt;
-    std::vector<std::size_t> places;
-    std::size_t at = 0;
-    for (std::size_t k = 0; k < value.word.symbols.size(); ++k) {
-        const bool bound = std::find(value.partnerBound.begin(), value.partnerBound.end(), k) != value.partnerBound.end();
-        if (bound && at < yuan.size()) return std::nullopt;
-        if (bound) places.push_back(at - yuan.size());
-        at += value.word.symbols[k].text.size();
-    }
-    return places;
-}
-
-}  // namespace
 
 void SumsSettled(const Value& amountValue, const Value& taxValue, FieldReading& amount, FieldReading& tax) {
     const auto settled = [](const Value& value, const FieldReading& field, const Value& partner, const FieldReading& other, bool isAmount) {

@@ -177,13 +177,23 @@ void OfferedSumSettledByPartner(Value& v, const Value& partner, bool isAmount, c
 // there, and the two stand only together, each so confirmed and fitting the other.
 void ConfirmOfferedSumsTogether(const platform::image::GreyImage& page, Value& amount, Value& tax, const std::vector<ValueGlyphs>& ids);
 
+// Whether a sum found stands on its own readings alone: sure by them, no rule of the form erased across
+// its box (whose erasing may have taken a stroke both readings then miss alike), no digit or other
+// reading left to its partner, and read as its line and its cells gave it (not offered from its cells,
+// nor chosen by its partner).
+bool SumStandsOnItsReadings(const Value& v, const ErasedRules& erased);
+
 // Each sum is printed after its "¥"; no rate of the tax is above 17 %, so a tax above that share of
 // the amount (or of the other sign) shows that one of the two was misread, and so does a tax that is
 // not the amount's at any rate in use. `amountUnread` (`taxUnread`) tells that the amount was not
 // found though its column holds a sum that could not be read (crossed by a pen or a seal), beside a
-// tax (an amount) found wholly in its own column.
+// tax (an amount) found wholly in its own column. `amountStands` (`taxStands`) tells that the amount
+// stands on its own readings (SumStandsOnItsReadings) on a print where two readings alike are a
+// witness (no loose dots to cling to a digit): beside a tax doubtful by its own readings that does not
+// fit it, the misreading is the tax's, found doubtful already, and the amount stays as sure as its
+// readings make it, as it would beside a tax unread.
 void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnread, bool taxUnread, FieldReading& amount,
-                 FieldReading& tax);
+                 FieldReading& tax, bool amountStands = false, bool taxStands = false);
 
 // A sum printed over a rule of the form may have lost ink to the rule's erasing in a way none of its
 // own checks tells (a 0 whose foot went with a rule along the line's foot, read as a 9 twice alike):

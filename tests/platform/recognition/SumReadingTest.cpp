@@ -237,4 +237,72 @@ INSTANTIATE_TEST_SUITE_P(
         ContestedCase{"OtherLength", "44.49", "844.49", {}, "109.78", true, false, ""}),
     [](const ::testing::TestParamInfo<ContestedCase>& i) { return std::string(i.param.name); });
 
+// The amount and the tax weighed together where they do not fit: a sum that stands on its own readings
+// (sure, nothing erased across it, nothing left to its partner) beside a partner doubtful by its own
+// readings stays sure, on a print where two readings alike witness; otherwise both are in question.
+struct MisfitCase {
+    const char* name;
+    std::string amount, tax;
+    bool amountDoubtful, taxDoubtful;
+    bool ruleAcrossAmount;  // a rule of the form erased across the amount's box
+    bool witness;           // two readings alike witness on this print (no loose dots, no photocopy)
+    bool amountAfter, taxAfter;  // doubtful after
+    // The tax sure by its own readings but for these symbols left to the amount, or another reading of
+    // its line.
+    std::vector<std::size_t> taxBound = {};
+    std::string taxContested = {};
+};
+
+void PrintTo(const MisfitCase& c, std::ostream* os) { *os << c.name; }
+
+class MisfitPair : public ::testing::TestWithParam<MisfitCase> {};
+
+TEST_P(MisfitPair, OnlyTheDoubtfulOneIsBlamed) {
+    const MisfitCase& c = GetParam();
+    Value amount = SumValue(c.amount), tax = SumValue(c.tax);
+    amount.reading.doubtful = c.amountDoubtful;
+    tax.reading.doubtful = c.taxDoubtful;
+    tax.partnerBound = c.taxBound;
+    tax.contested = c.taxContested;
+    ErasedRules erased;
+    if (c.ruleAcrossAmount) erased.rules.push_back(ErasedRule{-20, 8, 200, 11, {}});
+    FieldReading amountField = amount.reading, taxField = tax.reading;
+    MoneyChecks(amount, tax, false, false, amountField, taxField, c.witness && SumStandsOnItsReadings(amount, erased),
+                c.witness && SumStandsOnItsReadings(tax, erased));
+    EXPECT_EQ(amountField.doubtful, c.amountAfter);
+    EXPECT_EQ(taxField.doubtful, c.taxAfter);
+    EXPECT_EQ(amountField.value, c.amount);
+    EXPECT_EQ(taxField.value, c.tax);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, MisfitPair,
+    ::testing::Values(
+        // 7.24 at 13 % is 0.94: the tax's misread 6.94, doubtful by its own readings, is the one wrong.
+        MisfitCase{"AmountStandsBesideDoubtfulTax", "7.24", "6.94", false, true, false, true, false, true},
+        // 17745.37 at 9 % is 1597.08: the amount read 11745.37, under the bar, is the one wrong.
+        MisfitCase{"TaxStandsBesideDoubtfulAmount", "11745.37", "1597.08", true, false, false, true, true, false},
+        // A tax above 17 % of the amount tells a misreading as surely as another rate.
+        MisfitCase{"TaxAboveAnyRate", "60077.92", "547011.00", true, false, false, true, true, false},
+        // Both sure by their own readings: either may be the misread one.
+        MisfitCase{"BothSure", "7.24", "6.94", false, false, false, true, true, true},
+        // A rule erased across the amount may have taken a stroke both its readings miss alike: the
+        // doubtful tax is the one witness left against it.
+        MisfitCase{"AmountOverRule", "7.24", "6.94", false, true, true, true, true, true},
+        // On a print where noise clings to digits (loose dots, a photocopy's flecks) two readings alike
+        // are no witness.
+        MisfitCase{"NoWitnessOnThisPrint", "7.24", "6.94", false, true, false, false, true, true},
+        // A pair that fits is left as its readings made it.
+        MisfitCase{"Fits", "7.24", "0.94", false, true, false, true, false, true},
+        // The tax sure but for its tenths' 1, left to the amount: 85940.96 at 6 % is 5156.46, a 4
+        // the 1 may be taken for. What the tax left in question tells the misfit.
+        MisfitCase{"TaxDigitInQuestionTellsIt", "85940.96", "5156.16", false, false, false, true, false, true, {6}},
+        // Its hundreds' 1 left in question instead: neither a 4 nor a 7 there fits, so the tax's
+        // other digits, sure, witness against the amount.
+        MisfitCase{"TaxDigitInQuestionTellsNothing", "85940.96", "5156.16", false, false, false, true, true, true, {2}},
+        // The tax's line read with the rule gave another sum, which fits.
+        MisfitCase{"TaxOtherReadingTellsIt", "3119656.62", "93589.74", false, false, false, true, false, true, {}, "93589.70"},
+        MisfitCase{"TaxOtherReadingTellsNothing", "3119656.62", "93589.74", false, false, false, true, true, true, {}, "93589.76"}),
+    [](const ::testing::TestParamInfo<MisfitCase>& i) { return std::string(i.param.name); });
+
 }  // namespace
