@@ -257,6 +257,42 @@ double Unlikeness(const Glyph& a, const Glyph& b) {
     return best;
 }
 
+// A glyph whose strokes a threshold left a pixel or two wide: hardly any of its ink (a twentieth at
+// most) has ink on all four sides, where a stroke of three pixels or more has a core.
+constexpr double kThinCore = 0.05;
+bool ThinStrokes(const Glyph& g) {
+    int core = 0;
+    for (int y = 1; y + 1 < g.height; ++y)
+        for (int x = 1; x + 1 < g.width; ++x) {
+            const auto at = [&](int dx, int dy) { return g.dark[static_cast<std::size_t>(y + dy) * g.width + x + dx] != 0; };
+            if (at(0, 0) && at(-1, 0) && at(1, 0) && at(0, -1) && at(0, 1)) ++core;
+        }
+    return g.ink > 0 && core <= kThinCore * g.ink;
+}
+
+// The glyph with its ink grown by a pixel all round (within its box).
+Glyph Grown(const Glyph& g) {
+    Glyph out = g;
+    out.ink = 0;
+    for (int y = 0; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+            bool ink = false;
+            for (int yy = std::max(0, y - 1); yy <= std::min(g.height - 1, y + 1) && !ink; ++yy)
+                for (int xx = std::max(0, x - 1); xx <= std::min(g.width - 1, x + 1) && !ink; ++xx)
+                    ink = g.dark[static_cast<std::size_t>(yy) * g.width + xx] != 0;
+            out.dark[static_cast<std::size_t>(y) * g.width + x] = ink ? 1 : 0;
+            out.ink += ink ? 1 : 0;
+        }
+    return out;
+}
+
+// Two thin prints of one symbol (ThinStrokes) differ as they are by up to a third of their ink on the
+// one-bit pages measured, where the pixel a stroke fell in decided it; grown by a pixel they stood
+// within 0.15 of each other, most within a tenth. Of thin prints of two symbols that far apart as they
+// are (more than `kAlikeGlyphs`), none there came within 0.11 grown (a B and an H the nearest). So near,
+// a glyph is judged as one its value prints once: its readings, and its shape where it has look-alikes.
+constexpr double kThinAlikeGrown = 0.10;
+
 // A cell read apart as another symbol this surely contradicts the first reading: no likeness of its
 // glyph to another settles that (on a photocopy's grey a 9 may pass for the value's 0).
 constexpr int kContradictingApart = 90;
@@ -274,10 +310,22 @@ std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page,
     const int threshold = InkThreshold(cells);
     std::vector<Glyph> glyphs;
     for (const InkBlob& c : cells) glyphs.push_back(GlyphOf(page, c, threshold));
+    std::vector<int> thin(cells.size(), -1);  // ThinStrokes, measured where needed
+    const auto isThin = [&](std::size_t k) {
+        if (thin[k] < 0) thin[k] = ThinStrokes(glyphs[k]) ? 1 : 0;
+        return thin[k] == 1;
+    };
     for (std::size_t i = 0; i < cells.size(); ++i)
         for (std::size_t j = 0; j < cells.size(); ++j) {
             if (i == j || symbols[i].empty() || symbols[i] != symbols[j] || out[i] == Fellows::kAlike) continue;
-            out[i] = Unlikeness(glyphs[i], glyphs[j]) <= alikeAt ? Fellows::kAlike : Fellows::kUnlike;
+            if (Unlikeness(glyphs[i], glyphs[j]) <= alikeAt) {
+                out[i] = Fellows::kAlike;
+                continue;
+            }
+            if (out[i] == Fellows::kThinAlike) continue;
+            const bool thinAlike = alikeAt >= kAlikeGlyphs && isThin(i) && isThin(j) &&
+                                   Unlikeness(Grown(glyphs[i]), Grown(glyphs[j])) <= kThinAlikeGrown;
+            out[i] = thinAlike ? Fellows::kThinAlike : Fellows::kUnlike;
         }
     return out;
 }

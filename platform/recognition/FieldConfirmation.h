@@ -101,6 +101,11 @@ enum class Fellows {
     kNone,    // no other cell is read as its symbol
     kAlike,   // it looks like at least one of them
     kUnlike,  // it looks like none of them (another glyph read as that symbol)
+    // It looks like none of them as they are, but its strokes and theirs are a pixel or two thin (a
+    // one-bit scan cut dark), and with their strokes grown by a pixel it looks like one of them: where a
+    // stroke that thin fell between two pixels decided which of them holds it, along every stroke, so
+    // its likeness tells nothing either way.
+    kThinAlike,
 };
 
 // Two prints of one symbol differ by the noise along their edges (a fifth of their ink at most on
@@ -108,7 +113,10 @@ enum class Fellows {
 inline constexpr double kAlikeGlyphs = 0.25;
 
 // For each cell, its glyph against the other cells read as the same symbol (`symbols`, one per cell);
-// alike within `alikeAt` of their ink differing (two prints of one symbol stay within a fifth).
+// alike within `alikeAt` of their ink differing (two prints of one symbol stay within a fifth). A glyph
+// unlike them all as they are is `kThinAlike` instead where it and one of them are thin (strokes a pixel
+// or two wide) and within a tenth of each other once their strokes are grown by a pixel (with `alikeAt`
+// at `kAlikeGlyphs` or above): that withdraws a refusal only, it vouches for nothing.
 std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
                                          const std::vector<std::string>& symbols, double alikeAt = kAlikeGlyphs);
 

@@ -653,4 +653,64 @@ TEST(GlyphShapeSmall, ALookAlikeReadOtherwiseApartIsLeftToTheCheckByItsShape) {
     }
 }
 
+
+// `text` printed as a one-bit scan cut dark keeps it: grey drawn as PrintGlyphs does, each character
+// shifted right by its share of a pixel (`shifts`), then only what is darker than 64 kept as ink. A
+// thin face's strokes come out a pixel or two wide, and where each stroke fell between pixels decides
+// which of them holds it.
+PrintedGlyphs PrintOneBitDark(int face, int pixels, const std::string& text, const std::vector<double>& shifts) {
+    invoicepages::EnsureGuiApplication();
+    const int slot = 3 * pixels;
+    QImage image(slot * static_cast<int>(text.size()) + pixels, 3 * pixels, QImage::Format_Grayscale8);
+    image.fill(250);
+    {
+        QPainter p(&image);
+        QFont font(QString::fromLatin1(invoicepages::FontName(face)));
+        font.setPixelSize(pixels);
+        font.setStyleStrategy(QFont::PreferAntialias);
+        p.setFont(font);
+        p.setPen(QColor(10, 10, 10));
+        for (std::size_t i = 0; i < text.size(); ++i)
+            p.drawText(QPointF(pixels + slot * static_cast<double>(i) + shifts[i % shifts.size()], 2.0 * pixels), QString(QChar(text[i])));
+    }
+    PrintedGlyphs out;
+    out.page.width = image.width(), out.page.height = image.height();
+    out.page.pixels.resize(static_cast<std::size_t>(out.page.width) * out.page.height);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            out.page.pixels[static_cast<std::size_t>(y) * out.page.width + x] = qGray(image.pixel(x, y)) < 64 ? 0 : 255;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        rec::InkBlob cell{1 << 30, 1 << 30, -1, -1, 0, 0};
+        for (int y = 0; y < out.page.height; ++y)
+            for (int x = slot * static_cast<int>(i) + pixels / 2; x < slot * static_cast<int>(i + 1) + pixels / 2; ++x)
+                if (out.page.pixels[static_cast<std::size_t>(y) * out.page.width + x] == 0) {
+                    cell.left = std::min(cell.left, x), cell.top = std::min(cell.top, y);
+                    cell.right = std::max(cell.right, x + 1), cell.bottom = std::max(cell.bottom, y + 1);
+                }
+        out.cells.push_back(cell);
+    }
+    return out;
+}
+
+// Two one-bit prints of one digit in a thin face, a half pixel apart on the line, differ along every
+// stroke by where it fell between pixels: as they are they look unlike, yet grown by a pixel they are
+// alike, and a value read alike twice is not refused for them. Prints of two digits stay unlike.
+TEST(GlyphShapeOneBit, ThinPrintsOfOneDigitAreNotUnlikeForWhereTheirStrokesFell) {
+    constexpr int kFreeMono = 4;
+    struct Case {
+        const char* text;
+        bool oneDigit;
+    };
+    for (const Case c : {Case{"99", true}, Case{"33", true}, Case{"66", true}, Case{"17", false}, Case{"68", false}, Case{"08", false}}) {
+        const PrintedGlyphs g = PrintOneBitDark(kFreeMono, 34, c.text, {0.0, 0.5});
+        ASSERT_EQ(g.cells.size(), 2u);
+        const std::vector<std::string> symbols(2, std::string(1, c.text[0]));
+        const rec::Fellows verdict = rec::CompareFellowGlyphs(g.page, g.cells, symbols)[0];
+        EXPECT_EQ(verdict, c.oneDigit ? rec::Fellows::kThinAlike : rec::Fellows::kUnlike) << c.text;
+        rec::CellsReading apart;
+        apart.characters = symbols, apart.confidence = {95, 95}, apart.crowded = {false, false};
+        std::string why;
+        EXPECT_EQ(rec::ReadingsAgree(g.page, g.cells, symbols, apart, false, why), c.oneDigit) << c.text << ": " << why;
+    }
+}
 }  // namespace
