@@ -631,6 +631,29 @@ bool CheckSettlesTwo(const std::vector<std::string>& first, const CellsReading& 
 
 namespace {
 
+// Whether an 18-character taxpayer id (`id`, its check holding) whose check character is itself in
+// question would hold as well with one of its other characters misread as a look-alike and its check
+// character taken for what its glyph may be (a look-alike of it, or its reading in `apart`): two
+// readings of the number then hold, and the check vouches for neither. Only the characters nothing
+// but their readings confirms (`unwitnessed`: no other glyph of the number read as their symbol to
+// look like) are asked: a mono face's T and 7 read alike twice, its J and U at the check's place.
+bool CheckCellLeavesLookAlike(const std::string& id, const CellsReading& apart, const std::vector<bool>& unwitnessed) {
+    const std::size_t last = id.size() - 1;
+    std::string rivals = MistakenFor(id[last]);
+    if (last < apart.characters.size() && apart.characters[last].size() == 1 && apart.characters[last][0] != id[last])
+        rivals += apart.characters[last];
+    for (std::size_t k = 0; k < last && k < unwitnessed.size(); ++k) {
+        if (!unwitnessed[k]) continue;
+        for (const char x : std::string(MistakenFor(id[k])))
+            for (const char y : rivals) {
+                std::string other = id;
+                other[k] = x, other[last] = y;
+                if (TaxpayerIdHolds(other)) return true;
+            }
+    }
+    return false;
+}
+
 // Rows of the page (`top` to `bottom`, exclusive) a rule lay on.
 struct RuleRows {
     int top = 0, bottom = 0;
@@ -904,6 +927,20 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
     // read otherwise apart) are settled by the check where no misreading of either, alone or with the
     // other's, would keep it holding.
     if (checked && unsettled == 2 && CheckSettlesTwo(first, apart, open[0], open[1])) unsettled = 1;
+    // The check character left open itself settles the others only where no look-alike misread among
+    // them, with its own cell taken for its look-alike, keeps the check holding as well.
+    if (checked && unsettled > 0 && cells.size() == 18 && std::find(open.begin(), open.end(), cells.size() - 1) != open.end()) {
+        std::string id;
+        std::vector<bool> unwitnessed(cells.size());
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            id += first[k].size() == 1 ? first[k][0] : ' ';
+            unwitnessed[k] = alikeInValue[k] == Fellows::kNone && std::find(open.begin(), open.end(), k) == open.end();
+        }
+        if (CheckCellLeavesLookAlike(id, apart, unwitnessed)) {
+            why = "its check character in question, with a look-alike read in the others";
+            return false;
+        }
+    }
     if (unsettled > (checked ? 1 : 0)) {
         if (!unlike.empty()) why = unlike;
         return false;

@@ -128,6 +128,11 @@ struct Finding {
 // Seal 42033: an 18-character buyer number in a mono face whose slashed 0 between a K and a T the
 // line left out; joining the cells' pieces by the line's symbols put the 0 into a neighbour, and the
 // seventeen cells left, as many as the line read, passed as sure.
+// Dpi-200 48412: an 18-character buyer number in a mono face whose 7 was read as a T in its line and
+// apart alike, and whose check character J was read as a U in its line (a J apart, crowded): that U
+// made the check hold over the T, and the check cell, left open, vouched for the body. A check cell in
+// question now leaves the number doubtful where a look-alike in the body, with the check cell's own
+// look-alike, holds as well.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -151,7 +156,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"print-shift", 46095, std::chrono::year{2026} / 12 / 15},
                                  {"print-shift", 46847, std::chrono::year{2026} / 12 / 15},
                                  {"light-form", 46605, std::chrono::year{2026} / 12 / 15},
-                                 {"placed", 47743, std::chrono::year{2026} / 12 / 15}};
+                                 {"placed", 47743, std::chrono::year{2026} / 12 / 15},
+                                 {"dpi-200", 48412, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
