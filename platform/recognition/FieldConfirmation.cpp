@@ -934,7 +934,9 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
         std::vector<bool> unwitnessed(cells.size());
         for (std::size_t k = 0; k < cells.size(); ++k) {
             id += first[k].size() == 1 ? first[k][0] : ' ';
-            unwitnessed[k] = alikeInValue[k] == Fellows::kNone && std::find(open.begin(), open.end(), k) == open.end();
+            // A thin glyph alike only once grown vouches for nothing either.
+            const bool witnessed = alikeInValue[k] != Fellows::kNone && alikeInValue[k] != Fellows::kThinAlike;
+            unwitnessed[k] = !witnessed && std::find(open.begin(), open.end(), k) == open.end();
         }
         if (CheckCellLeavesLookAlike(id, apart, unwitnessed)) {
             why = "its check character in question, with a look-alike read in the others";
