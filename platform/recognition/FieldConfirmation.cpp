@@ -1020,6 +1020,11 @@ constexpr double kTurnedOval = 0.01;
 // thirds as wide.
 constexpr double kFootBar = 0.85, kFootStem = 0.7;
 
+// How far an L's foot runs out right of its stem, as a share of its width: 0.58 to 0.82 in every face
+// and size values are printed in, where a 1's serif foot reaches at most half of it on either side
+// (0.38 to 0.50 measured, within a tenth of each other), and a serif L steps out at most 0.28 to the left.
+constexpr double kLFootRuns = 0.3, kEvenFoot = 0.15, kSerifStep = 0.3;
+
 // Where, as a share of the glyph's width, the leftmost ink of its middle rows stands: a 3's middle arm
 // reaches in to between a fifth and a half of it in every face and size values are printed in (0.18 to
 // 0.50 measured), a J's stem stands right of three fifths (0.62 to 0.86) and a serif J's hook curls up
@@ -1093,6 +1098,12 @@ Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
             return e.foot >= kFootBar ? Verdict::kConfirmed : e.foot >= 0 && e.foot <= kFootStem ? Verdict::kRefuted : Verdict::kOpen;
         case 'F':
             return e.foot >= kFootBar ? Verdict::kRefuted : e.foot >= 0 && e.foot <= kFootStem ? Verdict::kConfirmed : Verdict::kOpen;
+        case 'L':
+            // Its foot runs out right from the bottom of its stem, at most a serif's step to its left;
+            // a 1's foot runs out as far both ways, or there is none but the stem's own width.
+            if (e.footOutRight < 0) return Verdict::kOpen;
+            if (e.footOutRight < kLFootRuns || e.footOutRight <= e.footOutLeft + kEvenFoot) return Verdict::kRefuted;
+            return e.footOutRight >= kLFootRuns + kEvenFoot && e.footOutLeft <= kSerifStep ? Verdict::kConfirmed : Verdict::kOpen;
         default:
             return Verdict::kOpen;
     }
@@ -1105,8 +1116,9 @@ bool FellowsTell(char symbol) { return symbol == 'Q' || symbol == '7' || symbol 
 
 // The pairs a taxpayer id's alphabet holds (it has no I, O, S, V or Z): B and 8, D and Q and 0, G
 // and 6, J and 7, in a serif face J and T, and E and F (a large F was read as an E twice alike, and
-// looked like the id's own E as two prints of one letter may), a bold J and a 3, and a J and a U.
-bool LookAlike(const std::string& symbol) { return symbol.size() == 1 && std::strchr("B8DQ0G6J7TEF3U", symbol[0]) != nullptr; }
+// looked like the id's own E as two prints of one letter may), a bold J and a 3, a J and a U, and an
+// L and a serif 1 (a 1 turned upside down and back read as an L twice alike, its foot its serif).
+bool LookAlike(const std::string& symbol) { return symbol.size() == 1 && std::strchr("B8DQ0G6J7TEF3UL", symbol[0]) != nullptr; }
 
 // Whether every piece of ink in the lowest row of the cell's box reaches up into the upper half of
 // the box: a tail drawn from the glyph's body, not a fleck or a stroke standing apart below it.

@@ -366,6 +366,35 @@ int LoopsOf(const std::vector<std::uint8_t>& dark, int width, int height) {
     return loops;
 }
 
+// The foot's reach on either side of the stem (GlyphShapeEvidence::footOutLeft, footOutRight).
+void FootBesideStem(const std::vector<std::uint8_t>& dark, int width, int height, GlyphShapeEvidence& out) {
+    std::vector<int> lefts, rights;
+    for (int y = (2 * height) / 5; y < (3 * height + 4) / 5; ++y) {
+        const std::uint8_t* row = dark.data() + static_cast<std::size_t>(y) * width;
+        int x = 0;
+        while (x < width && !row[x]) ++x;
+        if (x == width) continue;
+        int end = x;
+        while (end + 1 < width && row[end + 1]) ++end;
+        lefts.push_back(x), rights.push_back(end);
+    }
+    if (lefts.empty()) return;
+    std::nth_element(lefts.begin(), lefts.begin() + static_cast<long>(lefts.size() / 2), lefts.end());
+    std::nth_element(rights.begin(), rights.begin() + static_cast<long>(rights.size() / 2), rights.end());
+    const int stemLeft = lefts[lefts.size() / 2], stemRight = rights[rights.size() / 2];
+    int widest = -1, first = -1, last = -1;
+    for (int y = height - std::max(1, height / 10); y < height; ++y) {
+        const std::uint8_t* row = dark.data() + static_cast<std::size_t>(y) * width;
+        int a = -1, b = -1;
+        for (int x = 0; x < width; ++x)
+            if (row[x]) b = x, a = a < 0 ? x : a;
+        if (a >= 0 && b - a > widest) widest = b - a, first = a, last = b;
+    }
+    if (widest < 0) return;
+    out.footOutLeft = std::max(0, stemLeft - first) / static_cast<double>(width);
+    out.footOutRight = std::max(0, last - stemRight) / static_cast<double>(width);
+}
+
 }  // namespace
 
 Pix* PixOf(const std::vector<std::uint8_t>& dark, int width, int height) {
@@ -425,6 +454,7 @@ GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int
             if (dark[static_cast<std::size_t>(y) * width + x]) last = x, first = first < 0 ? x : first;
         if (first >= 0) out.foot = std::max(out.foot, (last - first + 1) / static_cast<double>(width));
     }
+    FootBesideStem(dark, width, height, out);
     return out;
 }
 

@@ -69,6 +69,11 @@ struct GlyphShapeEvidence {
     // the two has over the ink of both, at the best shift by a pixel. A 0 is drawn alike on both
     // sides, where a D's straight stem faces its bowl (-1: no ink, or a glyph too small to tell).
     double mirrored = -1;
+    // How far the foot (the widest row of its lowest tenth) reaches out left and right of the stem
+    // that stands in its middle fifth of rows (the first run of ink there, row by row, at its median),
+    // as shares of its width: an L's foot runs out right from the bottom of its stem, with a serif's
+    // step at most to its left, where a 1's runs out as far both ways or not at all (-1: no ink there).
+    double footOutLeft = -1, footOutRight = -1;
 };
 
 // Ink (`dark`, one byte a pixel, row by row) as a 1-bit image for Leptonica; null where it cannot be

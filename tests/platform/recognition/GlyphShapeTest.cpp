@@ -300,6 +300,27 @@ TEST(GlyphShapeSmall, ALoneJIsToldByItsShapeFromEveryLookAlike) {
         }
 }
 
+// An L's foot runs out right from the bottom of its stem, where a serif 1's runs out as far both ways
+// and a plain 1 has none: in an id without a check character a 1 read as an L twice alike passed as
+// sure. In every face and size values are printed in, a 1 read as an L stays in doubt, and an L is
+// sure by its shape alone but where the hairline face's thin strokes fall between pixel columns
+// (FreeMono at 19 pixels): that L stays in doubt.
+TEST(GlyphShapeSmall, AnLsFootIsToldFromAOnesFoot) {
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (int pixels = 16; pixels <= 30; ++pixels) {
+            const std::string name = invoicepages::FontName(face);
+            const std::string where = name + " " + std::to_string(pixels) + ": ";
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, "L1");
+            ASSERT_EQ(g.cells.size(), 2u);
+            if (name != "FreeMono" || pixels != 19) {
+                EXPECT_TRUE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{{g.cells[0]}, {"L"}}, {})) << where << "L";
+            }
+            EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{{g.cells[1]}, {"L"}}, {})) << where << "1 read as L";
+            // Beside a sure L of the same print it is no print of that L either.
+            EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"L", "L"}}, {})) << where << "1 read as L beside an L";
+        }
+}
+
 // A character read alike twice but under the confidence bar both times is settled by a print of its
 // symbol known elsewhere, never by a look-alike's: a D or a B read as the 0 or the 8 printed beside it
 // stays unsettled in every face and size.
