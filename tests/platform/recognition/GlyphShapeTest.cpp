@@ -26,7 +26,10 @@ struct PrintedGlyphs {
     std::vector<rec::InkBlob> cells;
 };
 
-PrintedGlyphs PrintGlyphs(int face, int pixels, const std::string& text) {
+// `text` printed in a value face, one character to a slot of three times its size; with `shifts`, each
+// character shifted right by its share of a pixel, and with `cutBelow`, only what is darker kept as ink
+// (a one-bit scan).
+PrintedGlyphs PrintGlyphs(int face, int pixels, const std::string& text, const std::vector<double>& shifts = {}, int cutBelow = 0) {
     invoicepages::EnsureGuiApplication();
     const int slot = 3 * pixels;
     QImage image(slot * static_cast<int>(text.size()) + pixels, 3 * pixels, QImage::Format_Grayscale8);
@@ -39,17 +42,24 @@ PrintedGlyphs PrintGlyphs(int face, int pixels, const std::string& text) {
         font.setStyleStrategy(QFont::PreferAntialias);
         p.setFont(font);
         p.setPen(QColor(10, 10, 10));
-        for (std::size_t i = 0; i < text.size(); ++i)
-            p.drawText(pixels + slot * static_cast<int>(i), 2 * pixels, QString(QChar(text[i])));
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (shifts.empty())
+                p.drawText(pixels + slot * static_cast<int>(i), 2 * pixels, QString(QChar(text[i])));
+            else
+                p.drawText(QPointF(pixels + slot * static_cast<double>(i) + shifts[i % shifts.size()], 2.0 * pixels), QString(QChar(text[i])));
+        }
     }
     PrintedGlyphs out;
     out.page.width = image.width(), out.page.height = image.height();
     out.page.pixels.resize(static_cast<std::size_t>(out.page.width) * out.page.height);
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            out.page.pixels[static_cast<std::size_t>(y) * out.page.width + x] = static_cast<std::uint8_t>(qGray(image.pixel(x, y)));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grey = qGray(image.pixel(x, y));
+            out.page.pixels[static_cast<std::size_t>(y) * out.page.width + x] =
+                static_cast<std::uint8_t>(cutBelow > 0 ? (grey < cutBelow ? 0 : 255) : grey);
+        }
     for (std::size_t i = 0; i < text.size(); ++i) {
-        rec::InkBlob cell{1 << 30, 1 << 30, -1, -1, 0, 10};
+        rec::InkBlob cell{1 << 30, 1 << 30, -1, -1, 0, cutBelow > 0 ? 0 : 10};
         for (int y = 0; y < out.page.height; ++y)
             for (int x = slot * static_cast<int>(i) + pixels / 2; x < slot * static_cast<int>(i + 1) + pixels / 2; ++x)
                 if (out.page.pixels[static_cast<std::size_t>(y) * out.page.width + x] < 128) {
@@ -680,37 +690,7 @@ TEST(GlyphShapeSmall, ALookAlikeReadOtherwiseApartIsLeftToTheCheckByItsShape) {
 // thin face's strokes come out a pixel or two wide, and where each stroke fell between pixels decides
 // which of them holds it.
 PrintedGlyphs PrintOneBitDark(int face, int pixels, const std::string& text, const std::vector<double>& shifts) {
-    invoicepages::EnsureGuiApplication();
-    const int slot = 3 * pixels;
-    QImage image(slot * static_cast<int>(text.size()) + pixels, 3 * pixels, QImage::Format_Grayscale8);
-    image.fill(250);
-    {
-        QPainter p(&image);
-        QFont font(QString::fromLatin1(invoicepages::FontName(face)));
-        font.setPixelSize(pixels);
-        font.setStyleStrategy(QFont::PreferAntialias);
-        p.setFont(font);
-        p.setPen(QColor(10, 10, 10));
-        for (std::size_t i = 0; i < text.size(); ++i)
-            p.drawText(QPointF(pixels + slot * static_cast<double>(i) + shifts[i % shifts.size()], 2.0 * pixels), QString(QChar(text[i])));
-    }
-    PrintedGlyphs out;
-    out.page.width = image.width(), out.page.height = image.height();
-    out.page.pixels.resize(static_cast<std::size_t>(out.page.width) * out.page.height);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            out.page.pixels[static_cast<std::size_t>(y) * out.page.width + x] = qGray(image.pixel(x, y)) < 64 ? 0 : 255;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        rec::InkBlob cell{1 << 30, 1 << 30, -1, -1, 0, 0};
-        for (int y = 0; y < out.page.height; ++y)
-            for (int x = slot * static_cast<int>(i) + pixels / 2; x < slot * static_cast<int>(i + 1) + pixels / 2; ++x)
-                if (out.page.pixels[static_cast<std::size_t>(y) * out.page.width + x] == 0) {
-                    cell.left = std::min(cell.left, x), cell.top = std::min(cell.top, y);
-                    cell.right = std::max(cell.right, x + 1), cell.bottom = std::max(cell.bottom, y + 1);
-                }
-        out.cells.push_back(cell);
-    }
-    return out;
+    return PrintGlyphs(face, pixels, text, shifts, 64);
 }
 
 // Two one-bit prints of one digit in a thin face, a half pixel apart on the line, differ along every
