@@ -108,7 +108,11 @@ TEST(SingleInstance, HolderProcess) {
     std::string dir = folder;
     SingleInstance first("Velto", dir);
     ASSERT_TRUE(first.TryAcquire());
-    first.SetRaiseHandler([&](const std::string& title) { std::ofstream(dir + "/raised") << title; });
+    // Written whole under another name first: the test reads the file as soon as it appears.
+    first.SetRaiseHandler([&](const std::string& title) {
+        std::ofstream(dir + "/raised.part") << title;
+        std::filesystem::rename(dir + "/raised.part", dir + "/raised");
+    });
     std::ofstream(dir + "/held") << "1";
     SpinUntil([&] { return std::filesystem::exists(dir + "/release"); });
 }
