@@ -1094,6 +1094,16 @@ bool TaxpayerIdHolds(const std::string& id) {
     return "10X98765432"[sum % 11] == id[17];
 }
 
+bool TaxpayerIdCheckBlindToTwin(const std::string& id) {
+    if (id.size() != 18) return false;
+    // The weights of the seventeen characters and of the check character, which counts once.
+    static const int weights[18] = {1, 3, 9, 27, 19, 26, 16, 17, 20, 29, 25, 13, 8, 24, 10, 30, 28, 1};
+    for (std::size_t i = 0; i < 18; ++i)
+        for (std::size_t j = i + 1; j < 18; ++j)
+            if ((weights[i] + weights[j]) % 31 == 0 && id[i] == id[j]) return true;
+    return false;
+}
+
 std::string TaxpayerIdMended(const std::string& id) {
     if (id.size() != 18 || TaxpayerIdHolds(id)) return "";
     static const char* const kShapes[] = {"0QD9", "1JT7", "8B", "6G"};
@@ -1430,7 +1440,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // would confirm a look-alike by likeness again (a Q without its tail beside a 0 so settled).
     for (auto [id, print, other, otherValue] : {std::tuple{&reading.buyerId, &buyerPrint, &sellerPrint, &sellerValue},
                                                 std::tuple{&reading.sellerId, &sellerPrint, &buyerPrint, &buyerValue}}) {
-        if (id->doubtful || checked(id->value)) continue;
+        if (id->doubtful || (checked(id->value) && !TaxpayerIdCheckBlindToTwin(id->value))) continue;
         std::vector<ValueGlyphs> fellows;
         if (!otherValue->fromCells) fellows.push_back(*other);
         if (!LookAlikesConfirmed(text.Page(), *print, fellows, sums)) id->doubtful = true;

@@ -853,3 +853,38 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing to join: only a dot left over, which is DotLeftOut's to leave out.
         FragmentsCase{"NothingToJoin", {{70, 86, 10, 31}}, {{32, 35, 20, 23}}, ""}),
     [](const ::testing::TestParamInfo<FragmentsCase>& i) { return std::string(i.param.name); });
+
+// The check itself is the oracle: where one character of a number that holds is changed the same way
+// in two places and the number still holds, the check was blind to that twin misread, and the number
+// must say so; where no such change holds, it must not. (Changed to letters only: a number of digits
+// alone may hold the citizen's check instead, which this does not ask of.) Numbers from a seeded stream, and the one whose
+// "2J9J" was read "2T9T" surely.
+TEST(TaxpayerIdCheck, BlindToATwinMisreadExactlyWhereTheSumCancels) {
+    const std::string alphabet = "0123456789ABCDEFGHJKLMNPQRTUWXY";
+    std::uint32_t state = 45427;
+    const auto next = [&] { return state = state * 1103515245u + 12345u, (state >> 16) % alphabet.size(); };
+    std::vector<std::string> ids = {"910765356L0Y4G2J9J"};
+    while (ids.size() < 400) {
+        std::string body;
+        // Few characters, so that many numbers repeat one at places whose weights cancel.
+        for (int k = 0; k < 17; ++k) body += alphabet[next() % 4];
+        // A letter where no weight cancels, so that only the credit code's check can hold.
+        body[2] = 'K';
+        for (const char c : alphabet)
+            if (rec::TaxpayerIdHolds(body + c)) ids.push_back(body + c);
+    }
+    int blind = 0;
+    for (const std::string& id : ids) {
+        ASSERT_TRUE(rec::TaxpayerIdHolds(id));
+        bool twinHolds = false;
+        for (std::size_t i = 0; i < id.size(); ++i)
+            for (std::size_t j = i + 1; j < id.size(); ++j)
+                if (id[i] == id[j])
+                    for (const char c : alphabet)
+                        if (c != id[i] && c >= 'A') twinHolds = twinHolds || rec::TaxpayerIdHolds(With(With(id, i, c), j, c));
+        EXPECT_EQ(rec::TaxpayerIdCheckBlindToTwin(id), twinHolds) << id;
+        blind += twinHolds ? 1 : 0;
+    }
+    EXPECT_TRUE(rec::TaxpayerIdCheckBlindToTwin("910765356L0Y4G2J9J"));
+    EXPECT_GT(blind, 20) << "the stream should give blind numbers enough to try";
+}
