@@ -1537,6 +1537,21 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     }
     // The cipher is read from an image of its area alone: the page need not be set again for it.
     if (printedCipher) ReadCipher(latin, text, check, reading);
+    // Needle print: a cipher no check covers (112 characters) has its dotted glyphs held to the page's
+    // other glyphs of their symbols as the values' are; a "+" whose upright dots stood apart was read
+    // surely as a "-" in one. (Of 84 or 108, a cipher read surely holds its check.)
+    const std::size_t cipherLength = reading.cipher.value.size();
+    if (printedCipher && needles && !reading.cipher.doubtful && cipherLength != 84 && cipherLength != 108) {
+        Word cells;
+        for (const CipherCell& c : reading.cells) {
+            Symbol glyph;
+            glyph.text = std::string(1, c.symbol);
+            glyph.confidence = c.confidence;
+            glyph.left = c.x, glyph.top = c.y, glyph.right = c.x + c.width, glyph.bottom = c.y + c.height;
+            cells.symbols.push_back(glyph);
+        }
+        DoubtUnconfirmedGlyphs(text.Page(), {{&reading.cipher, cells}});
+    }
     // A machine number is printed only with a 112-character cipher, whose rows of 28 begin with a
     // column the cipher of 108 does not have: another length read beside a printed machine number
     // lost a column (a first column faded into the area's rule), and what is left may even hold the
