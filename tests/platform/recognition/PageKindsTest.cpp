@@ -144,6 +144,9 @@ struct Finding {
 // Needles 47843: a needle-printed cipher of 112 (no check) with one "+" whose upright dots stood
 // apart, read surely as a "-" on the joined dots. Such a cipher's glyphs must now look like the page's
 // other glyphs of their symbols; that one looks like the "+"s and the cipher is doubtful.
+// Placed 49910: the tax 277095.10 printed against the frame's right rule, which ran through its last
+// 0's left side; the arc left read as a 1, and 277095.11 fits the amount within a cent. A 0 is now
+// among the digits a 1 left to the partner may be, which the partner cannot refute there: doubtful.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -171,7 +174,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"dpi-200", 48412, std::chrono::year{2026} / 12 / 15},
                                  {"upside-down", 20190, std::chrono::year{2026} / 12 / 15},
                                  {"seal", 45427, std::chrono::year{2026} / 12 / 15},
-                                 {"needles", 47843, std::chrono::year{2026} / 12 / 15}};
+                                 {"needles", 47843, std::chrono::year{2026} / 12 / 15},
+                                 {"placed", 49910, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
