@@ -175,10 +175,30 @@ bool SameCells(const std::vector<InkBlob>& a, const std::vector<InkBlob>& b) {
 // our own; sure only when both readings agree and nothing foreign crosses it. Where no word of the
 // window fits but one `nearly` does (a sum split by the block's reading, or whose point it lost), that
 // word's line is read again in its column (`columnLeft` to `columnRight`), then its cells.
+Value ReadValueOnce(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords& words, const Zone& window,
+                    const char* whitelist, const std::regex& pattern, const std::vector<Word>& taken, const std::regex* nearly,
+                    int columnLeft, int columnRight, bool (*checked)(const std::string&), const ErasedRules* erased, bool onInkLines);
+
+// The value as ReadValueOnce reads it. On a page scanned at another resolution than the sheet's, a
+// value left in question there is read once more, every reading of it at the sheet's own size: sure
+// there by all the same checks, it is that reading's.
 Value ReadValue(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords& words, const Zone& window,
                 const char* whitelist, const std::regex& pattern, const std::vector<Word>& taken = {},
                 const std::regex* nearly = nullptr, int columnLeft = 0, int columnRight = 1 << 30,
                 bool (*checked)(const std::string&) = nullptr, const ErasedRules* erased = nullptr, bool onInkLines = false) {
+    Value v = ReadValueOnce(latin, text, words, window, whitelist, pattern, taken, nearly, columnLeft, columnRight, checked, erased, onInkLines);
+    if (!v.reading.doubtful || !OffSheetSize(text.Form())) return v;
+    const FormPlacement sheetSize = ReadAtSheetSize(text.Form());
+    const PageText resized(text.Page(), sheetSize, text.Monitor());
+    WindowWords resizedWords(latin, resized);
+    Value again = ReadValueOnce(latin, resized, resizedWords, window, whitelist, pattern, taken, nearly, columnLeft, columnRight, checked,
+                                erased, onInkLines);
+    return again.found && !again.reading.doubtful ? again : v;
+}
+
+Value ReadValueOnce(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords& words, const Zone& window,
+                    const char* whitelist, const std::regex& pattern, const std::vector<Word>& taken, const std::regex* nearly,
+                    int columnLeft, int columnRight, bool (*checked)(const std::string&), const ErasedRules* erased, bool onInkLines) {
     Value v;
     bool rivalled = false;
     const std::vector<Word>& read = words.Of(window, whitelist);
@@ -1536,7 +1556,17 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         }
     }
     // The cipher is read from an image of its area alone: the page need not be set again for it.
-    if (printedCipher) ReadCipher(latin, text, check, reading);
+    if (printedCipher) {
+        ReadCipher(latin, text, check, reading);
+        // On a page of another resolution, a cipher in question is read again at the sheet's size.
+        if (reading.cipher.doubtful && OffSheetSize(text.Form())) {
+            const FieldReading first = reading.cipher;
+            std::vector<CipherCell> firstCells = reading.cells;
+            const FormPlacement sheetSize = ReadAtSheetSize(text.Form());
+            ReadCipher(latin, PageText(text.Page(), sheetSize, models.monitor), check, reading);
+            if (reading.cipher.doubtful) reading.cipher = first, reading.cells = std::move(firstCells);
+        }
+    }
     // Needle print: a cipher no check covers (112 characters) has its dotted glyphs held to the page's
     // other glyphs of their symbols as the values' are; a "+" whose upright dots stood apart was read
     // surely as a "-" in one. (Of 84 or 108, a cipher read surely holds its check.)

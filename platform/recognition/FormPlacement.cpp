@@ -438,4 +438,11 @@ FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
     return form;
 }
 
+bool OffSheetSize(const FormPlacement& form) { return std::fabs(form.scaleY - 1.0) > 0.1; }
+
+FormPlacement ReadAtSheetSize(FormPlacement form) {
+    form.readAtSheetSize = true;
+    return form;
+}
+
 }  // namespace platform::recognition

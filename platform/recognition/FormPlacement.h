@@ -27,7 +27,17 @@ struct FormPlacement {
     double printOffsetX = 0, printOffsetY = 0;
     bool greyGround = false;  // a photocopy's grey ground was levelled: toner flecks may cling to the print
     bool looseDots = false;   // the page was cleared of lone dots: one may still cling to the print
+    // The text reader is handed each zone resampled to the sheet's own resolution (254 dpi), its boxes
+    // brought back onto the page: see ReadAtSheetSize.
+    bool readAtSheetSize = false;
 };
+
+// The text reader's model reads a glyph best at some sizes and misreads it surely at others (a 7 as a
+// 1, an 8 as a 6), and the sizes differ from face to face: a page scanned finer or coarser than the
+// sheet's 254 dpi (by a tenth or more) shows each value at another size than the sheet does. There a
+// value in question may be read once more at the sheet's own size, a reading of its own.
+bool OffSheetSize(const FormPlacement& form);
+FormPlacement ReadAtSheetSize(FormPlacement form);
 
 // The form on a page; `upright` receives the page turned upright and cleaned, the size of `page`
 // (the page itself when it needs neither).

@@ -68,10 +68,16 @@ std::vector<Symbol> PageText::Symbols(tesseract::TessBaseAPI& api, const Zone& z
     // Tesseract is given the zone alone, not the page with a rectangle: it copies whatever image it
     // is given, and a page's copy costs more than reading a short line. Its thresholding and its
     // reading see the same pixels either way.
-    const PagePix pix = ZonePix(page_, on);
+    PagePix pix = ZonePix(page_, on);
     if (!pix) return symbols;
+    // Read at the sheet's own size, the zone is resampled to it and its boxes brought back.
+    const double back = form_.readAtSheetSize && form_.scaleY > 0 ? form_.scaleY : 1.0;
+    if (back != 1.0) {
+        pix = PagePix(pixScaleGrayLI(pix.get(), static_cast<float>(1.0 / back), static_cast<float>(1.0 / back)));
+        if (!pix) return symbols;
+    }
     api.SetImage(pix.get());
-    api.SetSourceResolution(static_cast<int>(std::lround(sheet::kDotsPerInch * form_.scaleX)));
+    api.SetSourceResolution(back != 1.0 ? sheet::kDotsPerInch : static_cast<int>(std::lround(sheet::kDotsPerInch * form_.scaleX)));
     api.SetPageSegMode(mode);
     api.SetVariable("tessedit_char_whitelist", whitelist);
     // The next-best characters cost a second pass of the beam search over the line; only a reading
@@ -81,7 +87,11 @@ std::vector<Symbol> PageText::Symbols(tesseract::TessBaseAPI& api, const Zone& z
     std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
     if (!it) return symbols;
     // Boxes come in the zone's pixels; they are handed on in the page's.
-    const auto onPage = [&on](int& left, int& top, int& right, int& bottom) {
+    const auto onPage = [&on, back](int& left, int& top, int& right, int& bottom) {
+        if (back != 1.0) {
+            left = static_cast<int>(std::lround(left * back)), top = static_cast<int>(std::lround(top * back));
+            right = static_cast<int>(std::lround(right * back)), bottom = static_cast<int>(std::lround(bottom * back));
+        }
         left += on.left, right += on.left, top += on.top, bottom += on.top;
     };
     do {

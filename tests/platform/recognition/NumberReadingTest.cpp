@@ -1,6 +1,7 @@
 // The invoice number read from pages the page maker draws: found on its line of print where the
-// window's reading of the whole block missed it, and never sure where it stands nearer the date's
-// line than its own (the date read in digits alone has a number's eight) or wrong.
+// window's reading of the whole block missed it, read again at the sheet's size on a page scanned at
+// another resolution, and never sure where it stands nearer the date's line than its own (the date
+// read in digits alone has a number's eight) or wrong.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -49,6 +50,25 @@ TEST_F(NumberReading, SureWhereEveryDigitUnderTheBarReadsTheSameApart) {
         const SheetReading reading = ReadKindPage(p.kind, p.seed, page);
         EXPECT_EQ(reading.number.value, page.number) << p.kind << " " << p.seed;
         EXPECT_FALSE(reading.number.doubtful) << p.kind << " " << p.seed;
+    }
+}
+
+// Pages scanned at 300 dpi whose code or number the reader took surely for another at the page's size
+// (an 8 for a 6 and a 7 for a 1, a 5 for a 2), while their cells read apart gave them right: read again
+// at the sheet's own size, they are exact and sure.
+TEST_F(NumberReading, ExactAndSureReadAgainAtTheSheetsSize) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        const char* kind;
+        unsigned seed;
+        bool code;  // the code, else the number
+    } pagesRead[] = {{"dpi-300", 20024, false}, {"dpi-300", 20014, true}, {"dpi-300", 20065, true}, {"dpi-300", 20088, true}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        const SheetReading reading = ReadKindPage(p.kind, p.seed, page);
+        const FieldReading& field = p.code ? reading.code : reading.number;
+        EXPECT_EQ(field.value, p.code ? page.code : page.number) << p.kind << " " << p.seed;
+        EXPECT_FALSE(field.doubtful) << p.kind << " " << p.seed;
     }
 }
 
