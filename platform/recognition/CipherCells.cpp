@@ -1878,6 +1878,23 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         for (const CipherCell& c : reading.cells) reading.cipher.confidence = std::min(reading.cipher.confidence, c.confidence);
         reading.cipher.doubtful = false;
     }
+    // Cells a rule or the caption crossed that took their glyph's symbol (near the block's sure glyphs
+    // of it alone, the band's rows or the caption's ink left out), besides cells in doubt read alike
+    // twice and cells leaning on the check: the check settles them together as it settles the cells
+    // read alike twice, few, each singled out by it and no two misread alike (a block printed far
+    // left: a 5 over the caption that tesseract read as a 2, and a 0 a rule ran through that it made
+    // nothing of).
+    if (reading.cipher.doubtful && settled && !text.Form().greyGround && !takenByGlyph.empty()) {
+        std::vector<std::size_t> settling = agreedInDoubt;
+        for (std::size_t k : takenByGlyph)
+            if (std::find(settling.begin(), settling.end(), k) == settling.end()) settling.push_back(k);
+        if (CheckSettlesDoubt(check, checked, reading, settling, leaning)) {
+            for (std::size_t k : settling) reading.cells[k].confidence = kConfidentCipherCell;
+            reading.cipher.confidence = kConfidentCipherCell;
+            for (const CipherCell& c : reading.cells) reading.cipher.confidence = std::min(reading.cipher.confidence, c.confidence);
+            reading.cipher.doubtful = false;
+        }
+    }
     if (!checked || check(reading.cipher.value)) return;
     // The check fails: try the next-best symbol of the least sure cells, one cell at a time. A mended
     // cipher stays doubtful for the operator to see; its mended cell shows the doubtful colour.

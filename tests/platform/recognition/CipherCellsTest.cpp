@@ -318,6 +318,19 @@ TEST_F(CipherAreas, CellsARuleRanThroughAreSureWhereTheirGlyphNearsTheSymbolTess
     ExpectCipher(page, true, false, "print-shift");
 }
 
+TEST_F(CipherAreas, CellsThatTookTheirGlyphsSymbolAreSettledTogetherByTheCheck) {
+    // Print-shift 20132 (drawn on 2026-12-15, 108 characters): the block printed far left, a 5 over
+    // the area's caption that tesseract read as a 2, and a 0 a rule ran through that it made nothing
+    // of. Each shows its glyph's symbol, its ink beside the caption's (the rule's) near the block's
+    // sure glyphs of that symbol alone; they are the cipher's only cells in doubt, the check holds and
+    // fails for every other symbol in either, and no one symbol standing in both passes it.
+    invoicepages::KindOptions options;
+    options.today = std::chrono::year{2026} / 12 / 15;
+    const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", 20132, options);
+    ASSERT_FALSE(page.antiCounterfeit);
+    ExpectCipher(page, true, false, "print-shift");
+}
+
 TEST_F(CipherAreas, TheOneCellInDoubtReadSurelySideBySideIsSettledByTheCheck) {
     // Dpi-200 21027: a small 7 read surely in its line and side by side with the other cells in doubt
     // but weakly as a dash alone, its glyph nearest the other 7s by too narrow a margin; the check
