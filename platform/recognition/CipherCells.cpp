@@ -903,9 +903,15 @@ bool ReadsSurely(const Symbol& s, char symbol) { return s.text.size() == 1 && s.
 // `ownInk` (where not null: CaptionApart's, the character's own ink told from the caption's).
 // Where the cipher has a check (`checkable`), a cell a rule ran through whose glyph is nearest the
 // symbol shown by a smaller margin leans on it, against the symbol next nearest.
+// A cell off the caption whose glyph names another symbol than the one shown, where tesseract read it
+// surely as that symbol both in its line and alone (`readTwice`, 0 where it did not), is that symbol:
+// two readings by different methods agree. The symbol shown came from the whole glyph's likeness to the
+// block's averaged glyphs with the band's rows left out, which passes over a symbol with fewer than two
+// sure glyphs in the block (the 7s, with no slash to set them against, take the slashes whose tops a
+// rule ran along); this comparison asks a sure glyph of every symbol.
 void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& crossed, const std::vector<GlyphVote>& votes,
                        const std::vector<std::uint8_t>& ink, const std::vector<std::uint8_t>& touched, const GreyImage& sub,
-                       const std::vector<bool>& mayTake, const std::vector<bool>& onCaption,
+                       const std::vector<bool>& mayTake, const std::vector<bool>& onCaption, const std::vector<char>& readTwice,
                        const std::function<Symbol(std::size_t)>& readClear, const std::vector<std::uint8_t>* ownInk, bool checkable,
                        std::vector<std::pair<std::size_t, char>>& leaning, std::vector<std::size_t>& taken) {
     std::vector<bool> model(cells.size(), false), rival(cells.size(), false), leans(cells.size(), false);
@@ -926,6 +932,9 @@ void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& 
         if (glyph != 0 && glyph == cells[k].symbol) {
             confirmed[k] = true, cells[k].confidence = std::max(cells[k].confidence, kConfidentCipherCell);
         } else if (glyph != 0 && onCaption[k] && ReadsSurely(readClear(k), glyph)) {
+            cells[k].symbol = glyph;
+            confirmed[k] = true, cells[k].confidence = kConfidentCipherCell;
+        } else if (glyph != 0 && !onCaption[k] && glyph == readTwice[k]) {
             cells[k].symbol = glyph;
             confirmed[k] = true, cells[k].confidence = kConfidentCipherCell;
         } else if (char next = 0; glyph == 0 && checkable && !onCaption[k] && !leans[k] &&
@@ -1667,6 +1676,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     std::vector<std::size_t> readOnce;
     std::vector<std::pair<std::size_t, char>>
         leaning;  // cells that lean on the check, with the symbol their glyph looks most like
+    // Cells in doubt that tesseract read surely as one symbol in their line and alone: that symbol.
+    std::vector<char> readTwice(reading.cells.size(), 0);
     for (std::size_t u = 0; u < unconfirmed.size(); ++u) {
         const std::size_t k = unconfirmed[u];
         CipherCell& c = reading.cells[k];
@@ -1748,6 +1759,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
                 agreedInDoubt.push_back(k);
             else if (ReadSurelyOnce(shown, c.symbol, lineSure, alone, sideBySide[u], vote, crossed[k], page, c))
                 readOnce.push_back(k);
+            if (lineSure && aloneSure && a == c.symbol) readTwice[k] = a;
             c.symbol = shown;
             c.confidence = std::min({c.confidence == 0 ? kGlyphDoubt : c.confidence, kGlyphDoubt});
         }
@@ -1832,7 +1844,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
                 if (clear.pixels.empty()) clear = WithoutCaption(sub, marks);
                 return ReadCell(api, PageText(clear, text.Form(), text.Monitor()), reading.cells[k]);
             };
-            SettleAcrossRules(reading.cells, crossed, again, ink, touched, sub, mayTake, onCaption, readClear,
+            SettleAcrossRules(reading.cells, crossed, again, ink, touched, sub, mayTake, onCaption, readTwice, readClear,
                               apart.empty() ? nullptr : &apart, checkable, leaning, takenByGlyph);
         }
         leansOnCheck = !leaning.empty();
@@ -1865,6 +1877,23 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         reading.cipher.confidence = kConfidentCipherCell;
         for (const CipherCell& c : reading.cells) reading.cipher.confidence = std::min(reading.cipher.confidence, c.confidence);
         reading.cipher.doubtful = false;
+    }
+    // Cells a rule or the caption crossed that took their glyph's symbol (near the block's sure glyphs
+    // of it alone, the band's rows or the caption's ink left out), besides cells in doubt read alike
+    // twice and cells leaning on the check: the check settles them together as it settles the cells
+    // read alike twice, few, each singled out by it and no two misread alike (a block printed far
+    // left: a 5 over the caption that tesseract read as a 2, and a 0 a rule ran through that it made
+    // nothing of).
+    if (reading.cipher.doubtful && settled && !text.Form().greyGround && !takenByGlyph.empty()) {
+        std::vector<std::size_t> settling = agreedInDoubt;
+        for (std::size_t k : takenByGlyph)
+            if (std::find(settling.begin(), settling.end(), k) == settling.end()) settling.push_back(k);
+        if (CheckSettlesDoubt(check, checked, reading, settling, leaning)) {
+            for (std::size_t k : settling) reading.cells[k].confidence = kConfidentCipherCell;
+            reading.cipher.confidence = kConfidentCipherCell;
+            for (const CipherCell& c : reading.cells) reading.cipher.confidence = std::min(reading.cipher.confidence, c.confidence);
+            reading.cipher.doubtful = false;
+        }
     }
     if (!checked || check(reading.cipher.value)) return;
     // The check fails: try the next-best symbol of the least sure cells, one cell at a time. A mended

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <random>
 #include <string>
 #include <string_view>
@@ -301,6 +302,33 @@ TEST_F(CipherAreas, CellsARuleRanThroughShowTheirGlyphsSymbolWhereASymbolsSureGl
         ASSERT_FALSE(page.antiCounterfeit);
         ExpectCipher(page, false, true, "print-shift");
     }
+}
+
+TEST_F(CipherAreas, CellsARuleRanThroughAreSureWhereTheirGlyphNearsTheSymbolTesseractReadSurelyTwice) {
+    // Print-shift 20050 (drawn on 2026-12-15): the rule below ran along the tops of the last row, over
+    // four slashes that tesseract read surely as slashes in their line and alone. The block had one
+    // sure slash beside the rule, too few to average: set against the averaged glyphs the slashes were
+    // 7s whose bars the band hid, and were shown so in doubt. Set against every sure glyph of the block,
+    // the band's rows left out, each is near the slash's alone: two methods agree, and the cipher is
+    // sure.
+    invoicepages::KindOptions options;
+    options.today = std::chrono::year{2026} / 12 / 15;
+    const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", 20050, options);
+    ASSERT_FALSE(page.antiCounterfeit);
+    ExpectCipher(page, true, false, "print-shift");
+}
+
+TEST_F(CipherAreas, CellsThatTookTheirGlyphsSymbolAreSettledTogetherByTheCheck) {
+    // Print-shift 20132 (drawn on 2026-12-15, 108 characters): the block printed far left, a 5 over
+    // the area's caption that tesseract read as a 2, and a 0 a rule ran through that it made nothing
+    // of. Each shows its glyph's symbol, its ink beside the caption's (the rule's) near the block's
+    // sure glyphs of that symbol alone; they are the cipher's only cells in doubt, the check holds and
+    // fails for every other symbol in either, and no one symbol standing in both passes it.
+    invoicepages::KindOptions options;
+    options.today = std::chrono::year{2026} / 12 / 15;
+    const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", 20132, options);
+    ASSERT_FALSE(page.antiCounterfeit);
+    ExpectCipher(page, true, false, "print-shift");
 }
 
 TEST_F(CipherAreas, TheOneCellInDoubtReadSurelySideBySideIsSettledByTheCheck) {
