@@ -789,7 +789,7 @@ bool BAndEight(const std::string& a, const std::string& b) { return (a == "B" &&
 
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& first,
                    const CellsReading& apart, bool checked, std::string& why, const std::vector<ValueGlyphs>& fellows,
-                   std::size_t leftToCheck, bool* leanedOnCheck, bool printSettles) {
+                   std::size_t leftToCheck, std::vector<std::size_t>* leftToTheCheck, bool printSettles) {
     why = "read apart as \"" + apart.text + "\"";
     if (apart.strayOutside || first.size() != cells.size() || apart.characters.size() != cells.size()) return false;
     // A glyph unlike every other read as its symbol in the value was misread in one of them; with a
@@ -947,7 +947,7 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
         if (!unlike.empty()) why = unlike;
         return false;
     }
-    if (leanedOnCheck != nullptr) *leanedOnCheck = unsettled > 0;
+    if (leftToTheCheck != nullptr) *leftToTheCheck = unsettled > 0 ? open : std::vector<std::size_t>{};
     why.clear();
     return true;
 }

@@ -173,16 +173,17 @@ bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const plat
 // one is the cell the check settles. `why` says which check
 // refused it. Cell `leftToCheck` (where it is one of the value's, and the check holds) is that one
 // cell, whatever its readings: a character its readings left unsettled under the bar.
-// `leanedOnCheck`, where given, says whether a cell was so left to the check. With `printSettles`, a
-// cell of a value without a check that the reading apart surely takes for another symbol is settled
-// as read first where its glyph looks like none read as the symbol read apart and is a print (within
-// `kOneGlyph`, in a box of its size to the pixel) of a witness read as that symbol, or, of two
+// `leftToTheCheck`, where given, takes the cells so left to the check (none where it settled
+// nothing). With `printSettles`, a cell of a value without a check that the reading apart surely
+// takes for another symbol is settled as read first where its glyph looks like none read as the
+// symbol read apart and is a print (within `kOneGlyph`, in a box of its size to the pixel) of a
+// witness read as that symbol, or, of two
 // look-alikes of a taxpayer id (a J, a 7 and a T), shows by its own shape the symbol read first and
 // not the other.
 bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
                    const std::vector<std::string>& first, const CellsReading& apart, bool checked, std::string& why,
                    const std::vector<ValueGlyphs>& fellows = {}, std::size_t leftToCheck = static_cast<std::size_t>(-1),
-                   bool* leanedOnCheck = nullptr, bool printSettles = false);
+                   std::vector<std::size_t>* leftToTheCheck = nullptr, bool printSettles = false);
 
 // Whether the check character of an 18-character taxpayer id (`first`, one symbol per cell, the check
 // holding) leaves each of two cells (`a`, `b`) the symbol read first, every other cell confirmed: no

@@ -369,7 +369,7 @@ Value ReadValueOnce(tesseract::TessBaseAPI& latin, const PageText& text, WindowW
         v.why = "a character reaching below the line read as \"" + again.text + "\"";
         return v;
     }
-    if (!ReadingsAgree(text.Page(), ink.cells, first, again, check, v.why, {}, static_cast<std::size_t>(-1), &v.checkSettledOne) &&
+    if (!ReadingsAgree(text.Page(), ink.cells, first, again, check, v.why, {}, static_cast<std::size_t>(-1), &v.checkSettled) &&
         !(nearly != nullptr && SumAgreesWithCellsReadAlone(latin, text, ink.cells, first, firstConfidence, whitelist, v.apart->reading, v.why))) {
         // A sum read alike twice whose only fault is a glyph unlike the value's others read as its
         // digit goes on, its partner to settle that digit.
@@ -500,13 +500,16 @@ struct QuestionedValue {
 // the photocopy's third reading left in question and no other glyph of the page is read as (a letter
 // printed once): a fleck that changed the character changed it in every reading alike, and broke the
 // check then, but for one change in 31. Only where the check settles nothing else: the number was not
-// chosen from its cells' readings to hold it (`fromCells`), nor confirmed with a cell left to the check
-// (`checkSettledOne`), nor mended, and its cells read apart gave
+// chosen from its cells' readings to hold it (`fromCells`), nor confirmed with another cell left to the
+// check (`checkSettled`), nor mended, and its cells read apart gave
 // every character of it, one to a cell, so that no other cell leant on the check to stand (the `k`th
-// may hold more than one: a Q's tail read as a character of its own leaves it to the check alone).
+// may hold more than one: a Q's tail read as a character of its own leaves it to the check alone). The
+// `k`th cell itself confirmed on the check is the same one character settled by it: the third reading
+// doubts what the check already vouched for, and its reading apart may have read it otherwise.
 bool CheckLeavesOneOpen(const Value& v, const FieldReading& field, const std::vector<InkBlob>& own, std::size_t k) {
-    if (field.value.size() != 18 || !TaxpayerIdHolds(field.value) || v.fromCells || v.checkSettledOne || !v.apart ||
-        field.value != v.word.text)
+    const bool settledHere = v.checkSettled == std::vector<std::size_t>{k};
+    if (field.value.size() != 18 || !TaxpayerIdHolds(field.value) || v.fromCells || (!v.checkSettled.empty() && !settledHere) ||
+        !v.apart || field.value != v.word.text)
         return false;
     const CellsReading& apart = v.apart->reading;
     const std::size_t n = v.word.symbols.size();
@@ -514,7 +517,8 @@ bool CheckLeavesOneOpen(const Value& v, const FieldReading& field, const std::ve
         apart.crowded.size() != n)
         return false;
     for (std::size_t j = 0; j < n; ++j)
-        if (apart.characters[j] != v.word.symbols[j].text || (apart.crowded[j] && j != k)) return false;
+        if (j != k && (apart.characters[j] != v.word.symbols[j].text || apart.crowded[j])) return false;
+    if (!settledHere && apart.characters[k] != v.word.symbols[k].text) return false;
     return true;
 }
 
@@ -672,7 +676,7 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     const bool check = checked(v.reading.value);
     std::size_t leftToCheck = ink.cells.size();
     if (!UnderBarCharactersSettled(text.Page(), ink.cells, first, confidence, again, fellows, check ? &leftToCheck : nullptr) ||
-        !ReadingsAgree(text.Page(), ink.cells, first, again, check, why, fellows, leftToCheck, &v.checkSettledOne, true))
+        !ReadingsAgree(text.Page(), ink.cells, first, again, check, why, fellows, leftToCheck, &v.checkSettled, true))
         return;
     v.reading.doubtful = false;
     v.why.clear();
@@ -979,7 +983,6 @@ void TaxpayerIdAlongRule(tesseract::TessBaseAPI& latin, const PageText& unruled,
     erased.original->SetPage(latin);
     if (trial.reading.doubtful || !trial.apart || trial.apart->cells.size() != trial.reading.value.size()) return;
     const int margin = 2;
-    int leftToCheck = trial.checkSettledOne ? 1 : 0;
     for (std::size_t k = 0; k < trial.apart->cells.size(); ++k) {
         const InkBlob& c = trial.apart->cells[k];
         const bool ends = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
@@ -990,9 +993,9 @@ void TaxpayerIdAlongRule(tesseract::TessBaseAPI& latin, const PageText& unruled,
         const bool letter = std::isalpha(static_cast<unsigned char>(symbol)) != 0;
         if (PrintOfFellowBesideRules(unruled.Page(), erased.original->Page(), c, symbol, FootStrokeRivals(symbol), fellows, crossing, letter))
             continue;
-        if (!check || ++leftToCheck > 1) return;
+        if (!check || !trial.checkSettled.empty()) return;
+        trial.checkSettled = {k};
     }
-    trial.checkSettledOne = leftToCheck > 0;
     v = trial;
 }
 

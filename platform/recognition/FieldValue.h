@@ -65,9 +65,9 @@ struct Value {
     // Such a sum offered where its line and its cells read as many characters (OfferWhereReadingsDiffer):
     // `agreedCells` are then all the cells both readings gave alike, its other cells taken from one of them.
     bool agreedOneToOne = false;
-    // A taxpayer number confirmed with one of its cells left to its check character: the check
-    // settles no other.
-    bool checkSettledOne = false;
+    // A taxpayer number confirmed with cells left to its check character (one, or two no pair of
+    // look-alikes misread in them would keep it holding): the check settles no other.
+    std::vector<std::size_t> checkSettled;
     // A sum whose value is its line's other reading (`contested` before), the one its partner singled
     // out (ContestedReadingChosenByPartner): the glyphs of the digits the two differ in show the digit
     // a rule's erasing made of them, no print of the digit they are.

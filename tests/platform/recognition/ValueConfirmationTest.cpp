@@ -234,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A value whose check character holds may leave one character under the bar to the check, which
 // names the one symbol that cell can hold once every other character is confirmed; a second open
 // character, or a check that does not hold, leaves the value doubtful, and so does a glyph that looks
-// like another read as the symbol read apart there.
+// like another read as the symbol read apart there. A sure value names the cell it left to the check
+// (none where every character was confirmed): a later doubt about another cell finds the check spent.
 struct LeftToCheckCase {
     const char* name;
     std::vector<const Shape*> glyphs;
@@ -244,6 +245,7 @@ struct LeftToCheckCase {
     std::vector<int> apartConfidence;
     bool checked;
     bool sure;
+    std::vector<std::size_t> leftToTheCheck;  // where sure
 };
 
 void PrintTo(const LeftToCheckCase& c, std::ostream* os) { *os << c.name; }
@@ -263,25 +265,31 @@ TEST_P(LeftToTheCheck, OneCharacterUnderTheBarAtMost) {
     const bool settled =
         rec::UnderBarCharactersSettled(drawn.page, drawn.cells, c.first, c.firstConfidence, apart, {}, c.checked ? &open : nullptr);
     std::string why;
-    const bool sure = settled && rec::ReadingsAgree(drawn.page, drawn.cells, c.first, apart, c.checked, why, {}, open);
+    std::vector<std::size_t> left = {99};
+    const bool sure = settled && rec::ReadingsAgree(drawn.page, drawn.cells, c.first, apart, c.checked, why, {}, open, &left);
     EXPECT_EQ(sure, c.sure) << why;
+    if (sure) {
+        EXPECT_EQ(left, c.leftToTheCheck);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Readings, LeftToTheCheck,
     ::testing::Values(
         LeftToCheckCase{"ReadOtherwiseApart", {&kSeven, &kOne, &kJay, &kOne}, {"7", "1", "J", "1"}, {98, 98, 40, 98}, {"7", "1", "1", "1"},
-                        {98, 98, 60, 98}, true, true},
+                        {98, 98, 60, 98}, true, true, {2}},
         LeftToCheckCase{"NothingReadApart", {&kSeven, &kOne, &kJay, &kOne}, {"7", "1", "J", "1"}, {98, 98, 10, 98}, {"7", "1", "", "1"},
-                        {98, 98, 0, 98}, true, true},
+                        {98, 98, 0, 98}, true, true, {2}},
+        LeftToCheckCase{"EveryCharacterConfirmed", {&kSeven, &kOne, &kJay, &kOne}, {"7", "1", "J", "1"}, {98, 98, 98, 98},
+                        {"7", "1", "J", "1"}, {98, 98, 98, 98}, true, true, {}},
         LeftToCheckCase{"WithoutACheck", {&kSeven, &kOne, &kJay, &kOne}, {"7", "1", "J", "1"}, {98, 98, 40, 98}, {"7", "1", "1", "1"},
-                        {98, 98, 60, 98}, false, false},
+                        {98, 98, 60, 98}, false, false, {}},
         LeftToCheckCase{"TwoUnderTheBar", {&kSeven, &kOne, &kJay, &kOne}, {"7", "1", "J", "1"}, {40, 98, 40, 98}, {"1", "1", "1", "1"},
-                        {60, 98, 60, 98}, true, false},
+                        {60, 98, 60, 98}, true, false, {}},
         LeftToCheckCase{"AnotherCellReadOtherwise", {&kSeven, &kOne, &kJay, &kOne}, {"7", "1", "J", "1"}, {98, 98, 40, 98},
-                        {"J", "1", "1", "1"}, {95, 98, 60, 98}, true, false},
+                        {"J", "1", "1", "1"}, {95, 98, 60, 98}, true, false, {}},
         LeftToCheckCase{"LooksLikeTheSymbolReadApart", {&kSeven, &kOne, &kSeven, &kOne}, {"7", "1", "J", "1"}, {98, 98, 40, 98},
-                        {"7", "1", "7", "1"}, {98, 98, 95, 98}, true, false}),
+                        {"7", "1", "7", "1"}, {98, 98, 95, 98}, true, false, {}}),
     [](const ::testing::TestParamInfo<LeftToCheckCase>& i) { return std::string(i.param.name); });
 
 struct TwoOpenCase {
