@@ -465,6 +465,9 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
             if (votes[k].symbol == own &&
                 (checked || !againstBoth || alike[k] == Fellows::kAlike || PrintOfFellow(page, cells[k], symbols[k], witnesses)))
                 continue;
+            // The page's only Q has no fellow glyph to be matched to: with the check holding over it,
+            // its tail joined to its ring below the line is the witness.
+            if (checked && own == 'Q' && TailedRing(page, cells, k)) continue;
             return false;
         }
         const std::string& lineSymbol = placed.symbols[k];
