@@ -465,9 +465,13 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
             if (votes[k].symbol == own &&
                 (checked || !againstBoth || alike[k] == Fellows::kAlike || PrintOfFellow(page, cells[k], symbols[k], witnesses)))
                 continue;
-            // The page's only Q has no fellow glyph to be matched to: with the check holding over it,
-            // its tail joined to its ring below the line is the witness.
-            if (checked && own == 'Q' && TailedRing(page, cells, k)) continue;
+            // A glyph the only one of its symbol on the page (the only Q, a J) has no fellow to be
+            // matched to: with the check holding over it, and its glyph matched to no other symbol, its
+            // own shape is the witness, a Q's tail joined to its ring below the line, or the shape that
+            // tells it from the symbol read apart (a J's hook against a T's centred stem).
+            if (checked && votes[k].symbol == 0 &&
+                (own == 'Q' ? TailedRing(page, cells, k) : OwnShapeTellsApart(page, cells, k, symbols[k], apart.characters[k])))
+                continue;
             return false;
         }
         const std::string& lineSymbol = placed.symbols[k];
