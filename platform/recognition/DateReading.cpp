@@ -12,6 +12,7 @@
 
 #include "platform/recognition/FieldConfirmation.h"
 #include "platform/recognition/ForeignInk.h"
+#include "platform/recognition/PageCleaning.h"
 #include "platform/recognition/StraightInk.h"
 
 #include <leptonica/allheaders.h>
@@ -1087,6 +1088,18 @@ FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& l
         std::string again;
         r = ReadDateOnce(chinese, latin, original, cleanedText, zone, rules, again);
         why += "; cleaned: " + again;
+        // A thin face thresholded light for a black-and-white scan stands in pieces, hairlines of
+        // paper across its strokes, that no reading joins into the date's characters: read once
+        // more with those gaps closed (the ink grown by a pixel and shrunk back; the gaps between
+        // characters are wider).
+        if (r.value.empty()) {
+            const platform::image::GreyImage closed = DotsJoined(cleaned, 1);
+            const PageText closedText(closed, text.Form(), text.Monitor());
+            closedText.SetPage(chinese);
+            again.clear();
+            r = ReadDateOnce(chinese, latin, original, closedText, zone, rules, again);
+            why += "; closed: " + again;
+        }
         text.SetPage(chinese);
         text.SetPage(latin);
     }

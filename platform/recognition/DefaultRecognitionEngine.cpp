@@ -200,10 +200,13 @@ int DefaultRecognitionEngine::RecogniseImage(std::uint8_t* record, const std::st
     // The codes are looked for where an upright sheet has them; a sheet fed upside down shows them
     // only once turned. Where the reading found no printed cipher in its cipher area, the upright
     // page is searched for codes, and a sheet that has them is read again as an anti-counterfeit one.
+    // A black-and-white scan thresholded light leaves hairlines of paper across the codes' modules,
+    // which break up their finder patterns: where none is found, they are looked for once more with
+    // those gaps closed (the ink grown by a pixel and shrunk back; the gaps between modules are wider).
     if (status == kRecognised && detected == 0 && kind == 0 && reading.cipher.value.empty() &&
         !reading.page.pixels.empty() && !budget.Spent()) {
         std::optional<std::array<std::uint8_t, kCipherAreaSize>> upright;
-        if (decodeOn(reading.page, 0, upright)) {
+        if (decodeOn(reading.page, 0, upright) || (!budget.Spent() && decodeOn(DotsJoined(reading.page, 1), 0, upright))) {
             kind = 1;
             area = upright;
             SheetReading again;

@@ -1279,6 +1279,15 @@ bool OwnShapeTellsApart(const platform::image::GreyImage& page, const std::vecto
     return ShapeTellsFrom(page, cells, k, symbol, other);
 }
 
+bool TailedRing(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k) {
+    if (k >= cells.size() || !ReachesBelowLine(cells, k)) return false;
+    std::vector<std::string> symbols(cells.size(), " ");
+    symbols[k] = "Q";
+    const int threshold = InkThreshold(cells);
+    GlyphShapeEvidence shape;
+    return TailJoinedToBody(page, cells[k], threshold) && LookAlikeVerdict(page, cells, symbols, k, threshold, shape) == Verdict::kConfirmed;
+}
+
 bool OwnShapeTellsFromAll(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k,
                           char symbol, const std::string& rivals) {
     const std::string own(1, symbol);

@@ -239,4 +239,10 @@ bool OwnShapeTellsApart(const platform::image::GreyImage& page, const std::vecto
 bool OwnShapeTellsFromAll(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k,
                           char symbol, const std::string& rivals);
 
+// Whether the glyph of cell `k` of `cells` is a Q by its own shape: a ring curved on its left whose
+// tail, one piece of ink with it, reaches below the line the others stand on. A 0 with a fleck
+// apart below it is not; one with a fleck run into its foot may be, so that a number without a check
+// character takes no Q on this alone.
+bool TailedRing(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k);
+
 }  // namespace platform::recognition

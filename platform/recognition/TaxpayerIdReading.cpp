@@ -465,6 +465,14 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
             if (votes[k].symbol == own &&
                 (checked || !againstBoth || alike[k] == Fellows::kAlike || PrintOfFellow(page, cells[k], symbols[k], witnesses)))
                 continue;
+            // A glyph the only one of its symbol on the page (the only Q, a J) has no fellow to be
+            // matched to. Where the check alone names it (neither reading gave it) and its glyph is
+            // matched to no other symbol, its own shape is the witness: a Q's tail joined to its ring
+            // below the line, or the shape that tells it from the symbol read apart (a J's hook
+            // against a T's centred stem).
+            if (checked && againstBoth && votes[k].symbol == 0 &&
+                (own == 'Q' ? TailedRing(page, cells, k) : OwnShapeTellsApart(page, cells, k, symbols[k], apart.characters[k])))
+                continue;
             return false;
         }
         const std::string& lineSymbol = placed.symbols[k];

@@ -94,7 +94,9 @@ bool AgainPlacedInCells(const std::vector<InkBlob>& cells, const std::vector<Sym
 // a division near their start (an 18-character number may mix the two readings: in the few cells
 // where the line read another symbol confidently, the line's symbol, and in one the line did not
 // read, the symbol the check names; each cell so taken against the reading apart matched by its
-// glyph to that symbol, and only one such mix confirmed), each character read apart above the bar, standing on the line as its
+// glyph to that symbol or, where the check alone names it and the glyph is matched to none, told by
+// its own shape from the symbol read apart, as the page's only Q is by its tail joined to its ring
+// below the line; and only one such mix confirmed), each character read apart above the bar, standing on the line as its
 // symbol does and looking like the number's other glyphs of its symbol; and each character either
 // read alike by the line (above the bar, or under it where its glyph matches no other symbol), or matched by its glyph to that symbol among the page's sure
 // glyphs (`fellows` and the agreed characters) and not to the line's symbol there, or, a Q, reaching

@@ -170,6 +170,19 @@ TEST_F(CipherAreas, SeededPagesWhoseCipherWasOnceLostAreReadExactlyAndSure) {
     }
 }
 
+TEST_F(CipherAreas, CodesALightThresholdBrokeUpAreFoundWithTheGapsClosed) {
+    // One-bit 20010 and 20083, thresholded at 200: hairlines of paper across the codes' modules broke
+    // up their finder patterns, no code was found, and the cipher was lost. Found on a copy with those
+    // gaps closed, the codes decode whole.
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    for (const unsigned seed : {20010u, 20083u}) {
+        SCOPED_TRACE("one-bit " + std::to_string(seed));
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage("one-bit", seed, invoicepages::KindOptions{});
+        ASSERT_TRUE(page.antiCounterfeit);
+        ExpectCipher(page, true, false, "one-bit");
+    }
+}
+
 TEST_F(CipherAreas, CellsARuleRanThroughShowWhatTheirInkBesideTheRuleLooksLike) {
     // Print-shift 2624: the last row lies on the rule below, whose band took the upper arms of its
     // asterisks with it; tesseract reads what is left as pluses and 4s, while the ink outside the band

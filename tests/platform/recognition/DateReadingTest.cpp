@@ -140,7 +140,8 @@ protected:
 // (light-form 6012 and 6022, one-bit 6006); a 1 in a month's tens with a piece of a thin 1-bit
 // stroke beside its stem, where no 4 could stand (one-bit 30003); a thin face whose 年 and 日 a 1-bit
 // threshold broke into pieces, which the line's reading took for digits, its digits' cells read as a
-// strip instead (one-bit 20045).
+// strip instead (one-bit 20045); a thin face a light threshold broke into pieces no reading found a
+// date line in, read once its hairline gaps are closed (one-bit 20046, 20080 and 20136).
 TEST_F(DatesOfKindPages, ReadRightAreSure) {
     // The seeds draw these pages among anti-counterfeit ones, whose codes zint draws.
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
@@ -149,7 +150,7 @@ TEST_F(DatesOfKindPages, ReadRightAreSure) {
         unsigned seed;
     } pagesRead[] = {{"one-bit", 2405},    {"one-bit", 2422},    {"print-shift", 2413},
                      {"light-form", 6012}, {"light-form", 6022}, {"one-bit", 6006}, {"one-bit", 30003},
-                     {"one-bit", 20045}};
+                     {"one-bit", 20045},   {"one-bit", 20046},   {"one-bit", 20080}, {"one-bit", 20136}};
     for (const auto& p : pagesRead) EXPECT_FALSE(DateOfKindPage(p.kind, p.seed).doubtful) << p.kind << " " << p.seed;
 }
 

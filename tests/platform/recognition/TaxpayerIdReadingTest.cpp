@@ -30,6 +30,8 @@ const std::map<char, IdShape> kIdShapes = {
     {'J', {"#####", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}},
     // A 0 of a face that marks its zeros with a dot inside the ring.
     {'@', {".###.", "#...#", "#...#", "#.#.#", "#...#", "#...#", ".###."}},
+    // A 0 with a fleck of toner apart below it, reaching as far below the line as a Q's tail.
+    {'%', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###.", ".....", "...#."}},
 };
 constexpr int kIdSquare = 4, kIdPitch = 30, kIdTop = 20;
 
@@ -55,6 +57,20 @@ DrawnId DrawId(const std::string& printed) {
         d.cells.push_back(rec::InkBlob{left, kIdTop, left + 5 * kIdSquare, kIdTop + static_cast<int>(s.size()) * kIdSquare, 0, 20});
     }
     return d;
+}
+
+// Cell `at` of a drawn number painted over with `drawn` (rows of "#" ink on the 4-pixel grid).
+void Paint(DrawnId& d, std::size_t at, const IdShape& drawn) {
+    const rec::InkBlob& cell = d.cells[at];
+    for (int y = cell.top; y < cell.bottom; ++y)
+        for (int x = cell.left; x < cell.right; ++x) d.page.pixels[static_cast<std::size_t>(y) * d.page.width + x] = 245;
+    for (std::size_t r = 0; r < drawn.size(); ++r)
+        for (std::size_t col = 0; col < drawn[r].size(); ++col)
+            if (drawn[r][col] == '#')
+                for (int y = 0; y < kIdSquare; ++y)
+                    for (int x = 0; x < kIdSquare; ++x)
+                        d.page.pixels[static_cast<std::size_t>(cell.top + static_cast<int>(r) * kIdSquare + y) * d.page.width + cell.left +
+                                      static_cast<int>(col) * kIdSquare + x] = 20;
 }
 
 // The line's reading: `read` one symbol per cell, a space for a cell it dropped; `confidence` for each.
@@ -220,6 +236,46 @@ INSTANTIATE_TEST_SUITE_P(TaxpayerIdReading, BothReadZero,
                                            BothReadZeroCase{"ANineWithoutATail", '9', false}),
                          [](const ::testing::TestParamInfo<BothReadZeroCase>& i) { return std::string(i.param.name); });
 
+// An 18-character number whose only Q (cell 9) both readings took for a 0, or whose only J (cell 11)
+// its line dropped and its cells read as a T: no glyph of the page is read as that symbol to match it
+// to, and the check, failing over the reading apart, names the symbol printed. The glyph's own
+// shape is then the witness: a Q's tail, one piece of ink with its ring below the line (a fleck apart
+// below a 0 is none), or a J's hook against a T's centred stem. `drawn` is painted over the cell.
+struct CheckedLoneCase {
+    const char* name;
+    std::size_t at;
+    IdShape drawn;
+    char lineAt, apartAt;  // ' ': the line dropped the cell
+    bool taken;
+};
+
+void PrintTo(const CheckedLoneCase& c, std::ostream* os) { *os << c.name; }
+
+class CheckedLoneGlyph : public ::testing::TestWithParam<CheckedLoneCase> {};
+
+TEST_P(CheckedLoneGlyph, IsTakenAgainstTheCellsReadingOnlyWhereItsShapeSaysSo) {
+    const CheckedLoneCase& c = GetParam();
+    const std::string id = CheckedId("911107107Q0J79190", 13);
+    ASSERT_EQ(id.size(), 18u);
+    ASSERT_EQ(std::count(id.begin(), id.end(), 'Q'), 1) << id;
+    ASSERT_EQ(std::count(id.begin(), id.end(), 'J'), 1) << id;
+    DrawnId d = DrawId(id);
+    Paint(d, c.at, c.drawn);
+    const std::string got =
+        rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(id, c.at, c.lineAt), 95), ApartOf(With(id, c.at, c.apartAt), 95), {});
+    EXPECT_EQ(got, c.taken ? id : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, CheckedLoneGlyph,
+    ::testing::Values(CheckedLoneCase{"AQWithItsTailReadAsZero", 9, kIdShapes.at('Q'), '0', '0', true},
+                      CheckedLoneCase{"AZeroWithAFleckApartBelowIt", 9, kIdShapes.at('%'), '0', '0', false},
+                      CheckedLoneCase{"AZeroWithoutATail", 9, kIdShapes.at('0'), '0', '0', false},
+                      CheckedLoneCase{"AJDroppedByTheLineReadApartAsT", 11, kIdShapes.at('J'), ' ', 'T', true},
+                      CheckedLoneCase{"ATDroppedByTheLineWhereTheCheckNamesAJ", 11,
+                                      {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}, ' ', 'T', false}),
+    [](const ::testing::TestParamInfo<CheckedLoneCase>& i) { return std::string(i.param.name); });
+
 // The 18-character number printed, read with one cell wrong apart (`apartAt` there) and another wrong in
 // its line (`lineAt` there): each reading fails the check, the one mix of them whose check holds is
 // the number printed.
@@ -295,16 +351,7 @@ TEST_P(LoneGlyphAgainstTheLine, IsTakenOnlyWhereItsShapeTellsItFromTheLinesSymbo
     const std::string printed = "91110710Q10J7919070Q";
     constexpr std::size_t at = 11;
     DrawnId d = DrawId(printed);
-    const rec::InkBlob& cell = d.cells[at];
-    for (int y = cell.top; y < cell.bottom; ++y)
-        for (int x = cell.left; x < cell.right; ++x) d.page.pixels[static_cast<std::size_t>(y) * d.page.width + x] = 245;
-    for (std::size_t r = 0; r < c.drawn.size(); ++r)
-        for (std::size_t col = 0; col < c.drawn[r].size(); ++col)
-            if (c.drawn[r][col] == '#')
-                for (int y = 0; y < kIdSquare; ++y)
-                    for (int x = 0; x < kIdSquare; ++x)
-                        d.page.pixels[static_cast<std::size_t>(cell.top + static_cast<int>(r) * kIdSquare + y) * d.page.width + cell.left +
-                                      static_cast<int>(col) * kIdSquare + x] = 20;
+    Paint(d, at, c.drawn);
     const std::string got = rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(printed, at, c.lineAt), 95), ApartOf(printed, 95), {});
     EXPECT_EQ(got, c.taken ? printed : "");
 }
