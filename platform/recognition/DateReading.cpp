@@ -870,8 +870,48 @@ std::vector<InkBlob> DigitCells(const std::vector<InkBlob>& cells) {
     return digitCells;
 }
 
+// The digits whose open sides a toner fleck may close into the glyph of `d`: an 8 from a 3, a 0, a 6
+// or a 9. Both readings then see the same closed glyph; none for a digit no fleck closes into.
+std::string ClosedByFleck(char d) { return d == '8' ? "0369" : ""; }
+
+// Whether a photocopy's date, read alike in its line and apart, stands its digits' questioning: a
+// toner fleck may close a digit into another (a 3 into an 8) in every reading alike, and a date has no
+// check or partner to catch it. Its digits' cells (`cells`, read as `digits`, "20yymmdd") are read
+// apart once more with the reader's choices, and must read as before. A digit of the value with
+// another digit among the choices, or read below the bar, or that a fleck may have closed from
+// another (an 8), must look like another print of it in the date (one face, one size) or, printed
+// there once, like one of `prints`; or stand where none of the digits it may have been instead would
+// leave a date this one could be.
+bool PhotocopyDigitsStand(tesseract::TessBaseAPI& latin, const PageText& text, const std::vector<InkBlob>& cells,
+                          const std::string& digits, const std::vector<ValueGlyphs>& prints, const std::string& today, std::string& why) {
+    if (cells.size() != digits.size() || digits.size() != kDateLength - kHanPlaces.size()) return false;
+    const CellsReading third = ReadCellsApart(latin, text, cells, "0123456789", false, true);
+    if (!third.complete || third.text != digits || third.rivals.size() != cells.size()) {
+        why = "a photocopy's digits read \"" + third.text + "\" again";
+        return false;
+    }
+    std::vector<std::string> symbols;
+    for (const char d : digits) symbols.emplace_back(1, d);
+    std::vector<Fellows> fellows;
+    for (std::size_t k = 2; k < digits.size(); ++k) {
+        // What it may have been instead: the reader's other choices, or where it offered none, the
+        // digits a look-alike's stroke tells it from where it read it below the bar, or those a fleck
+        // may have closed into it.
+        const std::string instead = !third.rivals[k].empty()                      ? third.rivals[k]
+                                    : third.confidence[k] < kPhotocopyDigitBar ? MiddleLookAlikes(digits[k])
+                                                                               : ClosedByFleck(digits[k]);
+        if (NoDateWithEither(digits.substr(2), k - 2, instead, today)) continue;
+        if (fellows.empty()) fellows = CompareFellowGlyphs(text.Page(), cells, symbols);
+        if (fellows[k] == Fellows::kAlike) continue;
+        if (fellows[k] == Fellows::kNone && ComparedWithWitnesses(text.Page(), cells[k], symbols[k], prints) == Fellows::kAlike) continue;
+        why = std::string("a photocopy's ") + digits[k] + " in question (\"" + third.rivals[k] + "\" offered), like no other print of it";
+        return false;
+    }
+    return true;
+}
+
 FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& original, const PageText& text,
-                          const Zone& zone, const std::vector<ErasedRule>& rules, std::string& why) {
+                          const Zone& zone, const std::vector<ErasedRule>& rules, const std::vector<ValueGlyphs>& prints, std::string& why) {
     FieldReading date;
     static constexpr char kDateCharacters[] = "0123456789年月日";
     // Read line by line where the ink stands in runs (the nearest few), then as a block where no run
@@ -1016,6 +1056,7 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
             return date;
         }
     }
+    if (text.Form().greyGround && !PhotocopyDigitsStand(latin, inkText, digitCells, digits, prints, Today(), why)) return date;
     date.doubtful = false;
     return date;
 }
@@ -1064,8 +1105,8 @@ bool NoDateWithEither(const std::string& yymmdd, std::size_t k, const std::strin
 }
 
 FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& original, const PageText& text,
-                      const Zone& zone, const std::vector<ErasedRule>& rules, std::string& why) {
-    FieldReading r = ReadDateOnce(chinese, latin, original, text, zone, rules, why);
+                      const Zone& zone, const std::vector<ErasedRule>& rules, std::string& why, const std::vector<ValueGlyphs>& prints) {
+    FieldReading r = ReadDateOnce(chinese, latin, original, text, zone, rules, prints, why);
     // Printed over a rule, it is read again with the rule taken away and the strokes that crossed it
     // joined across: erased with the rule's ink kept at each crossing, a slanted stroke keeps a stretch
     // of the rule with it and leaves the digits unsure.
@@ -1076,7 +1117,7 @@ FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& l
         const platform::image::GreyImage joined = CleanedZone(original, zone, true);
         const PageText joinedText(joined, text.Form(), text.Monitor());
         std::string again;
-        const FieldReading j = ReadDateOnce(chinese, latin, original, joinedText, zone, rules, again);
+        const FieldReading j = ReadDateOnce(chinese, latin, original, joinedText, zone, rules, prints, again);
         why += "; joined: " + again;
         if (!j.doubtful) return j;
     }
@@ -1086,7 +1127,7 @@ FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& l
         const PageText cleanedText(cleaned, text.Form(), text.Monitor());
         cleanedText.SetPage(chinese);
         std::string again;
-        r = ReadDateOnce(chinese, latin, original, cleanedText, zone, rules, again);
+        r = ReadDateOnce(chinese, latin, original, cleanedText, zone, rules, prints, again);
         why += "; cleaned: " + again;
         // A thin face thresholded light for a black-and-white scan stands in pieces, hairlines of
         // paper across its strokes, that no reading joins into the date's characters: read once

@@ -8,6 +8,7 @@
 
 #include <tesseract/baseapi.h>
 
+#include "platform/recognition/FieldConfirmation.h"
 #include "platform/recognition/ForeignInk.h"
 #include "platform/recognition/PageText.h"
 #include "platform/recognition/SheetReading.h"
@@ -15,9 +16,11 @@
 namespace platform::recognition {
 
 // `text` is the page with the form's `rules` erased (a print layer shifted onto a rule has it across
-// the date's characters), `original` the page as it was.
+// the date's characters), `original` the page as it was. On a photocopy a digit of the date printed
+// there once may look like a print of it among `prints` (values read surely) to stand.
 FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& latin, const PageText& original, const PageText& text,
-                      const Zone& zone, const std::vector<ErasedRule>& rules, std::string& why);
+                      const Zone& zone, const std::vector<ErasedRule>& rules, std::string& why,
+                      const std::vector<ValueGlyphs>& prints = {});
 
 // Whether the date "yymmdd" (years 2000 to 2099) lies more than a day after `today` ("yyyymmdd"): no
 // invoice is issued then, so a date read so was misread (a 6 of 2026 taken for an 8), whatever its

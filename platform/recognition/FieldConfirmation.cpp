@@ -22,7 +22,7 @@ constexpr int kReadingCharacter = 20;
 }  // namespace
 
 CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
-                            const char* whitelist, bool againSmaller) {
+                            const char* whitelist, bool againSmaller, bool rivals) {
     CellsReading out;
     if (cells.empty()) return out;
     const platform::image::GreyImage& page = text.Page();
@@ -64,7 +64,9 @@ CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, c
         const Zone all{0, 0, image.width, image.height, 0, 0};
         // The strip is already one line; its characters are read without the page's placement.
         api.SetPageSegMode(tesseract::PSM_SINGLE_LINE);
-        for (const Symbol& s : stripText.Symbols(api, all, whitelist, tesseract::PSM_SINGLE_LINE)) {
+        const bool choices = rivals && factor >= 1;
+        if (choices) out.rivals.assign(cells.size(), std::string());
+        for (const Symbol& s : stripText.Symbols(api, all, whitelist, tesseract::PSM_SINGLE_LINE, choices)) {
             if (s.text.empty()) continue;
             const double middle = (s.left + s.right) / 2.0 / factor;
             std::size_t k = 0;
@@ -78,6 +80,10 @@ CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, c
             }
             read[k] = s.text;
             confidence[k] = s.confidence;
+            for (std::size_t a = 0; choices && a < s.alternatives.size() && a < s.alternativeConfidence.size(); ++a)
+                if (std::isalnum(static_cast<unsigned char>(s.alternatives[a])) && s.alternatives[a] != s.text[0] &&
+                    s.alternativeConfidence[a] >= kPhotocopyRivalBar)
+                    out.rivals[k] += s.alternatives[a];
         }
     };
     std::vector<std::string> read;
@@ -328,6 +334,16 @@ std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page,
             out[i] = thinAlike ? Fellows::kThinAlike : Fellows::kUnlike;
         }
     return out;
+}
+
+Fellows ComparedWithWitnesses(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
+                              const std::vector<ValueGlyphs>& witnesses) {
+    std::vector<InkBlob> cells = {cell};
+    std::vector<std::string> symbols = {symbol};
+    for (const ValueGlyphs& w : witnesses)
+        for (std::size_t j = 0; j < w.cells.size() && w.cells.size() == w.symbols.size(); ++j)
+            if (w.symbols[j] == symbol) cells.push_back(w.cells[j]), symbols.push_back(symbol);
+    return CompareFellowGlyphs(page, cells, symbols).front();
 }
 
 std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,

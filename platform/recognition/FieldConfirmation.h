@@ -24,18 +24,27 @@ struct CellsReading {
     std::vector<int> confidence;          // and its confidence
     std::vector<bool> crowded;            // whether more than one character fell in the cell
     bool strayOutside = false;            // a character read beyond the cells
+    // Each cell's other letters and digits among the reader's choices at `kPhotocopyRivalBar` or
+    // above (read with `rivals` only; empty otherwise).
+    std::vector<std::string> rivals;
 
     // Sets `text`, `lowest` and `complete` again from the cells' characters after some were changed;
     // `complete` is not cleared for `strayOutside`, which its callers weigh apart.
     void Recount();
 };
 
-// Reads the cells set apart; leaves `api` on the page of `text` again. With `againSmaller`, large
+// A photocopy's character read again is put in question below this confidence, or with another
+// letter or digit among the reader's choices at this confidence or above (a clean digit's choices stay
+// near 0; a fleck's or a lost stroke's wrong digit had its right one there at 8 to 12).
+inline constexpr int kPhotocopyDigitBar = 95, kPhotocopyRivalBar = 5;
+
+// Reads the cells set apart; leaves `api` on the page of `text` again. With `rivals`, each cell's
+// other choices of the reader are kept too (see CellsReading::rivals). With `againSmaller`, large
 // characters are read a second time made smaller, and a cell read otherwise there takes that reading
 // with no confidence: for a value that no check of its own (a check character, a partner it must fit)
 // would catch a misread glyph.
 CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
-                            const char* whitelist, bool againSmaller = false);
+                            const char* whitelist, bool againSmaller = false, bool rivals = false);
 
 // The cells the reading apart left unsure (it gave the first reading's symbol there under the bar,
 // or none, or another one under the bar), read once more each alone: its cell by itself on clean paper, with
@@ -137,6 +146,11 @@ struct ValueGlyphs {
     std::vector<InkBlob> cells;
     std::vector<std::string> symbols;
 };
+
+// A glyph no other of its value's is read as, against the glyphs of `witnesses` read as its symbol
+// (other values read surely, printed in the same face and size).
+Fellows ComparedWithWitnesses(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
+                              const std::vector<ValueGlyphs>& witnesses);
 
 // Whether the glyph of `cell` stands within `kOneGlyph` of a glyph of `fellows` read as `symbol`, in a
 // box of its size to the pixel: only two prints of one symbol come that close.

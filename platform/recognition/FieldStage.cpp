@@ -40,10 +40,6 @@ constexpr char kBelowTheBar[] = "a character below the bar";
 constexpr char kNotFound[] = "not found in its window";
 // Why a value is doubtful when another word of its shape stands in its window away from its place.
 constexpr char kRivalled[] = "another value of its shape in its window";
-// A photocopy's digit read again is put in question below this confidence, or with another digit
-// among the reader's choices at this confidence or above (a clean digit's choices stay near 0; a
-// fleck's or a lost stroke's wrong digit had its right one there at 8 to 12).
-constexpr int kPhotocopyDigitBar = 95, kPhotocopyRivalBar = 5;
 
 // The words read in each window, once per window and character set (the amount and the tax share
 // their window, so do the code and the machine number).
@@ -468,18 +464,6 @@ std::vector<InkBlob> IdCellsMended(const std::vector<InkBlob>& cells, const std:
 std::vector<InkBlob> FleckLeftOut(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line) {
     std::vector<InkBlob> dropped = StrayFleckDropped(cells, line);
     return dropped.empty() ? cells : dropped;
-}
-
-// A glyph no other of its values is read as, against the glyphs of `witnesses` read as its symbol
-// (other values read surely, printed in the same face and size).
-Fellows ComparedWithWitnesses(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
-                              const std::vector<ValueGlyphs>& witnesses) {
-    std::vector<InkBlob> cells = {cell};
-    std::vector<std::string> symbols = {symbol};
-    for (const ValueGlyphs& w : witnesses)
-        for (std::size_t j = 0; j < w.cells.size() && w.cells.size() == w.symbols.size(); ++j)
-            if (w.symbols[j] == symbol) cells.push_back(w.cells[j]), symbols.push_back(symbol);
-    return CompareFellowGlyphs(page, cells, symbols).front();
 }
 
 // Photocopy characters in question (see ReadFields): each sure value of `values` read again on its line
@@ -1522,8 +1506,18 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         std::string why;
         // Needle print's date is read on its joined dots as they are: on the copy with the rules erased
         // a dotted 6 was read surely as an 8.
+        // On a photocopy a digit the date prints once may look like a print of it in the code or the
+        // number read surely.
+        std::vector<ValueGlyphs> prints;
+        for (auto [value, field] : {std::pair<const Value*, const FieldReading*>{&codeValue, &reading.code}, {&numberValue, &reading.number}}) {
+            if (!form.greyGround || !value->found || field->doubtful || field->value != value->word.text) continue;
+            ValueGlyphs g;
+            g.cells = ValueCells(valueText.Page(), valueText, value->word).cells;
+            for (const Symbol& c : value->word.symbols) g.symbols.push_back(c.text);
+            if (g.cells.size() == g.symbols.size()) prints.push_back(std::move(g));
+        }
         reading.date = needles ? ReadDate(chinese, latin, text, text, dateWindow, {}, why)
-                               : ReadDate(chinese, latin, text, valueText, dateWindow, erased.rules, why);
+                               : ReadDate(chinese, latin, text, valueText, dateWindow, erased.rules, why, prints);
         // Both of its readings see the same joined dots, and a date has no check or partner to catch a
         // digit they make another alike (a 3 joined into a 4, a 6 into an 8), nor fellow glyphs of its
         // face on the page: a needle-printed date goes to the operator.

@@ -147,6 +147,11 @@ struct Finding {
 // Placed 49910: the tax 277095.10 printed against the frame's right rule, which ran through its last
 // 0's left side; the arc left read as a 1, and 277095.11 fits the amount within a cent. A 0 is now
 // among the digits a 1 left to the partner may be, which the partner cannot refute there: doubtful.
+// Photocopy 47850: the date's 3 (260329), toner flecks along its open left side, read as an 8 in its
+// line and apart alike, no other 8 or 3 in the date: 260829 passed as sure. A photocopy's date digit
+// that a fleck may have closed from another (an 8 from a 3, a 0, a 6 or a 9), or that the reader
+// offers another digit for, must now look like another print of it in the date, or in the code or
+// the number, unless no such digit there would leave a date: this one is left doubtful.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -175,7 +180,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"upside-down", 20190, std::chrono::year{2026} / 12 / 15},
                                  {"seal", 45427, std::chrono::year{2026} / 12 / 15},
                                  {"needles", 47843, std::chrono::year{2026} / 12 / 15},
-                                 {"placed", 49910, std::chrono::year{2026} / 12 / 15}};
+                                 {"placed", 49910, std::chrono::year{2026} / 12 / 15},
+                                 {"photocopy", 47850, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
