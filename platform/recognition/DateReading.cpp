@@ -1138,7 +1138,7 @@ FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& l
             const PageText closedText(closed, text.Form(), text.Monitor());
             closedText.SetPage(chinese);
             again.clear();
-            r = ReadDateOnce(chinese, latin, original, closedText, zone, rules, again);
+            r = ReadDateOnce(chinese, latin, original, closedText, zone, rules, prints, again);
             why += "; closed: " + again;
         }
         text.SetPage(chinese);
