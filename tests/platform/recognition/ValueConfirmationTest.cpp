@@ -492,6 +492,9 @@ const Shape kSix = {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###.
 const Shape kNine = {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."};
 const Shape kThree = {"####.", "....#", "....#", ".###.", "....#", "....#", "####."};
 const Shape kFive = {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."};
+// A 0 with toner clinging inside its right side: further from a clean 0's print than two clean prints
+// of one symbol come, nearer it than any other digit.
+const Shape kRoughZero = {".###.", "#...#", "#..##", "#..##", "#..##", "#...#", ".###."};
 
 struct BesideRuleCase {
     const char* name;
@@ -553,6 +556,16 @@ INSTANTIATE_TEST_SUITE_P(
         BesideRuleCase{"CrossedThroughItsMiddle", &kSeven, '7', 3, 1, 0, false, {&kSeven, &kOne, &kTwo}, "712", true},
         // A 0 whose top the rule took, its box shorter by it: set on the fellow's by its foot.
         BesideRuleCase{"TopTakenWithTheRule", &kZero, '0', 0, 1, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", true},
+        // So with toner clinging to it: nearer a 0's print than two clean prints of a symbol come only
+        // within a rough page's noise, yet more than twice as near as any 6, 8 or 9 so cut.
+        BesideRuleCase{"RoughTopTakenWithTheRule", &kRoughZero, '0', 0, 1, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", true},
+        // A rule over more of its top leaves too little of it to hold a rough print to its fellow's.
+        BesideRuleCase{"RoughTopTakenWithAWideRule", &kRoughZero, '0', 0, 2, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", false},
+        // A 6 whose hook went with the rule, read as a 0: what is left is a 6's print, not a rough 0's.
+        BesideRuleCase{"HookTakenReadAsZero", &kSix, '0', 0, 1, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", false},
+        // The rough 0 crossed through its middle beside prints of a 0 alone: no print shows what a 6, an
+        // 8 or a 9 so cut looks like.
+        BesideRuleCase{"RoughRivalsNotAmongTheFellows", &kRoughZero, '0', 3, 1, 0, false, {&kZero}, "0", false},
         // An 8 whose waist lay on the rule reads as a 0: beside the rule's rows it is an 8's print too.
         BesideRuleCase{"WaistOnTheRule", &kEight, '0', 3, 1, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", false},
         // A 7 whose bar the rule took, read as a 1: no print of a 1 looks like what is left.
