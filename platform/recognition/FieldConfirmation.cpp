@@ -693,8 +693,9 @@ double UnlikenessBesideRows(const platform::image::GreyImage& page, int threshol
                     a += m, b += t, both += m && t;
                 }
             }
-            // Most of the fellow's rows must be left to compare.
-            if (4 * rows < 3 * other.height || a + b == 0) continue;
+            // Two thirds of the fellow's rows at least must be left to compare: no more are left where a
+            // rule a sixth as thick as a small face runs through its middle.
+            if (3 * rows < 2 * other.height || a + b == 0) continue;
             best = std::min(best, static_cast<double>(a + b - 2 * both) / (a + b));
         }
     return best;

@@ -506,6 +506,7 @@ struct BesideRuleCase {
     std::vector<const Shape*> fellows;
     std::string fellowSymbols;
     bool print;
+    int ruleThinner = 0;      // pixels the rule falls short of its last grid row
 };
 
 void PrintTo(const BesideRuleCase& c, std::ostream* os) { *os << c.name; }
@@ -524,7 +525,7 @@ bool SettledBesideRule(const BesideRuleCase& c, const char* rivals, bool everyRi
     if (c.upright) {
         rule = {first.left + 2 * kSquare, 0, first.left + 3 * kSquare, drawn.page.height, {}};
     } else {
-        const int top = kGlyphTop + c.ruleRow * kSquare, bottom = top + c.ruleRows * kSquare;
+        const int top = kGlyphTop + c.ruleRow * kSquare, bottom = top + c.ruleRows * kSquare - c.ruleThinner;
         rule = {first.left - 4, top, drawn.cells[static_cast<std::size_t>(c.ruleReach)].right + 4, bottom, {}};
     }
     for (int y = rule.top; y < rule.bottom; ++y)
@@ -568,6 +569,9 @@ INSTANTIATE_TEST_SUITE_P(
         BesideRuleCase{"RoughRivalsNotAmongTheFellows", &kRoughZero, '0', 3, 1, 0, false, {&kZero}, "0", false},
         // An 8 whose waist lay on the rule reads as a 0: beside the rule's rows it is an 8's print too.
         BesideRuleCase{"WaistOnTheRule", &kEight, '0', 3, 1, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", false},
+        // A rule over six of the 7's 28 rows, through its middle: the rows left are still enough to
+        // compare, and no print of a 1 or a 2 looks like them.
+        BesideRuleCase{"CrossedByAThickRule", &kSeven, '7', 3, 2, 0, false, {&kSeven, &kOne, &kTwo}, "712", true, 2},
         // A 7 whose bar the rule took, read as a 1: no print of a 1 looks like what is left.
         BesideRuleCase{"BarTakenReadAsOne", &kSeven, '1', 0, 1, 0, false, {&kOne, &kFour, &kSeven}, "147", false},
         // No print of the 2 a 7 could pass for among the fellows: nothing rules it out.
