@@ -709,8 +709,9 @@ double UnlikenessBesideRows(const platform::image::GreyImage& page, int threshol
                     a += m, b += t, both += m && t;
                 }
             }
-            // Most of the fellow's rows must be left to compare.
-            if (4 * rows < 3 * other.height || a + b == 0) continue;
+            // Two thirds of the fellow's rows at least must be left to compare: no more are left where a
+            // rule a sixth as thick as a small face runs through its middle.
+            if (3 * rows < 2 * other.height || a + b == 0) continue;
             best = std::min(best, static_cast<double>(a + b - 2 * both) / (a + b));
         }
     return best;
@@ -775,11 +776,13 @@ bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const plat
     // it, and a rival without a print among the fellows is no other digit's either.
     const bool footOnly = edge == -1 && hidden.size() == 1 && 5 * thickness <= cell.Height() + thickness;
     // Only two prints of one symbol come within `kOneGlyph`. The noise of a rough page may set a print
-    // further from its fellows' (within `kAlikeGlyphs`): beside a rule along the foot it is still theirs
-    // where every digit it could pass for has prints, each more than twice as far and further than
-    // `kAlikeGlyphs`.
+    // further from its fellows' (within `kAlikeGlyphs`): beside a rule along one band of its rows, over a
+    // quarter of the printed digit at most, it is still theirs where every digit it could pass for has
+    // prints, each more than twice as far and further than `kAlikeGlyphs` (a 0 whose top the rule took
+    // lies nearer a print of a 0 so cut, noise and all, than of any 6, 8 or 9 so cut).
+    const bool narrowBand = hidden.size() == 1 && 4 * thickness <= cell.Height() + thickness;
     const bool print = nearestOwn <= kOneGlyph;
-    if (!print && !(footOnly && nearestOwn <= kAlikeGlyphs)) return false;
+    if (!print && !((footOnly || narrowBand) && nearestOwn <= kAlikeGlyphs)) return false;
     const double apart = print ? 2 * kOneGlyph : std::max(2 * nearestOwn, kAlikeGlyphs);
     // Each rival print must stand clearly apart, whatever its size.
     for (const char* r = rivals; *r != '\0'; ++r) {

@@ -334,6 +334,9 @@ Value ReadValueOnce(tesseract::TessBaseAPI& latin, const PageText& text, WindowW
     std::vector<int> firstConfidence;
     for (const Symbol& c : v.word.symbols) first.push_back(c.text), firstConfidence.push_back(c.confidence);
     if (nearly != nullptr) SumCellsCutToTheirLine(ink.cells);
+    // A rule erased across the "¥"'s arms may leave the tip of one a cell of its own.
+    if (nearly != nullptr && !first.empty() && first.front() == "¥" && erased != nullptr && !erased->Crossing(v.word).empty())
+        YuanArmJoined(ink.cells, first.size());
     if (nearly != nullptr && first.size() >= 4 && first[first.size() - 3] == "." && std::count(first.begin(), first.end(), ".") == 1)
         SumFlecksBetweenCharactersLeftOut(ink.cells, first.size());
     // A sum's point is too small a blob to be one of its cells in a small face: it is looked for where

@@ -335,6 +335,21 @@ bool SumCellsCutToTheirLine(std::vector<InkBlob>& cells) {
     return changed;
 }
 
+bool YuanArmJoined(std::vector<InkBlob>& cells, std::size_t count) {
+    if (count < 4 || cells.size() != count + 1) return false;
+    const InkBlob& yuan = cells[0];
+    const InkBlob& piece = cells[1];
+    const double h = MiddleHeight(cells);
+    if (2 * piece.Height() >= h || piece.left >= yuan.right || piece.right <= yuan.right || piece.top < yuan.top - 2 ||
+        2 * piece.bottom > yuan.top + yuan.bottom)
+        return false;
+    InkBlob& joined = cells[0];
+    joined.right = piece.right, joined.top = std::min(joined.top, piece.top), joined.bottom = std::max(joined.bottom, piece.bottom);
+    joined.pixels += piece.pixels;
+    cells.erase(cells.begin() + 1);
+    return true;
+}
+
 bool SumFlecksBetweenCharactersLeftOut(std::vector<InkBlob>& cells, std::size_t count) {
     if (cells.size() <= count || count < 4) return false;
     const double h = MiddleHeight(cells);

@@ -107,6 +107,14 @@ void SumLinesReadUntilFound(tesseract::TessBaseAPI& latin, const PageText& text,
 // the characters' feet, through their median foot. False where nothing was below the line.
 bool SumCellsCutToTheirLine(std::vector<InkBlob>& cells);
 
+// A sum's "¥" whose arm a rule across its top was erased over: the erasing leaves the arm's tip a
+// small piece of its own beside the rest of the sign, over the sign's right edge (read apart as a "7"
+// between the "¥" and the first digit). No digit's cell reaches over the "¥" (they stand a pitch
+// apart): a cell under half the characters' height in the upper half of the first cell's rows that
+// reaches over that cell is joined to it, where the cells are one more than the characters read
+// (`count`). False, and the cells as they were, otherwise.
+bool YuanArmJoined(std::vector<InkBlob>& cells, std::size_t count);
+
 // A sum's cells with the flecks between its characters left out: a sum holds one point, before its last
 // two digits, and a dot of noise at the digits' feet elsewhere (beside the "¥", between two digits)
 // is a cell of the shape of a point where no character stands. The cells keep one point-shaped cell,

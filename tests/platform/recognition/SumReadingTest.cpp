@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/recognition/SumReading.h"
@@ -304,5 +305,49 @@ INSTANTIATE_TEST_SUITE_P(
         MisfitCase{"TaxOtherReadingTellsIt", "3119656.62", "93589.74", false, false, false, true, false, true, {}, "93589.70"},
         MisfitCase{"TaxOtherReadingTellsNothing", "3119656.62", "93589.74", false, false, false, true, true, true, {}, "93589.76"}),
     [](const ::testing::TestParamInfo<MisfitCase>& i) { return std::string(i.param.name); });
+
+// A sum's cells where a rule across its top was erased: the "¥" (its cell 14 pixels wide, 20 high)
+// and its digits a pitch of 21 apart, with one more cell than the characters read. The piece is
+// joined to the "¥" only where it is the tip of the sign's arm: small, in its upper half, reaching
+// over its right edge.
+struct YuanPieceCase {
+    const char* name;
+    InkBlob piece;
+    bool joined;
+};
+
+void PrintTo(const YuanPieceCase& c, std::ostream* os) { *os << c.name; }
+
+class YuanSplitByRule : public ::testing::TestWithParam<YuanPieceCase> {};
+
+TEST_P(YuanSplitByRule, JoinsOnlyTheArmsTipToTheSign) {
+    const YuanPieceCase& c = GetParam();
+    std::vector<InkBlob> cells = {{0, 3, 14, 23}, c.piece};
+    for (const int left : {23, 44, 65}) cells.push_back({left, 0, left + 14, 23});
+    cells.push_back({86, 18, 91, 23});  // the point
+    for (const int left : {100, 121}) cells.push_back({left, 0, left + 14, 23});
+    const std::vector<InkBlob> before = cells;
+    const std::size_t characters = cells.size() - 1;  // "¥", three digits, the point, two decimals
+    EXPECT_EQ(YuanArmJoined(cells, characters), c.joined);
+    if (c.joined) {
+        ASSERT_EQ(cells.size(), characters);
+        EXPECT_EQ(cells[0].left, 0);
+        EXPECT_EQ(cells[0].right, c.piece.right);
+        EXPECT_EQ(cells[1].left, 23);
+    } else {
+        EXPECT_EQ(cells.size(), before.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, YuanSplitByRule,
+    ::testing::Values(YuanPieceCase{"ArmsTipOverItsRightEdge", {12, 3, 18, 6}, true},
+                      // Beside the sign, not over it: a piece of something else (the first digit's top).
+                      YuanPieceCase{"PieceBesideTheSign", {15, 3, 21, 6}, false},
+                      // At the sign's foot: a fleck, no arm.
+                      YuanPieceCase{"PieceAtItsFoot", {12, 19, 18, 22}, false},
+                      // As high as half a character: no tip of an arm.
+                      YuanPieceCase{"TallPiece", {12, 3, 18, 15}, false}),
+    [](const ::testing::TestParamInfo<YuanPieceCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -511,6 +511,8 @@ struct BesideRuleCase {
     std::vector<const Shape*> fellows;
     std::string fellowSymbols;
     bool print;
+    int ruleThinner = 0;      // pixels the rule falls short of its last grid row
+    int paleEvery = 0;        // cell 0 printed rough: one of every so many of its pixels left pale
 };
 
 void PrintTo(const BesideRuleCase& c, std::ostream* os) { *os << c.name; }
@@ -520,7 +522,12 @@ void PrintTo(const BesideRuleCase& c, std::ostream* os) { *os << c.name; }
 bool SettledBesideRule(const BesideRuleCase& c, const char* rivals, bool everyRivalShown) {
     std::vector<const Shape*> glyphs = {c.drawn};
     glyphs.insert(glyphs.end(), c.fellows.begin(), c.fellows.end());
-    const DrawnValue drawn = DrawGlyphs(glyphs);
+    DrawnValue drawn = DrawGlyphs(glyphs);
+    if (c.paleEvery > 0)
+        for (int y = drawn.cells[0].top; y < drawn.cells[0].bottom; ++y)
+            for (int x = drawn.cells[0].left; x < drawn.cells[0].right; ++x)
+                if (((x - drawn.cells[0].left) * 7 + (y - drawn.cells[0].top) * 13) % c.paleEvery == 0)
+                    drawn.page.pixels[static_cast<std::size_t>(y) * drawn.page.width + x] = 200;
     // The page as printed, with the rule over the glyphs, and the copy its erasing left: the rule's
     // rows paper again, and with them the digits' ink there.
     platform::image::GreyImage withRule = drawn.page, erased = drawn.page;
@@ -529,7 +536,7 @@ bool SettledBesideRule(const BesideRuleCase& c, const char* rivals, bool everyRi
     if (c.upright) {
         rule = {first.left + 2 * kSquare, 0, first.left + 3 * kSquare, drawn.page.height, {}};
     } else {
-        const int top = kGlyphTop + c.ruleRow * kSquare, bottom = top + c.ruleRows * kSquare;
+        const int top = kGlyphTop + c.ruleRow * kSquare, bottom = top + c.ruleRows * kSquare - c.ruleThinner;
         rule = {first.left - 4, top, drawn.cells[static_cast<std::size_t>(c.ruleReach)].right + 4, bottom, {}};
     }
     for (int y = rule.top; y < rule.bottom; ++y)
@@ -561,8 +568,21 @@ INSTANTIATE_TEST_SUITE_P(
         BesideRuleCase{"CrossedThroughItsMiddle", &kSeven, '7', 3, 1, 0, false, {&kSeven, &kOne, &kTwo}, "712", true},
         // A 0 whose top the rule took, its box shorter by it: set on the fellow's by its foot.
         BesideRuleCase{"TopTakenWithTheRule", &kZero, '0', 0, 1, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", true},
+        // So printed rough (a fifth of its pixels pale): further from a 0's print than two clean prints
+        // of a symbol come, yet more than twice as near it as any 6, 8 or 9 so cut.
+        BesideRuleCase{"RoughTopTakenWithTheRule", &kZero, '0', 0, 1, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", true, 0, 5},
+        // A rule over more of its top leaves too little of it to hold a rough print to its fellow's.
+        BesideRuleCase{"RoughTopTakenWithAWideRule", &kZero, '0', 0, 2, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", false, 0, 5},
+        // A 6 whose hook went with the rule, read as a 0: what is left is a 6's print, not a rough 0's.
+        BesideRuleCase{"HookTakenReadAsZero", &kSix, '0', 0, 1, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", false},
+        // The rough 0 crossed through its middle beside prints of a 0 alone: no print shows what a 6, an
+        // 8 or a 9 so cut looks like.
+        BesideRuleCase{"RoughRivalsNotAmongTheFellows", &kZero, '0', 3, 1, 0, false, {&kZero}, "0", false, 0, 5},
         // An 8 whose waist lay on the rule reads as a 0: beside the rule's rows it is an 8's print too.
         BesideRuleCase{"WaistOnTheRule", &kEight, '0', 3, 1, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", false},
+        // A rule over six of the 7's 28 rows, through its middle: the rows left are still enough to
+        // compare, and no print of a 1 or a 2 looks like them.
+        BesideRuleCase{"CrossedByAThickRule", &kSeven, '7', 3, 2, 0, false, {&kSeven, &kOne, &kTwo}, "712", true, 2},
         // A 7 whose bar the rule took, read as a 1: no print of a 1 looks like what is left.
         BesideRuleCase{"BarTakenReadAsOne", &kSeven, '1', 0, 1, 0, false, {&kOne, &kFour, &kSeven}, "147", false},
         // No print of the 2 a 7 could pass for among the fellows: nothing rules it out.
