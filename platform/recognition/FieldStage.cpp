@@ -660,24 +660,25 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     v.apart = Value::Apart{ink.cells, kTaxpayerIdCharacters, smaller, again};
 }
 
-// The number's window reaches down to the date's line, whose digits read alone (年月日 dropped or read
-// as digits) make a number's eight: a number found off its own line beside such a word was left
-// rivalled. Words nearer the date's line (`dateMiddle`) than the number's own are the date's, no
-// rival: the number is looked for again among the others, and kept only where one of them is found;
-// a number printed nearer the date's line than its own is left as it was, a guess.
-void NumberBesideDateLine(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords& words, const Zone& window, double dateMiddle,
-                          const std::regex& pattern, const ErasedRules& erased, Value& v) {
+// A value's window may reach another field's line of digits: the number's down to the date's line,
+// whose digits read alone (年月日 dropped or read as digits) make a number's eight, and the code's down
+// to the machine number's line, whose twelve digits make a code. A value found off its own line beside
+// such a word was left rivalled. Words nearer the other line (`otherMiddle`) than the value's own are
+// that field's, no rival: the value is looked for again among the others, and kept only where one of
+// them is found; a value printed nearer the other line than its own is left as it was, a guess.
+void RivalOnAnotherLineLeftOut(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords& words, const Zone& window, double otherMiddle,
+                               const std::regex& pattern, const ErasedRules& erased, bool onInkLines, Value& v) {
     if (v.why != kRivalled) return;
-    const auto nearerDate = [&](const Word& w) {
+    const auto nearerOther = [&](const Word& w) {
         const double middle = (w.top + w.bottom) / 2.0;
-        return std::fabs(middle - dateMiddle) < std::fabs(middle - window.centreY);
+        return std::fabs(middle - otherMiddle) < std::fabs(middle - window.centreY);
     };
-    std::vector<Word> dateLine;
+    std::vector<Word> otherLine;
     for (const Word& w : words.Of(window, kDigits))
-        if (nearerDate(w)) dateLine.push_back(w);
-    if (dateLine.empty()) return;
-    Value again = ReadValue(latin, text, words, window, kDigits, pattern, dateLine, nullptr, 0, 1 << 30, nullptr, &erased, true);
-    if (again.found && again.why != kRivalled && !nearerDate(again.word)) v = std::move(again);
+        if (nearerOther(w)) otherLine.push_back(w);
+    if (otherLine.empty()) return;
+    Value again = ReadValue(latin, text, words, window, kDigits, pattern, otherLine, nullptr, 0, 1 << 30, nullptr, &erased, onInkLines);
+    if (again.found && again.why != kRivalled && !nearerOther(again.word)) v = std::move(again);
 }
 
 // Where the form prints its caption "No" before the invoice number, with room about it for the
@@ -1167,7 +1168,9 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     RuleCrossingStubsErased(unruled, erased.rules, 2, {amountWindow, taxWindow});
     const PageText valueText(unruled, form, models.monitor);
     WindowWords valueWords(latin, valueText);
-    const Value codeValue = ReadValue(latin, valueText, valueWords, codeWindow, kDigits, code, {}, nullptr, 0, 1 << 30, nullptr, &erased);
+    Value codeValue = ReadValue(latin, valueText, valueWords, codeWindow, kDigits, code, {}, nullptr, 0, 1 << 30, nullptr, &erased);
+    RivalOnAnotherLineLeftOut(latin, valueText, valueWords, codeWindow, text.Y(sh::kMachine.y + sh::kMachine.height / 2.0), code, erased,
+                              false, codeValue);
     reading.code = codeValue.reading;
     // A twelve-digit number on the machine number's line may be that number as well as a code: such a
     // code found nearer that line than its own is a guess.
@@ -1178,7 +1181,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     }
     Value numberValue =
         ReadValue(latin, valueText, valueWords, numberWindow, kDigits, number, {}, nullptr, 0, 1 << 30, nullptr, &erased, true);
-    NumberBesideDateLine(latin, valueText, valueWords, numberWindow, text.Y(sh::kDate.y + sh::kDate.height / 2.0), number, erased, numberValue);
+    RivalOnAnotherLineLeftOut(latin, valueText, valueWords, numberWindow, text.Y(sh::kDate.y + sh::kDate.height / 2.0), number, erased, true,
+                              numberValue);
     NumberBesideCaption(latin, valueText, numberWindow, number, erased, numberValue);
     if (!needles && numberValue.reading.doubtful) {
         // The code comes from the same printer as the number: in their one face and size its glyphs
