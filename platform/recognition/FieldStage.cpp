@@ -685,37 +685,71 @@ void RivalOnAnotherLineLeftOut(tesseract::TessBaseAPI& latin, const PageText& te
 // caption's face and place on the forms in use (the sheet's coordinates, without the print layer's
 // shift).
 constexpr sh::Box kNumberCaption{1680, 60, 56, 48};
+// Where the form prints its caption 密码区 upright before the cipher area's rule, at the right end of
+// the buyer's view, likewise.
+constexpr sh::Box kCipherCaption{1256, 296, 42, 268};
 
-// The invoice number found with ink beside it where the print layer, shifted left, set it against the
-// form's "No" before it: the caption's blobs (each wholly in the caption's place on the form, none in
-// the number's box) are taken off a copy of the page, and the number is read there again as any value
-// is. Kept only where that reading is sure and the same: ink of the caption joined to a digit is no
-// blob of its own and leaves the number doubtful.
-void NumberBesideCaption(tesseract::TessBaseAPI& latin, const PageText& text, const Zone& window, const std::regex& pattern,
-                         const ErasedRules& erased, Value& v) {
-    if (!v.found || !v.reading.doubtful || v.why != kInkBesideValue) return;
+// A copy of the page with the blobs of the form's caption at `caption` taken off: each wholly in the
+// caption's place on the form, none in `keep` (where given, a value's box). None where no blob stands
+// so.
+std::optional<platform::image::GreyImage> CaptionTakenOff(const PageText& text, const sh::Box& caption, const Word* keep) {
     FormPlacement onForm = text.Form();
     onForm.printOffsetX = onForm.printOffsetY = 0;
     const PageText form(text.Page(), onForm, text.Monitor());
-    const int left = static_cast<int>(std::floor(form.X(kNumberCaption.x))), right = static_cast<int>(std::ceil(form.X(kNumberCaption.Right())));
-    const int top = static_cast<int>(std::floor(form.Y(kNumberCaption.y))), bottom = static_cast<int>(std::ceil(form.Y(kNumberCaption.Bottom())));
-    const int pad = std::max(2, (bottom - top) / 4);
+    const int left = static_cast<int>(std::floor(form.X(caption.x))), right = static_cast<int>(std::ceil(form.X(caption.Right())));
+    const int top = static_cast<int>(std::floor(form.Y(caption.y))), bottom = static_cast<int>(std::ceil(form.Y(caption.Bottom())));
+    const int pad = std::max(2, std::min(right - left, bottom - top) / 4);
     const Zone around = text.Clipped(left - pad, top - pad, right - left + 2 * pad, bottom - top + 2 * pad, 0, 0);
-    if (around.width < 2 || around.height < 2) return;
+    if (around.width < 2 || around.height < 2) return std::nullopt;
     platform::image::GreyImage copy = text.Page();
     bool taken = false;
     for (const InkBlob& b : InkBlobs(text.Page(), around, 0)) {
         if (b.left < left || b.right > right || b.top < top || b.bottom > bottom) continue;
-        if (b.left < v.word.right && b.right > v.word.left && b.top < v.word.bottom && b.bottom > v.word.top) continue;
+        if (keep != nullptr && b.left < keep->right && b.right > keep->left && b.top < keep->bottom && b.bottom > keep->top) continue;
         for (int y = b.top; y < b.bottom; ++y)
             for (int x = b.left; x < b.right; ++x) copy.pixels[static_cast<std::size_t>(y) * copy.width + x] = 255;
         taken = true;
     }
-    if (!taken) return;
-    const PageText without(copy, text.Form(), text.Monitor());
+    if (!taken) return std::nullopt;
+    return copy;
+}
+
+// The invoice number found with ink beside it where the print layer, shifted left, set it against the
+// form's "No" before it: the caption's blobs (none in the number's box) are taken off a copy of the
+// page, and the number is read there again as any value is. Kept only where that reading is sure and
+// the same: ink of the caption joined to a digit is no blob of its own and leaves the number doubtful.
+void NumberBesideCaption(tesseract::TessBaseAPI& latin, const PageText& text, const Zone& window, const std::regex& pattern,
+                         const ErasedRules& erased, Value& v) {
+    if (!v.found || !v.reading.doubtful || v.why != kInkBesideValue) return;
+    const std::optional<platform::image::GreyImage> copy = CaptionTakenOff(text, kNumberCaption, &v.word);
+    if (!copy) return;
+    const PageText without(*copy, text.Form(), text.Monitor());
     WindowWords words(latin, without);
     Value again = ReadValue(latin, without, words, window, kDigits, pattern, {}, nullptr, 0, 1 << 30, nullptr, &erased, true);
     if (again.found && !again.reading.doubtful && again.reading.value == v.reading.value) v = std::move(again);
+}
+
+// The buyer's taxpayer number printed at the right end of its view, against the form's caption
+// 密码区, which left it doubtful: ink beside it, or a glyph of the caption read as a character of it.
+// The caption's blobs are taken off a copy of the page (the one beside the number too, even where its
+// line read it as the number's) and the number is read there again as any is. Kept where that reading
+// is sure at any length but 17: a character of the number in the caption's place would have gone with
+// the caption's ink, and what is left of a number of 18 is 17 long (of 20 or 15, no length a number
+// is issued in).
+void TaxpayerIdBesideCaption(tesseract::TessBaseAPI& latin, const PageText& text, const Zone& window, const std::regex& pattern,
+                             bool (*checked)(const std::string&), Value& v) {
+    if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
+    FormPlacement onForm = text.Form();
+    onForm.printOffsetX = onForm.printOffsetY = 0;
+    const PageText form(text.Page(), onForm, text.Monitor());
+    // Only a number ending within a character's room of the caption.
+    if (v.word.right + (v.word.bottom - v.word.top) < form.X(kCipherCaption.x)) return;
+    const std::optional<platform::image::GreyImage> copy = CaptionTakenOff(text, kCipherCaption, nullptr);
+    if (!copy) return;
+    const PageText without(*copy, text.Form(), text.Monitor());
+    WindowWords words(latin, without);
+    Value again = ReadValue(latin, without, words, window, kTaxpayerIdCharacters, pattern, {}, nullptr, 0, 1 << 30, checked);
+    if (again.found && !again.reading.doubtful && again.reading.value.size() != 17) v = std::move(again);
 }
 
 // The invoice number left doubtful only by a digit its line read under the bar (a fleck or a thin
@@ -1210,6 +1244,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                                  {}, nullptr, 0, 1 << 30, checked);
     Value sellerValue = ReadValue(latin, text, words, FieldViewWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id,
                                   {}, nullptr, 0, 1 << 30, checked);
+    TaxpayerIdBesideCaption(latin, text, FieldViewWindow(text, sh::kBuyerSpot, sh::kBuyerId), id, checked, buyerValue);
     // A number printed on a rule of the form (a print layer shifted onto the frame's bottom rule) is
     // not found with the rule joining its characters: it is looked for again on a copy without the
     // rules in its view, and read there as a value printed over a rule is. Where ink ended on the rule
