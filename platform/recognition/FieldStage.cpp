@@ -671,61 +671,96 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     v.apart = Value::Apart{ink.cells, kTaxpayerIdCharacters, smaller, again};
 }
 
-// The number's window reaches down to the date's line, whose digits read alone (年月日 dropped or read
-// as digits) make a number's eight: a number found off its own line beside such a word was left
-// rivalled. Words nearer the date's line (`dateMiddle`) than the number's own are the date's, no
-// rival: the number is looked for again among the others, and kept only where one of them is found;
-// a number printed nearer the date's line than its own is left as it was, a guess.
-void NumberBesideDateLine(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords& words, const Zone& window, double dateMiddle,
-                          const std::regex& pattern, const ErasedRules& erased, Value& v) {
+// A value's window may reach another field's line of digits: the number's down to the date's line,
+// whose digits read alone (年月日 dropped or read as digits) make a number's eight, and the code's down
+// to the machine number's line, whose twelve digits make a code. A value found off its own line beside
+// such a word was left rivalled. Words nearer the other line (`otherMiddle`) than the value's own are
+// that field's, no rival: the value is looked for again among the others, and kept only where one of
+// them is found; a value printed nearer the other line than its own is left as it was, a guess.
+void RivalOnAnotherLineLeftOut(tesseract::TessBaseAPI& latin, const PageText& text, WindowWords& words, const Zone& window, double otherMiddle,
+                               const std::regex& pattern, const ErasedRules& erased, bool onInkLines, Value& v) {
     if (v.why != kRivalled) return;
-    const auto nearerDate = [&](const Word& w) {
+    const auto nearerOther = [&](const Word& w) {
         const double middle = (w.top + w.bottom) / 2.0;
-        return std::fabs(middle - dateMiddle) < std::fabs(middle - window.centreY);
+        return std::fabs(middle - otherMiddle) < std::fabs(middle - window.centreY);
     };
-    std::vector<Word> dateLine;
+    std::vector<Word> otherLine;
     for (const Word& w : words.Of(window, kDigits))
-        if (nearerDate(w)) dateLine.push_back(w);
-    if (dateLine.empty()) return;
-    Value again = ReadValue(latin, text, words, window, kDigits, pattern, dateLine, nullptr, 0, 1 << 30, nullptr, &erased, true);
-    if (again.found && again.why != kRivalled && !nearerDate(again.word)) v = std::move(again);
+        if (nearerOther(w)) otherLine.push_back(w);
+    if (otherLine.empty()) return;
+    Value again = ReadValue(latin, text, words, window, kDigits, pattern, otherLine, nullptr, 0, 1 << 30, nullptr, &erased, onInkLines);
+    if (again.found && again.why != kRivalled && !nearerOther(again.word)) v = std::move(again);
 }
 
 // Where the form prints its caption "No" before the invoice number, with room about it for the
 // caption's face and place on the forms in use (the sheet's coordinates, without the print layer's
 // shift).
 constexpr sh::Box kNumberCaption{1680, 60, 56, 48};
+// Where the form prints its caption 密码区 upright before the cipher area's rule, at the right end of
+// the buyer's view, likewise.
+constexpr sh::Box kCipherCaption{1256, 296, 42, 268};
 
-// The invoice number found with ink beside it where the print layer, shifted left, set it against the
-// form's "No" before it: the caption's blobs (each wholly in the caption's place on the form, none in
-// the number's box) are taken off a copy of the page, and the number is read there again as any value
-// is. Kept only where that reading is sure and the same: ink of the caption joined to a digit is no
-// blob of its own and leaves the number doubtful.
-void NumberBesideCaption(tesseract::TessBaseAPI& latin, const PageText& text, const Zone& window, const std::regex& pattern,
-                         const ErasedRules& erased, Value& v) {
-    if (!v.found || !v.reading.doubtful || v.why != kInkBesideValue) return;
+// A copy of the page with the blobs of the form's caption at `caption` taken off: each wholly in the
+// caption's place on the form, none in `keep` (where given, a value's box). None where no blob stands
+// so.
+std::optional<platform::image::GreyImage> CaptionTakenOff(const PageText& text, const sh::Box& caption, const Word* keep) {
     FormPlacement onForm = text.Form();
     onForm.printOffsetX = onForm.printOffsetY = 0;
     const PageText form(text.Page(), onForm, text.Monitor());
-    const int left = static_cast<int>(std::floor(form.X(kNumberCaption.x))), right = static_cast<int>(std::ceil(form.X(kNumberCaption.Right())));
-    const int top = static_cast<int>(std::floor(form.Y(kNumberCaption.y))), bottom = static_cast<int>(std::ceil(form.Y(kNumberCaption.Bottom())));
-    const int pad = std::max(2, (bottom - top) / 4);
+    const int left = static_cast<int>(std::floor(form.X(caption.x))), right = static_cast<int>(std::ceil(form.X(caption.Right())));
+    const int top = static_cast<int>(std::floor(form.Y(caption.y))), bottom = static_cast<int>(std::ceil(form.Y(caption.Bottom())));
+    const int pad = std::max(2, std::min(right - left, bottom - top) / 4);
     const Zone around = text.Clipped(left - pad, top - pad, right - left + 2 * pad, bottom - top + 2 * pad, 0, 0);
-    if (around.width < 2 || around.height < 2) return;
+    if (around.width < 2 || around.height < 2) return std::nullopt;
     platform::image::GreyImage copy = text.Page();
     bool taken = false;
     for (const InkBlob& b : InkBlobs(text.Page(), around, 0)) {
         if (b.left < left || b.right > right || b.top < top || b.bottom > bottom) continue;
-        if (b.left < v.word.right && b.right > v.word.left && b.top < v.word.bottom && b.bottom > v.word.top) continue;
+        if (keep != nullptr && b.left < keep->right && b.right > keep->left && b.top < keep->bottom && b.bottom > keep->top) continue;
         for (int y = b.top; y < b.bottom; ++y)
             for (int x = b.left; x < b.right; ++x) copy.pixels[static_cast<std::size_t>(y) * copy.width + x] = 255;
         taken = true;
     }
-    if (!taken) return;
-    const PageText without(copy, text.Form(), text.Monitor());
+    if (!taken) return std::nullopt;
+    return copy;
+}
+
+// The invoice number found with ink beside it where the print layer, shifted left, set it against the
+// form's "No" before it: the caption's blobs (none in the number's box) are taken off a copy of the
+// page, and the number is read there again as any value is. Kept only where that reading is sure and
+// the same: ink of the caption joined to a digit is no blob of its own and leaves the number doubtful.
+void NumberBesideCaption(tesseract::TessBaseAPI& latin, const PageText& text, const Zone& window, const std::regex& pattern,
+                         const ErasedRules& erased, Value& v) {
+    if (!v.found || !v.reading.doubtful || v.why != kInkBesideValue) return;
+    const std::optional<platform::image::GreyImage> copy = CaptionTakenOff(text, kNumberCaption, &v.word);
+    if (!copy) return;
+    const PageText without(*copy, text.Form(), text.Monitor());
     WindowWords words(latin, without);
     Value again = ReadValue(latin, without, words, window, kDigits, pattern, {}, nullptr, 0, 1 << 30, nullptr, &erased, true);
     if (again.found && !again.reading.doubtful && again.reading.value == v.reading.value) v = std::move(again);
+}
+
+// The buyer's taxpayer number printed at the right end of its view, against the form's caption
+// 密码区, which left it doubtful: ink beside it, or a glyph of the caption read as a character of it.
+// The caption's blobs are taken off a copy of the page (the one beside the number too, even where its
+// line read it as the number's) and the number is read there again as any is. Kept where that reading
+// is sure at any length but 17: a character of the number in the caption's place would have gone with
+// the caption's ink, and what is left of a number of 18 is 17 long (of 20 or 15, no length a number
+// is issued in).
+void TaxpayerIdBesideCaption(tesseract::TessBaseAPI& latin, const PageText& text, const Zone& window, const std::regex& pattern,
+                             bool (*checked)(const std::string&), Value& v) {
+    if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
+    FormPlacement onForm = text.Form();
+    onForm.printOffsetX = onForm.printOffsetY = 0;
+    const PageText form(text.Page(), onForm, text.Monitor());
+    // Only a number ending within a character's room of the caption.
+    if (v.word.right + (v.word.bottom - v.word.top) < form.X(kCipherCaption.x)) return;
+    const std::optional<platform::image::GreyImage> copy = CaptionTakenOff(text, kCipherCaption, nullptr);
+    if (!copy) return;
+    const PageText without(*copy, text.Form(), text.Monitor());
+    WindowWords words(latin, without);
+    Value again = ReadValue(latin, without, words, window, kTaxpayerIdCharacters, pattern, {}, nullptr, 0, 1 << 30, checked);
+    if (again.found && !again.reading.doubtful && again.reading.value.size() != 17) v = std::move(again);
 }
 
 // The invoice number left doubtful only by a digit its line read under the bar (a fleck or a thin
@@ -1187,7 +1222,9 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     RuleCrossingStubsErased(unruled, erased.rules, 2, {amountWindow, taxWindow});
     const PageText valueText(unruled, form, models.monitor);
     WindowWords valueWords(latin, valueText);
-    const Value codeValue = ReadValue(latin, valueText, valueWords, codeWindow, kDigits, code, {}, nullptr, 0, 1 << 30, nullptr, &erased);
+    Value codeValue = ReadValue(latin, valueText, valueWords, codeWindow, kDigits, code, {}, nullptr, 0, 1 << 30, nullptr, &erased);
+    RivalOnAnotherLineLeftOut(latin, valueText, valueWords, codeWindow, text.Y(sh::kMachine.y + sh::kMachine.height / 2.0), code, erased,
+                              false, codeValue);
     reading.code = codeValue.reading;
     // A twelve-digit number on the machine number's line may be that number as well as a code: such a
     // code found nearer that line than its own is a guess.
@@ -1198,7 +1235,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     }
     Value numberValue =
         ReadValue(latin, valueText, valueWords, numberWindow, kDigits, number, {}, nullptr, 0, 1 << 30, nullptr, &erased, true);
-    NumberBesideDateLine(latin, valueText, valueWords, numberWindow, text.Y(sh::kDate.y + sh::kDate.height / 2.0), number, erased, numberValue);
+    RivalOnAnotherLineLeftOut(latin, valueText, valueWords, numberWindow, text.Y(sh::kDate.y + sh::kDate.height / 2.0), number, erased, true,
+                              numberValue);
     NumberBesideCaption(latin, valueText, numberWindow, number, erased, numberValue);
     if (!needles && numberValue.reading.doubtful) {
         // The code comes from the same printer as the number: in their one face and size its glyphs
@@ -1226,6 +1264,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                                  {}, nullptr, 0, 1 << 30, checked);
     Value sellerValue = ReadValue(latin, text, words, FieldViewWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id,
                                   {}, nullptr, 0, 1 << 30, checked);
+    TaxpayerIdBesideCaption(latin, text, FieldViewWindow(text, sh::kBuyerSpot, sh::kBuyerId), id, checked, buyerValue);
     // A number printed on a rule of the form (a print layer shifted onto the frame's bottom rule) is
     // not found with the rule joining its characters: it is looked for again on a copy without the
     // rules in its view, and read there as a value printed over a rule is. Where ink ended on the rule

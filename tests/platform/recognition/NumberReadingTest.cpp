@@ -1,7 +1,8 @@
 // The invoice number read from pages the page maker draws: found on its line of print where the
 // window's reading of the whole block missed it, read again at the sheet's size on a page scanned at
 // another resolution, and never sure where it stands nearer the date's line than its own (the date
-// read in digits alone has a number's eight) or wrong.
+// read in digits alone has a number's eight) or wrong. The code beside the machine number's line,
+// whose twelve digits make a code, likewise.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -114,6 +115,34 @@ TEST_F(NumberReading, ANumberLowInItsWindowAboveTheDateIsSure) {
         const SheetReading reading = ReadKindPage(p.kind, p.seed, page);
         EXPECT_EQ(reading.number.value, page.number) << p.kind << " " << p.seed;
         EXPECT_FALSE(reading.number.doubtful) << p.kind << " " << p.seed;
+    }
+}
+
+// A code printed low in its window, still nearer its own line than the machine number's, with the
+// machine number below it: the machine number's twelve digits make a code too, and were taken for a
+// rival of the code, which went to the operator. The code's place is the same on each page; the
+// machine number's differs.
+TEST_F(NumberReading, ACodeLowInItsWindowAboveTheMachineNumberIsSure) {
+    const struct {
+        invoicepages::Offset machine;
+    } pagesRead[] = {{{0, 0}}, {{150, 10}}, {{-10, 15}}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        page.antiCounterfeit = false;
+        page.goods.clear();
+        page.cipher.clear();
+        for (int i = 0; i < 112; ++i) page.cipher += "0123456789+-*/<>"[(i * 7 + 3) % 16];
+        page.code = "440026137051";
+        page.machine = "661203958427";
+        page.look.placed[invoicepages::kPlaceCode] = {60, 50};
+        page.look.placed[invoicepages::kPlaceMachine] = p.machine;
+        const std::string path = dir.Path() + "/low-code.tif";
+        std::string error;
+        ASSERT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
+        const SheetReading reading = ReadPage(path);
+        EXPECT_EQ(reading.code.value, page.code) << p.machine.x;
+        EXPECT_FALSE(reading.code.doubtful) << p.machine.x;
+        EXPECT_EQ(reading.machine.value, page.machine) << p.machine.x;
     }
 }
 

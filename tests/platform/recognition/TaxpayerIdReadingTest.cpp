@@ -826,6 +826,36 @@ TEST_F(IdsBesideRules, AreSureOnlyWhereTheRuleTookNoStrokeThePagesPrintsCannotSh
     }
 }
 
+class IdsBesideTheCipherCaption : public recognitiontest::EngineTest {};
+
+// A buyer's number printed at the right end of its view stands against the form's caption 密码区
+// before the cipher area: the caption's ink beside it, or a glyph of it read as a last character,
+// left it doubtful (or wrong). Read again with the caption's blobs taken off, it is sure as printed, at
+// any height beside the caption's three glyphs, of 18 characters or 20 or 15.
+TEST_F(IdsBesideTheCipherCaption, AreSureAsPrinted) {
+    const struct {
+        const char* id;
+        invoicepages::Offset at;
+    } pagesRead[] = {{"91440300MA5FKW2R33", {392, 0}},
+                     {"91320594MH7K2NTB6W", {396, 45}},
+                     {"92320581MW7C4KJ3RT8H", {318, 20}},
+                     {"440301558127966", {465, 70}}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        page.antiCounterfeit = false;
+        page.goods.clear();
+        page.cipher = invoicepages::Make84Cipher(11);
+        page.buyerId = p.id;
+        page.look.placed[invoicepages::kPlaceBuyerId] = p.at;
+        const std::string path = dir.Path() + "/beside-caption.tif";
+        std::string error;
+        ASSERT_TRUE(invoicepages::WriteInvoicePage(page, path, error)) << error;
+        const rec::SheetReading reading = ReadPage(path);
+        EXPECT_EQ(reading.buyerId.value, page.buyerId) << p.id << " at " << p.at.y;
+        EXPECT_FALSE(reading.buyerId.doubtful) << p.id << " at " << p.at.y << " read " << reading.buyerId.value;
+    }
+}
+
 }  // namespace
 
 // Six characters 16 pixels wide and 21 high on a pitch of 30 (lefts 10, 40, 70, 100, 130, 160; the
