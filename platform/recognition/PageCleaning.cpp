@@ -46,6 +46,9 @@ GreyImage Through(const GreyImage& page, Operation operation) {
 // Lone dots: a pixel far from all four neighbours the same way (dark on light, or light on dark).
 constexpr int kLoneDotContrast = 96;
 constexpr double kLoneDotShare = 0.002;
+// A fleck of paper is as light as the paper beside it, to within the paper's grain; a pixel the ink of
+// a stroke's edge half covers (the grey of a curve or an inner corner) is darker than that.
+constexpr int kNotchGrain = 16;
 // Dust: dark dots (below kDustInk on a levelled page) no larger than kDustSize pixels either way.
 constexpr int kDustInk = 128, kDustSize = 3;
 // Toner dots: ink to the end of its grey rim (kTonerDotRim), at most kTonerSize sheet pixels either
@@ -96,14 +99,16 @@ bool NotchInStroke(const GreyImage& page, int x, int y, int median) {
     // The eight neighbours in turn round the pixel, those beside it at the even places.
     static constexpr int kRing[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
     bool paper[8];
-    int count = 0, beside = 0, runs = 0;
+    int count = 0, beside = 0, runs = 0, palest = 255;
     for (int k = 0; k < 8; ++k) {
-        paper[k] = at(x + kRing[k][0], y + kRing[k][1]) > middle;
+        const int grey = at(x + kRing[k][0], y + kRing[k][1]);
+        paper[k] = grey > middle;
         count += paper[k];
         beside += paper[k] && k % 2 == 0;
+        if (paper[k]) palest = std::min(palest, grey);
     }
     for (int k = 0; k < 8; ++k) runs += paper[k] && !paper[(k + 7) % 8];
-    return runs <= 1 && count <= 3 && beside <= 1;
+    return runs <= 1 && count <= 3 && beside <= 1 && p + kNotchGrain >= palest;
 }
 
 // Whether the box (x, y, w, h) of the ink `inkAt` stands alone: no ink but its own within `gap`
