@@ -46,6 +46,9 @@ GreyImage Through(const GreyImage& page, Operation operation) {
 // Lone dots: a pixel far from all four neighbours the same way (dark on light, or light on dark).
 constexpr int kLoneDotContrast = 96;
 constexpr double kLoneDotShare = 0.002;
+// A fleck of paper is as light as the paper beside it, to within the paper's grain; a pixel the ink of
+// a stroke's edge half covers (the grey of a curve or an inner corner) is darker than that.
+constexpr int kNotchGrain = 16;
 // Dust: dark dots (below kDustInk on a levelled page) no larger than kDustSize pixels either way.
 constexpr int kDustInk = 128, kDustSize = 3;
 // Toner dots: ink to the end of its grey rim (kTonerDotRim), at most kTonerSize sheet pixels either
@@ -81,6 +84,31 @@ bool LoneDot(const GreyImage& page, int x, int y) {
     const int lo = std::min({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
     const int hi = std::max({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
     return p + kLoneDotContrast < lo || p > hi + kLoneDotContrast;
+}
+
+// Whether the pixel at (x, y), inside the page's border, is a fleck of paper cut into the edge of a
+// stroke: far lighter than its 3 x 3 median (`median`, its grey there), with the neighbours nearer its
+// own grey than the median's together on one side of it, at most one of them beside it rather than
+// corner to corner. The paper at a stroke's inner corner has two beside it (one along each edge), and
+// a gap of paper between two strokes has its paper on two sides (the gap runs on through it).
+bool NotchInStroke(const GreyImage& page, int x, int y, int median) {
+    auto at = [&](int px, int py) { return static_cast<int>(page.pixels[static_cast<std::size_t>(py) * page.width + px]); };
+    const int p = at(x, y);
+    if (p <= median + kLoneDotContrast) return false;
+    const int middle = (p + median) / 2;
+    // The eight neighbours in turn round the pixel, those beside it at the even places.
+    static constexpr int kRing[8][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+    bool paper[8];
+    int count = 0, beside = 0, runs = 0, palest = 255;
+    for (int k = 0; k < 8; ++k) {
+        const int grey = at(x + kRing[k][0], y + kRing[k][1]);
+        paper[k] = grey > middle;
+        count += paper[k];
+        beside += paper[k] && k % 2 == 0;
+        if (paper[k]) palest = std::min(palest, grey);
+    }
+    for (int k = 0; k < 8; ++k) runs += paper[k] && !paper[(k + 7) % 8];
+    return runs <= 1 && count <= 3 && beside <= 1 && p + kNotchGrain >= palest;
 }
 
 // Whether the box (x, y, w, h) of the ink `inkAt` stands alone: no ink but its own within `gap`
@@ -144,7 +172,18 @@ GreyImage FlecksCleared(const GreyImage& page) {
             const std::size_t i = static_cast<std::size_t>(y) * page.width + x;
             if (LoneDot(page, x, y)) out.pixels[i] = median.pixels[i];
         }
-    return out;
+    // A fleck of paper on a stroke's edge has paper beside it and is no lone dot: it is found on the
+    // page so cleared, against the median there, and takes that median. Flecks of ink on an edge stay:
+    // taking them off rounds off thin strokes and costs more readings than it mends.
+    const GreyImage cleared = Through(out, [](PIX* pix) { return pixMedianFilter(pix, 3, 3); });
+    if (cleared.pixels.size() != out.pixels.size()) return out;
+    GreyImage filled = out;
+    for (int y = 1; y + 1 < out.height; ++y)
+        for (int x = 1; x + 1 < out.width; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * out.width + x;
+            if (NotchInStroke(out, x, y, cleared.pixels[i])) filled.pixels[i] = cleared.pixels[i];
+        }
+    return filled;
 }
 
 GreyImage Levelled(const GreyImage& page) {

@@ -26,8 +26,9 @@ PagePix ToPix(const platform::image::GreyImage& page);
 // A copy scaled by `factor` by area averaging; a factor of 1 or more gives a copy of the page.
 platform::image::GreyImage Scaled(const platform::image::GreyImage& page, double factor);
 
-// Lone dots of either colour replaced by their 3 x 3 median; every other pixel keeps its grey, so
-// hair strokes and the corners of characters stay whole.
+// Lone dots of either colour replaced by their 3 x 3 median, and so are dots of paper cut one pixel into
+// the edge of a stroke (paper on one side of them only); every other pixel keeps its grey, so hair
+// strokes, the corners of characters and the gaps between strokes stay whole.
 platform::image::GreyImage FlecksCleared(const platform::image::GreyImage& page);
 
 // The background levelled to white: the paper's own grey, measured tile by tile, is divided out, so

@@ -447,6 +447,52 @@ TEST(PageCleaning, FleckClearingTakesTheFlecksAndLeavesThinStrokesWhole) {
     EXPECT_EQ(at(clean, 20, 12), 10) << "the corner stays";
 }
 
+// Salt on the edge of a stroke has paper beside it and is no lone dot, yet it cuts the stroke's edge as
+// a notch that makes a glyph unlike its fellows (or reads as another digit): it is filled, while the
+// paper a character holds between its strokes stays paper, and so does the grey of an edge the ink
+// half covers (a curve's, or where a bowl leaves a stem): filled, it thickens the glyph there and
+// a line of digits read whole takes its 7s for 1s.
+TEST(PageCleaning, FleckClearingFillsSaltOnAStrokeEdgeAndKeepsTheGapsBetweenStrokes) {
+    GreyImage page;
+    page.width = 40, page.height = 40;
+    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 250);
+    auto at = [&](GreyImage& image, int x, int y) -> std::uint8_t& { return image.pixels[static_cast<std::size_t>(y) * image.width + x]; };
+    const auto block = [&](int left, int top, int right, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) at(page, x, y) = 10;
+    };
+    block(5, 5, 30, 10);    // a bar
+    block(5, 10, 10, 30);   // a stem down from its left end: an inner corner at (10, 10)
+    block(5, 31, 30, 35);   // a foot one pixel of paper below the stem
+    block(20, 14, 30, 20);  // a block with a slot one pixel wide cut into its top
+    for (int y = 14; y < 18; ++y) at(page, 25, y) = 250;
+    const struct {
+        const char* what;
+        int x, y;
+        std::uint8_t grey;
+        bool filled;
+    } cases[] = {
+        {"salt on the bar's top edge", 15, 5, 255, true},
+        {"salt on the bar's bottom edge", 22, 9, 255, true},
+        {"salt on the stem's right edge", 9, 20, 255, true},
+        {"salt on the bar's end", 29, 7, 255, true},
+        {"the paper in the inner corner", 10, 10, 255, false},
+        {"the gap between the stem and the foot", 7, 30, 255, false},
+        {"the slot's mouth", 25, 14, 255, false},
+        {"the slot half way down", 25, 15, 255, false},
+        {"the grey of the bar's top edge, half under the ink", 18, 5, 190, false},
+        {"the pale grey of the stem's right edge", 9, 25, 220, false},
+    };
+    for (const auto& c : cases) at(page, c.x, c.y) = c.grey;
+    GreyImage clean = FlecksCleared(page);
+    for (const auto& c : cases) {
+        if (c.filled)
+            EXPECT_LT(at(clean, c.x, c.y), 50) << c.what;
+        else
+            EXPECT_EQ(at(clean, c.x, c.y), c.grey) << c.what;
+    }
+}
+
 TEST(PageCleaning, FlecksAndGreyGroundAreSeenOnlyWhereTheyAre) {
     GreyImage page;
     page.width = 300, page.height = 200;
