@@ -1195,7 +1195,7 @@ bool ShapeTellsFrom(const platform::image::GreyImage& page, const std::vector<In
 }  // namespace
 
 bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyphs& id, const std::vector<ValueGlyphs>& fellows,
-                         const std::vector<ValueGlyphs>& sums) {
+                         const std::vector<ValueGlyphs>& sums, const std::vector<std::size_t>& only) {
     const std::vector<InkBlob>& cells = id.cells;
     const std::vector<std::string>& symbols = id.symbols;
     if (symbols.size() != cells.size() || cells.empty()) return false;
@@ -1214,6 +1214,7 @@ bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyp
     std::vector<std::size_t> open;  // the id's look-alikes that their shape leaves open
     std::vector<GlyphShapeEvidence> openShape;
     for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (!only.empty() && std::find(only.begin(), only.end(), k) == only.end()) continue;
         // Any glyph unlike every other glyph read as its symbol in the same print was misread in one
         // of them.
         if (alike[k] == Fellows::kUnlike) return false;

@@ -233,8 +233,9 @@ bool UnderBarCharactersSettled(const platform::image::GreyImage& page, const std
 // of them is sure besides where its glyph stands within `kOneGlyph` of a glyph of `sums` read as that
 // digit (values read in digits alone, surely; a sum cannot hold a letter, and no letter of the faces
 // measured comes that near a digit of one shape with it). The sums' glyphs are fellows as well.
+// `only`, where not empty, names the places of `id` in question; the others are taken as read.
 bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyphs& id, const std::vector<ValueGlyphs>& fellows,
-                         const std::vector<ValueGlyphs>& sums = {});
+                         const std::vector<ValueGlyphs>& sums = {}, const std::vector<std::size_t>& only = {});
 
 // For each cell, how many pieces (8-connected) its glyph's ink falls into once gaps of up to two pixels
 // between them are closed.

@@ -1139,14 +1139,15 @@ bool TaxpayerIdHolds(const std::string& id) {
     return "10X98765432"[sum % 11] == id[17];
 }
 
-bool TaxpayerIdCheckBlindToTwin(const std::string& id) {
-    if (id.size() != 18) return false;
+std::vector<std::size_t> TaxpayerIdTwinsTheCheckMisses(const std::string& id) {
+    std::vector<std::size_t> twins;
+    if (id.size() != 18) return twins;
     // The weights of the seventeen characters and of the check character, which counts once.
     static const int weights[18] = {1, 3, 9, 27, 19, 26, 16, 17, 20, 29, 25, 13, 8, 24, 10, 30, 28, 1};
     for (std::size_t i = 0; i < 18; ++i)
         for (std::size_t j = i + 1; j < 18; ++j)
-            if ((weights[i] + weights[j]) % 31 == 0 && id[i] == id[j]) return true;
-    return false;
+            if ((weights[i] + weights[j]) % 31 == 0 && id[i] == id[j]) twins.insert(twins.end(), {i, j});
+    return twins;
 }
 
 std::string TaxpayerIdMended(const std::string& id) {
@@ -1489,10 +1490,12 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // would confirm a look-alike by likeness again (a Q without its tail beside a 0 so settled).
     for (auto [id, print, other, otherValue] : {std::tuple{&reading.buyerId, &buyerPrint, &sellerPrint, &sellerValue},
                                                 std::tuple{&reading.sellerId, &sellerPrint, &buyerPrint, &buyerValue}}) {
-        if (id->doubtful || (checked(id->value) && !TaxpayerIdCheckBlindToTwin(id->value))) continue;
+        // A number whose check holds is held to the shapes of the characters its check may miss alone.
+        const std::vector<std::size_t> twins = checked(id->value) ? TaxpayerIdTwinsTheCheckMisses(id->value) : std::vector<std::size_t>{};
+        if (id->doubtful || (checked(id->value) && twins.empty())) continue;
         std::vector<ValueGlyphs> fellows;
         if (!otherValue->fromCells) fellows.push_back(*other);
-        if (!LookAlikesConfirmed(text.Page(), *print, fellows, sums)) id->doubtful = true;
+        if (!LookAlikesConfirmed(text.Page(), *print, fellows, sums, twins)) id->doubtful = true;
     }
     {
         const ValueGlyphs amountPrint = printed(amountValue), taxPrint = printed(taxValue);

@@ -6,6 +6,10 @@
 
 #include <tesseract/baseapi.h>
 
+#include <cstddef>
+#include <string>
+#include <vector>
+
 #include "platform/recognition/SheetReader.h"
 #include "platform/recognition/SheetReading.h"
 
@@ -26,11 +30,11 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
 // citizen's identity number); numbers of other lengths carry no check and hold.
 bool TaxpayerIdHolds(const std::string& id);
 
-// Whether the check character of a unified social credit code that holds may hide one character
-// misread the same way twice: two places whose weights cancel (the 1st and 16th, the 2nd and 17th,
-// the 16th and the check itself) hold the same character, so that a look-alike read for it in both
-// (a J read as a T) changes the sum by nothing.
-bool TaxpayerIdCheckBlindToTwin(const std::string& id);
+// The places of a unified social credit code where its check character, holding, may hide one
+// character misread the same way twice: two places whose weights cancel (the 1st and 16th, the 2nd
+// and 17th, the 16th and the check itself) holding the same character, so that a look-alike read for
+// it in both (a J read as a T) changes the sum by nothing. Empty where there are none.
+std::vector<std::size_t> TaxpayerIdTwinsTheCheckMisses(const std::string& id);
 
 // An 18-character taxpayer number read with a check character that fails was misread in a character
 // at least: the number it gives where one character, changed for one of nearly its shape (0, Q, D and

@@ -959,9 +959,9 @@ TEST(TaxpayerIdCheck, BlindToATwinMisreadExactlyWhereTheSumCancels) {
                 if (id[i] == id[j])
                     for (const char c : alphabet)
                         if (c != id[i] && c >= 'A') twinHolds = twinHolds || rec::TaxpayerIdHolds(With(With(id, i, c), j, c));
-        EXPECT_EQ(rec::TaxpayerIdCheckBlindToTwin(id), twinHolds) << id;
+        EXPECT_EQ(!rec::TaxpayerIdTwinsTheCheckMisses(id).empty(), twinHolds) << id;
         blind += twinHolds ? 1 : 0;
     }
-    EXPECT_TRUE(rec::TaxpayerIdCheckBlindToTwin("910765356L0Y4G2J9J"));
+    EXPECT_EQ(rec::TaxpayerIdTwinsTheCheckMisses("910765356L0Y4G2J9J"), (std::vector<std::size_t>{15, 17}));
     EXPECT_GT(blind, 20) << "the stream should give blind numbers enough to try";
 }
