@@ -1443,10 +1443,11 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // The taxpayer numbers are printed in the same face and size as the sums: a character of one that
     // its reading apart left unconfirmed may look like a glyph of a sum read surely, or of the other
     // number, read as its symbol.
-    const auto printed = [&](const Value& v) {
+    // A value's glyphs as printed on `on`, the page it was read from.
+    const auto printedOn = [&](const Value& v, const PageText& on) {
         ValueGlyphs p;
         if (!v.found) return p;
-        p.cells = ValueCells(text.Page(), text, v.word).cells;
+        p.cells = ValueCells(on.Page(), on, v.word).cells;
         for (const Symbol& c : v.word.symbols) p.symbols.push_back(c.text);
         // A sum's glyphs that show another digit than the one its partner chose are no prints of it.
         if (v.partnerChose)
@@ -1458,6 +1459,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
             p.cells = v.apart->cells;
         return p;
     };
+    const auto printed = [&](const Value& v) { return printedOn(v, text); };
     std::vector<ValueGlyphs> sums;
     if (!reading.amount.doubtful) sums.push_back(printed(amountValue));
     if (!reading.tax.doubtful) sums.push_back(printed(taxValue));
@@ -1556,9 +1558,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         std::vector<ValueGlyphs> prints;
         for (auto [value, field] : {std::pair<const Value*, const FieldReading*>{&codeValue, &reading.code}, {&numberValue, &reading.number}}) {
             if (!form.greyGround || !value->found || field->doubtful || field->value != value->word.text) continue;
-            ValueGlyphs g;
-            g.cells = ValueCells(valueText.Page(), valueText, value->word).cells;
-            for (const Symbol& c : value->word.symbols) g.symbols.push_back(c.text);
+            ValueGlyphs g = printedOn(*value, valueText);
             if (g.cells.size() == g.symbols.size()) prints.push_back(std::move(g));
         }
         reading.date = needles ? ReadDate(chinese, latin, text, text, dateWindow, {}, why)
