@@ -1,5 +1,7 @@
 #include "platform/recognition/NeedlePrint.h"
 
+#include <map>
+
 #include "platform/recognition/GlyphMatch.h"
 #include "platform/recognition/PageCleaning.h"
 
@@ -61,9 +63,16 @@ void DoubtUnconfirmedGlyphs(const GreyImage& page, const std::vector<PrintedValu
             boxes.push_back(GlyphBox{s.text[0], s.confidence >= kConfidentCharacter, s.left - 1, s.top - 1, s.right - s.left + 2, s.bottom - s.top + 2});
             owner.push_back(v);
         }
+    // One other print of a symbol is no witness: a dotted zero read as an 8 in the code and again in
+    // the number looks like its twin, and the two agree on the wrong symbol. Two others at least.
+    std::map<char, int> surePrints;
+    for (const GlyphBox& b : boxes)
+        if (b.sure) ++surePrints[b.symbol];
     const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
-    for (std::size_t k = 0; k < boxes.size(); ++k)
-        if (votes[k].symbol != boxes[k].symbol) values[owner[k]].reading->doubtful = true;
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        const int others = surePrints[boxes[k].symbol] - (boxes[k].sure ? 1 : 0);
+        if (votes[k].symbol != boxes[k].symbol || others < 2) values[owner[k]].reading->doubtful = true;
+    }
 }
 
 }  // namespace platform::recognition

@@ -22,7 +22,7 @@ struct PrintedValue {
 };
 
 // Each sure value whose glyphs do not all look like the page's other glyphs of their symbols (or
-// whose symbol stands nowhere else) becomes doubtful.
+// whose symbol stands fewer than twice elsewhere) becomes doubtful.
 void DoubtUnconfirmedGlyphs(const platform::image::GreyImage& page, const std::vector<PrintedValue>& values);
 
 }  // namespace platform::recognition

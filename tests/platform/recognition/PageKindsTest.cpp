@@ -152,6 +152,9 @@ struct Finding {
 // that a fleck may have closed from another (an 8 from a 3, a 0, a 6 or a 9), or that the reader
 // offers another digit for, must now look like another print of it in the date, or in the code or
 // the number, unless no such digit there would leave a date: this one is left doubtful.
+// Needles 45609: a face whose zero holds a dot, needle-printed; the number's last 0 and the code's
+// read as 8's, and each looked like the other, the only other 8 among the values: the number passed as
+// sure. A glyph now needs two other prints of its symbol, and the number is doubtful.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -181,7 +184,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"seal", 45427, std::chrono::year{2026} / 12 / 15},
                                  {"needles", 47843, std::chrono::year{2026} / 12 / 15},
                                  {"placed", 49910, std::chrono::year{2026} / 12 / 15},
-                                 {"photocopy", 47850, std::chrono::year{2026} / 12 / 15}};
+                                 {"photocopy", 47850, std::chrono::year{2026} / 12 / 15},
+                                 {"needles", 45609, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
