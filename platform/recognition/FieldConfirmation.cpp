@@ -398,6 +398,23 @@ std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, con
     return out;
 }
 
+bool AloneAndLikeARival(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& symbols,
+                        std::size_t at, const std::string& rivals) {
+    if (at >= cells.size() || symbols.size() != cells.size()) return false;
+    for (std::size_t j = 0; j < cells.size(); ++j)
+        if (j != at && symbols[j] == symbols[at]) return false;
+    const int threshold = InkThreshold(cells);
+    const Glyph glyph = GlyphOf(page, cells[at], threshold);
+    double rival = 2.0, other = 2.0;
+    for (std::size_t j = 0; j < cells.size(); ++j) {
+        if (j == at || symbols[j].empty()) continue;
+        const double d = Unlikeness(glyph, GlyphOf(page, cells[j], threshold));
+        double& nearest = symbols[j].size() == 1 && rivals.find(symbols[j][0]) != std::string::npos ? rival : other;
+        nearest = std::min(nearest, d);
+    }
+    return rival <= kLikeARival && rival < kMarkedlyNearer * other;
+}
+
 namespace {
 
 // A sum in cents ("-12.34" -> -1234), or false when it is no sum.

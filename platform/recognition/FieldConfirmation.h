@@ -141,6 +141,15 @@ inline constexpr double kOneGlyph = 0.08;
 std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
                                      const std::vector<std::string>& symbols, const std::vector<bool>& witnessOnly = {});
 
+// Whether the glyph `at` of `cells` (each read as its `symbols`) is its symbol's only print there and
+// stands nearest a print read as one of `rivals`, within `kLikeARival` and markedly nearer than any
+// print of another symbol: a glyph with no print of its own to look like, looking like another
+// digit's print, may be that digit misread (a thin 1 whose stem the threshold broke read as a 4,
+// 0.28 from a 1 and 0.61 from the nearest print of any other symbol).
+inline constexpr double kLikeARival = 0.35, kMarkedlyNearer = 0.5;
+bool AloneAndLikeARival(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& symbols,
+                        std::size_t at, const std::string& rivals);
+
 // A value's character cells and the symbols read for them, one per cell.
 struct ValueGlyphs {
     std::vector<InkBlob> cells;

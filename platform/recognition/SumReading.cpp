@@ -739,6 +739,40 @@ void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const Page
     v.partnerBound = still;
 }
 
+void UntoldDigitsLikeARival(const platform::image::GreyImage& page, const ValueGlyphs& print, FieldReading& field, const FieldReading& partner,
+                            bool isAmount, const std::vector<ValueGlyphs>& prints) {
+    if (field.doubtful || partner.doubtful || print.cells.size() != print.symbols.size()) return;
+    const std::string yuan = "¥";
+    const std::size_t first = !print.symbols.empty() && print.symbols[0] == yuan ? 1 : 0;
+    std::string read;
+    for (std::size_t k = first; k < print.symbols.size(); ++k) {
+        if (print.symbols[k].size() != 1) return;
+        read += print.symbols[k];
+    }
+    if (read != field.value) return;
+    std::vector<InkBlob> cells = print.cells;
+    std::vector<std::string> symbols = print.symbols;
+    for (const ValueGlyphs& p : prints)
+        if (p.cells.size() == p.symbols.size()) {
+            cells.insert(cells.end(), p.cells.begin(), p.cells.end());
+            symbols.insert(symbols.end(), p.symbols.begin(), p.symbols.end());
+        }
+    for (std::size_t place = 0; place < read.size(); ++place) {
+        const char digit = read[place];
+        if (digit < '0' || digit > '9') continue;
+        std::string rivals;
+        for (const char* d = kDigitTakenFor[digit - '0']; *d != '\0'; ++d) {
+            std::string other = read;
+            other[place] = *d;
+            if (FitsPartner(other, partner.value, isAmount)) rivals += *d;
+        }
+        if (!rivals.empty() && AloneAndLikeARival(page, cells, symbols, first + place, rivals)) {
+            field.doubtful = true;
+            return;
+        }
+    }
+}
+
 void SumsSettled(const Value& amountValue, const Value& taxValue, FieldReading& amount, FieldReading& tax) {
     const auto settled = [](const Value& value, const FieldReading& field, const Value& partner, const FieldReading& other, bool isAmount) {
         if ((value.contested.empty() && value.partnerBound.empty()) || field.doubtful) return true;

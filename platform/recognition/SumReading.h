@@ -228,6 +228,15 @@ void BoundDigitsSettledByPrints(const platform::image::GreyImage& page, const Pa
 void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints,
                               const ErasedRules& erased);
 
+// A sum sure with its partner sure and fitting it holds digits the partner cannot tell from others
+// (a digit of the amount's cents changes the tax by less than a cent): both readings of a thin serifed
+// 1 may take it for a 4, and 96.94 fits a tax of 8.72 as 96.91 does. Such a digit whose glyph is its
+// digit's only print among the sum's own, its partner's and the taxpayer numbers' read surely
+// (`prints`, in the same face and size), and as like a print there of a digit it may be taken for
+// that would fit as well as two prints of one digit are, leaves the sum doubtful.
+void UntoldDigitsLikeARival(const platform::image::GreyImage& page, const ValueGlyphs& print, FieldReading& field, const FieldReading& partner,
+                            bool isAmount, const std::vector<ValueGlyphs>& prints);
+
 // A sum left to its partner (`Value::contested`, `Value::partnerBound`) holds only where the partner,
 // sure and owing nothing to this one, fits it and would fit neither the line's other reading nor the
 // value with a questioned digit read as one it may be taken for (PartnerSinglesOut: a digit of the
