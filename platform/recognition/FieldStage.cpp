@@ -914,6 +914,20 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
     CellsReading apart = known ? v.apart->reading : ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters);
     ReadUnsureCellsAgain(latin, text, ink.cells, kTaxpayerIdCharacters, apart);
     std::string id = TaxpayerIdFromCells(text.Page(), ink.cells, v.word.symbols, apart, fellows);
+    // One character the line read confidently against the cells, whose reading holds the check where
+    // the line's cannot: read alone on clean paper as the cells read it, a third reading outvotes the
+    // line there, and the check, with the glyph matched to no other symbol, settles the cell as it
+    // settles one the line did not read.
+    if (const std::size_t k = LineRefutedByTheCheckIn(ink.cells, v.word.symbols, apart); id.empty() && k < ink.cells.size()) {
+        const CellsReading alone = ReadCellsApart(latin, text, {ink.cells[k]}, kTaxpayerIdCharacters);
+        if (alone.complete && !alone.strayOutside && alone.characters.size() == 1 && alone.characters.front() == apart.characters[k] &&
+            !alone.crowded.front() && alone.confidence.front() >= kConfidentCharacter) {
+            std::vector<Symbol> outvoted;
+            for (const Symbol& s : v.word.symbols)
+                if (const int middle = (s.left + s.right) / 2; middle < ink.cells[k].left || middle >= ink.cells[k].right) outvoted.push_back(s);
+            id = TaxpayerIdFromCells(text.Page(), ink.cells, outvoted, apart, fellows);
+        }
+    }
     // Flecks of noise over the glyphs may have led the reading apart astray: it is read again without them.
     if (id.empty()) {
         CellsReading clean;

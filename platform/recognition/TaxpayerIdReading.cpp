@@ -29,6 +29,24 @@ SymbolsInCells PlaceSymbols(const std::vector<InkBlob>& cells, const std::vector
     return out;
 }
 
+std::size_t LineRefutedByTheCheckIn(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line, const CellsReading& apart) {
+    const std::size_t n = cells.size();
+    if (n != 18 || line.size() != n || !apart.complete || apart.strayOutside || apart.characters.size() != n ||
+        apart.confidence.size() != n || apart.crowded.size() != n || apart.text.size() != n || !TaxpayerIdHolds(apart.text))
+        return n;
+    const SymbolsInCells placed = PlaceSymbols(cells, line);
+    std::size_t refuted = n;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (placed.symbols[k].size() != 1 || placed.confidence[k] < kConfidentCharacter || apart.crowded[k] ||
+            apart.confidence[k] < kConfidentCharacter)
+            return n;
+        if (placed.symbols[k] == apart.characters[k]) continue;
+        if (refuted != n) return n;
+        refuted = k;
+    }
+    return refuted;
+}
+
 namespace {
 
 // Whether each symbol of the line stands alone in its own cell, in order.

@@ -60,6 +60,13 @@ std::vector<InkBlob> FragmentsJoined(const std::vector<InkBlob>& cells, const st
 void ReadUnsureCellsAgain(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells, const char* whitelist,
                           CellsReading& apart, std::size_t most = 4);
 
+// The one cell of an 18-character number that its line read confidently as another symbol than its
+// cells read apart, where the reading apart holds the check and every other cell stands alone under
+// one symbol of the line read alike by both, confidently: the line's reading differs from the cells'
+// in that character alone and so fails the check, which catches any one character changed. Its
+// index; `cells.size()` where there is no such cell, or more than one.
+std::size_t LineRefutedByTheCheckIn(const std::vector<InkBlob>& cells, const std::vector<Symbol>& line, const CellsReading& apart);
+
 // A number taken from its cells against its line (TaxpayerIdFromCells) and read once more on its line
 // by the same reader (a photocopy's third reading) may read there again as its line did: in the cells
 // taken against the line, settled by their glyphs or a Q's tail, the reader's leaning is no new

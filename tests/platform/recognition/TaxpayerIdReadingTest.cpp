@@ -190,6 +190,58 @@ TEST(TaxpayerIdReading, UnmatchedCharactersOnlyWithTheCheckAndWhereTheLineReadNo
     EXPECT_EQ(rec::TaxpayerIdFromCells(d20.page, d20.cells, LineOf(d20, With(twenty, j, ' '), 95), ApartOf(twenty, 95), {}), "");
 }
 
+// An 18-character number whose line and cells read it: the one cell the line read confidently
+// against the cells is the line's refuted by the check only where the cells' reading holds it and
+// every other cell reads alike in both, confidently. `lineAt`/`apartAt` (at the number's J, cell 10)
+// are what each read there; `weakLine`/`weakApart` a cell read under the bar; `alsoAt` a second cell
+// the line read as a 7; `dropped` a cell the line left out.
+struct RefutedCase {
+    const char* name;
+    char lineAt, apartAt;
+    std::size_t weakLine, weakApart, alsoAt, dropped;
+    bool refuted;
+};
+
+void PrintTo(const RefutedCase& c, std::ostream* os) { *os << c.name; }
+
+class LineRefuted : public ::testing::TestWithParam<RefutedCase> {};
+
+TEST_P(LineRefuted, IsTheOneCellTheLineReadAgainstTheCellsWhoseReadingHoldsTheCheck) {
+    const RefutedCase& c = GetParam();
+    constexpr std::size_t none = std::string::npos;
+    const std::string truth = CheckedId("9111071001J070910", 14);
+    ASSERT_EQ(truth.size(), 18u);
+    const std::size_t j = truth.find('J');
+    ASSERT_EQ(j, 10u);
+    const DrawnId d = DrawId(truth);
+    std::string lineRead = With(truth, j, c.lineAt);
+    if (c.alsoAt != none) lineRead = With(lineRead, c.alsoAt, '7');
+    if (c.dropped != none) lineRead = With(lineRead, c.dropped, ' ');
+    rec::CellsReading apart = ApartOf(With(truth, j, c.apartAt), 95);
+    if (c.weakApart != none) apart.confidence[c.weakApart] = 40;
+    EXPECT_EQ(rec::LineRefutedByTheCheckIn(d.cells, LineOf(d, lineRead, 95, c.weakLine), apart), c.refuted ? j : d.cells.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, LineRefuted,
+    ::testing::Values(RefutedCase{"AJReadAsA7ByTheLineAlone", '7', 'J', std::string::npos, std::string::npos, std::string::npos, std::string::npos, true},
+                      // The cells' reading fails the check: the line's may be the number.
+                      RefutedCase{"TheCellsReadingFailsTheCheck", 'J', '7', std::string::npos, std::string::npos, std::string::npos, std::string::npos, false},
+                      RefutedCase{"BothReadAlike", 'J', 'J', std::string::npos, std::string::npos, std::string::npos, std::string::npos, false},
+                      // Two characters changed may keep a check holding: the line is not refuted.
+                      RefutedCase{"TheLineReadAnotherCellOtherwiseToo", '7', 'J', std::string::npos, std::string::npos, 3, std::string::npos, false},
+                      RefutedCase{"TheLineUnderTheBarThere", '7', 'J', 10, std::string::npos, std::string::npos, std::string::npos, false},
+                      RefutedCase{"TheLineUnderTheBarInAnotherCell", '7', 'J', 4, std::string::npos, std::string::npos, std::string::npos, false},
+                      RefutedCase{"TheCellsUnderTheBarThere", '7', 'J', std::string::npos, 10, std::string::npos, std::string::npos, false},
+                      RefutedCase{"TheLineDroppedAnotherCell", '7', 'J', std::string::npos, std::string::npos, std::string::npos, 5, false}),
+    [](const ::testing::TestParamInfo<RefutedCase>& i) { return std::string(i.param.name); });
+
+TEST(TaxpayerIdReading, ANumberOfTwentyHasNoCheckToRefuteItsLine) {
+    const std::string twenty = CheckedId("9111071001J070910", 14) + "01";
+    const DrawnId d = DrawId(twenty);
+    EXPECT_EQ(rec::LineRefutedByTheCheckIn(d.cells, LineOf(d, With(twenty, 10, '7'), 95), ApartOf(twenty, 95)), d.cells.size());
+}
+
 TEST(TaxpayerIdReading, AQWithoutFellowsIsToldFromAZeroByItsTailBelowTheLine) {
     // The number's only Q, read as a 0 by the line: no fellow glyph to match, but its tail.
     const std::string id = CheckedId("91110710719Q07910", 14);
