@@ -822,6 +822,22 @@ public:
         return complete_ && w.own && w.best <= kNear && w.second > kFar && w.best * kMargin < w.second ? w.symbol : 0;
     }
 
+    // The symbol whose sure glyphs the cell's ink comes nearest, by whatever margin, among the
+    // symbols the block shows a sure glyph of; 0 where none comes within kNear or two come as near.
+    // No more than a proposal: a symbol without a glyph in the block may be the cell unseen, so only
+    // a check that singles the cell out may bear it out.
+    char Closest(const CipherCell& cell) const {
+        double best = 2, second = 2;
+        char symbol = 0;
+        for (const auto& [s, d] : Nearest(cell)) {
+            if (d < best)
+                second = best, best = d, symbol = s;
+            else
+                second = std::min(second, d);
+        }
+        return best <= kNear && best < second ? symbol : 0;
+    }
+
     // The symbol the cell's glyph is nearest, by a smaller margin than Confirmed asks (or where the
     // nearest glyph of it stands against the others only), for a cipher whose check settles the cell;
     // 0 where none is. `next`: the symbol it comes next nearest to, which the check must tell it from.
@@ -902,7 +918,9 @@ bool ReadsSurely(const Symbol& s, char symbol) { return s.text.size() == 1 && s.
 // caption's ink all left out, is near no one symbol's alone, it is compared once more over the marks
 // `ownInk` (where not null: CaptionApart's, the character's own ink told from the caption's).
 // Where the cipher has a check (`checkable`), a cell a rule ran through whose glyph is nearest the
-// symbol shown by a smaller margin leans on it, against the symbol next nearest.
+// symbol shown by a smaller margin leans on it, against the symbol next nearest; a cell over the
+// caption left unsettled takes the symbol its glyph comes nearest (in doubt, in `taken`, as below) for
+// the check to bear out.
 // A cell off the caption whose glyph names another symbol than the one shown, where tesseract read it
 // surely as that symbol both in its line and alone (`readTwice`, 0 where it did not), is that symbol:
 // two readings by different methods agree. The symbol shown came from the whole glyph's likeness to the
@@ -950,6 +968,17 @@ void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& 
             cells[k].symbol = glyph;
             cells[k].confidence = std::min(cells[k].confidence, kGlyphDoubt);
             taken.push_back(k);
+        } else if (onCaption[k] && checkable) {
+            // A cell over the caption that nothing else settles: tesseract reads the caption's strokes
+            // as the character's, surely or not, and its glyph with the caption's ink left out may fall
+            // short of Confirmed's margin (a dash comes near whatever little the caption leaves). The
+            // symbol its glyph comes nearest is shown, in doubt, for the check to bear out, which
+            // catches a wrong one in a cell it singles out.
+            if (const char closest = glyph != 0 ? glyph : apart.Closest(cells[k]); closest != 0) {
+                cells[k].symbol = closest;
+                cells[k].confidence = std::min(cells[k].confidence, kGlyphDoubt);
+                taken.push_back(k);
+            }
         }
     }
     leaning.erase(std::remove_if(leaning.begin(), leaning.end(), [&](const auto& lean) { return confirmed[lean.first]; }), leaning.end());

@@ -344,6 +344,33 @@ TEST_F(CipherAreas, CellsThatTookTheirGlyphsSymbolAreSettledTogetherByTheCheck) 
     ExpectCipher(page, true, false, "print-shift");
 }
 
+TEST_F(CipherAreas, CellsOverTheCaptionTakeTheSymbolTheirGlyphComesNearestForTheCheckToBearOut) {
+    // Blocks printed far left (drawn on 2026-12-15), cells of the first column over the area's
+    // caption, whose strokes tesseract read with the character's, and whose glyph with the caption's
+    // ink left out comes nearest the block's sure glyphs of the symbol printed, only not by the margin
+    // that alone would confirm it (a dash comes near whatever little the caption leaves of a glyph) or
+    // where the block shows no sure glyph of some symbol. They were left showing tesseract's reading,
+    // in doubt; each now shows its glyph's nearest symbol, and the check, which fails for every other
+    // symbol in each, holds.
+    const struct {
+        unsigned seed;
+        const char* what;
+    } pages[] = {
+        {20001, "a 3 over the caption that tesseract made nothing of, as near a dash"},
+        {20014, "a 5 and an asterisk over the caption read as a dash and a slash, a symbol with no sure glyph in the block"},
+        {20060, "a 9 and a 2 over the caption, the 9 read as an asterisk"},
+        {20088, "a 6 over the caption read as a 3"},
+    };
+    invoicepages::KindOptions options;
+    options.today = std::chrono::year{2026} / 12 / 15;
+    for (const auto& p : pages) {
+        SCOPED_TRACE("print-shift " + std::to_string(p.seed) + ": " + p.what);
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", p.seed, options);
+        ASSERT_FALSE(page.antiCounterfeit);
+        ExpectCipher(page, true, false, "print-shift");
+    }
+}
+
 TEST_F(CipherAreas, TheOneCellInDoubtReadSurelySideBySideIsSettledByTheCheck) {
     // Dpi-200 21027: a small 7 read surely in its line and side by side with the other cells in doubt
     // but weakly as a dash alone, its glyph nearest the other 7s by too narrow a margin; the check
