@@ -1488,6 +1488,30 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // Still doubtful, the line's reading may be wrong where the cells' is right.
     for (auto [value, other] : {std::pair{&buyerValue, &sellerValue}, std::pair{&sellerValue, &buyerValue}})
         TaxpayerIdFromItsCells(latin, text, *value, fellowsBeside(*other));
+    // On a page of another resolution than the sheet's, a number still in question is read once more
+    // with its line and its cells at the sheet's own size (see OffSheetSize): found there anew, or as
+    // the page read it, and confirmed there by the same checks, it is that reading's.
+    if (OffSheetSize(form)) {
+        const FormPlacement atSheetSize = ReadAtSheetSize(form);
+        const PageText sheetSize(text.Page(), atSheetSize, models.monitor);
+        WindowWords sheetSizeWords(latin, sheetSize);
+        for (auto [value, other, spot, box] : {std::tuple{&buyerValue, &sellerValue, sh::kBuyerSpot, sh::kBuyerId},
+                                               std::tuple{&sellerValue, &buyerValue, sh::kSellerSpot, sh::kSellerId}}) {
+            if (!value->reading.doubtful) continue;
+            Value anew = ReadValueOnce(latin, sheetSize, sheetSizeWords, FieldViewWindow(text, spot, box), kTaxpayerIdCharacters, id, {},
+                                       nullptr, 0, 1 << 30, checked, nullptr, false);
+            Value asRead = *value;
+            asRead.apart.reset();  // read apart at the page's size
+            for (Value* trial : {&anew, &asRead}) {
+                ConfirmTaxpayerId(latin, sheetSize, checked, *trial, fellowsBeside(*other));
+                TaxpayerIdFromItsCells(latin, sheetSize, *trial, fellowsBeside(*other));
+                if (trial->found && !trial->reading.doubtful) {
+                    *value = std::move(*trial);
+                    break;
+                }
+            }
+        }
+    }
     for (auto [value, other, at] : {std::tuple{&buyerValue, &sellerValue, 0}, std::tuple{&sellerValue, &buyerValue, 1}})
         if (idPages[at]) TaxpayerIdAlongRule(latin, PageText(*idPages[at], form, models.monitor), idRules[at], checked, *value, fellowsBeside(*other));
     reading.buyerId = buyerValue.reading;

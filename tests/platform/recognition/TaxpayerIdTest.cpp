@@ -124,7 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // A toner fleck between two characters of a number of 15, which has no check.
                       IdKindPage{"AFleckBetweenTheCharactersOfANumberOfFifteen", "photocopy", 6036, false},
                       // Its line read wrong, and a toner dot among the cells its cells' reading takes in.
-                      IdKindPage{"ADotAmongTheCellsOfANumberItsLineReadWrong", "photocopy", 14014, false}),
+                      IdKindPage{"ADotAmongTheCellsOfANumberItsLineReadWrong", "photocopy", 14014, false},
+                      // Scanned at 200 or 300 dpi, left in question at the page's size (a 0 read as a Q
+                      // in its line and apart, a J read apart as a U or a T) and confirmed with its line
+                      // and cells read again at the sheet's own size.
+                      IdKindPage{"ZeroReadAsQAt200Dpi", "dpi-200", 45433, true},
+                      IdKindPage{"JReadApartAsUAt300Dpi", "dpi-300", 45416, true},
+                      IdKindPage{"JReadApartAsTAt300Dpi", "dpi-300", 45420, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MendCase {
