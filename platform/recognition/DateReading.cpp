@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "platform/recognition/FieldConfirmation.h"
 #include "platform/recognition/ForeignInk.h"
+#include "platform/recognition/GlyphMatch.h"
 #include "platform/recognition/PageCleaning.h"
 #include "platform/recognition/StraightInk.h"
 
@@ -881,7 +883,8 @@ std::string ClosedByFleck(char d) { return d == '8' ? "0369" : ""; }
 // another digit among the choices, or read below the bar, or that a fleck may have closed from
 // another (an 8), must look like another print of it in the date (one face, one size) or, printed
 // there once, like one of `prints`; or stand where none of the digits it may have been instead would
-// leave a date this one could be.
+// leave a date this one could be, those its glyph's shape rules out left aside (an 8 drawn as one is
+// no digit a fleck closed, a 3 whose left side stands open between its arms no 8).
 bool PhotocopyDigitsStand(tesseract::TessBaseAPI& latin, const PageText& text, const std::vector<InkBlob>& cells,
                           const std::string& digits, const std::vector<ValueGlyphs>& prints, const std::string& today, std::string& why) {
     if (cells.size() != digits.size() || digits.size() != kDateLength - kHanPlaces.size()) return false;
@@ -893,6 +896,11 @@ bool PhotocopyDigitsStand(tesseract::TessBaseAPI& latin, const PageText& text, c
     std::vector<std::string> symbols;
     for (const char d : digits) symbols.emplace_back(1, d);
     std::vector<Fellows> fellows;
+    // Ink is what is nearer the digits' middle core grey than the paper.
+    std::vector<int> cores;
+    for (const InkBlob& c : cells) cores.push_back(c.coreGrey);
+    std::nth_element(cores.begin(), cores.begin() + static_cast<long>(cores.size() / 2), cores.end());
+    const int threshold = (cores[cores.size() / 2] + 255) / 2;
     for (std::size_t k = 2; k < digits.size(); ++k) {
         // What it may have been instead: the reader's other choices, or where it offered none, the
         // digits a look-alike's stroke tells it from where it read it below the bar, or those a fleck
@@ -901,6 +909,15 @@ bool PhotocopyDigitsStand(tesseract::TessBaseAPI& latin, const PageText& text, c
                                     : third.confidence[k] < kPhotocopyDigitBar ? MiddleLookAlikes(digits[k])
                                                                                : ClosedByFleck(digits[k]);
         if (NoDateWithEither(digits.substr(2), k - 2, instead, today)) continue;
+        // A glyph drawn as an 8 is no digit a fleck closed or a look-alike's stroke made one (a 3's
+        // or a 5's open side, a 0's, a 6's or a 9's unbroken one), and a glyph whose left side stands
+        // open between its arms no 8: the digits so ruled out do not count.
+        const InkBlob& c = cells[k];
+        const GlyphShapeEvidence shape = ShapeEvidence(text.Page(), GlyphBox{digits[k], false, c.left, c.top, c.Width(), c.Height()}, threshold);
+        std::string standing;
+        for (const char d : instead)
+            if (!(digits[k] == '8' && shape.drawnAsEight && std::strchr("03569", d) != nullptr) && !(d == '8' && shape.leftOpen)) standing += d;
+        if (NoDateWithEither(digits.substr(2), k - 2, standing, today)) continue;
         if (fellows.empty()) fellows = CompareFellowGlyphs(text.Page(), cells, symbols);
         if (fellows[k] == Fellows::kAlike) continue;
         if (fellows[k] == Fellows::kNone && ComparedWithWitnesses(text.Page(), cells[k], symbols[k], prints) == Fellows::kAlike) continue;

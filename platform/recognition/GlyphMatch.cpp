@@ -268,6 +268,107 @@ bool WaistedOf(const std::vector<std::uint8_t>& dark, int width, int height) {
     return first[static_cast<std::size_t>(waist)] - bowls >= in && standsIn(top) && standsIn(foot) && above < 1e9 && below < 1e9;
 }
 
+// Whether the glyph is drawn as an 8 (GlyphShapeEvidence::drawnAsEight). Both its sides must come in
+// at a waist (WaistedOf, of the glyph and of its mirror image); every row from its top to its foot
+// holds ink, the first ink moving by two pixels at most (an eighth of a wide glyph) from one row to
+// the next between them; over each bowl the left side runs out to the bowl's widest row and back in,
+// never turning back by more than a pixel (a fleck on the side stands out as a bump); and in the rows
+// about each bowl's widest the side is a stroke no wider than the bowl's right side by more than a
+// pixel, with paper behind it before that right side.
+bool DrawnAsEightOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+    if (width < 6 || height < 12 || !WaistedOf(dark, width, height)) return false;
+    std::vector<std::uint8_t> mirror(dark.size());
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) mirror[static_cast<std::size_t>(y) * width + x] = dark[static_cast<std::size_t>(y) * width + width - 1 - x];
+    if (!WaistedOf(mirror, width, height)) return false;
+    // Each row's first ink with a dark neighbour, a diagonal one too: a thin curve steps from row to
+    // row by a pixel aside.
+    const auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < width && y < height && dark[static_cast<std::size_t>(y) * width + x]; };
+    std::vector<double> first(static_cast<std::size_t>(height), -1.0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width && first[static_cast<std::size_t>(y)] < 0; ++x)
+            if (at(x, y) && (at(x + 1, y) || at(x - 1, y - 1) || at(x, y - 1) || at(x + 1, y - 1) || at(x - 1, y + 1) || at(x, y + 1) || at(x + 1, y + 1)))
+                first[static_cast<std::size_t>(y)] = x;
+    int top = 0, foot = height - 1;
+    while (top < height && first[static_cast<std::size_t>(top)] < 0) ++top;
+    while (foot >= 0 && first[static_cast<std::size_t>(foot)] < 0) --foot;
+    if (foot - top < 10) return false;
+    // The top and the foot are flat arcs, whose first ink may stand well in from the rows next to them.
+    const double step = std::max(2.0, width / 8.0);
+    for (int y = top + 1; y + 1 < foot; ++y)
+        if (first[static_cast<std::size_t>(y + 1)] < 0 || std::fabs(first[static_cast<std::size_t>(y + 1)] - first[static_cast<std::size_t>(y)]) > step)
+            return false;
+    int waist = -1;
+    for (int y = height * 3 / 10; y <= height * 13 / 20; ++y)
+        if (waist < 0 || first[static_cast<std::size_t>(y)] > first[static_cast<std::size_t>(waist)]) waist = y;
+    const auto row = [&](int y) { return dark.data() + static_cast<std::size_t>(y) * width; };
+    // One bowl, rows `from` to `to` inclusive.
+    const auto bowl = [&](int from, int to) {
+        int widest = from;
+        for (int y = from; y <= to; ++y)
+            if (first[static_cast<std::size_t>(y)] < first[static_cast<std::size_t>(widest)]) widest = y;
+        // Out to the widest row and back in: a row stands out of the rows between it and the bowl's
+        // end by a pixel at most.
+        double least = first[static_cast<std::size_t>(from)];
+        for (int y = from; y <= widest; ++y) {
+            if (first[static_cast<std::size_t>(y)] > least + 1) return false;
+            least = std::min(least, first[static_cast<std::size_t>(y)]);
+        }
+        least = first[static_cast<std::size_t>(to)];
+        for (int y = to; y >= widest; --y) {
+            if (first[static_cast<std::size_t>(y)] > least + 1) return false;
+            least = std::min(least, first[static_cast<std::size_t>(y)]);
+        }
+        // The side's stroke and the right side's in the rows within a pixel of the widest.
+        int sideWidest = 0, rightWidest = 0, rows = 0;
+        for (int y = from; y <= to; ++y) {
+            if (first[static_cast<std::size_t>(y)] > first[static_cast<std::size_t>(widest)] + 1) continue;
+            const std::uint8_t* r = row(y);
+            int x = static_cast<int>(first[static_cast<std::size_t>(y)]);
+            const int start = x;
+            while (x < width && r[x]) ++x;
+            const int side = x - start;
+            while (x < width && !r[x]) ++x;
+            if (x == width) return false;  // no paper enclosed behind the side
+            int last = width - 1;
+            while (last >= x && !r[last]) --last;
+            int right = last;
+            while (right >= x && r[right]) --right;
+            sideWidest = std::max(sideWidest, side), rightWidest = std::max(rightWidest, last - right), ++rows;
+        }
+        return rows > 0 && sideWidest <= rightWidest + 1;
+    };
+    return bowl(top + 1, waist - 1) && bowl(waist + 1, foot - 1);
+}
+
+// Whether the glyph's left side stands open as a 3's (GlyphShapeEvidence::leftOpen): two runs of two
+// rows or more, each with ink right of the middle and none left of it, parted by a row with ink left of
+// it (a 3's middle arm), all below its top row and above its foot.
+bool LeftOpenOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+    if (width < 6 || height < 12) return false;
+    int top = -1, foot = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (dark[static_cast<std::size_t>(y) * width + x]) foot = y, top = top < 0 ? y : top;
+    if (top < 0) return false;
+    int runs = 0, run = 0;
+    bool armSeen = false;
+    for (int y = top + 1; y < foot; ++y) {
+        bool left = false, right = false;
+        for (int x = 0; x < width; ++x)
+            if (dark[static_cast<std::size_t>(y) * width + x]) (2 * x < width ? left : right) = true;
+        if (!left && right) {
+            ++run;
+            continue;
+        }
+        if (run >= 2 && (runs == 0 || armSeen)) ++runs, armSeen = false;
+        run = 0;
+        if (left && runs > 0) armSeen = true;
+    }
+    if (run >= 2 && (runs == 0 || armSeen)) ++runs;
+    return runs >= 2;
+}
+
 // The share of the ink with no ink within a pixel of its place turned half round in the ink's box
 // (-1: no ink, or too few rows to tell).
 double UnturnedOf(const std::vector<std::uint8_t>& dark, int width, int height) {
@@ -455,6 +556,8 @@ GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int
         if (first >= 0) out.foot = std::max(out.foot, (last - first + 1) / static_cast<double>(width));
     }
     FootBesideStem(dark, width, height, out);
+    out.drawnAsEight = DrawnAsEightOf(dark, width, height);
+    out.leftOpen = LeftOpenOf(dark, width, height);
     return out;
 }
 

@@ -74,6 +74,17 @@ struct GlyphShapeEvidence {
     // as shares of its width: an L's foot runs out right from the bottom of its stem, with a serif's
     // step at most to its left, where a 1's runs out as far both ways or not at all (-1: no ink there).
     double footOutLeft = -1, footOutRight = -1;
+    // Whether it is drawn as an 8: both its sides come in at a waist between two bowls (a 0's, a 6's
+    // left, a 9's right run down unbroken), and its left side is one stroke drawn down both bowls:
+    // every row from its top arc to its foot holds ink, its first ink moving by a pixel or two from
+    // row to row, out at each bowl and in at the waist, each bowl's side a stroke no wider than its
+    // right side's with paper enclosed behind it. A 3's or a 5's left side is open between its arms,
+    // and ink that closes it (a fleck, a dot of toner) leaves its first ink jumping, bumped or thick.
+    bool drawnAsEight = false;
+    // Whether its left side stands open over rows of its middle (two rows or more, below its top arc
+    // and above its foot, with no ink in its left half but ink right of it), as a 3's does between its
+    // arms: no 8, whose bowls close both sides.
+    bool leftOpen = false;
 };
 
 // Ink (`dark`, one byte a pixel, row by row) as a 1-bit image for Leptonica; null where it cannot be

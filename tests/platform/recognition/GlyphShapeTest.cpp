@@ -715,3 +715,102 @@ TEST(GlyphShapeOneBit, ThinPrintsOfOneDigitAreNotUnlikeForWhereTheirStrokesFell)
     }
 }
 }  // namespace
+
+namespace {
+
+// `text` printed in the font `family` on a photocopy's grey ground, one character to a slot of three
+// times its size, each cell the box of its ink. With `closed`, toner flecks (round dots two pixels
+// across and more, a pixel apart) close each cell's open sides: in every row below its top and above
+// its foot with ink in one half of the cell and none in the other, a dot stands at the empty half's
+// edge; and with `middleDot`, a dot stands in the middle of each cell (a 0's loop parted in two).
+PrintedGlyphs PrintDateGlyphs(const char* family, int pixels, const std::string& text, bool closed, bool middleDot = false) {
+    invoicepages::EnsureGuiApplication();
+    const int slot = 3 * pixels;
+    QImage image(slot * static_cast<int>(text.size()) + pixels, 3 * pixels, QImage::Format_Grayscale8);
+    image.fill(205);
+    {
+        QPainter p(&image);
+        QFont font(QString::fromUtf8(family));
+        font.setPixelSize(pixels);
+        font.setStyleStrategy(QFont::PreferAntialias);
+        p.setFont(font);
+        p.setPen(QColor(20, 20, 20));
+        for (std::size_t i = 0; i < text.size(); ++i) p.drawText(pixels + slot * static_cast<int>(i), 2 * pixels, QString(QChar(text[i])));
+    }
+    const auto cellsOf = [&](const QImage& im) {
+        std::vector<rec::InkBlob> cells;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            rec::InkBlob cell{1 << 30, 1 << 30, -1, -1, 0, 20};
+            for (int y = 0; y < im.height(); ++y)
+                for (int x = slot * static_cast<int>(i) + pixels / 2; x < slot * static_cast<int>(i + 1) + pixels / 2; ++x)
+                    if (qGray(im.pixel(x, y)) < 110) {
+                        cell.left = std::min(cell.left, x), cell.top = std::min(cell.top, y);
+                        cell.right = std::max(cell.right, x + 1), cell.bottom = std::max(cell.bottom, y + 1);
+                    }
+            cells.push_back(cell);
+        }
+        return cells;
+    };
+    if (closed || middleDot) {
+        const std::vector<rec::InkBlob> before = cellsOf(image);
+        const QImage printed = image.copy();
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 30, 30));
+        for (const rec::InkBlob& c : before) {
+            if (middleDot) p.drawEllipse(QPointF((c.left + c.right) / 2.0, (c.top + c.bottom) / 2.0), 1.8, 1.8);
+            if (!closed) continue;
+            const int middle = (c.left + c.right) / 2;
+            for (int y = c.top + 1; y + 1 < c.bottom; y += 2) {
+                bool left = false, right = false;
+                for (int x = c.left; x < c.right; ++x)
+                    if (qGray(printed.pixel(x, y)) < 110) (x < middle ? left : right) = true;
+                if (left != right) p.drawEllipse(QPointF(left ? c.right - 2.0 : c.left + 2.0, y + 0.5), 1.6, 1.6);
+            }
+        }
+    }
+    PrintedGlyphs out;
+    out.page.width = image.width(), out.page.height = image.height();
+    out.page.pixels.resize(static_cast<std::size_t>(out.page.width) * out.page.height);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            out.page.pixels[static_cast<std::size_t>(y) * out.page.width + x] = static_cast<std::uint8_t>(qGray(image.pixel(x, y)));
+    out.cells = cellsOf(image);
+    return out;
+}
+
+// A photocopy's date digit read as an 8 may be a 3, a 5, a 6 or a 9 whose open side toner flecks
+// closed, or a 0 a fleck parted in two: an 8 stands by its shape only where it is drawn as one, both
+// sides in at its waist and its left side one stroke down both bowls, and a 3 whose left side stands
+// open between its arms is no 8. In the faces and sizes dates are printed in, no other digit, closed
+// by flecks or not, passes for an 8, and no 8 stands open as a 3.
+TEST(GlyphShapeDate, AnEightIsToldFromADigitFlecksClosed) {
+    const char* const faces[] = {"AR PL UMing CN", "AR PL UKai CN", "WenQuanYi Zen Hei", "DejaVu Sans Mono", "Liberation Mono", "FreeMono"};
+    int eights = 0, drawn = 0;
+    for (const char* face : faces)
+        for (int pixels = 26; pixels <= 40; pixels += 2) {
+            const std::string where = std::string(face) + " " + std::to_string(pixels) + ": ";
+            const auto shape = [&](const PrintedGlyphs& g, std::size_t k) {
+                const rec::InkBlob& c = g.cells[k];
+                return rec::ShapeEvidence(g.page, rec::GlyphBox{' ', false, c.left, c.top, c.Width(), c.Height()}, 120);
+            };
+            const PrintedGlyphs plain = PrintDateGlyphs(face, pixels, "835069", false);
+            const PrintedGlyphs closed = PrintDateGlyphs(face, pixels, "835069", true);
+            const PrintedGlyphs parted = PrintDateGlyphs(face, pixels, "0", false, true);
+            ASSERT_EQ(plain.cells.size(), 6u);
+            ++eights, drawn += shape(plain, 0).drawnAsEight ? 1 : 0;
+            EXPECT_FALSE(shape(plain, 0).leftOpen) << where << "8";
+            EXPECT_TRUE(shape(plain, 1).leftOpen) << where << "3";
+            for (std::size_t k = 1; k < 6; ++k) {
+                EXPECT_FALSE(shape(plain, k).drawnAsEight) << where << "835069"[k];
+                EXPECT_FALSE(shape(closed, k).drawnAsEight) << where << "835069"[k] << " closed by flecks";
+            }
+            EXPECT_FALSE(shape(parted, 0).drawnAsEight) << where << "0 parted by a fleck";
+        }
+    // The shape vouches for most 8s: where a thin face's hairline or a pixel's step leaves it unsure,
+    // the 8 stays doubtful.
+    EXPECT_GE(2 * drawn, eights) << drawn << " of " << eights;
+}
+
+}  // namespace
