@@ -1151,7 +1151,7 @@ FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& l
         // more with those gaps closed (the ink grown by a pixel and shrunk back; the gaps between
         // characters are wider).
         if (r.value.empty()) {
-            const platform::image::GreyImage closed = DotsJoined(cleaned, 1);
+            const platform::image::GreyImage closed = DotsJoinedWithin(cleaned, zone.left, zone.top, zone.Right(), zone.Bottom(), 1);
             const PageText closedText(closed, text.Form(), text.Monitor());
             closedText.SetPage(chinese);
             again.clear();

@@ -176,7 +176,11 @@ std::vector<ErasedRule> EraseFormRules(GreyImage& page, const Zone& zone, const 
     // One pass per direction: across, the runs of a rule's pixels go down each column; upright, along
     // each row.
     for (const bool across : {true, false}) {
-        const PixPtr straight(StraightInk(ink.get(), length, across));
+        const int offset = across ? seen.top : seen.left;
+        // Rules are looked for only within their play of the form's lines.
+        std::vector<InkBand> bands;
+        for (const int line : across ? rows : columns) bands.push_back({line - play - offset, line + play + 1 - offset});
+        const PixPtr straight(StraightInk(ink.get(), length, across, bands));
         if (!straight) continue;
         const l_uint32* data = pixGetData(straight.get());
         const int wpl = pixGetWpl(straight.get());
@@ -187,7 +191,6 @@ std::vector<ErasedRule> EraseFormRules(GreyImage& page, const Zone& zone, const 
         const auto beside = [&](int a, int t) { return across ? inked(a, t) : inked(t, a); };
         const int alongFrom = across ? zone.left - seen.left : zone.top - seen.top;
         const int alongTo = alongFrom + (across ? zone.width : zone.height);
-        const int offset = across ? seen.top : seen.left;
         const int throughSize = across ? seen.height : seen.width;
         for (const int line : across ? rows : columns) {
             const int from = std::max(0, line - play - offset), to = std::min(throughSize, line + play + 1 - offset);

@@ -260,6 +260,28 @@ GreyImage DotsJoined(const GreyImage& window, int reach) {
     return Through(window, [size](PIX* pix) { return pixOpenGray(pix, size, size); });
 }
 
+GreyImage DotsJoinedWithin(const GreyImage& page, int left, int top, int right, int bottom, int reach) {
+    if (reach <= 0) return page;
+    // Every pixel the join may change, and every pixel its value depends on, lies in the margin.
+    const int margin = 4 * reach + 1;
+    const int x0 = std::clamp(left - margin, 0, page.width), x1 = std::clamp(right + margin, 0, page.width);
+    const int y0 = std::clamp(top - margin, 0, page.height), y1 = std::clamp(bottom + margin, 0, page.height);
+    if (x1 <= x0 || y1 <= y0) return page;
+    GreyImage window;
+    window.width = x1 - x0, window.height = y1 - y0;
+    window.pixels.resize(static_cast<std::size_t>(window.width) * window.height);
+    for (int y = 0; y < window.height; ++y)
+        std::copy_n(page.pixels.begin() + static_cast<long>(static_cast<std::size_t>(y0 + y) * page.width + x0), window.width,
+                    window.pixels.begin() + static_cast<long>(static_cast<std::size_t>(y) * window.width));
+    const GreyImage joined = DotsJoined(window, reach);
+    GreyImage out = page;
+    if (joined.pixels.size() != window.pixels.size()) return out;
+    for (int y = 0; y < window.height; ++y)
+        std::copy_n(joined.pixels.begin() + static_cast<long>(static_cast<std::size_t>(y) * window.width), window.width,
+                    out.pixels.begin() + static_cast<long>(static_cast<std::size_t>(y0 + y) * out.width + x0));
+    return out;
+}
+
 GreyImage Dusted(GreyImage page) {
     if (page.width < 3 || page.height < 3) return page;
     PagePix grey = ToPix(page);

@@ -69,6 +69,12 @@ platform::image::GreyImage LooseDotsRemoved(platform::image::GreyImage page, dou
 // outline and the gaps between characters stay.
 platform::image::GreyImage DotsJoined(const platform::image::GreyImage& window, int reach = 1);
 
+// The same for a page that is paper outside the rectangle from (left, top) to (right, bottom), as a
+// window cleaned alone on a white copy of the page is: joining changes no pixel farther than twice
+// its reach from ink, so only the rectangle with a margin is worked on and the rest is copied.
+platform::image::GreyImage DotsJoinedWithin(const platform::image::GreyImage& page, int left, int top, int right, int bottom,
+                                            int reach = 1);
+
 // What the page needs before it is read.
 struct PageCondition {
     double fleckShare = 0;   // share of pixels that are lone dots

@@ -7,8 +7,21 @@
 namespace platform::recognition {
 
 PIX* StraightInk(PIX* ink, int length, bool across) {
+    if (!ink) return nullptr;
+    return StraightInk(ink, length, across, {{0, across ? pixGetHeight(ink) : pixGetWidth(ink)}});
+}
+
+PIX* StraightInk(PIX* ink, int length, bool across, const std::vector<InkBand>& bands) {
     if (!ink || pixGetDepth(ink) != 1) return nullptr;
     const int width = pixGetWidth(ink), height = pixGetHeight(ink);
+    // Each line within a band, once, in order.
+    const int count = across ? height : width;
+    std::vector<char> chosen(static_cast<std::size_t>(std::max(0, count)), 0);
+    for (const InkBand& b : bands)
+        for (int i = std::max(0, b.first); i < std::min(b.end, count); ++i) chosen[static_cast<std::size_t>(i)] = 1;
+    std::vector<int> lines;
+    for (int i = 0; i < count; ++i)
+        if (chosen[static_cast<std::size_t>(i)]) lines.push_back(i);
     PIX* straight = pixCreateTemplate(ink);
     if (!straight) return nullptr;
     pixClearAll(straight);
@@ -18,7 +31,7 @@ PIX* StraightInk(PIX* ink, int length, bool across) {
     const int wpl = pixGetWpl(ink);
     const auto row = [&](const l_uint32* data, int y) { return data + static_cast<std::size_t>(y) * wpl; };
     if (across) {
-        for (int y = 0; y < height; ++y) {
+        for (const int y : lines) {
             const l_uint32* line = row(in, y);
             l_uint32* kept = out + static_cast<std::size_t>(y) * wpl;
             int x = 0;
@@ -49,7 +62,7 @@ PIX* StraightInk(PIX* ink, int length, bool across) {
     };
     for (int y = 0; y <= height; ++y) {
         const l_uint32* line = y < height ? row(in, y) : nullptr;
-        for (int x = 0; x < width; ++x) {
+        for (const int x : lines) {
             const bool set = line && GET_DATA_BIT(line, x);
             int& first = from[static_cast<std::size_t>(x)];
             if (set) {

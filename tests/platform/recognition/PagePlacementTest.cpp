@@ -274,6 +274,36 @@ TEST(PageCleaning, NeedlePrintDotsJoinIntoStrokesAndLettersStayApart) {
     EXPECT_GT(joined.pixels[5 * 40 + 10], 128) << "the stroke grows no taller";
 }
 
+TEST(PageCleaning, DotsJoinedWithinAWindowAsOnTheWholePage) {
+    // A white page with dotted and solid grey ink inside one rectangle: joined there alone it must
+    // come out as joined whole, wherever the rectangle lies (inside, or against an edge or corner)
+    // and whatever the reach.
+    struct Case {
+        const char* where;
+        int left, top, right, bottom, reach;
+    };
+    const Case cases[] = {
+        {"inside", 20, 15, 60, 35, 1},      {"against the left edge", 0, 10, 30, 40, 1},
+        {"against the right edge", 50, 5, 90, 30, 1}, {"in the bottom corner", 60, 30, 90, 50, 1},
+        {"the whole page", 0, 0, 90, 50, 1}, {"inside, reach 2", 25, 12, 55, 38, 2},
+        {"one pixel", 40, 20, 41, 21, 1},
+    };
+    for (const Case& c : cases) {
+        GreyImage page;
+        page.width = 90, page.height = 50;
+        page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 255);
+        unsigned seed = 7;
+        for (int y = c.top; y < c.bottom; ++y)
+            for (int x = c.left; x < c.right; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const unsigned r = (seed >> 16) % 8;
+                // Dots every other pixel along some rows, strokes of grey along others, paper between.
+                if ((y % 4 == 0 && x % 2 == 0) || (y % 7 == 3 && r < 5)) page.pixels[static_cast<std::size_t>(y) * page.width + x] = static_cast<std::uint8_t>(r * 20);
+            }
+        EXPECT_EQ(DotsJoinedWithin(page, c.left, c.top, c.right, c.bottom, c.reach).pixels, DotsJoined(page, c.reach).pixels) << c.where;
+    }
+}
+
 // A copier's page: a ground shaded from 200 to 230 across, the drum's streaks one way and the other
 // (lighter than print, multiplied over everything), a black rule and strokes of print, one of them
 // under a streak.

@@ -4,8 +4,10 @@
 
 #include <leptonica/allheaders.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/recognition/StraightInk.h"
 
@@ -47,6 +49,22 @@ TEST_P(StraightInkTest, KeepsWhatABrickOpeningKeeps) {
         l_int32 same = 0;
         pixEqual(expected, straight, &same);
         EXPECT_TRUE(same) << c.name << " seed " << seed;
+        // Looked for in bands of lines only (one reaching before the first line, two overlapping, one
+        // past the last): those lines as the opening keeps them, every other line clear.
+        const int lines = c.across ? c.height : c.width;
+        const std::vector<InkBand> bands{{-3, 4}, {lines / 2, lines / 2 + 3}, {lines / 2 + 1, lines / 2 + 5}, {lines - 2, lines + 5}};
+        PIX* banded = StraightInk(ink, c.length, c.across, bands);
+        ASSERT_NE(banded, nullptr);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                const int line = c.across ? y : x;
+                const bool inBand = std::any_of(bands.begin(), bands.end(), [&](const InkBand& b) { return line >= b.first && line < b.end; });
+                l_uint32 want = 0, got = 0;
+                if (inBand) pixGetPixel(expected, x, y, &want);
+                pixGetPixel(banded, x, y, &got);
+                ASSERT_EQ(got, want) << c.name << " seed " << seed << " at " << x << "," << y;
+            }
+        pixDestroy(&banded);
         pixDestroy(&straight);
         pixDestroy(&expected);
         pixDestroy(&ink);
