@@ -1452,6 +1452,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         BoundDigitsSettledByPrints(valueText.Page(), valueText, taxValue, {buyerPrints, sellerPrints, amountPrints}, erased);
         BoundDigitsVotedByGlyphs(valueText.Page(), valueText, amountValue, {buyerPrints, sellerPrints, taxPrints}, erased);
         BoundDigitsVotedByGlyphs(valueText.Page(), valueText, taxValue, {buyerPrints, sellerPrints, amountPrints}, erased);
+        BoundDigitsSettledBesidePartner(valueText.Page(), valueText, amountValue, reading.amount, taxValue, reading.tax, true,
+                                        {buyerPrints, sellerPrints, taxPrints}, erased);
+        BoundDigitsSettledBesidePartner(valueText.Page(), valueText, taxValue, reading.tax, amountValue, reading.amount, false,
+                                        {buyerPrints, sellerPrints, amountPrints}, erased);
     }
     SumsSettled(amountValue, taxValue, reading.amount, reading.tax);
     // The taxpayer numbers are printed in the same face and size as the sums: a character of one that

@@ -773,6 +773,55 @@ void UntoldDigitsLikeARival(const platform::image::GreyImage& page, const ValueG
     }
 }
 
+void BoundDigitsSettledBesidePartner(const platform::image::GreyImage& page, const PageText& text, Value& v, const FieldReading& field,
+                                     const Value& partner, const FieldReading& other, bool isAmount,
+                                     const std::vector<ValueGlyphs>& prints, const ErasedRules& erased) {
+    if (!v.found || field.doubtful || v.partnerBound.empty() || !v.contested.empty() || erased.original == nullptr) return;
+    if (!partner.found || other.doubtful || !partner.contested.empty()) return;
+    // The partner's own digits left to this sum may be any digit (as SumsHeldTogether weighs them): a
+    // reading of this one fits where it fits the partner with some digits there.
+    const std::optional<std::vector<std::size_t>> open = BoundPlaces(partner, other.value);
+    if (!open || open->size() > 3) return;
+    const auto fits = [&](const std::string& sum) {
+        std::string variant = other.value;
+        long long combinations = 1;
+        for (std::size_t i = 0; i < open->size(); ++i) combinations *= 10;
+        for (long long c = 0; c < combinations; ++c) {
+            long long rest = c;
+            for (const std::size_t place : *open) variant[place] = static_cast<char>('0' + rest % 10), rest /= 10;
+            if (FitsPartner(sum, variant, isAmount)) return true;
+        }
+        return false;
+    };
+    if (field.value != v.reading.value || !fits(field.value)) return;
+    const std::vector<InkBlob> cells = SumCells(page, text, v);
+    if (!BoundPlaces(v, field.value) || cells.size() != v.word.symbols.size()) return;
+    // Each symbol's place in the value (the word is its "¥" and the value, one character to a symbol).
+    const std::string yuan = "¥";
+    std::vector<std::size_t> placeOf;
+    std::size_t at = 0;
+    for (const Symbol& c : v.word.symbols) {
+        placeOf.push_back(at < yuan.size() ? field.value.size() : at - yuan.size());
+        at += c.text.size();
+    }
+    std::vector<std::size_t> still;
+    for (const std::size_t k : v.partnerBound) {
+        const std::size_t place = k < placeOf.size() ? placeOf[k] : field.value.size();
+        const char digit = place < field.value.size() ? field.value[place] : '\0';
+        std::string rivals;
+        if (digit >= '0' && digit <= '9')
+            for (const char* d = kDigitTakenFor[digit - '0']; *d != '\0'; ++d) {
+                std::string read = field.value;
+                read[place] = *d;
+                if (fits(read)) rivals += *d;
+            }
+        const bool settled = !rivals.empty() && PrintOfFellowBesideRules(page, erased.original->Page(), cells[k], digit, rivals.c_str(), prints,
+                                                                         erased.rules, true);
+        if (!settled) still.push_back(k);
+    }
+    v.partnerBound = still;
+}
+
 void SumsSettled(const Value& amountValue, const Value& taxValue, FieldReading& amount, FieldReading& tax) {
     const auto settled = [](const Value& value, const FieldReading& field, const Value& partner, const FieldReading& other, bool isAmount) {
         if ((value.contested.empty() && value.partnerBound.empty()) || field.doubtful) return true;

@@ -237,6 +237,19 @@ void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const Page
 void UntoldDigitsLikeARival(const platform::image::GreyImage& page, const ValueGlyphs& print, FieldReading& field, const FieldReading& partner,
                             bool isAmount, const std::vector<ValueGlyphs>& prints);
 
+// The digits of a sum still left to its partner that the partner, sure (`other`) and with no other
+// reading of its line, cannot settle alone: it fits the sum as read, and fits it too with such a digit
+// read as one it may be taken for (kDigitTakenFor), though only as a tax a cent off the amount's due
+// (a digit of the amount's cents, a tax's last digit) or at another rate. The partner's own digits
+// left to this sum (three at most) are taken as any digit there. The arithmetic refutes that digit's
+// other look-alikes; its glyph must refute the ones left: a print, beside the rows the rules took, of
+// a glyph read surely as its digit in another value of the print (`prints`), standing clearly apart
+// from a print of each such look-alike there (PrintOfFellowBesideRules, every rival shown). Settled
+// so, it needs its partner no more; every other digit still does.
+void BoundDigitsSettledBesidePartner(const platform::image::GreyImage& page, const PageText& text, Value& v, const FieldReading& field,
+                                     const Value& partner, const FieldReading& other, bool isAmount,
+                                     const std::vector<ValueGlyphs>& prints, const ErasedRules& erased);
+
 // A sum left to its partner (`Value::contested`, `Value::partnerBound`) holds only where the partner,
 // sure and owing nothing to this one, fits it and would fit neither the line's other reading nor the
 // value with a questioned digit read as one it may be taken for (PartnerSinglesOut: a digit of the

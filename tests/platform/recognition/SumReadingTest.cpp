@@ -155,6 +155,17 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         {"photocopy", 42034, "digits whose feet lay on the rule, beside noisy fellows"},
         // And a dot of the noise past its second decimal read apart as a second point.
         {"salt-pepper", 42048, "a dot past the last decimal; digits whose feet lay on the rule"},
+        // A sum printed over a rule, a digit the rule crossed left to its partner, which fits it and fits
+        // it too with that digit read as one look-alike, a cent off the due tax (the amount's 6 of
+        // "¥25.68" as a 5, the tax's last 9 of "¥16619.59" as an 8): beside the rule's rows its glyph
+        // is a print of the taxpayer numbers' digit, clearly apart from their prints of that look-alike.
+        {"print-shift", 45437, "a cent the tax cannot tell, a print of its digit beside the rule"},
+        {"print-shift", 45425, "the tax's last digit, a print of its digit beside the rule"},
+        // Both sums over the rule, each with digits left to the other ("¥730.39" and "¥94.95"): the
+        // amount's 3 in its cents fits the tax as a 2 too, whatever the tax's digits in question; its
+        // glyph beside the rule is the taxpayer numbers' 3 and not their 2, and the tax, its own
+        // look-alikes then fitting no amount, is settled by it.
+        {"print-shift", 45428, "both sums left to each other, a cent settled by its print beside the rule"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
