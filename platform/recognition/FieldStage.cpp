@@ -487,15 +487,17 @@ struct QuestionedValue {
 // the photocopy's third reading left in question and no other glyph of the page is read as (a letter
 // printed once): a fleck that changed the character changed it in every reading alike, and broke the
 // check then, but for one change in 31. Only where the check settles nothing else: the number was not
-// chosen from its cells' readings to hold it (`fromCells`), nor confirmed with another cell left to the
-// check (`checkSettled`), nor mended, and its cells read apart gave
-// every character of it, one to a cell, so that no other cell leant on the check to stand (the `k`th
-// may hold more than one: a Q's tail read as a character of its own leaves it to the check alone). The
+// confirmed with another cell left to the check (`checkSettled`), nor mended, and its cells read apart
+// gave every character of it, one to a cell, so that no other cell leant on the check to stand (the
+// `k`th may hold more than one: a Q's tail read as a character of its own leaves it to the check
+// alone). A number taken from its cells (`fromCells`) is held to the reading apart that confirmed it:
+// where it took a character against that reading (the line's, or the one its check named), the check
+// chose among the readings and settles nothing more. The
 // `k`th cell itself confirmed on the check is the same one character settled by it: the third reading
 // doubts what the check already vouched for, and its reading apart may have read it otherwise.
 bool CheckLeavesOneOpen(const Value& v, const FieldReading& field, const std::vector<InkBlob>& own, std::size_t k) {
     const bool settledHere = v.checkSettled == std::vector<std::size_t>{k};
-    if (field.value.size() != 18 || !TaxpayerIdHolds(field.value) || v.fromCells || (!v.checkSettled.empty() && !settledHere) ||
+    if (field.value.size() != 18 || !TaxpayerIdHolds(field.value) || (!v.checkSettled.empty() && !settledHere) ||
         !v.apart || field.value != v.word.text)
         return false;
     const CellsReading& apart = v.apart->reading;
@@ -663,8 +665,9 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     const bool check = checked(v.reading.value);
     std::size_t leftToCheck = ink.cells.size();
     if (!UnderBarCharactersSettled(text.Page(), ink.cells, first, confidence, again, fellows, check ? &leftToCheck : nullptr) ||
-        !ReadingsAgree(text.Page(), ink.cells, first, again, check, why, fellows, leftToCheck, &v.checkSettled, true))
+        !ReadingsAgree(text.Page(), ink.cells, first, again, check, why, fellows, leftToCheck, &v.checkSettled, true)) {
         return;
+    }
     v.reading.doubtful = false;
     v.why.clear();
     // The cells and their reading that confirmed it are the number's now (see CheckLeavesOneOpen).
@@ -913,7 +916,8 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
     const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && SameCells(v.apart->cells, ink.cells);
     CellsReading apart = known ? v.apart->reading : ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters);
     ReadUnsureCellsAgain(latin, text, ink.cells, kTaxpayerIdCharacters, apart);
-    std::string id = TaxpayerIdFromCells(text.Page(), ink.cells, v.word.symbols, apart, fellows);
+    std::vector<std::size_t> leftToTheCheck;
+    std::string id = TaxpayerIdFromCells(text.Page(), ink.cells, v.word.symbols, apart, fellows, &leftToTheCheck);
     // One character the line read confidently against the cells, whose reading holds the check where
     // the line's cannot: read alone on clean paper as the cells read it, a third reading outvotes the
     // line there, and the check, with the glyph matched to no other symbol, settles the cell as it
@@ -925,13 +929,13 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
             std::vector<Symbol> outvoted;
             for (const Symbol& s : v.word.symbols)
                 if (const int middle = (s.left + s.right) / 2; middle < ink.cells[k].left || middle >= ink.cells[k].right) outvoted.push_back(s);
-            id = TaxpayerIdFromCells(text.Page(), ink.cells, outvoted, apart, fellows);
+            id = TaxpayerIdFromCells(text.Page(), ink.cells, outvoted, apart, fellows, &leftToTheCheck);
         }
     }
     // Flecks of noise over the glyphs may have led the reading apart astray: it is read again without them.
     if (id.empty()) {
         CellsReading clean;
-        id = TaxpayerIdFromFleckFreeCells(latin, text, ink.cells, v.word.symbols, apart, kTaxpayerIdCharacters, fellows, clean);
+        id = TaxpayerIdFromFleckFreeCells(latin, text, ink.cells, v.word.symbols, apart, kTaxpayerIdCharacters, fellows, clean, &leftToTheCheck);
         if (!id.empty()) apart = clean;
     }
     if (!id.empty() && !alongRule.cells.empty() && !SureDespiteRule(alongRule, id, v.word.symbols)) return;
@@ -959,6 +963,10 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
     v.reading.doubtful = false;
     v.why.clear();
     v.fromCells = true;
+    // The cells and their reading that confirmed it, and the cells it left to its check character, are
+    // the number's now (see CheckLeavesOneOpen).
+    v.apart = Value::Apart{ink.cells, kTaxpayerIdCharacters, false, apart};
+    v.checkSettled = leftToTheCheck;
 }
 
 

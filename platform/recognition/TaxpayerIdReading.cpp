@@ -428,7 +428,7 @@ bool OwnAgainstTheLine(const platform::image::GreyImage& page, const std::vector
 // Whether each character of `id` (one per cell) is confirmed: see TaxpayerIdFromCells.
 bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const SymbolsInCells& placed,
                const CellsReading& apart, const std::vector<ValueGlyphs>& fellows, const std::string& id,
-               const std::vector<bool>& markedZeros) {
+               const std::vector<bool>& markedZeros, std::vector<std::size_t>& leftToTheCheck) {
     const std::size_t n = cells.size();
     const bool checked = n == 18 && TaxpayerIdHolds(id);
     if (id.size() != n || !(checked || n == 20) || !DivisionDigits(id)) return false;
@@ -524,6 +524,7 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
     }
     // The check character settles one cell the line did not read; two only where no pair of
     // look-alikes (nor what the reading apart saw there) misread in them keeps it holding.
+    leftToTheCheck = unmatched;
     if (unmatched.size() == 2) return CheckSettlesTwo(symbols, apart, unmatched[0], unmatched[1]);
     return unmatched.size() < 2;
 }
@@ -531,7 +532,7 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
 }  // namespace
 
 std::string TaxpayerIdFromCells(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<Symbol>& line,
-                                const CellsReading& apart, const std::vector<ValueGlyphs>& fellows) {
+                                const CellsReading& apart, const std::vector<ValueGlyphs>& fellows, std::vector<std::size_t>* leftToTheCheck) {
     const std::size_t n = cells.size();
     if (!apart.complete || apart.strayOutside || apart.characters.size() != n || apart.confidence.size() != n || apart.crowded.size() != n)
         return "";
@@ -550,11 +551,13 @@ std::string TaxpayerIdFromCells(const platform::image::GreyImage& page, const st
     for (const std::string& z : MarkedZerosForQ(page, cells, apart.characters, placed, markedZeros))
         if (z != first && std::find(candidates.begin(), candidates.end(), z) == candidates.end()) candidates.push_back(z);
     std::string taken;
+    std::vector<std::size_t> left, takenLeft;
     for (const std::string& id : candidates) {
-        if (!Confirmed(page, cells, placed, apart, fellows, id, markedZeros)) continue;
+        if (!Confirmed(page, cells, placed, apart, fellows, id, markedZeros, left)) continue;
         if (!taken.empty()) return "";
-        taken = id;
+        taken = id, takenLeft = left;
     }
+    if (leftToTheCheck != nullptr) *leftToTheCheck = takenLeft;
     return taken;
 }
 
@@ -600,7 +603,8 @@ platform::image::GreyImage CellsWithoutFlecks(const platform::image::GreyImage& 
 
 std::string TaxpayerIdFromFleckFreeCells(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
                                          const std::vector<Symbol>& line, const CellsReading& apart, const char* whitelist,
-                                         const std::vector<ValueGlyphs>& fellows, CellsReading& again) {
+                                         const std::vector<ValueGlyphs>& fellows, CellsReading& again,
+                                         std::vector<std::size_t>* leftToTheCheck) {
     const std::size_t n = cells.size();
     if (apart.characters.size() != n || apart.confidence.size() != n || apart.crowded.size() != n) return "";
     bool unsure = !apart.complete || apart.strayOutside;
@@ -612,7 +616,7 @@ std::string TaxpayerIdFromFleckFreeCells(tesseract::TessBaseAPI& api, const Page
     again = ReadCellsApart(api, cleanText, cells, whitelist);
     ReadUnsureCellsAgain(api, cleanText, cells, whitelist, again);
     text.SetPage(api);
-    return TaxpayerIdFromCells(text.Page(), cells, line, again, fellows);
+    return TaxpayerIdFromCells(text.Page(), cells, line, again, fellows, leftToTheCheck);
 }
 
 }  // namespace platform::recognition

@@ -123,9 +123,12 @@ bool AgainPlacedInCells(const std::vector<InkBlob>& cells, const std::vector<Sym
 // below the line, may be a 0 in the number, against both readings where its glyph matches the
 // page's 0s and, without a check character, looks like the number's other zeros or is a print of a
 // sure one.
-// "" where it is not so confirmed, or where it is the line's reading itself.
+// "" where it is not so confirmed, or where it is the line's reading itself. `leftToTheCheck`, where
+// given, takes the cells of the number taken that stand on its check character alone (none where the
+// check settled none).
 std::string TaxpayerIdFromCells(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<Symbol>& line,
-                                const CellsReading& apart, const std::vector<ValueGlyphs>& fellows);
+                                const CellsReading& apart, const std::vector<ValueGlyphs>& fellows,
+                                std::vector<std::size_t>* leftToTheCheck = nullptr);
 
 // A copy of the page with the noise in a number's cells cleaned away: within each cell's box, a dot
 // of ink apart from the glyph, no more than a hundredth of the characters' height squared (far smaller
@@ -138,9 +141,12 @@ platform::image::GreyImage CellsWithoutFlecks(const platform::image::GreyImage& 
 // left cells unsure is read apart once more on a copy of the page with the flecks in its cells
 // cleaned away (CellsWithoutFlecks), its cells left unsure there read alone, and taken from that
 // reading only as TaxpayerIdFromCells confirms it, its glyphs matched on the page itself; `again`
-// takes that reading. "" where the reading apart was sure in every cell, or nothing is so confirmed.
+// takes that reading, and `leftToTheCheck` (where given) the cells left to the check character as
+// TaxpayerIdFromCells gives them. "" where the reading apart was sure in every cell, or nothing is so
+// confirmed.
 std::string TaxpayerIdFromFleckFreeCells(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
                                          const std::vector<Symbol>& line, const CellsReading& apart, const char* whitelist,
-                                         const std::vector<ValueGlyphs>& fellows, CellsReading& again);
+                                         const std::vector<ValueGlyphs>& fellows, CellsReading& again,
+                                         std::vector<std::size_t>* leftToTheCheck = nullptr);
 
 }  // namespace platform::recognition

@@ -242,6 +242,37 @@ TEST(TaxpayerIdReading, ANumberOfTwentyHasNoCheckToRefuteItsLine) {
     EXPECT_EQ(rec::LineRefutedByTheCheckIn(d.cells, LineOf(d, With(twenty, 10, '7'), 95), ApartOf(twenty, 95)), d.cells.size());
 }
 
+// The cells a number taken from its cells left to its check character are named: a character the
+// check already stands for leaves no other one (one a photocopy's third reading doubts) to it.
+TEST(TaxpayerIdReading, NamesTheCellsTakenOnTheCheckAlone) {
+    struct Reading {
+        const char* name;
+        std::string printed, line;  // the line's reading, a space where it dropped a character
+        std::size_t weak;           // a cell the line read under the bar
+        std::vector<std::size_t> left;
+    };
+    const std::string oneJ = CheckedId("9111071001J070910", 14), twoJ = CheckedId("91110710J1J070910", 14);
+    const std::string sevens = CheckedId("91110710710J79190", 15);
+    ASSERT_EQ(oneJ.size(), 18u);
+    ASSERT_EQ(twoJ.size(), 18u);
+    ASSERT_EQ(sevens.size(), 18u);
+    const std::size_t j = oneJ.find('J');
+    const std::vector<Reading> readings = {
+        {"TheOnlyJDroppedByTheLine", oneJ, With(oneJ, j, ' '), std::string::npos, {j}},
+        {"TheOnlyJReadUnderTheBar", oneJ, With(oneJ, j, '7'), j, {j}},
+        {"TwoJsDroppedByTheLine", twoJ, With(With(twoJ, 8, ' '), 10, ' '), std::string::npos, {8, 10}},
+        // A 7 the line dropped beside the number's other 7s is matched by its glyph: nothing is left.
+        {"ASevenMatchedByItsFellows", sevens, With(sevens, 9, ' '), std::string::npos, {}},
+    };
+    for (const Reading& r : readings) {
+        SCOPED_TRACE(r.name);
+        const DrawnId d = DrawId(r.printed);
+        std::vector<std::size_t> left = {99};
+        EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, r.line, 95, r.weak), ApartOf(r.printed, 95), {}, &left), r.printed);
+        EXPECT_EQ(left, r.left);
+    }
+}
+
 TEST(TaxpayerIdReading, AQWithoutFellowsIsToldFromAZeroByItsTailBelowTheLine) {
     // The number's only Q, read as a 0 by the line: no fellow glyph to match, but its tail.
     const std::string id = CheckedId("91110710719Q07910", 14);
