@@ -248,11 +248,50 @@ bool LooksLikeDash(const GreyImage& page, const CipherCell& cell) {
            middle < 0.7 * (y1 - y0);
 }
 
+// The line the feet of a row's characters stand on, in the row's cells (those of `cells` at the top
+// and height of `row`): a foot of slope * x + offset pixels below the cells' top. It rises or falls
+// along a row printed or scanned askew. It runs through the feet of the row's digits (as read in their
+// line), each the lowest pixel row of its box holding two pixels of ink or more (a lone dot of a noisy
+// scan holds one): the middle slope between pairs of feet and the middle offset, so a dot under a digit
+// moves it little. None where the row holds fewer than three digits with a foot.
+struct FootLine {
+    double slope = 0, offset = 0;
+};
+std::optional<FootLine> RowFeet(const GreyImage& page, const std::vector<CipherCell>& cells, const CipherCell& row) {
+    std::vector<std::pair<double, double>> feet;  // a digit's middle, and its foot
+    for (const CipherCell& d : cells) {
+        if (d.y != row.y || d.height != row.height || !std::isdigit(static_cast<unsigned char>(d.symbol))) continue;
+        for (int y = std::min(page.height, d.y + d.height) - 1; y >= std::max(0, d.y); --y) {
+            int ink = 0;
+            for (int x = std::max(0, d.x); x < std::min(page.width, d.x + d.width); ++x)
+                ink += page.pixels[static_cast<std::size_t>(y) * page.width + x] < 128;
+            if (ink < 2) continue;
+            feet.emplace_back(d.x + d.width / 2.0, y - d.y);
+            break;
+        }
+    }
+    if (feet.size() < 3) return std::nullopt;
+    std::vector<double> slopes;
+    for (std::size_t i = 0; i < feet.size(); ++i)
+        for (std::size_t j = i + 1; j < feet.size(); ++j)
+            if (feet[j].first != feet[i].first) slopes.push_back((feet[j].second - feet[i].second) / (feet[j].first - feet[i].first));
+    if (slopes.empty()) return std::nullopt;
+    std::nth_element(slopes.begin(), slopes.begin() + static_cast<std::ptrdiff_t>(slopes.size() / 2), slopes.end());
+    FootLine line;
+    line.slope = slopes[slopes.size() / 2];
+    std::vector<double> offsets;
+    for (const auto& [x, foot] : feet) offsets.push_back(foot - line.slope * x);
+    std::nth_element(offsets.begin(), offsets.begin() + static_cast<std::ptrdiff_t>(offsets.size() / 2), offsets.end());
+    line.offset = offsets[offsets.size() / 2];
+    return line;
+}
+
 // The cells read side by side in a line of their own, one tesseract call for them all: each
 // cell's box cut out of the page and set next to the other's in slots of one width. Returns one
-// symbol per cell (" " where none was read in its slot).
+// symbol per cell (" " where none was read in its slot). Each glyph keeps its height in its cell, or,
+// `onOneFoot`, in its row, all rows standing on one foot (see below).
 std::vector<Symbol> ReadSideBySide(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<std::size_t>& which,
-                                   const std::vector<CipherCell>& cells) {
+                                   const std::vector<CipherCell>& cells, bool onOneFoot = false) {
     Symbol none;
     none.text = " ";
     std::vector<Symbol> read(which.size(), none);
@@ -275,6 +314,32 @@ std::vector<Symbol> ReadSideBySide(tesseract::TessBaseAPI& api, const PageText& 
         height = std::max(height, c.height);
     }
     slot += std::max(6, height / 4);
+    // Cut from a row that rises or falls along the page (printed or scanned askew), the glyphs set at
+    // the height of their cells climb along the line and drop back at each new row, and tesseract may
+    // misread the glyphs at such a step (a row's first 8 read as a 9): on one foot, each row's glyphs
+    // are set so that their feet line up. Where a row shows no foot, the cells stay centred as cut.
+    std::vector<int> drop(which.size(), 0);
+    {
+        std::map<std::pair<int, int>, std::optional<FootLine>> rows;  // by the cells' top and height
+        std::vector<double> feet;
+        for (std::size_t k : which) {
+            if (!onOneFoot) break;
+            const CipherCell& c = cells[k];
+            const auto [at, fresh] = rows.try_emplace({c.y, c.height});
+            if (fresh) at->second = RowFeet(page, cells, c);
+            if (at->second) feet.push_back(at->second->offset + at->second->slope * (c.x + c.width / 2.0));
+        }
+        if (onOneFoot && feet.size() == which.size()) {
+            const double lowest = *std::max_element(feet.begin(), feet.end());
+            height = 0;
+            for (std::size_t i = 0; i < which.size(); ++i) {
+                drop[i] = static_cast<int>(std::lround(lowest - feet[i]));
+                height = std::max(height, drop[i] + cells[which[i]].height);
+            }
+        } else {
+            for (std::size_t i = 0; i < which.size(); ++i) drop[i] = (height - cells[which[i]].height) / 2;
+        }
+    }
     GreyImage line;
     line.width = 2 * kPad + slot * static_cast<int>(which.size());
     line.height = 2 * kPad + height;
@@ -282,7 +347,7 @@ std::vector<Symbol> ReadSideBySide(tesseract::TessBaseAPI& api, const PageText& 
     for (std::size_t i = 0; i < which.size(); ++i) {
         const CipherCell& c = cells[which[i]];
         const auto [inkLeft, inkRight] = columns[i];
-        const int left = kPad + static_cast<int>(i) * slot + (slot - (inkRight - inkLeft + 1)) / 2, top = kPad + (height - c.height) / 2;
+        const int left = kPad + static_cast<int>(i) * slot + (slot - (inkRight - inkLeft + 1)) / 2, top = kPad + drop[i];
         for (int y = 0; y < c.height; ++y)
             for (int x = inkLeft; x <= inkRight; ++x) {
                 const int py = c.y + y;
@@ -1682,9 +1747,19 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             else if (std::isdigit(static_cast<unsigned char>(reading.cells[k].symbol)))
                 confirmed.push_back(k);
         const std::vector<Symbol> apart = ReadSideBySide(api, text, confirmed, reading.cells);
+        const auto readOtherwise = [&](const std::vector<Symbol>& read, std::size_t i) {
+            return read[i].text[0] != reading.cells[confirmed[i]].symbol && read[i].text[0] != ' ';
+        };
+        // A digit so read as another is read once more with the rows on one foot: a row's glyphs cut
+        // from an askew block stand at a step in the line where a row begins, and tesseract misreads
+        // the glyphs beside the step. Read there surely as its line and its glyph read it, it stays sure.
+        std::vector<Symbol> onOneFoot;
+        for (std::size_t i = 0; i < confirmed.size() && onOneFoot.empty(); ++i)
+            if (readOtherwise(apart, i)) onOneFoot = ReadSideBySide(api, text, confirmed, reading.cells, true);
         for (std::size_t i = 0; i < confirmed.size(); ++i) {
             CipherCell& c = reading.cells[confirmed[i]];
-            if (apart[i].text[0] == c.symbol || apart[i].text[0] == ' ') continue;
+            if (!readOtherwise(apart, i)) continue;
+            if (!onOneFoot.empty() && onOneFoot[i].text[0] == c.symbol && onOneFoot[i].confidence >= kConfidentApart) continue;
             cellAlternatives[confirmed[i]].insert(cellAlternatives[confirmed[i]].begin(), apart[i].text[0]);
             c.confidence = std::min(c.confidence, kGlyphDoubt);
         }

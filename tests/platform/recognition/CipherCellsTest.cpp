@@ -153,6 +153,9 @@ TEST_F(CipherAreas, SeededPagesWhoseCipherWasOnceLostAreReadExactlyAndSure) {
     // light-form 14027: the one cell in doubt, its glyph markedly like the other 7s (1s), read alone
     // and side by side surely as two other symbols. Print-shift 14019: a face's short, thick dash, read
     // surely in its line and weakly as a 4 alone, no more than twice as wide as high.
+    // Light-form 45421, salt-pepper 45405 and 45422: a block askew on the page, its rows rising along
+    // them, whose digits read side by side stood at a step where each row began: the row's first
+    // digits (an 8, a 2, a 0) read there as others left a cipher without a check doubtful.
     const std::pair<const char*, unsigned> pages[] = {{"placed", 402},        {"placed", 418},       {"clean", 2403},
                                                       {"clean", 2404},        {"photocopy", 2606},   {"photocopy", 2612},
                                                       {"one-bit", 2609},      {"upside-down", 6015}, {"upside-down", 6006},
@@ -160,7 +163,8 @@ TEST_F(CipherAreas, SeededPagesWhoseCipherWasOnceLostAreReadExactlyAndSure) {
                                                       {"dpi-200", 6026},      {"salt-pepper", 6015}, {"dpi-200", 6003},
                                                       {"clean", 14022},       {"placed", 14040},     {"clean", 14001},
                                                       {"dpi-300", 14044},     {"clean", 14002},      {"light-form", 14027},
-                                                      {"print-shift", 14019}};
+                                                      {"print-shift", 14019}, {"light-form", 45421}, {"salt-pepper", 45405},
+                                                      {"salt-pepper", 45422}};
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     for (const auto& [kind, seed] : pages) {
         SCOPED_TRACE(std::string(kind) + " " + std::to_string(seed));
