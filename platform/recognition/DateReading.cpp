@@ -896,11 +896,7 @@ bool PhotocopyDigitsStand(tesseract::TessBaseAPI& latin, const PageText& text, c
     std::vector<std::string> symbols;
     for (const char d : digits) symbols.emplace_back(1, d);
     std::vector<Fellows> fellows;
-    // Ink is what is nearer the digits' middle core grey than the paper.
-    std::vector<int> cores;
-    for (const InkBlob& c : cells) cores.push_back(c.coreGrey);
-    std::nth_element(cores.begin(), cores.begin() + static_cast<long>(cores.size() / 2), cores.end());
-    const int threshold = (cores[cores.size() / 2] + 255) / 2;
+    const int threshold = InkThreshold(cells);
     for (std::size_t k = 2; k < digits.size(); ++k) {
         // What it may have been instead: the reader's other choices, or where it offered none, the
         // digits a look-alike's stroke tells it from where it read it below the bar, or those a fleck

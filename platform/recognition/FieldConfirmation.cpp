@@ -206,9 +206,6 @@ bool CellsFitCharacters(const std::vector<InkBlob>& cells, const std::string& ch
     return true;
 }
 
-namespace {
-
-// Ink is what is nearer the print's core grey (the cells' middle one) than the paper.
 int InkThreshold(const std::vector<InkBlob>& cells) {
     std::vector<int> cores;
     for (const InkBlob& c : cells) cores.push_back(c.coreGrey);
@@ -216,6 +213,8 @@ int InkThreshold(const std::vector<InkBlob>& cells) {
     std::nth_element(cores.begin(), cores.begin() + static_cast<long>(cores.size() / 2), cores.end());
     return (cores[cores.size() / 2] + 255) / 2;
 }
+
+namespace {
 
 // A glyph as ink and paper: the cell's box of the page thresholded at `threshold`.
 struct Glyph {

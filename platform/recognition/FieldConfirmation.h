@@ -150,6 +150,9 @@ inline constexpr double kLikeARival = 0.35, kMarkedlyNearer = 0.5;
 bool AloneAndLikeARival(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& symbols,
                         std::size_t at, const std::string& rivals);
 
+// Ink is what is nearer the print's core grey (the cells' middle one) than the paper: the grey between.
+int InkThreshold(const std::vector<InkBlob>& cells);
+
 // A value's character cells and the symbols read for them, one per cell.
 struct ValueGlyphs {
     std::vector<InkBlob> cells;

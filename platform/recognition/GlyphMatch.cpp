@@ -97,13 +97,15 @@ std::vector<GlyphVote> MatchGlyphs(const GreyImage& page, const std::vector<Glyp
 namespace {
 
 // Each row's first ink from the left (-1: none): the first dark pixel with a dark neighbour, so that a
-// lone fleck before it does not count.
-std::vector<double> FirstInk(const std::vector<std::uint8_t>& dark, int width, int height) {
+// lone fleck before it does not count; `diagonal`, a diagonal neighbour counts too (a thin curve steps
+// from row to row by a pixel aside).
+std::vector<double> FirstInk(const std::vector<std::uint8_t>& dark, int width, int height, bool diagonal = false) {
     const auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < width && y < height && dark[static_cast<std::size_t>(y) * width + x]; };
+    const auto aslant = [&](int x, int y) { return diagonal && (at(x - 1, y - 1) || at(x + 1, y - 1) || at(x - 1, y + 1) || at(x + 1, y + 1)); };
     std::vector<double> first(static_cast<std::size_t>(height), -1.0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if (at(x, y) && (at(x + 1, y) || at(x, y - 1) || at(x, y + 1))) {
+            if (at(x, y) && (at(x + 1, y) || at(x, y - 1) || at(x, y + 1) || aslant(x, y))) {
                 first[static_cast<std::size_t>(y)] = x;
                 break;
             }
@@ -281,14 +283,7 @@ bool DrawnAsEightOf(const std::vector<std::uint8_t>& dark, int width, int height
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) mirror[static_cast<std::size_t>(y) * width + x] = dark[static_cast<std::size_t>(y) * width + width - 1 - x];
     if (!WaistedOf(mirror, width, height)) return false;
-    // Each row's first ink with a dark neighbour, a diagonal one too: a thin curve steps from row to
-    // row by a pixel aside.
-    const auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < width && y < height && dark[static_cast<std::size_t>(y) * width + x]; };
-    std::vector<double> first(static_cast<std::size_t>(height), -1.0);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width && first[static_cast<std::size_t>(y)] < 0; ++x)
-            if (at(x, y) && (at(x + 1, y) || at(x - 1, y - 1) || at(x, y - 1) || at(x + 1, y - 1) || at(x - 1, y + 1) || at(x, y + 1) || at(x + 1, y + 1)))
-                first[static_cast<std::size_t>(y)] = x;
+    const std::vector<double> first = FirstInk(dark, width, height, true);
     int top = 0, foot = height - 1;
     while (top < height && first[static_cast<std::size_t>(top)] < 0) ++top;
     while (foot >= 0 && first[static_cast<std::size_t>(foot)] < 0) --foot;
