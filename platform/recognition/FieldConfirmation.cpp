@@ -632,7 +632,8 @@ const char* MistakenFor(char symbol) {
 
 }  // namespace
 
-bool CheckSettlesTwo(const std::vector<std::string>& first, const CellsReading& apart, std::size_t a, std::size_t b) {
+bool CheckSettlesTwo(const std::vector<std::string>& first, const CellsReading& apart, std::size_t a, std::size_t b,
+                     const std::string& offeredA, const std::string& offeredB) {
     static const std::string alphabet = "0123456789ABCDEFGHJKLMNPQRTUWXY";
     std::string id;
     for (const std::string& c : first) {
@@ -651,7 +652,7 @@ bool CheckSettlesTwo(const std::vector<std::string>& first, const CellsReading& 
         if (k < apart.characters.size() && apart.characters[k].size() == 1 && apart.characters[k][0] != id[k]) r += apart.characters[k];
         return r;
     };
-    const std::string ra = rivals(a), rb = rivals(b);
+    const std::string ra = rivals(a) + offeredA, rb = rivals(b) + offeredB;
     for (const char x : ra)
         for (const char y : rb) {
             std::string other = id;

@@ -215,8 +215,10 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
 // holding) leaves each of two cells (`a`, `b`) the symbol read first, every other cell confirmed: no
 // other symbol in either cell alone keeps it holding (the check catches any one misread character),
 // nor any pair of symbols the two glyphs may be taken for (letters and digits of one shape, a stroke
-// lost or added, and each cell's reading in `apart`): two misread characters keep it by chance.
-bool CheckSettlesTwo(const std::vector<std::string>& first, const CellsReading& apart, std::size_t a, std::size_t b);
+// lost or added, and each cell's reading in `apart`, and what another reading offered for each,
+// `offeredA` and `offeredB`): two misread characters keep it by chance.
+bool CheckSettlesTwo(const std::vector<std::string>& first, const CellsReading& apart, std::size_t a, std::size_t b,
+                     const std::string& offeredA = "", const std::string& offeredB = "");
 
 // A value whose first reading (`first`, one symbol per cell) left characters under the confidence bar
 // (`firstConfidence`): each of those must be read apart as the same symbol, alone in its cell, and

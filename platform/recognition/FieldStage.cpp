@@ -474,18 +474,22 @@ std::vector<InkBlob> FleckLeftOut(const std::vector<InkBlob>& cells, const std::
 // holds but in one character, which is then in question: OneCharacterReadOtherwise), or one of whose
 // letters or digits is in question and looks like no other glyph read as it in the values given,
 // becomes doubtful. The signs of a sum ("¥", ".", "-") are not questioned. A value whose check character
-// holds (`checkCovers`) may leave one character in question that no other glyph is read as (see
-// CheckLeavesOneOpen).
+// holds (`checkCovers`) may leave one character in question that no other glyph is read as, or two,
+// to its check (see CheckLeavesOpen). A sum given `leftToPartner` leaves there instead each digit in question that no
+// other glyph is read as, and that the third reading offered no other digit for than one a stroke lost
+// or added makes of it (kDigitTakenFor): a digit printed once has no print to look like, and its
+// partner, which a fleck's change to it would no longer fit, must settle it (SumsSettled).
 struct QuestionedValue {
     const Value* value;
     FieldReading* field;
     const char* whitelist;
     bool checkCovers = false;
+    std::vector<std::size_t>* leftToPartner = nullptr;
 };
 
-// Whether the check character of a taxpayer number read surely may settle its `k`th character, which
-// the photocopy's third reading left in question and no other glyph of the page is read as (a letter
-// printed once): a fleck that changed the character changed it in every reading alike, and broke the
+// Whether the check character of a taxpayer number read surely may settle its characters `open`
+// (cells of it; the `k`th below), which the photocopy's third reading left in question and no other
+// glyph of the page is read as (a letter printed once): a fleck that changed the character changed it in every reading alike, and broke the
 // check then, but for one change in 31. Only where the check settles nothing else: the number was not
 // confirmed with another cell left to the check (`checkSettled`), nor mended, and its cells read apart
 // gave every character of it, one to a cell, so that no other cell leant on the check to stand (the
@@ -495,20 +499,41 @@ struct QuestionedValue {
 // chose among the readings and settles nothing more. The
 // `k`th cell itself confirmed on the check is the same one character settled by it: the third reading
 // doubts what the check already vouched for, and its reading apart may have read it otherwise.
-bool CheckLeavesOneOpen(const Value& v, const FieldReading& field, const std::vector<InkBlob>& own, std::size_t k) {
-    const bool settledHere = v.checkSettled == std::vector<std::size_t>{k};
-    if (field.value.size() != 18 || !TaxpayerIdHolds(field.value) || (!v.checkSettled.empty() && !settledHere) ||
-        !v.apart || field.value != v.word.text)
+// Two such characters, or one beside a cell the check already settled, the check settles as it
+// settles two cells a number was confirmed with (CheckSettlesTwo): where no pair of look-alikes
+// misread in them, nor what the reading apart or the third reading (`offered`, one string per cell of
+// `open`) saw there, keeps it holding; so the two changed by flecks would break it but by chance.
+bool CheckLeavesOpen(const Value& v, const FieldReading& field, const std::vector<InkBlob>& own, std::vector<std::size_t> open,
+                     std::vector<std::string> offered) {
+    if (field.value.size() != 18 || !TaxpayerIdHolds(field.value) || !v.apart || field.value != v.word.text || offered.size() != open.size())
         return false;
+    const auto isOpen = [&](std::size_t k) { return std::find(open.begin(), open.end(), k) != open.end(); };
+    const auto settled = [&](std::size_t k) { return std::find(v.checkSettled.begin(), v.checkSettled.end(), k) != v.checkSettled.end(); };
+    // The cells the check settled when the number was confirmed are among those it must settle now.
+    for (const std::size_t k : v.checkSettled)
+        if (!isOpen(k)) open.push_back(k), offered.emplace_back();
     const CellsReading& apart = v.apart->reading;
     const std::size_t n = v.word.symbols.size();
-    if (k >= n || own.size() != n || !SameCells(v.apart->cells, own) || apart.strayOutside || apart.characters.size() != n ||
-        apart.crowded.size() != n)
+    if (open.empty() || open.size() > 2 || own.size() != n || !SameCells(v.apart->cells, own) || apart.strayOutside ||
+        apart.characters.size() != n || apart.crowded.size() != n)
         return false;
-    for (std::size_t j = 0; j < n; ++j)
-        if (j != k && (apart.characters[j] != v.word.symbols[j].text || apart.crowded[j])) return false;
-    if (!settledHere && apart.characters[k] != v.word.symbols[k].text) return false;
-    return true;
+    for (std::size_t j = 0; j < n; ++j) {
+        if (!isOpen(j) && (apart.characters[j] != v.word.symbols[j].text || apart.crowded[j])) return false;
+        if (isOpen(j) && !settled(j) && apart.characters[j] != v.word.symbols[j].text) return false;
+    }
+    if (open.size() == 1) return open.front() < n;
+    std::vector<std::string> symbols;
+    for (const Symbol& c : v.word.symbols) symbols.push_back(c.text);
+    return open[0] < n && open[1] < n && CheckSettlesTwo(symbols, apart, open[0], open[1], offered[0], offered[1]);
+}
+
+// Whether `digit` is a digit and each of `rivals` (what a reading offered for it, itself among them or
+// not) is that digit or one a stroke lost or added makes of it (kDigitTakenFor): the rivals a partner's
+// fit weighs (PartnerSinglesOut).
+bool TakenForByStrokes(const std::string& digit, const std::string& rivals) {
+    if (digit.size() != 1 || digit[0] < '0' || digit[0] > '9') return false;
+    const std::string takenFor = kDigitTakenFor[digit[0] - '0'];
+    return std::all_of(rivals.begin(), rivals.end(), [&](char r) { return r == digit[0] || takenFor.find(r) != std::string::npos; });
 }
 
 void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, std::initializer_list<QuestionedValue> values,
@@ -525,7 +550,6 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
         std::size_t cell;  // among `cells`
         const QuestionedValue* value;
         std::size_t k;  // among the value's own cells
-        bool checkMaySettle;
         std::string rivals;  // what the third reading offered for it instead
     };
     std::vector<Questioned> questioned;
@@ -575,7 +599,7 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
                 // Its glyph is needed to settle it: without cells of its own the value stays in doubt.
                 if (own.size() != w.symbols.size()) unsettled = true;
                 else
-                    questioned.push_back({cells.size() + k, &q, k, q.checkCovers && CheckLeavesOneOpen(*q.value, *q.field, own, k),
+                    questioned.push_back({cells.size() + k, &q, k,
                                           rivalsKnown ? rivals[c] : std::string()});
             }
         }
@@ -591,25 +615,40 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
     std::vector<Fellows> fellows = CompareFellowGlyphs(text.Page(), cells, symbols);
     for (const Questioned& q : questioned)
         if (fellows[q.cell] == Fellows::kNone) fellows[q.cell] = ComparedWithWitnesses(text.Page(), cells[q.cell], symbols[q.cell], witnesses);
-    std::vector<const FieldReading*> leftOpen;
+    // A value's cells in `cells`, from its questioned character `q`.
+    const auto cellsOf = [&](const Questioned& q) {
+        const std::size_t first = q.cell - q.k;
+        return std::vector<InkBlob>(cells.begin() + static_cast<long>(first),
+                                    cells.begin() + static_cast<long>(first + q.value->value->word.symbols.size()));
+    };
+    // Of each value whose check may cover it, its characters printed once that nothing else settled.
+    std::vector<std::pair<const QuestionedValue*, std::vector<const Questioned*>>> leftOpen;
     for (const Questioned& q : questioned) {
         if (fellows[q.cell] == Fellows::kAlike) continue;
         // A letter of a taxpayer number printed once on the page has no print to look like: its own
         // shape may tell it from every look-alike a fleck could have made of it, and from what the
         // third reading offered instead (a lone J's hook, which no 7, T, 3 or U has).
-        if (fellows[q.cell] == Fellows::kNone && q.value->checkCovers && !q.rivals.empty() && symbols[q.cell].size() == 1) {
-            const std::size_t first = q.cell - q.k;
-            const std::vector<InkBlob> own(cells.begin() + static_cast<long>(first),
-                                           cells.begin() + static_cast<long>(first + q.value->value->word.symbols.size()));
-            if (OwnShapeTellsFromAll(text.Page(), own, q.k, symbols[q.cell][0], q.rivals)) continue;
+        if (fellows[q.cell] == Fellows::kNone && q.value->checkCovers && !q.rivals.empty() && symbols[q.cell].size() == 1 &&
+            OwnShapeTellsFromAll(text.Page(), cellsOf(q), q.k, symbols[q.cell][0], q.rivals))
+            continue;
+        if (fellows[q.cell] == Fellows::kNone && q.value->leftToPartner != nullptr && !q.rivals.empty() && TakenForByStrokes(symbols[q.cell], q.rivals)) {
+            q.value->leftToPartner->push_back(q.k);
+            continue;
         }
         // A glyph unlike the others read as its symbol was misread in one of them: no check settles it.
-        const bool open = fellows[q.cell] == Fellows::kNone && q.checkMaySettle;
-        if (open && std::find(leftOpen.begin(), leftOpen.end(), q.value->field) == leftOpen.end()) {
-            leftOpen.push_back(q.value->field);
+        if (fellows[q.cell] == Fellows::kNone && q.value->checkCovers) {
+            auto at = std::find_if(leftOpen.begin(), leftOpen.end(), [&](const auto& l) { return l.first == q.value; });
+            if (at == leftOpen.end()) at = leftOpen.insert(leftOpen.end(), {q.value, {}});
+            at->second.push_back(&q);
             continue;
         }
         q.value->field->doubtful = true;
+    }
+    for (const auto& [value, open] : leftOpen) {
+        std::vector<std::size_t> places;
+        std::vector<std::string> offered;
+        for (const Questioned* q : open) places.push_back(q->k), offered.push_back(q->rivals);
+        if (!CheckLeavesOpen(*value->value, *value->field, cellsOf(*open.front()), places, offered)) value->field->doubtful = true;
     }
 }
 
@@ -670,7 +709,7 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     }
     v.reading.doubtful = false;
     v.why.clear();
-    // The cells and their reading that confirmed it are the number's now (see CheckLeavesOneOpen).
+    // The cells and their reading that confirmed it are the number's now (see CheckLeavesOpen).
     v.apart = Value::Apart{ink.cells, kTaxpayerIdCharacters, smaller, again};
 }
 
@@ -964,7 +1003,7 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
     v.why.clear();
     v.fromCells = true;
     // The cells and their reading that confirmed it, and the cells it left to its check character, are
-    // the number's now (see CheckLeavesOneOpen).
+    // the number's now (see CheckLeavesOpen).
     v.apart = Value::Apart{ink.cells, kTaxpayerIdCharacters, false, apart};
     v.checkSettled = leftToTheCheck;
 }
@@ -1425,6 +1464,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // without its foot read as "7"): there the code and the number, and the amount and the tax, are
     // read once more each on its own line, with the reader's second choices. A digit it gives below the
     // bar, or with another digit as a choice, must look like another read as it.
+    // A photocopy's sum digits in question that only the partner can settle (see QuestionedValue).
+    std::vector<std::size_t> amountLeftToPartner, taxLeftToPartner;
     if (form.greyGround) {
         CharactersQuestioned(latin, valueText, {{&codeValue, &reading.code, kDigits}, {&numberValue, &reading.number, kDigits}});
         // A sum's digit so questioned of which the sums hold no other print may look like a print of it
@@ -1437,7 +1478,9 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
             if (g.cells.size() != g.symbols.size()) g = ValueGlyphs{};
             return g;
         };
-        CharactersQuestioned(latin, valueText, {{&amountValue, &reading.amount, kMoneyCharacters}, {&taxValue, &reading.tax, kMoneyCharacters}},
+        CharactersQuestioned(latin, valueText,
+                             {{&amountValue, &reading.amount, kMoneyCharacters, false, &amountLeftToPartner},
+                              {&taxValue, &reading.tax, kMoneyCharacters, false, &taxLeftToPartner}},
                              {checkedId(buyerValue), checkedId(sellerValue)});
     }
     // Only a page with a digit left to the partner looks for its prints.
@@ -1465,6 +1508,11 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         BoundDigitsSettledBesidePartner(valueText.Page(), valueText, taxValue, reading.tax, amountValue, reading.amount, false,
                                         {buyerPrints, sellerPrints, amountPrints}, erased);
     }
+    // Digits the photocopy's third reading left to the partner are weighed with the others left to it,
+    // after the prints above, which settle digits a rule's erasing changed and are no witness for these.
+    for (auto [value, left] : {std::pair{&amountValue, &amountLeftToPartner}, std::pair{&taxValue, &taxLeftToPartner}})
+        for (const std::size_t k : *left)
+            if (std::find(value->partnerBound.begin(), value->partnerBound.end(), k) == value->partnerBound.end()) value->partnerBound.push_back(k);
     SumsSettled(amountValue, taxValue, reading.amount, reading.tax);
     // The taxpayer numbers are printed in the same face and size as the sums: a character of one that
     // its reading apart left unconfirmed may look like a glyph of a sum read surely, or of the other

@@ -298,6 +298,8 @@ struct TwoOpenCase {
     const char* apart;  // as read apart
     std::size_t a, b;   // the two cells left open
     bool settled;
+    const char* offeredA = "";  // what another reading offered in each of them
+    const char* offeredB = "";
 };
 
 void PrintTo(const TwoOpenCase& c, std::ostream* os) { *os << c.name; }
@@ -314,7 +316,7 @@ TEST_P(TwoCellsLeftToTheCheck, SettledOnlyWhereNoPairOfMisreadingsKeepsIt) {
     rec::CellsReading apart;
     for (const char* p = c.apart; *p != '\0'; ++p) apart.characters.emplace_back(1, *p), apart.confidence.push_back(95), apart.crowded.push_back(false);
     apart.Recount();
-    EXPECT_EQ(rec::CheckSettlesTwo(first, apart, c.a, c.b), c.settled);
+    EXPECT_EQ(rec::CheckSettlesTwo(first, apart, c.a, c.b, c.offeredA, c.offeredB), c.settled);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -326,6 +328,10 @@ INSTANTIATE_TEST_SUITE_P(
         TwoOpenCase{"ALookAlikePairKeepsIt", "91016088NEU23DN3D2", "91016088NEU23DN3D2", 2, 5, false},
         // The second 5 read apart as an E: a 9 in the first's place with it holds.
         TwoOpenCase{"TheReadingApartKeepsIt", "91642355KL3M2DGB6A", "9164235EKL3M2DGB6A", 6, 7, false},
+        // Another reading offered an M and an A for the two 5s, no look-alikes of a 5: together they
+        // hold, so that reading stands against the check; either alone beside a 5's look-alikes does not.
+        TwoOpenCase{"WhatAnotherReadingOfferedKeepsIt", "91642355KL3M2DGB6A", "91642355KL3M2DGB6A", 6, 7, false, "M", "A"},
+        TwoOpenCase{"OneOfferedKeepsNothing", "91642355KL3M2DGB6A", "91642355KL3M2DGB6A", 6, 7, true, "M", ""},
         TwoOpenCase{"CheckFails", "91642355KL3M2DGB6B", "91642355KL3M2DGB6B", 6, 7, false},
         TwoOpenCase{"OneCell", "91642355KL3M2DGB6A", "91642355KL3M2DGB6A", 6, 6, false},
         TwoOpenCase{"NotEighteen", "9164235KL3M2DGB6A", "9164235KL3M2DGB6A", 5, 6, false}),
