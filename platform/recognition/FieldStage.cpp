@@ -783,26 +783,41 @@ void NumberBesideCaption(tesseract::TessBaseAPI& latin, const PageText& text, co
 }
 
 // The buyer's taxpayer number printed at the right end of its view, against the form's caption
-// 密码区, which left it doubtful: ink beside it, or a glyph of the caption read as a character of it.
-// The caption's blobs are taken off a copy of the page (the one beside the number too, even where its
+// 密码区, which left it doubtful: ink beside it, or a glyph of the caption read as a character of it;
+// or not found at all, the caption's glyph read on as a character of a number then too long. The
+// caption's blobs are taken off a copy of the page (the one beside the number too, even where its
 // line read it as the number's) and the number is read there again as any is. Kept where that reading
 // is sure at any length but 17: a character of the number in the caption's place would have gone with
 // the caption's ink, and what is left of a number of 18 is 17 long (of 20 or 15, no length a number
-// is issued in).
+// is issued in). Found there still doubtful, at any length but 17 as well, with nothing foreign
+// about it on the copy (the caption's glyph gone from beside it), and not rivalled, that reading is
+// the number's, and the copy (`captionFree`) is where its confirmation once the page's other values
+// are known reads it: on the page as printed the caption's ink beside it would refuse it again.
 void TaxpayerIdBesideCaption(tesseract::TessBaseAPI& latin, const PageText& text, const Zone& window, const std::regex& pattern,
-                             bool (*checked)(const std::string&), Value& v) {
-    if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
+                             bool (*checked)(const std::string&), Value& v, std::optional<platform::image::GreyImage>& captionFree) {
+    const bool notFound = !v.found && v.why == kNotFound;
+    if (!notFound && (!v.found || !v.reading.doubtful || v.why == kRivalled)) return;
     FormPlacement onForm = text.Form();
     onForm.printOffsetX = onForm.printOffsetY = 0;
     const PageText form(text.Page(), onForm, text.Monitor());
     // Only a number ending within a character's room of the caption.
-    if (v.word.right + (v.word.bottom - v.word.top) < form.X(kCipherCaption.x)) return;
-    const std::optional<platform::image::GreyImage> copy = CaptionTakenOff(text, kCipherCaption, nullptr);
+    if (!notFound && v.word.right + (v.word.bottom - v.word.top) < form.X(kCipherCaption.x)) return;
+    std::optional<platform::image::GreyImage> copy = CaptionTakenOff(text, kCipherCaption, nullptr);
     if (!copy) return;
     const PageText without(*copy, text.Form(), text.Monitor());
     WindowWords words(latin, without);
     Value again = ReadValue(latin, without, words, window, kTaxpayerIdCharacters, pattern, {}, nullptr, 0, 1 << 30, checked);
-    if (again.found && !again.reading.doubtful && again.reading.value.size() != 17) v = std::move(again);
+    text.SetPage(latin);
+    if (!again.found || again.reading.value.size() == 17 || again.why == kRivalled) return;
+    // Not found on the page, a number found on the copy ends within a character's room of the caption.
+    if (notFound && again.word.right + (again.word.bottom - again.word.top) < form.X(kCipherCaption.x)) return;
+    if (!again.reading.doubtful) {
+        v = std::move(again);
+        return;
+    }
+    if (ValueCells(without.Page(), without, again.word).foreign) return;
+    v = std::move(again);
+    captionFree = std::move(copy);
 }
 
 // The invoice number left doubtful only by a digit its line read under the bar (a fleck or a thin
@@ -1326,7 +1341,9 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                                  {}, nullptr, 0, 1 << 30, checked);
     Value sellerValue = ReadValue(latin, text, words, FieldViewWindow(text, sh::kSellerSpot, sh::kSellerId), kTaxpayerIdCharacters, id,
                                   {}, nullptr, 0, 1 << 30, checked);
-    TaxpayerIdBesideCaption(latin, text, FieldViewWindow(text, sh::kBuyerSpot, sh::kBuyerId), id, checked, buyerValue);
+    // The copy of the page without the caption 密码区 the buyer's number was found on, doubtful.
+    std::optional<platform::image::GreyImage> buyerCaptionFree;
+    TaxpayerIdBesideCaption(latin, text, FieldViewWindow(text, sh::kBuyerSpot, sh::kBuyerId), id, checked, buyerValue, buyerCaptionFree);
     // A number printed on a rule of the form (a print layer shifted onto the frame's bottom rule) is
     // not found with the rule joining its characters: it is looked for again on a copy without the
     // rules in its view, and read there as a value printed over a rule is. Where ink ended on the rule
@@ -1359,6 +1376,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         const bool settledLater = again.why == kBelowTheBar || again.why.find(" with the rule it was printed over") != std::string::npos;
         if (again.found && (!value->found || !again.reading.doubtful || settledLater)) {
             *value = again;
+            if (at == 0) buyerCaptionFree.reset();
             if (value->reading.doubtful) idPages[at] = std::move(idPage), idRules[at] = idErased;
         }
     }
@@ -1543,11 +1561,16 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         if (!other.reading.doubtful) fellows.push_back(printed(other));
         return fellows;
     };
-    for (auto [value, other] : {std::pair{&buyerValue, &sellerValue}, std::pair{&sellerValue, &buyerValue}})
-        ConfirmTaxpayerId(latin, text, checked, *value, fellowsBeside(*other));
+    // A buyer's number found without the caption beside it is confirmed on that copy.
+    const std::optional<PageText> captionFreeText =
+        buyerCaptionFree ? std::optional<PageText>(std::in_place, *buyerCaptionFree, form, models.monitor) : std::nullopt;
+    const PageText& buyerText = captionFreeText ? *captionFreeText : text;
+    for (auto [value, other, on] : {std::tuple{&buyerValue, &sellerValue, &buyerText}, std::tuple{&sellerValue, &buyerValue, static_cast<const PageText*>(&text)}})
+        ConfirmTaxpayerId(latin, *on, checked, *value, fellowsBeside(*other));
     // Still doubtful, the line's reading may be wrong where the cells' is right.
-    for (auto [value, other] : {std::pair{&buyerValue, &sellerValue}, std::pair{&sellerValue, &buyerValue}})
-        TaxpayerIdFromItsCells(latin, text, *value, fellowsBeside(*other));
+    for (auto [value, other, on] : {std::tuple{&buyerValue, &sellerValue, &buyerText}, std::tuple{&sellerValue, &buyerValue, static_cast<const PageText*>(&text)}})
+        TaxpayerIdFromItsCells(latin, *on, *value, fellowsBeside(*other));
+    text.SetPage(latin);
     // On a page of another resolution than the sheet's, a number still in question is read once more
     // with its line and its cells at the sheet's own size (see OffSheetSize): found there anew, or as
     // the page read it, and confirmed there by the same checks, it is that reading's.

@@ -939,6 +939,25 @@ TEST_F(IdsBesideTheCipherCaption, AreSureAsPrinted) {
     }
 }
 
+// Placed anywhere in its zone, a buyer's number may end against the caption with a character under
+// the bar as well: read on the page without the caption it is confirmed there as any number is, sure
+// as printed. So where the caption's glyph, read on as a character, left no number of its shape at
+// all (45638), or the block's reading ran on over the cipher area's rule into its first column
+// (20044). A number whose last character touches the caption's glyph keeps ink of it beside it on the
+// copy and stays doubtful (45626); so does one whose J its readings took for a 7 (20081).
+TEST_F(IdsBesideTheCipherCaption, PlacedAgainstItAreConfirmedWithoutItAndNeverWrong) {
+    const struct {
+        unsigned seed;
+        bool sure;
+    } pagesRead[] = {{20044, true}, {20116, true}, {45638, true}, {45626, false}, {20081, false}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        const rec::SheetReading reading = ReadKindPage("placed", p.seed, page);
+        EXPECT_EQ(!reading.buyerId.doubtful, p.sure) << p.seed << " read " << reading.buyerId.value;
+        EXPECT_TRUE(reading.buyerId.doubtful || reading.buyerId.value == page.buyerId) << p.seed << " read " << reading.buyerId.value;
+    }
+}
+
 }  // namespace
 
 // Six characters 16 pixels wide and 21 high on a pitch of 30 (lefts 10, 40, 70, 100, 130, 160; the
