@@ -420,6 +420,36 @@ double Lean(const platform::image::GreyImage& page, const InkBlob& cell) {
     return (head - foot) / cell.Height();
 }
 
+// The first row below a rule across the cell that keeps to the cell's top quarter (along its head),
+// or -1 where no rule crosses it or one reaches lower.
+int BelowHeadRule(const InkBlob& cell, const std::vector<ErasedRule>& rules) {
+    int below = -1;
+    for (const ErasedRule& r : rules) {
+        if (r.right - r.left < r.bottom - r.top || r.left >= cell.right || r.right <= cell.left || r.top >= cell.bottom || r.bottom <= cell.top) continue;
+        below = std::max(below, r.bottom);
+    }
+    return below >= 0 && 4 * (below - cell.top) <= cell.Height() ? below : -1;
+}
+
+// Whether a 3 whose head a rule ran along keeps the right side of its upper arc below the rule: ink
+// in the right half of its cell in each row from the rule down to a third of its height. A 5 whose top
+// bar lay along the rule and went with it, which the rest reads as a 3, keeps only its stem there, at
+// the left; its bowl begins lower. `page` holds the cells' ink.
+bool UpperArcBelowRule(const platform::image::GreyImage& page, const InkBlob& cell, const std::vector<ErasedRule>& rules) {
+    const int below = BelowHeadRule(cell, rules);
+    if (below < 0 || cell.Width() < 4 || cell.Height() < 12) return false;
+    const Zone box{cell.left, cell.top, cell.Width(), cell.Height(), 0, 0};
+    const int threshold = (cell.coreGrey + GreyOfShare(page, box, 2)) / 2;
+    const int from = below + 1, to = cell.top + cell.Height() / 3;
+    if (to - from < 3) return false;
+    for (int y = from; y < to; ++y) {
+        bool ink = false;
+        for (int x = cell.left + cell.Width() / 2; x < cell.right && !ink; ++x) ink = page.pixels[static_cast<std::size_t>(y) * page.width + x] <= threshold;
+        if (!ink) return false;
+    }
+    return true;
+}
+
 // Whether ink stands left of a 1's stem, apart from it, in its rows between its flag and its foot,
 // short of the cell before it: a 1 has only its stem there, where a 4 whose thin bar and diagonal a
 // threshold broke away (the small pieces left beside its stem, no part of its cell) leaves a trace of
@@ -484,6 +514,9 @@ bool NoDigitStrokeLost(const std::vector<ErasedRule>& rules, const Word& box, co
         if (s.text == "6" && k < cells.size() && LeftSideClosed(page, cells[k])) s.text = "0";
         // Likewise a 1 whose head stands over its foot or left of it is no 7's stem.
         if (s.text == "1" && k < cells.size() && Lean(page, cells[k]) <= 0) s.text = "0";
+        // And a 3 that keeps its upper arc's right side below a rule along its head is no 5 that lost
+        // its top bar to it.
+        if (s.text == "3" && k < cells.size() && UpperArcBelowRule(page, cells[k], rules)) s.text = "0";
         date.symbols.push_back(s);
     }
     std::vector<ErasedRule> crossing;

@@ -183,6 +183,9 @@ TEST_F(DatesOfKindPages, ANeedlePrintedDateIsDoubtful) {
 // neither the digit read apart nor any of its look-alikes would make a date: August's 0 read apart as
 // a 9 (20095), October's 0 as a 9 beside the century's 0 as a 9 (20176); not the year's 6 read apart
 // as a 0 (20142), whose 5 makes a year this date could have, nor August's 8 read apart as a 3 (20039).
+// A 3 whose left tip ended on the rule along the digits' heads keeps the right side of its upper arc
+// below the rule, where a 5 that lost its bar to the rule keeps only its stem: it is no such 5, and the
+// date is sure (a day's 3, 20015; a month's, 45620).
 TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     const struct {
@@ -190,7 +193,7 @@ TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
         bool sure;
     } pagesRead[] = {{2934, true}, {6004, true}, {6029, true}, {2907, false}, {14046, true}, {20010, true}, {31014, true}, {20159, true},
                      {42011, true}, {20091, true}, {20136, true}, {42013, false}, {20095, true}, {20176, true},
-                     {20142, false}, {20039, false}};
+                     {20142, false}, {20039, false}, {20015, true}, {45620, true}};
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const FieldReading date = ReadKindPage("print-shift", p.seed, page).date;
@@ -327,7 +330,9 @@ TEST_F(DoubtfulDates, ADateOverTheFrameRuleIsNeverWrongAndSure) {
     } placements[] = {{"260412", 0, 0, 0, 44}, {"261130", 0, 3, 40, 52}, {"260607", 1, 0, -30, 58}, {"250728", 0, 4, 20, 66},
                       {"260915", 1, 3, 0, 72}, {"261026", 0, 0, 60, 78},
                       // A 5 of the year's last place, its bar or its open side under the rule, is no 6.
-                      {"250805", 0, 0, 0, 46}, {"251105", 0, 0, 0, 54}, {"250620", 1, 3, 0, 60}, {"251020", -1, 3, 0, 66}};
+                      {"250805", 0, 0, 0, 46}, {"251105", 0, 0, 0, 54}, {"250620", 1, 3, 0, 60}, {"251020", -1, 3, 0, 66},
+                      // A month's or a day's 5 whose bar lies along the rule, where a 3 makes a date too.
+                      {"260515", 0, 0, 0, 44}, {"260825", 0, 0, 0, 46}, {"251125", 1, 3, 0, 46}};
     for (const auto& p : placements) {
         const FieldReading date =
             ReadDateOf(Page({"", p.date, p.cjkFont, p.font, false, 0, 1.0, 0, 0, 0, false, 128, 0, 254, p.placedX, p.placedY}));
