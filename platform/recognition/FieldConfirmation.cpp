@@ -916,6 +916,19 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
         if (printSettles && contradicted && !checked && alikeInValue[k] != Fellows::kUnlike &&
             (((printOf(k, first[k]) || ShapeTellsFrom(page, cells, k, first[k], other)) && !looksLike(k, other)) || printAndShape()))
             continue;
+        // A look-alike printed once in the print (no witness read as its symbol, in the value or its
+        // fellows), which the reading apart gave weakly or otherwise without contradicting it, has no
+        // print to look like: its own shape settles it where it tells it from every look-alike a
+        // reader takes it for and from what was read apart (a lone J's hook against a 7's slant, a
+        // T's centred stem, a 3's middle arm and a U's left stem).
+        const auto printedOnce = [&] {
+            for (std::size_t j = 0; j < witnessSymbols.size(); ++j)
+                if (witnessSymbols[j] == first[k]) return false;
+            return true;
+        };
+        if (printSettles && !contradicted && !checked && alikeInValue[k] == Fellows::kNone && first[k].size() == 1 && printedOnce() &&
+            (!readOtherwise || !looksLike(k, other)) && OwnShapeTellsFromAll(page, cells, k, first[k][0], readOtherwise ? other : std::string()))
+            continue;
         // With a check character that holds, a cell read apart as its look-alike (an F as an E) whose
         // glyph looks like one so read is still the one cell the check may settle where its own shape
         // shows the symbol read first and not the other (an F's bare stem at its foot): the shape

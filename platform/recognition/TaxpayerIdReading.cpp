@@ -287,20 +287,30 @@ bool DivisionDigits(const std::string& id) {
     return id.size() >= 8 && (digits(0) || digits(2));
 }
 
+// A J whose hook reads faintly is taken for the glyphs of its stem and bar alone: both readings may
+// give a 7, a 3 or a T in its cell, confidently, alike or each another.
+bool HookMissedByBoth(const std::string& apart, const std::string& line, int lineConfidence) {
+    static const std::string stems = "73T";
+    return apart.size() == 1 && line.size() == 1 && lineConfidence >= kConfidentCharacter && stems.find(apart[0]) != std::string::npos &&
+           stems.find(line[0]) != std::string::npos;
+}
+
 // The 18-character numbers the cells read apart may be, whose check character holds: their own
 // reading, if it holds, and where the line read a cell otherwise, both confidently, each mix of the
 // two readings; and each of those with one cell the line did not read (dropped, or read under the
-// bar) given the symbol the check names for it. Only with at most four cells so open.
+// bar) given the symbol the check names for it, or with a J in one cell both readings took for its
+// stem and bar alone (HookMissedByBoth), where the check names it. Only with at most four cells so open.
 std::vector<std::string> CheckedMixes(const std::vector<std::string>& apart, const SymbolsInCells& placed) {
     constexpr std::size_t kMostOpen = 4;
     static const std::string alphabet = "0123456789ABCDEFGHJKLMNPQRTUWXY";
     const std::size_t n = apart.size();
     std::string mix;
-    std::vector<std::size_t> disputed, silent;
+    std::vector<std::size_t> disputed, silent, hooks;
     for (std::size_t k = 0; k < n; ++k) {
         if (apart[k].size() != 1 || placed.symbols.size() != n) return {};
         mix += apart[k];
         const std::string& other = placed.symbols[k];
+        if (HookMissedByBoth(apart[k], other, placed.confidence[k])) hooks.push_back(k);
         if (other.size() != 1 || placed.confidence[k] < kConfidentCharacter) silent.push_back(k);
         else if (other != apart[k]) disputed.push_back(k);
     }
@@ -315,6 +325,11 @@ std::vector<std::string> CheckedMixes(const std::vector<std::string>& apart, con
         for (std::size_t i = 0; i < disputed.size(); ++i)
             if ((choice >> i) & 1u) m[disputed[i]] = placed.symbols[disputed[i]][0];
         add(m);
+        for (const std::size_t k : hooks) {
+            std::string hooked = m;
+            hooked[k] = 'J';
+            add(hooked);
+        }
         for (const std::size_t k : silent)
             for (const char c : alphabet) {
                 std::string named = m;
@@ -488,8 +503,13 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
             // matched to no other symbol, its own shape is the witness: a Q's tail joined to its ring
             // below the line, or the shape that tells it from the symbol read apart (a J's hook
             // against a T's centred stem).
+            // Where the line read a symbol of its own there confidently, the shape must tell the
+            // glyph from that one as well.
+            const std::string& heard = placed.confidence[k] >= kConfidentCharacter ? placed.symbols[k] : apart.characters[k];
             if (checked && againstBoth && votes[k].symbol == 0 &&
-                (own == 'Q' ? TailedRing(page, cells, k) : OwnShapeTellsApart(page, cells, k, symbols[k], apart.characters[k])))
+                (own == 'Q' ? TailedRing(page, cells, k)
+                            : OwnShapeTellsApart(page, cells, k, symbols[k], apart.characters[k]) &&
+                                  (heard.empty() || heard == apart.characters[k] || OwnShapeTellsApart(page, cells, k, symbols[k], heard))))
                 continue;
             return false;
         }

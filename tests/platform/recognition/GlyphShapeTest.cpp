@@ -144,6 +144,38 @@ TEST_P(GlyphShapeInFace, AGlyphsShapeSettlesASureContradictionOfLookAlikes) {
     }
 }
 
+// An id without a check character whose only J (or 7) the reading apart gave weakly, as itself or as
+// a look-alike: no print of its symbol stands in the value to look like, and its own shape settles it
+// as read first only where it tells it from every look-alike a reader takes it for. The glyph of
+// another symbol so read stays doubtful.
+TEST_P(GlyphShapeInFace, AGlyphPrintedOnceIsSettledByItsShapeWhereReadApartWeakly) {
+    const FaceCase& c = GetParam();
+    const PrintedGlyphs g = PrintGlyphs(c.face, c.pixels, "1J7T2");
+    ASSERT_EQ(g.cells.size(), 5u);
+    struct Case {
+        std::size_t cell;
+        const char* first;
+        const char* apart;
+        bool settled;
+    };
+    for (const Case k : {Case{1, "J", "J", true}, Case{1, "J", "T", true}, Case{1, "J", "7", true}, Case{2, "J", "J", false},
+                         Case{3, "J", "7", false}, Case{2, "J", "T", false}}) {
+        rec::CellsReading apart;
+        apart.complete = true;
+        apart.characters = {"1", k.apart, "2"};
+        apart.confidence = {95, 40, 95};
+        apart.crowded.assign(3, false);
+        apart.text = std::string("1") + k.apart + "2";
+        std::string why;
+        const std::vector<rec::InkBlob> cells = {g.cells[0], g.cells[k.cell], g.cells[4]};
+        EXPECT_EQ(rec::ReadingsAgree(g.page, cells, {"1", k.first, "2"}, apart, false, why, {}, static_cast<std::size_t>(-1), nullptr, true),
+                  k.settled)
+            << "1J7T2"[k.cell] << " read " << k.first << " and apart weakly " << k.apart;
+        // Without the shape as a third reading it stays unsettled.
+        EXPECT_FALSE(rec::ReadingsAgree(g.page, cells, {"1", k.first, "2"}, apart, false, why));
+    }
+}
+
 // An id without a check character whose reading apart surely takes its 8 for a B, beside the print's
 // own B and another 8: the 8 looks like the B as loosely as two prints of one symbol look alike, which
 // tells nothing; it is a print of the other 8 and its waist and curved side refute a B, so it is

@@ -319,6 +319,40 @@ INSTANTIATE_TEST_SUITE_P(TaxpayerIdReading, BothReadZero,
                                            BothReadZeroCase{"ANineWithoutATail", '9', false}),
                          [](const ::testing::TestParamInfo<BothReadZeroCase>& i) { return std::string(i.param.name); });
 
+// An 18-character number whose only J both readings took for a glyph of its stem and bar alone (a 7,
+// a 3, a T), confidently, so that its check fails: the J the check names there is taken only where the
+// glyph shows its hook against both readings' symbols, never on the check alone.
+struct HookMissedCase {
+    const char* name;
+    char printedAt;        // the glyph printed where the number has its J
+    char lineAt, apartAt;  // what each reading read there
+    bool taken;
+};
+
+void PrintTo(const HookMissedCase& c, std::ostream* os) { *os << c.name; }
+
+class HookMissed : public ::testing::TestWithParam<HookMissedCase> {};
+
+TEST_P(HookMissed, IsTheJTheCheckNamesOnlyWhereTheGlyphShowsItsHook) {
+    const HookMissedCase& c = GetParam();
+    const std::string id = CheckedId("9111071001J070910", 14);
+    ASSERT_EQ(id.size(), 18u);
+    const std::size_t j = id.find('J');
+    ASSERT_FALSE(rec::TaxpayerIdHolds(With(id, j, c.apartAt)));
+    const DrawnId d = DrawId(With(id, j, c.printedAt));
+    EXPECT_EQ(rec::TaxpayerIdFromCells(d.page, d.cells, LineOf(d, With(id, j, c.lineAt), 95), ApartOf(With(id, j, c.apartAt), 95), {}),
+              c.taken ? id : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(TaxpayerIdReading, HookMissed,
+                         ::testing::Values(HookMissedCase{"ReadAsASevenByBoth", 'J', '7', '7', true},
+                                           HookMissedCase{"ReadAsASevenAndAsAT", 'J', '7', 'T', true},
+                                           // A 7 printed there: the check would hold with a J, the glyph says 7.
+                                           HookMissedCase{"ASevenTheCheckWouldMakeAJ", '7', '7', '7', false},
+                                           // A 0 read by the line is no glyph of a J's stem and bar.
+                                           HookMissedCase{"ReadAsAZeroByTheLine", 'J', '0', '7', false}),
+                         [](const ::testing::TestParamInfo<HookMissedCase>& i) { return std::string(i.param.name); });
+
 // An 18-character number whose only Q (cell 9) both readings took for a 0, or whose only J (cell 11)
 // its line dropped and its cells read as a T: no glyph of the page is read as that symbol to match it
 // to, and the check, failing over the reading apart, names the symbol printed. The glyph's own
