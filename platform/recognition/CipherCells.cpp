@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <bit>
 #include <functional>
 #include <map>
@@ -14,6 +13,7 @@
 
 #include "hanxin/Binarizer.h"
 #include "platform/recognition/GlyphMatch.h"
+#include "platform/recognition/PageCleaning.h"
 #include "platform/recognition/PageInk.h"
 
 namespace platform::recognition {
@@ -564,13 +564,7 @@ Zone CleanCipherArea(const PageText& text, GreyImage& sub, std::vector<std::uint
     const GreyImage& page = text.Page();
     const Zone area = CipherAreaZone(text);
     if (area.width < 40 || area.height < 40) return area;
-    sub.width = area.width;
-    sub.height = area.height;
-    sub.pixels.resize(static_cast<std::size_t>(sub.width) * sub.height);
-    for (int y = 0; y < sub.height; ++y)
-        std::memcpy(sub.pixels.data() + static_cast<std::size_t>(y) * sub.width,
-                    page.pixels.data() + static_cast<std::size_t>(area.top + y) * page.width + area.left,
-                    static_cast<std::size_t>(sub.width));
+    sub = Cropped(page, area.left, area.top, area.width, area.height);
     // The threshold is the box's own: the rows the area is grown by may hold a rule of the form, darker
     // than a faded print, which would split the grey levels there instead.
     const int grown = std::clamp(static_cast<int>(text.Length(kBlockPlay)), 0, (sub.height - 1) / 2);

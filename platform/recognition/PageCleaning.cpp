@@ -252,6 +252,16 @@ GreyImage InkLevelled(GreyImage page, int ink, int paper) {
     return page;
 }
 
+GreyImage Cropped(const GreyImage& page, int left, int top, int width, int height) {
+    GreyImage crop;
+    crop.width = width, crop.height = height;
+    crop.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(page.pixels.begin() + static_cast<long>(static_cast<std::size_t>(top + y) * page.width + left), width,
+                    crop.pixels.begin() + static_cast<long>(static_cast<std::size_t>(y) * width));
+    return crop;
+}
+
 GreyImage DotsJoined(const GreyImage& window, int reach) {
     if (reach <= 0) return window;
     const int size = 2 * reach + 1;
@@ -267,12 +277,7 @@ GreyImage DotsJoinedWithin(const GreyImage& page, int left, int top, int right, 
     const int x0 = std::clamp(left - margin, 0, page.width), x1 = std::clamp(right + margin, 0, page.width);
     const int y0 = std::clamp(top - margin, 0, page.height), y1 = std::clamp(bottom + margin, 0, page.height);
     if (x1 <= x0 || y1 <= y0) return page;
-    GreyImage window;
-    window.width = x1 - x0, window.height = y1 - y0;
-    window.pixels.resize(static_cast<std::size_t>(window.width) * window.height);
-    for (int y = 0; y < window.height; ++y)
-        std::copy_n(page.pixels.begin() + static_cast<long>(static_cast<std::size_t>(y0 + y) * page.width + x0), window.width,
-                    window.pixels.begin() + static_cast<long>(static_cast<std::size_t>(y) * window.width));
+    const GreyImage window = Cropped(page, x0, y0, x1 - x0, y1 - y0);
     const GreyImage joined = DotsJoined(window, reach);
     GreyImage out = page;
     if (joined.pixels.size() != window.pixels.size()) return out;
