@@ -77,12 +77,15 @@ constexpr double kGroundReach = 101;
 // quartile: 0.67 standard deviations of a grain); print is darker than this at its core.
 constexpr int kGrainSpreads = 4, kPrintDarkest = 120;
 
-// Whether the pixel at (x, y), inside the page's border, is a lone dot.
-bool LoneDot(const GreyImage& page, int x, int y) {
-    auto at = [&](int px, int py) { return static_cast<int>(page.pixels[static_cast<std::size_t>(py) * page.width + px]); };
-    const int p = at(x, y);
-    const int lo = std::min({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
-    const int hi = std::max({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
+// Whether the pixel at (x, y), inside the page's border, is a lone dot. Asked of every pixel of a
+// page: the pixel and its neighbours are read from its row and the rows above and below it.
+inline bool LoneDot(const GreyImage& page, int x, int y) {
+    const std::uint8_t* row = page.pixels.data() + static_cast<std::size_t>(y) * page.width;
+    const std::uint8_t* above = row - page.width;
+    const std::uint8_t* below = row + page.width;
+    const int p = row[x];
+    const int lo = std::min(std::min(row[x - 1], row[x + 1]), std::min(above[x], below[x]));
+    const int hi = std::max(std::max(row[x - 1], row[x + 1]), std::max(above[x], below[x]));
     return p + kLoneDotContrast < lo || p > hi + kLoneDotContrast;
 }
 
