@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <bit>
 #include <functional>
 #include <map>
@@ -14,6 +13,7 @@
 
 #include "hanxin/Binarizer.h"
 #include "platform/recognition/GlyphMatch.h"
+#include "platform/recognition/PageCleaning.h"
 #include "platform/recognition/PageInk.h"
 
 namespace platform::recognition {
@@ -564,13 +564,7 @@ Zone CleanCipherArea(const PageText& text, GreyImage& sub, std::vector<std::uint
     const GreyImage& page = text.Page();
     const Zone area = CipherAreaZone(text);
     if (area.width < 40 || area.height < 40) return area;
-    sub.width = area.width;
-    sub.height = area.height;
-    sub.pixels.resize(static_cast<std::size_t>(sub.width) * sub.height);
-    for (int y = 0; y < sub.height; ++y)
-        std::memcpy(sub.pixels.data() + static_cast<std::size_t>(y) * sub.width,
-                    page.pixels.data() + static_cast<std::size_t>(area.top + y) * page.width + area.left,
-                    static_cast<std::size_t>(sub.width));
+    sub = Cropped(page, area.left, area.top, area.width, area.height);
     // The threshold is the box's own: the rows the area is grown by may hold a rule of the form, darker
     // than a faded print, which would split the grey levels there instead.
     const int grown = std::clamp(static_cast<int>(text.Length(kBlockPlay)), 0, (sub.height - 1) / 2);
@@ -1390,6 +1384,24 @@ std::vector<std::uint8_t> CaptionApart(const std::vector<std::uint8_t>& touched,
     return apart;
 }
 
+// A row of the grid read as one line: the first symbol whose middle falls in each cell, and how many
+// fell in it. With `choices`, the reader's next-best symbols of each come too.
+struct RowReading {
+    std::vector<Symbol> first;
+    std::vector<int> found;
+};
+RowReading ReadRow(tesseract::TessBaseAPI& api, const PageText& text, const Zone& line, int firstX, double step, int rowLength,
+                   bool choices) {
+    RowReading row{std::vector<Symbol>(static_cast<std::size_t>(rowLength)), std::vector<int>(static_cast<std::size_t>(rowLength), 0)};
+    for (const Symbol& s : text.Symbols(api, line, kCipherSymbols, tesseract::PSM_SINGLE_LINE, choices)) {
+        if (s.text.size() != 1) continue;
+        const int k = static_cast<int>(std::floor(((s.left + s.right) / 2.0 - firstX) / step));
+        if (k < 0 || k >= rowLength) continue;
+        if (row.found[static_cast<std::size_t>(k)]++ == 0) row.first[static_cast<std::size_t>(k)] = s;
+    }
+    return row;
+}
+
 // The printed cipher: the four rows found by the ink of the cipher area, the characters a row told
 // by the pitch (21, 27 or 28), each row read as a line; each cell is sure only where a second
 // reading by another method agrees (its glyph against the page's other glyphs, or the cell read
@@ -1398,7 +1410,23 @@ std::vector<std::uint8_t> CaptionApart(const std::vector<std::uint8_t>& touched,
 void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone& area, const GreyImage& sub,
                   const std::vector<std::uint8_t>& ink, const std::vector<std::uint8_t>& touched, bool caption,
                   const CipherCheck& check, SheetReading& reading) {
-    std::vector<std::string> cellAlternatives;
+    // What a cell's other readings offered instead of its symbol, put before the line's next-best
+    // symbols where the check fails and the cipher is mended: `before` as it is, each of `ifNew` only
+    // where the alternatives do not hold it yet. The line's next-best symbols are read only then: a
+    // cipher whose check holds needs none of them, and asking the reader for them costs a second
+    // search over each row.
+    struct Offered {
+        std::string before, ifNew;
+    };
+    std::vector<Offered> offered;
+    // Each row's line, the left edge of its first cell and the cells' pitch, to read it again with
+    // those choices.
+    struct RowLine {
+        Zone line;
+        int firstX;
+        double step;
+    };
+    std::vector<RowLine> rowLines;
     const GreyImage& page = text.Page();
     auto at = [&](int x, int y) { return ink[static_cast<std::size_t>(y) * sub.width + x]; };
     const double scale = text.Form().scaleY;
@@ -1679,27 +1707,18 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         }
         const Zone line{std::max(0, cells.front().x - 6), std::max(0, cells.front().y - 4),
                         cells.back().x + cells.back().width + 12 - cells.front().x, cells.front().height + 8, 0, 0};
-        std::vector<std::string> alternatives(cells.size());
-        std::vector<int> found(cells.size(), 0);
-        for (const Symbol& s : text.Symbols(api, line, kCipherSymbols, tesseract::PSM_SINGLE_LINE, true)) {
-            if (s.text.size() != 1) continue;
-            const int k = static_cast<int>(std::floor(((s.left + s.right) / 2.0 - cells.front().x) / step));
-            if (k < 0 || k >= rowLength) continue;
-            CipherCell& c = cells[static_cast<std::size_t>(k)];
-            if (found[static_cast<std::size_t>(k)]++ == 0) {
-                c.symbol = s.text[0];
-                c.confidence = s.confidence;
-                alternatives[static_cast<std::size_t>(k)] = s.alternatives;
-            }
-        }
+        const RowReading read = ReadRow(api, text, line, cells.front().x, step, rowLength, false);
+        rowLines.push_back({line, cells.front().x, step});
+        for (std::size_t k = 0; k < cells.size(); ++k)
+            if (read.found[k] > 0) cells[k].symbol = read.first[k].text[0], cells[k].confidence = read.first[k].confidence;
         for (std::size_t k = 0; k < cells.size(); ++k) {
             // A cell the line left empty or filled twice has no line reading.
-            if (found[k] != 1) cells[k].symbol = ' ', cells[k].confidence = 0;
+            if (read.found[k] != 1) cells[k].symbol = ' ', cells[k].confidence = 0;
             if (hidden[k]) cells[k].symbol = '-', cells[k].confidence = 0;
             // A plus read as a 4 (some faces' plus, above all among other glyphs) is told by its shape.
             if (cells[k].symbol == '4' && LooksLikePlus(page, cells[k])) cells[k].symbol = ' ', cells[k].confidence = 0;
             reading.cells.push_back(cells[k]);
-            cellAlternatives.push_back(alternatives[k]);
+            offered.emplace_back();
         }
     }
     // Each cell read twice by different methods: its line reading must agree with its glyph
@@ -1760,7 +1779,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             CipherCell& c = reading.cells[confirmed[i]];
             if (!readOtherwise(apart, i)) continue;
             if (!onOneFoot.empty() && onOneFoot[i].text[0] == c.symbol && onOneFoot[i].confidence >= kConfidentApart) continue;
-            cellAlternatives[confirmed[i]].insert(cellAlternatives[confirmed[i]].begin(), apart[i].text[0]);
+            offered[confirmed[i]].before.insert(offered[confirmed[i]].before.begin(), apart[i].text[0]);
             c.confidence = std::min(c.confidence, kGlyphDoubt);
         }
     }
@@ -1810,7 +1829,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
                                (sideBySide[u].text[0] == '-' && sideBySide[u].confidence >= kConfidentApart);
         const bool aloneSure = a != ' ' && alone.confidence >= kConfidentApart;
         if (aloneSure && vote.symbol == a) {
-            if (a != c.symbol) cellAlternatives[k] = std::string(1, c.symbol) + cellAlternatives[k];
+            if (a != c.symbol) offered[k].before.insert(offered[k].before.begin(), c.symbol);
             c.symbol = a;
             c.confidence = std::max(alone.confidence, kConfidentCipherCell);
         } else if ((lineSure || a == '-' || dashApart) && c.symbol == '-' && vote.symbol == 0 && LooksLikeDash(page, c)) {
@@ -1823,7 +1842,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             // flat bar by its ink's shape, its glyph not markedly like another symbol's. Where no rule
             // ran through the cell its shape outweighs a sure line reading as well (stray dots about
             // a thin dash made a 2 of it in its line): no other symbol leaves one flat bar alone.
-            if (c.symbol != ' ') cellAlternatives[k] = std::string(1, c.symbol) + cellAlternatives[k];
+            if (c.symbol != ' ') offered[k].before.insert(offered[k].before.begin(), c.symbol);
             c.symbol = '-';
             c.confidence = std::max(alone.confidence, kConfidentCipherCell);
         } else if (PlusReadApart(a, aloneSure, c.symbol, vote, page, c)) {
@@ -1852,10 +1871,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         } else {
             // In doubt: the glyph's symbol, else the surer of the two tesseract readings, shows.
             const char shown = vote.symbol != 0 ? vote.symbol : (a != ' ' && (c.symbol == ' ' || alone.confidence > c.confidence) ? a : c.symbol);
-            std::string others = cellAlternatives[k];
             for (char o : {a, c.symbol, vote.symbol})
-                if (o != 0 && o != ' ' && o != shown && others.find(o) == std::string::npos) others.insert(others.begin(), o);
-            cellAlternatives[k] = others;
+                if (o != 0 && o != ' ' && o != shown) offered[k].ifNew += o;
             // Read alike twice by other methods, only not surely: in its line and alone or by its glyph;
             // or, where its line missed it, surely alone and its glyph most like it.
             if ((c.symbol != ' ' && shown == c.symbol && (a == c.symbol || vote.symbol == c.symbol)) ||
@@ -2003,6 +2020,18 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     // The check fails: try the next-best symbol of the least sure cells, one cell at a time. A mended
     // cipher stays doubtful for the operator to see; its mended cell shows the doubtful colour.
     reading.cipher.doubtful = true;
+    // Each cell's alternatives: what its other readings offered, then the line's next-best symbols.
+    std::vector<std::string> cellAlternatives;
+    for (const RowLine& row : rowLines) {
+        const RowReading again = ReadRow(api, text, row.line, row.firstX, row.step, rowLength, true);
+        for (std::size_t k = 0; k < again.first.size(); ++k) {
+            std::string alternatives = again.found[k] > 0 ? again.first[k].alternatives : std::string();
+            const Offered& o = offered[cellAlternatives.size()];
+            for (const char other : o.ifNew)
+                if (alternatives.find(other) == std::string::npos) alternatives.insert(alternatives.begin(), other);
+            cellAlternatives.push_back(o.before + alternatives);
+        }
+    }
     std::vector<std::size_t> order(length);
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return reading.cells[a].confidence < reading.cells[b].confidence; });

@@ -247,15 +247,15 @@ double Unlikeness(const Glyph& a, const Glyph& b) {
     double best = 1.0;
     for (int dy = cy - 1; dy <= cy + 1; ++dy)
         for (int dx = cx - 1; dx <= cx + 1; ++dx) {
+            // Only where the two boxes overlap at this shift: a's pixels from `x0` to `x1` on its rows
+            // from `y0` to `y1` (whole runs of a row, which the compiler takes many pixels at a time).
+            const int y0 = std::max(0, -dy), y1 = std::min(a.height, b.height - dy);
+            const int x0 = std::max(0, -dx), x1 = std::min(a.width, b.width - dx);
             int both = 0;
-            for (int y = 0; y < a.height; ++y) {
-                const int by = y + dy;
-                if (by < 0 || by >= b.height) continue;
-                for (int x = 0; x < a.width; ++x) {
-                    const int bx = x + dx;
-                    if (bx < 0 || bx >= b.width) continue;
-                    both += a.dark[static_cast<std::size_t>(y) * a.width + x] & b.dark[static_cast<std::size_t>(by) * b.width + bx];
-                }
+            for (int y = y0; y < y1; ++y) {
+                const std::uint8_t* rowA = a.dark.data() + static_cast<std::size_t>(y) * a.width;
+                const std::uint8_t* rowB = b.dark.data() + static_cast<std::size_t>(y + dy) * b.width;
+                for (int x = x0; x < x1; ++x) both += rowA[x] & rowB[x + dx];
             }
             best = std::min(best, static_cast<double>(a.ink + b.ink - 2 * both) / (a.ink + b.ink));
         }

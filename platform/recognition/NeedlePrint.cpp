@@ -18,18 +18,6 @@ namespace sh = sheet;
 // greyer than fresh print's, up to about 55, but not as grey as uneven dots, above 60.
 constexpr double kNeedleInkGrey = 58, kNeedleGain = 0.025;
 
-GreyImage Crop(const GreyImage& page, const Zone& zone) {
-    GreyImage crop;
-    crop.width = zone.width;
-    crop.height = zone.height;
-    crop.pixels.resize(static_cast<std::size_t>(crop.width) * crop.height);
-    for (int y = 0; y < crop.height; ++y)
-        for (int x = 0; x < crop.width; ++x)
-            crop.pixels[static_cast<std::size_t>(y) * crop.width + x] =
-                page.pixels[static_cast<std::size_t>(zone.top + y) * page.width + zone.left + x];
-    return crop;
-}
-
 long Dark(const GreyImage& image, long* greySum = nullptr) {
     long n = 0;
     for (std::uint8_t p : image.pixels)
@@ -47,7 +35,7 @@ bool NeedlePrinted(const PageText& text) {
     for (const sh::Box& box : {sh::kCode, sh::kNumber}) {
         const Zone zone = text.ZoneOf(box, 20, 10);
         if (zone.width < 8 || zone.height < 8) continue;
-        const GreyImage crop = Crop(text.Page(), zone);
+        const GreyImage crop = Cropped(text.Page(), zone.left, zone.top, zone.width, zone.height);
         ink += Dark(crop, &greySum);
         joined += Dark(DotsJoined(crop, 1));
     }

@@ -77,12 +77,15 @@ constexpr double kGroundReach = 101;
 // quartile: 0.67 standard deviations of a grain); print is darker than this at its core.
 constexpr int kGrainSpreads = 4, kPrintDarkest = 120;
 
-// Whether the pixel at (x, y), inside the page's border, is a lone dot.
-bool LoneDot(const GreyImage& page, int x, int y) {
-    auto at = [&](int px, int py) { return static_cast<int>(page.pixels[static_cast<std::size_t>(py) * page.width + px]); };
-    const int p = at(x, y);
-    const int lo = std::min({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
-    const int hi = std::max({at(x - 1, y), at(x + 1, y), at(x, y - 1), at(x, y + 1)});
+// Whether the pixel at (x, y), inside the page's border, is a lone dot. Asked of every pixel of a
+// page: the pixel and its neighbours are read from its row and the rows above and below it.
+inline bool LoneDot(const GreyImage& page, int x, int y) {
+    const std::uint8_t* row = page.pixels.data() + static_cast<std::size_t>(y) * page.width;
+    const std::uint8_t* above = row - page.width;
+    const std::uint8_t* below = row + page.width;
+    const int p = row[x];
+    const int lo = std::min(std::min(row[x - 1], row[x + 1]), std::min(above[x], below[x]));
+    const int hi = std::max(std::max(row[x - 1], row[x + 1]), std::max(above[x], below[x]));
     return p + kLoneDotContrast < lo || p > hi + kLoneDotContrast;
 }
 
@@ -252,6 +255,16 @@ GreyImage InkLevelled(GreyImage page, int ink, int paper) {
     return page;
 }
 
+GreyImage Cropped(const GreyImage& page, int left, int top, int width, int height) {
+    GreyImage crop;
+    crop.width = width, crop.height = height;
+    crop.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(page.pixels.begin() + static_cast<long>(static_cast<std::size_t>(top + y) * page.width + left), width,
+                    crop.pixels.begin() + static_cast<long>(static_cast<std::size_t>(y) * width));
+    return crop;
+}
+
 GreyImage DotsJoined(const GreyImage& window, int reach) {
     if (reach <= 0) return window;
     const int size = 2 * reach + 1;
@@ -267,12 +280,7 @@ GreyImage DotsJoinedWithin(const GreyImage& page, int left, int top, int right, 
     const int x0 = std::clamp(left - margin, 0, page.width), x1 = std::clamp(right + margin, 0, page.width);
     const int y0 = std::clamp(top - margin, 0, page.height), y1 = std::clamp(bottom + margin, 0, page.height);
     if (x1 <= x0 || y1 <= y0) return page;
-    GreyImage window;
-    window.width = x1 - x0, window.height = y1 - y0;
-    window.pixels.resize(static_cast<std::size_t>(window.width) * window.height);
-    for (int y = 0; y < window.height; ++y)
-        std::copy_n(page.pixels.begin() + static_cast<long>(static_cast<std::size_t>(y0 + y) * page.width + x0), window.width,
-                    window.pixels.begin() + static_cast<long>(static_cast<std::size_t>(y) * window.width));
+    const GreyImage window = Cropped(page, x0, y0, x1 - x0, y1 - y0);
     const GreyImage joined = DotsJoined(window, reach);
     GreyImage out = page;
     if (joined.pixels.size() != window.pixels.size()) return out;

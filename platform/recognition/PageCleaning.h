@@ -64,6 +64,10 @@ platform::image::GreyImage Unflecked(platform::image::GreyImage page, int size, 
 // per sheet pixel.
 platform::image::GreyImage LooseDotsRemoved(platform::image::GreyImage page, double scale);
 
+// The page's pixels from (left, top), `width` x `height` of them, as an image of their own; the
+// rectangle lies on the page.
+platform::image::GreyImage Cropped(const platform::image::GreyImage& page, int left, int top, int width, int height);
+
 // Needle print's dots joined: the ink grown by `reach` pixels and shrunk back (a closing of the dark
 // ink), so dots closer than 2 x reach + 1 pixels become one stroke. For a field's window; the ink's
 // outline and the gaps between characters stay.
