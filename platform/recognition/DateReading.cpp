@@ -38,6 +38,10 @@ constexpr int kConfidentApart = 50;
 constexpr double kLikeGlyph = 0.03;
 constexpr double kUnlikeGlyph = 0.15;
 constexpr double kUnlikeFactor = 3;
+// The run of rows, as a share of a digit's height, between its head and its middle with no ink on its
+// right that a glyph read 3 may show: its upper arc comes down its right side whole, but for a row
+// a threshold broke in a thin face.
+constexpr double kThreeOpenOnRight = 0.12;
 // How far right of its left side a 6's head must begin, in its widths, to be told from a 5's.
 constexpr double kSixHead = 0.14;
 
@@ -1081,6 +1085,19 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         if (digits[digit++] != '1' || (place >= 2 && NoDateWithEither(digits.substr(2), place - 2, "4", Today()))) continue;
         if (InkLeftOfStem(inkText.Page(), ink.cells, k)) {
             why = "a 1 with ink left of its stem (a 4 whose bar the threshold took)";
+            return date;
+        }
+    }
+    // A thin 5 whose stem a threshold broke off its bar keeps a bar over a bowl, which both readings
+    // may take for a 3's arcs; but a 3's upper arc runs down its right side, where a 5 stands open
+    // between its bar and its bowl. A 3 open there is doubtful where a 5 would make a date as well.
+    const int digitInk = InkThreshold(digitCells);
+    for (std::size_t k = 2; k < digits.size() && k < digitCells.size(); ++k) {
+        if (digits[k] != '3' || NoDateWithEither(digits.substr(2), k - 2, "5", Today())) continue;
+        const InkBlob& c = digitCells[k];
+        const GlyphShapeEvidence shape = ShapeEvidence(inkText.Page(), GlyphBox{'3', false, c.left, c.top, c.Width(), c.Height()}, digitInk);
+        if (shape.upperRightGap < 0 || shape.upperRightGap >= kThreeOpenOnRight) {
+            why = "a 3 open on its right above its waist, as a 5 whose stem broke off its bar";
             return date;
         }
     }

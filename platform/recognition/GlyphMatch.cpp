@@ -364,6 +364,25 @@ bool LeftOpenOf(const std::vector<std::uint8_t>& dark, int width, int height) {
     return runs >= 2;
 }
 
+// The longest run of rows with no ink right of the middle, head to middle (GlyphShapeEvidence::
+// upperRightGap).
+double UpperRightGapOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (dark[static_cast<std::size_t>(y) * width + x]) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    if (right - left + 1 < 6 || bottom - top + 1 < 12) return -1;
+    const int middleColumn = (left + right + 1) / 2, middleRow = (top + bottom) / 2;
+    int run = 0, longest = 0;
+    for (int y = top + 1; y <= middleRow; ++y) {
+        bool ink = false;
+        for (int x = middleColumn; x <= right && !ink; ++x) ink = dark[static_cast<std::size_t>(y) * width + x] != 0;
+        run = ink ? 0 : run + 1;
+        longest = std::max(longest, run);
+    }
+    return longest / static_cast<double>(bottom - top + 1);
+}
+
 // The share of the ink with no ink within a pixel of its place turned half round in the ink's box
 // (-1: no ink, or too few rows to tell).
 double UnturnedOf(const std::vector<std::uint8_t>& dark, int width, int height) {
@@ -553,6 +572,7 @@ GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int
     FootBesideStem(dark, width, height, out);
     out.drawnAsEight = DrawnAsEightOf(dark, width, height);
     out.leftOpen = LeftOpenOf(dark, width, height);
+    out.upperRightGap = UpperRightGapOf(dark, width, height);
     return out;
 }
 

@@ -85,6 +85,11 @@ struct GlyphShapeEvidence {
     // and above its foot, with no ink in its left half but ink right of it), as a 3's does between its
     // arms: no 8, whose bowls close both sides.
     bool leftOpen = false;
+    // The longest run of rows between its head and its middle (of its ink's rows) with no ink right of
+    // its ink's middle column, as a share of its ink's height: a 3's upper arc runs down its right side
+    // there, where a 5 stands open on its right between its bar and its bowl, its stem at its left or
+    // (thin, and broken off by a threshold) nowhere (-1: no ink, or a glyph too small to tell).
+    double upperRightGap = -1;
 };
 
 // Ink (`dark`, one byte a pixel, row by row) as a 1-bit image for Leptonica; null where it cannot be

@@ -845,4 +845,32 @@ TEST(GlyphShapeDate, AnEightIsToldFromADigitFlecksClosed) {
     EXPECT_GE(2 * drawn, eights) << drawn << " of " << eights;
 }
 
+// A thin 5 whose stem a one-bit threshold broke off its bar keeps a bar over a bowl, as a 3 keeps two
+// arcs, and both readings may take it for a 3: a 3's upper arc comes down its right side whole, where a
+// 5, its stem whole or gone, stands open on its right between its bar and its bowl for a good share of
+// its height. In the faces and sizes dates are printed in, the two stand well apart.
+TEST(GlyphShapeDate, AThreeIsClosedOnItsRightWhereAFiveIsOpen) {
+    const char* const faces[] = {"AR PL UMing CN", "AR PL UKai CN", "WenQuanYi Zen Hei", "DejaVu Sans Mono", "Liberation Mono", "FreeMono"};
+    for (const char* face : faces)
+        for (int pixels = 20; pixels <= 40; pixels += 4) {
+            const std::string where = std::string(face) + " " + std::to_string(pixels) + ": ";
+            PrintedGlyphs g = PrintDateGlyphs(face, pixels, "35", false);
+            ASSERT_EQ(g.cells.size(), 2u);
+            const auto gap = [&](std::size_t k) {
+                const rec::InkBlob& c = g.cells[k];
+                return rec::ShapeEvidence(g.page, rec::GlyphBox{' ', false, c.left, c.top, c.Width(), c.Height()}, 120).upperRightGap;
+            };
+            const double three = gap(0), five = gap(1);
+            EXPECT_GE(three, 0) << where;
+            EXPECT_LE(three, 0.06) << where << "3";
+            EXPECT_GE(five, 0.13) << where << "5";
+            // The 5's stem broken off its bar: the rows between a fifth and a third of its height
+            // left as paper, its bar and its bowl apart.
+            const rec::InkBlob& c = g.cells[1];
+            for (int y = c.top + c.Height() / 5; y < c.top + c.Height() / 3; ++y)
+                for (int x = c.left; x < c.right; ++x) g.page.pixels[static_cast<std::size_t>(y) * g.page.width + x] = 205;
+            EXPECT_GE(gap(1), 0.13) << where << "5 without its stem";
+        }
+}
+
 }  // namespace

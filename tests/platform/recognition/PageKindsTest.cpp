@@ -159,6 +159,10 @@ struct Finding {
 // read as 96.94 in its line and apart alike; 96.94 fits the tax 8.72 as 96.91 does. No other 4 stands
 // among the sums and the numbers read surely, and the glyph stands nearest the buyer's 1: the amount
 // is now doubtful.
+// One-bit 50078: the date 2026年05月03日 in a thin face, the month's 5 with its stem broken off its
+// bar by the threshold, read as a 3 in its line and apart alike: 260303 passed as sure. A 3's upper
+// arc runs down its right side, where that 5 stands open between its bar and its bowl: a 3 open there,
+// where a 5 would make a date as well, now leaves the date doubtful.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -190,7 +194,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"placed", 49910, std::chrono::year{2026} / 12 / 15},
                                  {"photocopy", 47850, std::chrono::year{2026} / 12 / 15},
                                  {"needles", 45609, std::chrono::year{2026} / 12 / 15},
-                                 {"light-form", 47938, std::chrono::year{2026} / 12 / 15}};
+                                 {"light-form", 47938, std::chrono::year{2026} / 12 / 15},
+                                 {"one-bit", 50078, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
