@@ -1249,6 +1249,38 @@ std::string TaxpayerIdMended(const std::string& id) {
     return mended;
 }
 
+namespace {
+
+// A value's glyphs on a copy of the page scaled by `factor`: each cell's box scaled with it and drawn
+// in to the ink it holds there (ink as InkThreshold tells it), so that glyphs are compared in boxes
+// as tight as the page's own.
+ValueGlyphs GlyphsScaled(const platform::image::GreyImage& scaled, const ValueGlyphs& glyphs, double factor) {
+    ValueGlyphs out;
+    out.symbols = glyphs.symbols;
+    const int threshold = InkThreshold(glyphs.cells);
+    for (const InkBlob& c : glyphs.cells) {
+        InkBlob s = c;
+        const int left = std::max(0, static_cast<int>(std::floor(c.left * factor)));
+        const int top = std::max(0, static_cast<int>(std::floor(c.top * factor)));
+        const int right = std::min(scaled.width, static_cast<int>(std::ceil(c.right * factor)));
+        const int bottom = std::min(scaled.height, static_cast<int>(std::ceil(c.bottom * factor)));
+        s.left = right, s.top = bottom, s.right = left, s.bottom = top;
+        s.pixels = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (scaled.pixels[static_cast<std::size_t>(y) * scaled.width + x] <= threshold) {
+                    s.left = std::min(s.left, x), s.right = std::max(s.right, x + 1);
+                    s.top = std::min(s.top, y), s.bottom = std::max(s.bottom, y + 1);
+                    ++s.pixels;
+                }
+        if (s.pixels == 0) s.left = left, s.top = top, s.right = right, s.bottom = bottom;
+        out.cells.push_back(s);
+    }
+    return out;
+}
+
+}  // namespace
+
 void ReadFields(const TextModels& models, const FormPlacement& form, bool printedCipher, bool names, const CipherCheck& check,
                 SheetReading& reading) {
     // Needle print is read with its dots joined into strokes, a copy with its loose toner dots taken
@@ -1609,6 +1641,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // shape, or look like others so read, which they are (in the other id, or in a sum read surely:
     // printed in the same face and size, a sum holds digits only, each a print of the digit read).
     const ValueGlyphs buyerPrint = printed(buyerValue), sellerPrint = printed(sellerValue);
+    std::optional<platform::image::GreyImage> sheetSizePage;
     // A number read from its cells does not witness for the other: its glyphs settled by likeness
     // would confirm a look-alike by likeness again (a Q without its tail beside a 0 so settled).
     for (auto [id, print, other, otherValue] : {std::tuple{&reading.buyerId, &buyerPrint, &sellerPrint, &sellerValue},
@@ -1618,7 +1651,19 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         if (id->doubtful || (checked(id->value) && twins.empty())) continue;
         std::vector<ValueGlyphs> fellows;
         if (!otherValue->fromCells) fellows.push_back(*other);
-        if (!LookAlikesConfirmed(text.Page(), *print, fellows, sums, twins)) id->doubtful = true;
+        // On a page of another resolution than the sheet's, a glyph's strokes stand a pixel finer or
+        // coarser than at the sheet's size, where its shape was measured: what the shapes leave in
+        // question there is looked at once more on the page scaled to the sheet's size.
+        const auto atSheetSize = [&] {
+            if (!OffSheetSize(form)) return false;
+            const double factor = 1.0 / form.scaleY;
+            if (!sheetSizePage) sheetSizePage = Scaled(text.Page(), factor);
+            std::vector<ValueGlyphs> fellowsThere, sumsThere;
+            for (const ValueGlyphs& g : fellows) fellowsThere.push_back(GlyphsScaled(*sheetSizePage, g, factor));
+            for (const ValueGlyphs& g : sums) sumsThere.push_back(GlyphsScaled(*sheetSizePage, g, factor));
+            return LookAlikesConfirmed(*sheetSizePage, GlyphsScaled(*sheetSizePage, *print, factor), fellowsThere, sumsThere, twins);
+        };
+        if (!LookAlikesConfirmed(text.Page(), *print, fellows, sums, twins) && !atSheetSize()) id->doubtful = true;
     }
     {
         const ValueGlyphs amountPrint = printed(amountValue), taxPrint = printed(taxValue);

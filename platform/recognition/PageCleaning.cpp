@@ -156,8 +156,9 @@ PagePix ToPix(const GreyImage& page) {
 }
 
 GreyImage Scaled(const GreyImage& page, double factor) {
-    if (factor >= 1.0) return page;
+    if (factor == 1.0) return page;
     const auto f = static_cast<l_float32>(factor);
+    if (factor > 1.0) return Through(page, [f](PIX* pix) { return pixScaleGrayLI(pix, f, f); });
     // Leptonica's area map gives way to linear interpolation from 0.7 up, with a warning on stderr for
     // every page; asked for directly the result is the same and the clerk's console stays quiet.
     if (f >= 0.7f) return Through(page, [f](PIX* pix) { return pixScaleGrayLI(pix, f, f); });

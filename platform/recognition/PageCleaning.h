@@ -23,7 +23,8 @@ using PagePix = std::unique_ptr<Pix, PixRelease>;
 // text reader take.
 PagePix ToPix(const platform::image::GreyImage& page);
 
-// A copy scaled by `factor` by area averaging; a factor of 1 or more gives a copy of the page.
+// A copy scaled by `factor`: reduced by area averaging, enlarged by linear interpolation; a factor of
+// 1 gives a copy of the page.
 platform::image::GreyImage Scaled(const platform::image::GreyImage& page, double factor);
 
 // Lone dots of either colour replaced by their 3 x 3 median, and so are dots of paper cut one pixel into

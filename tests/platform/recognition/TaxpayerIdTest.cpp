@@ -130,7 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
                       // and cells read again at the sheet's own size.
                       IdKindPage{"ZeroReadAsQAt200Dpi", "dpi-200", 45433, true},
                       IdKindPage{"JReadApartAsUAt300Dpi", "dpi-300", 45416, true},
-                      IdKindPage{"JReadApartAsTAt300Dpi", "dpi-300", 45420, true}),
+                      IdKindPage{"JReadApartAsTAt300Dpi", "dpi-300", 45420, true},
+                      // Scanned at 200 dpi, read alike twice, with a look-alike whose shape the page's
+                      // size leaves open (an 8's left side, a Q's tail) or seems to refute (a 0's left
+                      // side): its shape at the sheet's own size confirms it.
+                      IdKindPage{"EightOfANumberOfFifteenAt200Dpi", "dpi-200", 20102, false},
+                      IdKindPage{"QOfANumberOfTwentyAt200Dpi", "dpi-200", 20095, false},
+                      IdKindPage{"ZeroOfANumberOfTwentyAt200Dpi", "dpi-200", 45645, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MendCase {
