@@ -159,6 +159,10 @@ struct Finding {
 // read as 96.94 in its line and apart alike; 96.94 fits the tax 8.72 as 96.91 does. No other 4 stands
 // among the sums and the numbers read surely, and the glyph stands nearest the buyer's 1: the amount
 // is now doubtful.
+// Needles 50537: the number 24655750's last 0 read as a 6 with full confidence; the code, itself read
+// with two dotted zeros as sixes and left doubtful, lent those sixes as witnesses, so the glyph looked
+// like the page's other 6's. A doubtful value's glyphs now witness for no other, and the number is
+// doubtful.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -190,7 +194,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"placed", 49910, std::chrono::year{2026} / 12 / 15},
                                  {"photocopy", 47850, std::chrono::year{2026} / 12 / 15},
                                  {"needles", 45609, std::chrono::year{2026} / 12 / 15},
-                                 {"light-form", 47938, std::chrono::year{2026} / 12 / 15}};
+                                 {"light-form", 47938, std::chrono::year{2026} / 12 / 15},
+                                 {"needles", 50537, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
