@@ -1101,7 +1101,10 @@ bool MirrorsItself(const GlyphShapeEvidence& e) { return e.mirrored >= 0 && e.mi
 Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
     switch (symbol) {
         case 'B':
-            if (e.waisted) return Verdict::kRefuted;
+            // Its bowls close paper in on its right, where an E, as straight down its left side and
+            // barred as a B across it, stands open: a serif face's E read as a B in its line and apart
+            // alike stood within the likeness of the id's own B.
+            if (e.waisted || e.loops == 0) { if (getenv("TRACE_B") && !e.waisted) fprintf(stderr, "BREFUTE loops0\n"); return Verdict::kRefuted; }
             return e.left == LeftSide::kStraight ? Verdict::kConfirmed : e.left == LeftSide::kCurved ? Verdict::kRefuted : Verdict::kOpen;
         case 'D':
             if (e.island || MirrorsItself(e)) return Verdict::kRefuted;
@@ -1143,6 +1146,10 @@ Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
         case 'U':
             // Its left stem, which no J has: a mono face's J read as a U twice alike.
             return LeftStem(e) ? Verdict::kConfirmed : e.upperRightOnly >= kNoLeftStem ? Verdict::kRefuted : Verdict::kOpen;
+        case 'Y':
+            // Its arms meet on its stem and close no paper in: an italic 9 whose loop is narrow, read
+            // as a Y in its line and apart alike, still closes its loop.
+            return e.loops == 0 ? Verdict::kConfirmed : e.loops > 0 ? Verdict::kRefuted : Verdict::kOpen;
         case 'E':
             return e.foot >= kFootBar ? Verdict::kConfirmed : e.foot >= 0 && e.foot <= kFootStem ? Verdict::kRefuted : Verdict::kOpen;
         case 'F':
@@ -1166,8 +1173,9 @@ bool FellowsTell(char symbol) { return symbol == 'Q' || symbol == '7' || symbol 
 // The pairs a taxpayer id's alphabet holds (it has no I, O, S, V or Z): B and 8, D and Q and 0, G
 // and 6, J and 7, in a serif face J and T, and E and F (a large F was read as an E twice alike, and
 // looked like the id's own E as two prints of one letter may), a bold J and a 3, a J and a U, and an
-// L and a serif 1 (a 1 turned upside down and back read as an L twice alike, its foot its serif).
-bool LookAlike(const std::string& symbol) { return symbol.size() == 1 && std::strchr("B8DQ0G6J7TEF3UL", symbol[0]) != nullptr; }
+// L and a serif 1 (a 1 turned upside down and back read as an L twice alike, its foot its serif),
+// and a B and an E, a Y and an italic 9, told apart by the paper their ink closes in.
+bool LookAlike(const std::string& symbol) { return symbol.size() == 1 && std::strchr("B8DQ0G6J7TEF3ULY", symbol[0]) != nullptr; }
 
 // Whether every piece of ink in the lowest row of the cell's box reaches up into the upper half of
 // the box: a tail drawn from the glyph's body, not a fleck or a stroke standing apart below it.

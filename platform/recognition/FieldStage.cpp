@@ -1784,11 +1784,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
             if (reading.cipher.doubtful) reading.cipher = first, reading.cells = std::move(firstCells);
         }
     }
-    // Needle print: a cipher no check covers (112 characters) has its dotted glyphs held to the page's
-    // other glyphs of their symbols as the values' are; a "+" whose upright dots stood apart was read
-    // surely as a "-" in one. (Of 84 or 108, a cipher read surely holds its check.)
-    const std::size_t cipherLength = reading.cipher.value.size();
-    if (printedCipher && needles && !reading.cipher.doubtful && cipherLength != 84 && cipherLength != 108) {
+    // Needle print: a cipher has its dotted glyphs held to the page's other glyphs of their symbols as
+    // the values' are; a "+" whose upright dots stood apart was read surely as a "-" in one of 112
+    // (which no check covers), and in one of 84 a dotted 0 read as a 6 and a 9 as a 3 kept its check.
+    if (printedCipher && needles && !reading.cipher.doubtful) {
         Word cells;
         for (const CipherCell& c : reading.cells) {
             Symbol glyph;

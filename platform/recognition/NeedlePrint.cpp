@@ -45,10 +45,13 @@ bool NeedlePrinted(const PageText& text) {
 void DoubtUnconfirmedGlyphs(const GreyImage& page, const std::vector<PrintedValue>& values) {
     std::vector<GlyphBox> boxes;
     std::vector<std::size_t> owner;
+    // A value already in doubt lends its glyphs to no other: a dotted zero it read as a six would
+    // otherwise stand witness for the same misreading in a value still held sure.
     for (std::size_t v = 0; v < values.size(); ++v)
         for (const Symbol& s : values[v].word.symbols) {
             if (s.text.size() != 1) continue;
-            boxes.push_back(GlyphBox{s.text[0], s.confidence >= kConfidentCharacter, s.left - 1, s.top - 1, s.right - s.left + 2, s.bottom - s.top + 2});
+            const bool witness = s.confidence >= kConfidentCharacter && !values[v].reading->doubtful;
+            boxes.push_back(GlyphBox{s.text[0], witness, s.left - 1, s.top - 1, s.right - s.left + 2, s.bottom - s.top + 2});
             owner.push_back(v);
         }
     // One other print of a symbol is no witness: a dotted zero read as an 8 in the code and again in

@@ -471,6 +471,30 @@ TEST(GlyphShapeSmall, AnEsFootIsToldFromAnFs) {
         }
 }
 
+// A B's bowls and a 9's loop close paper in, where an E and a Y close none: an E read as a B (as
+// near the id's own B as two prints of a B) or a 9 read as a Y is never sure, in every face and size.
+// (Under 22 pixels a thin face's loops may close too little paper to count: such a B or 9 is left in
+// doubt, never taken for an E or a Y.)
+TEST(GlyphShapeSmall, ClosedPaperTellsABFromAnEAndANineFromAY) {
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (int pixels = 16; pixels <= 30; ++pixels) {
+            const std::string where = std::string(invoicepages::FontName(face)) + " " + std::to_string(pixels) + ": ";
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, "1EB9Y2");
+            ASSERT_EQ(g.cells.size(), 6u) << where;
+            EXPECT_EQ(EvidenceOf(g, 1).loops, 0) << where << "E";
+            if (pixels >= 22) {
+                EXPECT_GT(EvidenceOf(g, 2).loops, 0) << where << "B";
+                EXPECT_GT(EvidenceOf(g, 3).loops, 0) << where << "9";
+            }
+            EXPECT_EQ(EvidenceOf(g, 4).loops, 0) << where << "Y";
+            for (const char* read : {"1BB9Y2", "1EBYY2"}) {
+                std::vector<std::string> symbols;
+                for (const char* c = read; *c != 0; ++c) symbols.emplace_back(1, *c);
+                EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, symbols}, {})) << where << "read as " << read;
+            }
+        }
+}
+
 TEST(GlyphShapeSmall, ADigitOpenByItsShapeIsSureBesideTheSumsPrint) {
     // An 8 printed 20 pixels high: its left side measures neither straight nor curved, and shows no
     // waist.

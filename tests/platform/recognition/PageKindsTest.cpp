@@ -163,6 +163,16 @@ struct Finding {
 // bar by the threshold, read as a 3 in its line and apart alike: 260303 passed as sure. A 3's upper
 // arc runs down its right side, where that 5 stands open between its bar and its bowl: a 3 open there,
 // where a 5 would make a date as well, now leaves the date doubtful.
+// Needles 50537: the number 24655750's last 0 read as a 6 with full confidence; the code, itself read
+// with two dotted zeros as sixes and left doubtful, lent those sixes as witnesses, so the glyph looked
+// like the page's other 6's. A doubtful value's glyphs now witness for no other, and the number is
+// doubtful.
+// Light-form 50315: a twenty-character seller's number (no check character) in a serif face whose E
+// was read as a B in its line and apart alike, its glyph as near the number's own B as two prints of
+// a B come. A B now must close paper in (its bowls); the E closes none and the number is doubtful.
+// Needles 50344: a needle-printed cipher of 84 whose dotted 0 read as a 6 and 9 as a 3 kept its check.
+// A needle-printed cipher of any length now has its glyphs held to the page's other glyphs of their
+// symbols; these look unlike them and the cipher is doubtful.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -195,7 +205,10 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"photocopy", 47850, std::chrono::year{2026} / 12 / 15},
                                  {"needles", 45609, std::chrono::year{2026} / 12 / 15},
                                  {"light-form", 47938, std::chrono::year{2026} / 12 / 15},
-                                 {"one-bit", 50078, std::chrono::year{2026} / 12 / 15}};
+                                 {"one-bit", 50078, std::chrono::year{2026} / 12 / 15},
+                                 {"needles", 50537, std::chrono::year{2026} / 12 / 15},
+                                 {"light-form", 50315, std::chrono::year{2026} / 12 / 15},
+                                 {"needles", 50344, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
@@ -203,8 +216,10 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
 // on the page with it and opened into one on the copy without it, so that every reading gave "26.46",
 // which the tax fits as well as "26.45"; page 22166: a seller's twenty-character number in a bold
 // face whose J was read as a 3 in its line and apart alike, its glyph within a loose measure of the
-// number's own 3; pages 23557 and 23739: the same in other numbers).
-constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625, 3170, 5127, 22166, 23557, 23739};
+// number's own 3; pages 23557 and 23739: the same in other numbers; page 65707: a seller's
+// twenty-character number in an italic face whose last 9, its loop narrow, was read as a Y in its
+// line and apart alike: a Y now closes no paper in, and the number is doubtful).
+constexpr unsigned kSecondDrawerFindingSeed = 1, kSecondDrawerFindingPages[] = {25, 1625, 3170, 5127, 22166, 23557, 23739, 65707};
 
 std::vector<std::string> KindNames() {
     std::vector<std::string> names;
