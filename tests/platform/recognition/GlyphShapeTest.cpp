@@ -111,44 +111,29 @@ TEST_P(GlyphShapeInFace, AJsHookAndASevensSlantAreMeasured) {
     EXPECT_EQ(EvidenceOf(g, 2).descent, rec::Descent::kUnsure) << "1";
 }
 
-// An id without a check character whose reading apart surely takes a J, a 7 or a T for another of
-// the three: the glyph's own shape is a third reading, and settles it as read first only where it
-// confirms that symbol and refutes the one read apart; the glyph of another symbol so read stays
-// doubtful.
-TEST_P(GlyphShapeInFace, AGlyphsShapeSettlesASureContradictionOfLookAlikes) {
-    const FaceCase& c = GetParam();
-    const PrintedGlyphs g = PrintGlyphs(c.face, c.pixels, "1J7T2");
-    ASSERT_EQ(g.cells.size(), 5u);
-    struct Case {
-        std::size_t cell;
-        const char* first;
-        const char* apart;
-        bool settled;
-    };
-    for (const Case k : {Case{1, "J", "T", true}, Case{2, "7", "T", true}, Case{1, "J", "7", true}, Case{2, "7", "J", true},
-                         Case{3, "J", "T", false}, Case{3, "7", "T", false}, Case{1, "T", "J", false}, Case{2, "J", "7", false},
-                         Case{1, "7", "J", false}}) {
-        rec::CellsReading apart;
-        apart.complete = true;
-        apart.characters = {"1", k.apart, "2"};
-        apart.confidence = {95, 95, 95};
-        apart.crowded.assign(3, false);
-        apart.text = std::string("1") + k.apart + "2";
-        std::string why;
-        const std::vector<rec::InkBlob> cells = {g.cells[0], g.cells[k.cell], g.cells[4]};
-        EXPECT_EQ(rec::ReadingsAgree(g.page, cells, {"1", k.first, "2"}, apart, false, why, {}, static_cast<std::size_t>(-1), nullptr, true),
-                  k.settled)
-            << "1J7T2"[k.cell] << " read " << k.first << " and apart " << k.apart;
-        // Without the third reading the contradiction stands.
-        EXPECT_FALSE(rec::ReadingsAgree(g.page, cells, {"1", k.first, "2"}, apart, false, why));
-    }
+// Whether the cell `cell` of `g` ("1J7T2"), read first as `first` and apart as `apart` at
+// `apartConfidence`, between the sure 1 and 2, is settled as read first with the glyph's shape as a
+// third reading; without that third reading it never is.
+bool SettledByItsShape(const PrintedGlyphs& g, std::size_t cell, const char* first, const char* apart, int apartConfidence) {
+    rec::CellsReading reading;
+    reading.complete = true;
+    reading.characters = {"1", apart, "2"};
+    reading.confidence = {95, apartConfidence, 95};
+    reading.crowded.assign(3, false);
+    reading.text = std::string("1") + apart + "2";
+    std::string why;
+    const std::vector<rec::InkBlob> cells = {g.cells[0], g.cells[cell], g.cells[4]};
+    EXPECT_FALSE(rec::ReadingsAgree(g.page, cells, {"1", first, "2"}, reading, false, why))
+        << "1J7T2"[cell] << " read " << first << " and apart " << apart << " without its shape";
+    return rec::ReadingsAgree(g.page, cells, {"1", first, "2"}, reading, false, why, {}, static_cast<std::size_t>(-1), nullptr, true);
 }
 
-// An id without a check character whose only J (or 7) the reading apart gave weakly, as itself or as
-// a look-alike: no print of its symbol stands in the value to look like, and its own shape settles it
-// as read first only where it tells it from every look-alike a reader takes it for. The glyph of
-// another symbol so read stays doubtful.
-TEST_P(GlyphShapeInFace, AGlyphPrintedOnceIsSettledByItsShapeWhereReadApartWeakly) {
+// An id without a check character whose reading apart takes a J, a 7 or a T for another of the
+// three, surely or weakly (its only J or 7, then, with no print of its symbol in the value to look
+// like): the glyph's own shape is a third reading, and settles it as read first only where it confirms
+// that symbol and refutes the one read apart (each a reader takes it for, where read apart weakly);
+// the glyph of another symbol so read stays doubtful.
+TEST_P(GlyphShapeInFace, AGlyphsShapeSettlesAContradictionOfLookAlikes) {
     const FaceCase& c = GetParam();
     const PrintedGlyphs g = PrintGlyphs(c.face, c.pixels, "1J7T2");
     ASSERT_EQ(g.cells.size(), 5u);
@@ -156,24 +141,15 @@ TEST_P(GlyphShapeInFace, AGlyphPrintedOnceIsSettledByItsShapeWhereReadApartWeakl
         std::size_t cell;
         const char* first;
         const char* apart;
+        int apartConfidence;
         bool settled;
     };
-    for (const Case k : {Case{1, "J", "J", true}, Case{1, "J", "T", true}, Case{1, "J", "7", true}, Case{2, "J", "J", false},
-                         Case{3, "J", "7", false}, Case{2, "J", "T", false}}) {
-        rec::CellsReading apart;
-        apart.complete = true;
-        apart.characters = {"1", k.apart, "2"};
-        apart.confidence = {95, 40, 95};
-        apart.crowded.assign(3, false);
-        apart.text = std::string("1") + k.apart + "2";
-        std::string why;
-        const std::vector<rec::InkBlob> cells = {g.cells[0], g.cells[k.cell], g.cells[4]};
-        EXPECT_EQ(rec::ReadingsAgree(g.page, cells, {"1", k.first, "2"}, apart, false, why, {}, static_cast<std::size_t>(-1), nullptr, true),
-                  k.settled)
-            << "1J7T2"[k.cell] << " read " << k.first << " and apart weakly " << k.apart;
-        // Without the shape as a third reading it stays unsettled.
-        EXPECT_FALSE(rec::ReadingsAgree(g.page, cells, {"1", k.first, "2"}, apart, false, why));
-    }
+    for (const Case k : {Case{1, "J", "T", 95, true}, Case{2, "7", "T", 95, true}, Case{1, "J", "7", 95, true}, Case{2, "7", "J", 95, true},
+                         Case{3, "J", "T", 95, false}, Case{3, "7", "T", 95, false}, Case{1, "T", "J", 95, false}, Case{2, "J", "7", 95, false},
+                         Case{1, "7", "J", 95, false}, Case{1, "J", "J", 40, true}, Case{1, "J", "T", 40, true}, Case{1, "J", "7", 40, true},
+                         Case{2, "J", "J", 40, false}, Case{3, "J", "7", 40, false}, Case{2, "J", "T", 40, false}})
+        EXPECT_EQ(SettledByItsShape(g, k.cell, k.first, k.apart, k.apartConfidence), k.settled)
+            << "1J7T2"[k.cell] << " read " << k.first << " and apart " << k.apart << " at " << k.apartConfidence;
 }
 
 // An id without a check character whose reading apart surely takes its 8 for a B, beside the print's
