@@ -1104,7 +1104,7 @@ Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
             // Its bowls close paper in on its right, where an E, as straight down its left side and
             // barred as a B across it, stands open: a serif face's E read as a B in its line and apart
             // alike stood within the likeness of the id's own B.
-            if (e.waisted || e.loops == 0) { if (getenv("TRACE_B") && !e.waisted) fprintf(stderr, "BREFUTE loops0\n"); return Verdict::kRefuted; }
+            if (e.waisted || e.loops == 0) return Verdict::kRefuted;
             return e.left == LeftSide::kStraight ? Verdict::kConfirmed : e.left == LeftSide::kCurved ? Verdict::kRefuted : Verdict::kOpen;
         case 'D':
             if (e.island || MirrorsItself(e)) return Verdict::kRefuted;
