@@ -39,6 +39,19 @@ std::optional<std::vector<std::size_t>> PlacesLeftToPartner(const Value& value, 
     return BoundPlaces(value, field.value);
 }
 
+// The digits the one at `place` of `sum` may be taken for (kDigitTakenFor) with which the sum still
+// fits, as `fits` tells: the look-alikes a partner cannot refute there (none where no digit stands).
+std::string RivalsThatFit(const std::string& sum, std::size_t place, const std::function<bool(const std::string&)>& fits) {
+    std::string rivals;
+    if (place >= sum.size() || sum[place] < '0' || sum[place] > '9') return rivals;
+    for (const char* d = kDigitTakenFor[sum[place] - '0']; *d != '\0'; ++d) {
+        std::string other = sum;
+        other[place] = *d;
+        if (fits(other)) rivals += *d;
+    }
+    return rivals;
+}
+
 // Whether a sum sure by its own readings but for what it left to its partner (digits, another reading
 // of its line) fits `partner` once that is read otherwise: its line's other reading, or one of its digits
 // left to the partner read as a digit it may be taken for (kDigitTakenFor). Its not fitting as read is
@@ -48,14 +61,11 @@ bool FitsWhereQuestioned(const Value& value, const FieldReading& field, const st
     if (!value.contested.empty() && FitsPartner(value.contested, partner, isAmount)) return true;
     const std::optional<std::vector<std::size_t>> places = BoundPlaces(value, field.value);
     if (!places) return false;
+    const auto fits = [&](const std::string& sum) { return FitsPartner(sum, partner, isAmount); };
     for (const std::size_t place : *places) {
         const char digit = field.value[place];
         if (digit < '0' || digit > '9') return false;
-        for (const char* d = kDigitTakenFor[digit - '0']; *d != '\0'; ++d) {
-            std::string other = field.value;
-            other[place] = *d;
-            if (FitsPartner(other, partner, isAmount)) return true;
-        }
+        if (!RivalsThatFit(field.value, place, fits).empty()) return true;
     }
     return false;
 }
@@ -757,15 +767,9 @@ void UntoldDigitsLikeARival(const platform::image::GreyImage& page, const ValueG
             cells.insert(cells.end(), p.cells.begin(), p.cells.end());
             symbols.insert(symbols.end(), p.symbols.begin(), p.symbols.end());
         }
+    const auto fits = [&](const std::string& sum) { return FitsPartner(sum, partner.value, isAmount); };
     for (std::size_t place = 0; place < read.size(); ++place) {
-        const char digit = read[place];
-        if (digit < '0' || digit > '9') continue;
-        std::string rivals;
-        for (const char* d = kDigitTakenFor[digit - '0']; *d != '\0'; ++d) {
-            std::string other = read;
-            other[place] = *d;
-            if (FitsPartner(other, partner.value, isAmount)) rivals += *d;
-        }
+        const std::string rivals = RivalsThatFit(read, place, fits);
         if (!rivals.empty() && AloneAndLikeARival(page, cells, symbols, first + place, rivals)) {
             field.doubtful = true;
             return;
@@ -808,13 +812,7 @@ void BoundDigitsSettledBesidePartner(const platform::image::GreyImage& page, con
     for (const std::size_t k : v.partnerBound) {
         const std::size_t place = k < placeOf.size() ? placeOf[k] : field.value.size();
         const char digit = place < field.value.size() ? field.value[place] : '\0';
-        std::string rivals;
-        if (digit >= '0' && digit <= '9')
-            for (const char* d = kDigitTakenFor[digit - '0']; *d != '\0'; ++d) {
-                std::string read = field.value;
-                read[place] = *d;
-                if (fits(read)) rivals += *d;
-            }
+        const std::string rivals = RivalsThatFit(field.value, place, fits);
         const bool settled = !rivals.empty() && PrintOfFellowBesideRules(page, erased.original->Page(), cells[k], digit, rivals.c_str(), prints,
                                                                          erased.rules, true);
         if (!settled) still.push_back(k);
