@@ -137,11 +137,14 @@ SumColumns ColumnsAroundSumAcross(const std::vector<Word>& words, int middle, co
     bool amountHolds = false, taxHolds = false;
     std::vector<const Word*> across;
     for (const Word& w : words) {
-        if (w.symbols.empty() || !std::regex_match(w.text, sum)) continue;
+        if (w.symbols.empty()) continue;
+        const bool whole = std::regex_match(w.text, sum);
+        // A sum read without its "¥" (the window's edge cut the sign off) still holds its column.
+        if (!whole && !std::regex_match("¥" + w.text, sum)) continue;
         if (w.right <= middle) amountHolds = true;
         else if (w.left >= middle) taxHolds = true;
         // The amount's and the tax's windows are one view: a word may come twice.
-        else if (std::none_of(across.begin(), across.end(), [&](const Word* a) { return a->left == w.left && a->top == w.top; }))
+        else if (whole && std::none_of(across.begin(), across.end(), [&](const Word* a) { return a->left == w.left && a->top == w.top; }))
             across.push_back(&w);
     }
     // Two sums across, or each column with a whole sum of its own: which is which is no longer told by

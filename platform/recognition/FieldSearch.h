@@ -46,7 +46,8 @@ std::pair<Word, Word> SplitAt(const Word& word, int x);
 
 // The two sums' columns meet at `middle`. A word across it that is a whole sum (`sum` takes it whole:
 // a value placed towards the other column, read in one piece) is no two values' parts: it belongs to
-// the column that holds no whole sum wholly on its side while the other does. That column's edge,
+// the column that holds no whole sum wholly on its side while the other does (a sum there read without
+// its "¥", the window's edge having cut the sign off, holds its column as well). That column's edge,
 // moved past it: `taxLeft` down to its left, or `amountRight` up to its right; the word is returned
 // then (empty otherwise, the edges left at `middle`).
 struct SumColumns {

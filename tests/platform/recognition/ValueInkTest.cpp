@@ -403,7 +403,8 @@ TEST(SplitAt, EachSideTakesTheCharactersStandingInIt) {
 }
 
 // A whole sum read across the middle between the sums' columns (a value placed towards the other
-// column) goes whole to the column without a whole sum of its own, whose edge moves past it; with no
+// column) goes whole to the column without a whole sum of its own, whose edge moves past it (a sum
+// read without its "¥", cut off by the window's edge, is its column's whole sum all the same); with no
 // such telling (both columns hold one, neither does, two sums across) the middle stays and nothing is
 // taken, and a word across that is no whole sum (the two sums run together) is split as before.
 TEST(ColumnsAroundSumAcross, AWholeSumAcrossTheMiddleGoesToTheColumnWithoutOne) {
@@ -430,6 +431,10 @@ TEST(ColumnsAroundSumAcross, AWholeSumAcrossTheMiddleGoesToTheColumnWithoutOne) 
         {"two across", {word("¥9.50", 100, 40), word("¥1.50", 440, 80), word("¥0.20", 460, 160)}, "", false, kMiddle, kMiddle},
         {"sums run together", {word("¥9.50", 100, 40), word("¥1.50¥0.20", 400, 80)}, "", false, kMiddle, kMiddle},
         {"no whole sum across", {word("¥9.50", 100, 40), word("¥150", 440, 80)}, "", false, kMiddle, kMiddle},
+        {"amount's sign cut off", {word("468.04", 100, 160), word("¥88.08", 440, 40)}, "¥88.08", true, kMiddle, 440},
+        {"tax's sign cut off", {word("¥1.50", 440, 40), word("0.20", 700, 160)}, "¥1.50", false, 440 + 20 * 6, kMiddle},
+        {"figures alone across", {word("¥9.50", 100, 40), word("1.50", 440, 80)}, "", false, kMiddle, kMiddle},
+        {"figures of no sum", {word("468.4", 100, 160), word("¥88.08", 440, 40)}, "", false, kMiddle, kMiddle},
     };
     for (const auto& c : cases) {
         const rec::SumColumns columns = rec::ColumnsAroundSumAcross(c.words, kMiddle, sum);
