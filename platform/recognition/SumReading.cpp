@@ -820,6 +820,111 @@ void BoundDigitsSettledBesidePartner(const platform::image::GreyImage& page, con
     v.partnerBound = still;
 }
 
+bool DigitLostToUprightRule(const platform::image::GreyImage& page, const std::vector<Word>& column, const ErasedRules& erased,
+                            const Value& partner, bool isAmount, const std::vector<ValueGlyphs>& prints, Value& v) {
+    if (v.found || !SumStandsOnItsReadings(partner, erased)) return false;
+    static const std::regex figures(R"(\d{1,9}\.\d\d)");
+    const auto fits = [&](const std::string& sum) { return FitsPartner(sum, partner.reading.value, isAmount); };
+    const auto middle = [](const Symbol& c) { return (c.left + c.right) / 2.0; };
+    std::optional<Value> found;
+    Word seen;  // the word it was found in
+    for (const Word& w : column) {
+        if (w.symbols.size() < 3 || w.symbols[0].text != "¥") continue;
+        // The amount's and the tax's windows are one view: a word may come twice.
+        if (found && w.left == seen.left && w.top == seen.top && w.text == seen.text) continue;
+        std::vector<ErasedRule> upright;
+        for (const ErasedRule& r : erased.Crossing(w))
+            if (r.right - r.left < r.bottom - r.top) upright.push_back(r);
+        if (upright.size() != 1) continue;
+        const ErasedRule& rule = upright[0];
+        const int margin = 2;
+        std::vector<Symbol> before, after;  // the characters clear of the rule, either side of it
+        bool readable = true;
+        for (std::size_t k = 1; k < w.symbols.size() && readable; ++k) {
+            const Symbol& c = w.symbols[k];
+            if (c.left < rule.right + margin && c.right > rule.left - margin) continue;
+            const bool sign = c.text.size() == 1 && (std::isdigit(static_cast<unsigned char>(c.text[0])) || c.text == ".");
+            readable = sign && c.confidence >= kConfidentCharacter;
+            (middle(c) < (rule.left + rule.right) / 2.0 ? before : after).push_back(c);
+        }
+        if (!readable || before.empty() || after.empty()) continue;
+        // The pitch of the print: its characters stand one to a pitch, the point too.
+        std::vector<double> steps;
+        for (const std::vector<Symbol>* side : {&before, &after})
+            for (std::size_t k = 1; k < side->size(); ++k) steps.push_back(middle((*side)[k]) - middle((*side)[k - 1]));
+        if (steps.size() < 2) continue;
+        std::sort(steps.begin(), steps.end());
+        const double pitch = steps[steps.size() / 2];
+        if (pitch <= 0 || steps.front() < 0.75 * pitch || steps.back() > 1.25 * pitch) continue;
+        // The room left between the characters either side of the rule: one character, or two where one
+        // of them is the point.
+        const double room = (middle(after.front()) - middle(before.back())) / pitch - 1;
+        const long lost = std::lround(room);
+        if ((lost != 1 && lost != 2) || std::fabs(room - static_cast<double>(lost)) > 0.25) continue;
+        std::string left, right;
+        for (const Symbol& c : before) left += c.text;
+        for (const Symbol& c : after) right += c.text;
+        std::string sum;
+        std::size_t place = 0;  // the lost digit's, in `sum`
+        bool unique = true;
+        for (const std::string& shape : lost == 1 ? std::vector<std::string>{"#"} : std::vector<std::string>{"#.", ".#"})
+            for (char d = '0'; d <= '9' && unique; ++d) {
+                std::string room = shape;
+                room[shape.find('#')] = d;
+                const std::string candidate = left + room + right;
+                if (!std::regex_match(candidate, figures) || (candidate[0] == '0' && candidate[1] != '.') || !fits(candidate)) continue;
+                unique = sum.empty();
+                sum = candidate, place = left.size() + shape.find('#');
+            }
+        if (!unique || sum.empty()) continue;
+        // A look-alike of a digit read beside the rule that would fit with some digit in the rule's place
+        // (the tax's last digit, the amount's cents) is refuted by the digit's glyph: a print of one read
+        // surely as it in another value of the print.
+        bool singled = true;
+        std::size_t at = 0;  // the place in `sum` of each character read
+        for (const std::vector<Symbol>* side : {&before, &after})
+            for (const Symbol& c : *side) {
+                if (at == place) ++at;
+                if (at == place && lost == 2) ++at;
+                const std::size_t p = at++;
+                if (!singled || sum[p] == '.') continue;
+                bool rivalFits = false;
+                for (const char* r = kDigitTakenFor[sum[p] - '0']; *r != '\0' && !rivalFits; ++r)
+                    for (char d = '0'; d <= '9' && !rivalFits; ++d) {
+                        std::string other = sum;
+                        other[p] = *r, other[place] = d;
+                        rivalFits = (other[0] != '0' || other[1] == '.') && fits(other);
+                    }
+                if (rivalFits && !PrintOfFellow(page, InkBlob{c.left, c.top, c.right + 1, c.bottom + 1}, c.text, prints)) singled = false;
+            }
+        if (!singled || found) return false;
+        Value read;
+        read.found = true;
+        read.word.Add(w.symbols[0]);
+        for (const Symbol& c : before) read.word.Add(c);
+        std::size_t lostAt = 0;
+        for (std::size_t p = left.size(); p < left.size() + static_cast<std::size_t>(lost); ++p) {
+            Symbol c = before.back();
+            c.text = std::string(1, sum[p]);
+            c.left = static_cast<int>(std::lround(middle(before.back()) + (p - left.size() + 1) * pitch - pitch / 2));
+            c.right = c.left + before.back().right - before.back().left;
+            if (p == place) lostAt = read.word.symbols.size();
+            read.word.Add(c);
+        }
+        for (const Symbol& c : after) read.word.Add(c);
+        read.word.confidence = w.confidence;
+        read.reading.value = sum;
+        read.reading.confidence = w.confidence;
+        read.reading.doubtful = false;
+        read.partnerBound = {lostAt};
+        found = std::move(read);
+        seen = w;
+    }
+    if (!found) return false;
+    v = std::move(*found);
+    return true;
+}
+
 void SumsSettled(const Value& amountValue, const Value& taxValue, FieldReading& amount, FieldReading& tax) {
     const auto settled = [](const Value& value, const FieldReading& field, const Value& partner, const FieldReading& other, bool isAmount) {
         if ((value.contested.empty() && value.partnerBound.empty()) || field.doubtful) return true;

@@ -250,6 +250,19 @@ void BoundDigitsSettledBesidePartner(const platform::image::GreyImage& page, con
                                      const Value& partner, const FieldReading& other, bool isAmount,
                                      const std::vector<ValueGlyphs>& prints, const ErasedRules& erased);
 
+// A sum not found in its column (`column`, the words read there) because an upright rule of the form
+// ran through one of its digits, whose ink went with the rule's erasing (a stem along the rule, or the
+// whole digit within its columns, leaving "¥39..28" or "¥56.9"): a word of the column from its "¥",
+// crossed by one upright rule, whose characters clear of the rule stand one to a pitch, read
+// confidently as digits and the point, with the room of exactly one character left between those
+// either side of the rule. The digit there is the one the partner (standing on its own readings)
+// fits, where exactly one does and no look-alike of the other digits (kDigitTakenFor) would fit with
+// any digit there: the arithmetic singles out the whole sum, the digit a rule took and the ones
+// read beside it. The sum then stands on its other digits, its lost one left to the partner
+// (`Value::partnerBound`) for the checks of the pair that follow. False where the column shows no such sum.
+bool DigitLostToUprightRule(const platform::image::GreyImage& page, const std::vector<Word>& column, const ErasedRules& erased,
+                            const Value& partner, bool isAmount, const std::vector<ValueGlyphs>& prints, Value& v);
+
 // A sum left to its partner (`Value::contested`, `Value::partnerBound`) holds only where the partner,
 // sure and owing nothing to this one, fits it and would fit neither the line's other reading nor the
 // value with a questioned digit read as one it may be taken for (PartnerSinglesOut: a digit of the

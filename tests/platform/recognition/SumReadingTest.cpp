@@ -166,6 +166,14 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // glyph beside the rule is the taxpayer numbers' 3 and not their 2, and the tax, its own
         // look-alikes then fitting no amount, is settled by it.
         {"print-shift", 45428, "both sums left to each other, a cent settled by its print beside the rule"},
+        // The tax printed over the form's upright rule, which ran through its 5 ("¥1401.5.96": the
+        // digit's ink either side of the rule read as signs): the digits clear of the rule stand one to
+        // a pitch with one character's room left on the rule, and the amount fits one digit there
+        // alone; the tax's last 6, which a 5 would fit as well, is a print of the amount's 6.
+        {"placed", 45820, "a digit the form's upright rule took, found by the amount"},
+        // The tax placed towards the amount, read whole across the middle between the columns, where
+        // the amount's "¥" stood beyond the window's edge: read "468.04", the amount still held its column.
+        {"placed", 20134, "the tax across the middle beside an amount read without its sign"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
@@ -360,5 +368,74 @@ INSTANTIATE_TEST_SUITE_P(
                       // As high as half a character: no tip of an arm.
                       YuanPieceCase{"TallPiece", {12, 3, 18, 15}, false}),
     [](const ::testing::TestParamInfo<YuanPieceCase>& i) { return std::string(i.param.name); });
+
+// A sum not found because an upright rule took one of its digits: the word "¥" + `before` + (the rule)
+// + `after`, the characters a pitch apart and the rule through the room left between them. Its digit
+// there is the one the partner fits alone, where no look-alike of another digit would fit with some
+// digit there (no glyph of the page vouches for any: there are no fellows).
+struct LostDigitCase {
+    const char* name;
+    std::string before, after;
+    int room;  // the pitches between the last character before the rule and the first after it
+    std::string partner;
+    bool isAmount;
+    std::string expected;  // "" where it is not found
+    bool partnerDoubtful = false;
+};
+
+void PrintTo(const LostDigitCase& c, std::ostream* os) { *os << c.name; }
+
+class LostDigit : public ::testing::TestWithParam<LostDigitCase> {};
+
+TEST_P(LostDigit, FoundOnlyWhereThePartnerSinglesOutTheWholeSum) {
+    const LostDigitCase& c = GetParam();
+    constexpr int kPitch = 20, kTop = 100;
+    Word word;
+    int left = 1000;
+    const auto add = [&](const std::string& text) {
+        Symbol s;
+        s.text = text, s.left = left, s.right = left + 16, s.top = kTop, s.bottom = kTop + 24, s.confidence = 95;
+        word.Add(s);
+        left += kPitch;
+    };
+    add("¥");
+    for (const char ch : c.before) add(std::string(1, ch));
+    const int ruleAt = left - kPitch + c.room * kPitch / 2 + 8;
+    left += (c.room - 1) * kPitch;
+    for (const char ch : c.after) add(std::string(1, ch));
+    ErasedRules erased;
+    erased.rules.push_back(ErasedRule{ruleAt - 4, 0, ruleAt + 4, 1000, {}});
+    Value partner = SumValue(c.partner);  // far left of the rule
+    partner.reading.doubtful = c.partnerDoubtful;
+    const platform::image::GreyImage page{2000, 1000, std::vector<std::uint8_t>(2000 * 1000, 255)};
+    Value v;
+    const bool found = DigitLostToUprightRule(page, {word, word}, erased, partner, c.isAmount, {}, v);
+    EXPECT_EQ(found, !c.expected.empty());
+    EXPECT_EQ(v.found, !c.expected.empty());
+    if (c.expected.empty()) return;
+    EXPECT_EQ(v.reading.value, c.expected);
+    EXPECT_FALSE(v.reading.doubtful);
+    EXPECT_EQ(v.word.text, "¥" + c.expected);
+    ASSERT_EQ(v.partnerBound.size(), 1u);
+    EXPECT_EQ(v.word.symbols[v.partnerBound[0]].text, std::string(1, c.expected[c.before.size()]));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UprightRule, LostDigit,
+    ::testing::Values(
+        // 1000.00 at 13 %: no other digit in the tens, nor a look-alike anywhere, fits.
+        LostDigitCase{"the tens", "13", ".00", 2, "1000.00", false, "130.00"},
+        // The point and the digit after it both lay on the rule.
+        LostDigitCase{"a digit and the point", "13", "00", 3, "1000.00", false, "130.00"},
+        // 1000.00 at 9 %: 90.00, and the tax's last digit read 1 may be a 0 or a 2, which fit as well.
+        LostDigitCase{"a last digit no glyph vouches for", "9", ".01", 2, "1000.00", false, ""},
+        // Two characters in the room, neither of them the point: no sum's shape.
+        LostDigitCase{"two digits lost", "1", ".00", 3, "1000.00", false, ""},
+        // No digit there makes the tax fit the amount.
+        LostDigitCase{"no digit fits", "77", ".00", 2, "1000.00", false, ""},
+        // An amount's cents: every digit there fits the tax.
+        LostDigitCase{"the amount's cents", "1000.", "0", 2, "130.00", true, ""},
+        // A partner not standing on its own readings finds nothing.
+        LostDigitCase{"a doubtful partner", "13", ".00", 2, "1000.00", false, "", true}));
 
 }  // namespace
