@@ -877,9 +877,9 @@ bool DigitLostToUprightRule(const platform::image::GreyImage& page, const std::v
                 sum = candidate, place = left.size() + shape.find('#');
             }
         if (!unique || sum.empty()) continue;
-        // A look-alike of a digit read beside the rule that would fit with some digit in the rule's place
-        // (the tax's last digit, the amount's cents) is refuted by the digit's glyph: a print of one read
-        // surely as it in another value of the print.
+        // A digit read beside the rule that the partner cannot tell from another, whatever digit stands
+        // in the rule's place (the tax's last digit, the amount's cents), is told by its glyph: a print
+        // of one read surely as it in another value of the print.
         bool singled = true;
         std::size_t at = 0;  // the place in `sum` of each character read
         for (const std::vector<Symbol>* side : {&before, &after})
@@ -889,10 +889,10 @@ bool DigitLostToUprightRule(const platform::image::GreyImage& page, const std::v
                 const std::size_t p = at++;
                 if (!singled || sum[p] == '.') continue;
                 bool rivalFits = false;
-                for (const char* r = kDigitTakenFor[sum[p] - '0']; *r != '\0' && !rivalFits; ++r)
-                    for (char d = '0'; d <= '9' && !rivalFits; ++d) {
+                for (char r = '0'; r <= '9' && !rivalFits; ++r)
+                    for (char d = '0'; d <= '9' && !rivalFits && r != sum[p]; ++d) {
                         std::string other = sum;
-                        other[p] = *r, other[place] = d;
+                        other[p] = r, other[place] = d;
                         rivalFits = (other[0] != '0' || other[1] == '.') && fits(other);
                     }
                 if (rivalFits && !PrintOfFellow(page, InkBlob{c.left, c.top, c.right + 1, c.bottom + 1}, c.text, prints)) singled = false;

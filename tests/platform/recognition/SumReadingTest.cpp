@@ -429,6 +429,9 @@ INSTANTIATE_TEST_SUITE_P(
         LostDigitCase{"a digit and the point", "13", "00", 3, "1000.00", false, "130.00"},
         // 1000.00 at 9 %: 90.00, and the tax's last digit read 1 may be a 0 or a 2, which fit as well.
         LostDigitCase{"a last digit no glyph vouches for", "9", ".01", 2, "1000.00", false, ""},
+        // 1000.44 at 9 %: 90.04, whose last 4 read beside the rule may be no 1 nor 9, yet a 3 or a 5
+        // there would fit the amount as well.
+        LostDigitCase{"a last digit the partner tells from its look-alikes only", "9", ".04", 2, "1000.44", false, ""},
         // Two characters in the room, neither of them the point: no sum's shape.
         LostDigitCase{"two digits lost", "1", ".00", 3, "1000.00", false, ""},
         // No digit there makes the tax fit the amount.
