@@ -371,8 +371,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A sum not found because an upright rule took one of its digits: the word "¥" + `before` + (the rule)
 // + `after`, the characters a pitch apart and the rule through the room left between them. Its digit
-// there is the one the partner fits alone, where no look-alike of another digit would fit with some
-// digit there (no glyph of the page vouches for any: there are no fellows).
+// there is the one the partner fits alone, where no other digit in the place of another would fit
+// with some digit there, unless that one's glyph is a print of a fellow's (the page prints a fellow's
+// glyph and the sum's last alike).
 struct LostDigitCase {
     const char* name;
     std::string before, after;
@@ -407,9 +408,21 @@ TEST_P(LostDigit, FoundOnlyWhereThePartnerSinglesOutTheWholeSum) {
     erased.rules.push_back(ErasedRule{ruleAt - 4, 0, ruleAt + 4, 1000, {}});
     Value partner = SumValue(c.partner);  // far left of the rule
     partner.reading.doubtful = c.partnerDoubtful;
-    const platform::image::GreyImage page{2000, 1000, std::vector<std::uint8_t>(2000 * 1000, 255)};
+    // The sum's last glyph and a fellow's glyph elsewhere on the page, read surely as the digit the sum
+    // ends with (a 0 where it is not found): one ring of ink.
+    platform::image::GreyImage page{2000, 1000, std::vector<std::uint8_t>(2000 * 1000, 255)};
+    const auto ring = [&](int x0, int y0) {
+        for (int y = y0; y < y0 + 25; ++y)
+            for (int x = x0; x < x0 + 17; ++x)
+                if (x < x0 + 3 || x >= x0 + 14 || y < y0 + 3 || y >= y0 + 22) page.pixels[static_cast<std::size_t>(y) * page.width + x] = 0;
+    };
+    ring(word.symbols.back().left, word.symbols.back().top);
+    ring(100, 500);
+    ValueGlyphs fellow;
+    fellow.cells = {InkBlob{100, 500, 117, 525, 0, 0}};
+    fellow.symbols = {std::string(1, c.expected.empty() ? '0' : c.expected.back())};
     Value v;
-    const bool found = DigitLostToUprightRule(page, {word, word}, erased, partner, c.isAmount, {}, v);
+    const bool found = DigitLostToUprightRule(page, {word, word}, erased, partner, c.isAmount, {fellow}, v);
     EXPECT_EQ(found, !c.expected.empty());
     EXPECT_EQ(v.found, !c.expected.empty());
     if (c.expected.empty()) return;
@@ -423,10 +436,11 @@ TEST_P(LostDigit, FoundOnlyWhereThePartnerSinglesOutTheWholeSum) {
 INSTANTIATE_TEST_SUITE_P(
     UprightRule, LostDigit,
     ::testing::Values(
-        // 1000.00 at 13 %: no other digit in the tens, nor a look-alike anywhere, fits.
-        LostDigitCase{"the tens", "13", ".00", 2, "1000.00", false, "130.00"},
+        // 4347.53 at 9 %: no other digit in the units fits, nor any other digit in the place of one read
+        // but the last, whose glyph is a print of the fellow's.
+        LostDigitCase{"the units", "39", ".28", 2, "4347.53", false, "391.28"},
         // The point and the digit after it both lay on the rule.
-        LostDigitCase{"a digit and the point", "13", "00", 3, "1000.00", false, "130.00"},
+        LostDigitCase{"a digit and the point", "39", "28", 3, "4347.53", false, "391.28"},
         // 1000.00 at 9 %: 90.00, and the tax's last digit read 1 may be a 0 or a 2, which fit as well.
         LostDigitCase{"a last digit no glyph vouches for", "9", ".01", 2, "1000.00", false, ""},
         // 1000.44 at 9 %: 90.04, whose last 4 read beside the rule may be no 1 nor 9, yet a 3 or a 5
@@ -439,6 +453,6 @@ INSTANTIATE_TEST_SUITE_P(
         // An amount's cents: every digit there fits the tax.
         LostDigitCase{"the amount's cents", "1000.", "0", 2, "130.00", true, ""},
         // A partner not standing on its own readings finds nothing.
-        LostDigitCase{"a doubtful partner", "13", ".00", 2, "1000.00", false, "", true}));
+        LostDigitCase{"a doubtful partner", "39", ".28", 2, "4347.53", false, "", true}));
 
 }  // namespace
