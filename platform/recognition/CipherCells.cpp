@@ -1167,6 +1167,15 @@ bool CheckSettlesLoneCell(const CipherCheck& check, bool checked, const SheetRea
     return check(cipher) && CheckSinglesOut(check, cipher, lone);
 }
 
+// Whether the check would catch cell `k` of `cipher` misread alike with any other cell that shows its
+// symbol: a face misread once is misread so wherever the symbol stands, and a cell taken for sure so
+// misread cancels out the misreading of `k` in the check's sum (two high halves of bytes).
+bool CheckCatchesMisreadingAlikeBeside(const CipherCheck& check, const std::string& cipher, std::size_t k) {
+    for (std::size_t j = 0; j < cipher.size(); ++j)
+        if (j != k && cipher[j] == cipher[k] && !CheckCatchesAlikeMisreading(check, cipher, {k, j})) return false;
+    return true;
+}
+
 // A band of rows of ink without the long thin stretch at either end that is no part of a row of
 // characters: what is left of an upright rule the area cut short (too short to be taken for a rule)
 // goes on above or below the row in a thin stroke, where a character reaches beyond its row's top
@@ -1990,6 +1999,23 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         reading.cipher.confidence = kConfidentCipherCell;
         for (const CipherCell& c : reading.cells) reading.cipher.confidence = std::min(reading.cipher.confidence, c.confidence);
         reading.cipher.doubtful = false;
+    }
+    // The one cell in doubt off the caption, however weakly its readings named the symbol shown (a
+    // slash read weakly in its line and alone, its glyph like no symbol's markedly): the check holding
+    // settles it as it settles a lone cell read once, where it would catch that cell misread alone and
+    // misread alike with any cell that shows its symbol. A misreading that passes must then come with
+    // another of a cell read surely, in a sum that cancels it out.
+    if (reading.cipher.doubtful && settled && !text.Form().greyGround) {
+        std::vector<std::size_t> inDoubt;
+        for (std::size_t k = 0; k < reading.cells.size(); ++k)
+            if (reading.cells[k].confidence < kConfidentCipherCell) inDoubt.push_back(k);
+        if (inDoubt.size() == 1 && !onCaption[inDoubt.front()] && CheckSettlesLoneCell(check, checked, reading, inDoubt, leaning) &&
+            CheckCatchesMisreadingAlikeBeside(check, reading.cipher.value, inDoubt.front())) {
+            reading.cells[inDoubt.front()].confidence = kConfidentCipherCell;
+            reading.cipher.confidence = kConfidentCipherCell;
+            for (const CipherCell& c : reading.cells) reading.cipher.confidence = std::min(reading.cipher.confidence, c.confidence);
+            reading.cipher.doubtful = false;
+        }
     }
     // A cell over the caption that took its glyph's symbol, the one cell in doubt: the check settles it
     // as it settles a lone cell read once.

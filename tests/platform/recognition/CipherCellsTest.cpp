@@ -156,6 +156,10 @@ TEST_F(CipherAreas, SeededPagesWhoseCipherWasOnceLostAreReadExactlyAndSure) {
     // Light-form 45421, salt-pepper 45405 and 45422: a block askew on the page, its rows rising along
     // them, whose digits read side by side stood at a step where each row began: the row's first
     // digits (an 8, a 2, a 0) read there as others left a cipher without a check doubtful.
+    // The one cell in doubt of a cipher the check covers, off the caption, no reading of it sure: clean
+    // 20094 a slash and print-shift 20082 a slash, each read weakly, their glyphs a little nearer a
+    // plus's and a ">"'s; clean 20115 a 9 read weakly, its glyph a little nearer a 0's. The check
+    // fails for every other symbol there, and for any two cells that show its symbol misread alike.
     const std::pair<const char*, unsigned> pages[] = {{"placed", 402},        {"placed", 418},       {"clean", 2403},
                                                       {"clean", 2404},        {"photocopy", 2606},   {"photocopy", 2612},
                                                       {"one-bit", 2609},      {"upside-down", 6015}, {"upside-down", 6006},
@@ -164,7 +168,8 @@ TEST_F(CipherAreas, SeededPagesWhoseCipherWasOnceLostAreReadExactlyAndSure) {
                                                       {"clean", 14022},       {"placed", 14040},     {"clean", 14001},
                                                       {"dpi-300", 14044},     {"clean", 14002},      {"light-form", 14027},
                                                       {"print-shift", 14019}, {"light-form", 45421}, {"salt-pepper", 45405},
-                                                      {"salt-pepper", 45422}};
+                                                      {"salt-pepper", 45422}, {"clean", 20094},      {"clean", 20115},
+                                                      {"print-shift", 20082}};
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     for (const auto& [kind, seed] : pages) {
         SCOPED_TRACE(std::string(kind) + " " + std::to_string(seed));
