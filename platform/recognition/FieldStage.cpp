@@ -1057,8 +1057,10 @@ const char* FootStrokeRivals(char read) {
 // clearly apart from the prints of every symbol a stroke lost along the foot would leave read as it
 // (each such symbol must have prints: without one nothing shows what its glyph so cut looks like).
 // Where the check character holds, one such character may stand on the check alone, if no other cell
-// was left to it. Not where the rule runs through the characters' bodies, above their feet: there
-// every character lost strokes, and a stroke that only touched the rule leaves no end on it to tell.
+// was left to it; a number of a length that carries no check (15, 17 or 20 characters) has each
+// such character a print. Not where the rule runs through the characters' bodies, above their feet:
+// there every character lost strokes, and a stroke that only touched the rule leaves no end on it to
+// tell.
 void TaxpayerIdAlongRule(tesseract::TessBaseAPI& latin, const PageText& unruled, const ErasedRules& erased, bool (*checked)(const std::string&),
                          Value& v, const std::vector<ValueGlyphs>& fellows) {
     static const std::string kReadWithRule = " with the rule it was printed over";
@@ -1066,7 +1068,7 @@ void TaxpayerIdAlongRule(tesseract::TessBaseAPI& latin, const PageText& unruled,
     const bool withRule = why.size() > kReadWithRule.size() && why.compare(why.size() - kReadWithRule.size(), kReadWithRule.size(), kReadWithRule) == 0;
     if (!v.found || !v.reading.doubtful || !(withRule || why == kBelowTheBar) || erased.original == nullptr) return;
     const bool check = checked(v.reading.value);
-    if (!(check || v.reading.value.size() == 20)) return;
+    if (!(check || (v.reading.value.size() != 18 && TaxpayerIdLengthHolds(v.reading.value)))) return;
     // A rule a pixel or two under the feet may have taken what stood on it (a Q's tail) as well.
     Word near = v.word;
     near.top -= 2, near.bottom += 2;
