@@ -346,10 +346,23 @@ Fellows ComparedWithWitnesses(const platform::image::GreyImage& page, const InkB
 }
 
 std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
-                                     const std::vector<std::string>& symbols, const std::vector<bool>& witnessOnly) {
+                                     const std::vector<std::string>& symbols, const std::vector<bool>& witnessOnly,
+                                     std::vector<std::string>* likeWitness) {
     std::vector<bool> out(cells.size(), false);
+    if (likeWitness != nullptr) likeWitness->assign(cells.size(), std::string());
     if (symbols.size() != cells.size() || cells.empty() || (!witnessOnly.empty() && witnessOnly.size() != cells.size())) return out;
     const auto witness = [&](std::size_t k) { return !witnessOnly.empty() && witnessOnly[k]; };
+    // Cells marked for a glyph of a sure value (or near prints of two symbols of doubtful values),
+    // which a witness's symbol never overrides.
+    std::vector<bool> bySure(cells.size(), false);
+    const auto mark = [&](std::size_t k, std::size_t by) {
+        out[k] = true;
+        if (likeWitness == nullptr) return;
+        // Near prints of two symbols of doubtful values, it is no one symbol's look-alike either.
+        const bool another = !(*likeWitness)[k].empty() && (*likeWitness)[k] != symbols[by];
+        if (!witness(by) || another) bySure[k] = true, (*likeWitness)[k].clear();
+        else if (!bySure[k]) (*likeWitness)[k] = symbols[by];
+    };
     const int threshold = InkThreshold(cells);
     std::vector<Glyph> glyphs;
     for (const InkBlob& c : cells) glyphs.push_back(GlyphOf(page, c, threshold));
@@ -378,7 +391,8 @@ std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, con
         if (other == n || nearestOther > kAlikeGlyphs) continue;
         // Within `kOneGlyph` only two prints of one symbol come: one of the two was misread.
         if (nearestOther <= kOneGlyph) {
-            out[i] = out[other] = true;
+            mark(i, other);
+            mark(other, i);
             continue;
         }
         // A glyph that stands markedly nearer one read as another symbol than its own symbol's
@@ -392,7 +406,7 @@ std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, con
             ownPrint = ownPrint || d < 1.0;
             ownNear = d < 2 * nearestOther;
         }
-        if (ownPrint && !ownNear) out[i] = true;
+        if (ownPrint && !ownNear) mark(i, other);
     }
     return out;
 }

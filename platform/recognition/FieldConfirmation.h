@@ -138,8 +138,11 @@ inline constexpr double kOneGlyph = 0.08;
 // `kOneGlyph`, or markedly nearer it than any print read as its own symbol) that one of the two was
 // misread. Cells marked in `witnessOnly` (of values already doubtful) are looked at only as prints of
 // another symbol: their readings may be wrong, so they never vouch for a glyph read as theirs.
+// `likeWitness`, where given, takes for each cell marked only for standing near prints of one symbol
+// among the witnesses that symbol; "" for the others (unmarked, or marked for a print of a sure value).
 std::vector<bool> AlikeAnotherSymbol(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
-                                     const std::vector<std::string>& symbols, const std::vector<bool>& witnessOnly = {});
+                                     const std::vector<std::string>& symbols, const std::vector<bool>& witnessOnly = {},
+                                     std::vector<std::string>* likeWitness = nullptr);
 
 // Whether the glyph `at` of `cells` (each read as its `symbols`) is its symbol's only print there and
 // stands nearest a print read as one of `rivals`, within `kLikeARival` and markedly nearer than any

@@ -1057,8 +1057,10 @@ const char* FootStrokeRivals(char read) {
 // clearly apart from the prints of every symbol a stroke lost along the foot would leave read as it
 // (each such symbol must have prints: without one nothing shows what its glyph so cut looks like).
 // Where the check character holds, one such character may stand on the check alone, if no other cell
-// was left to it. Not where the rule runs through the characters' bodies, above their feet: there
-// every character lost strokes, and a stroke that only touched the rule leaves no end on it to tell.
+// was left to it; a number of a length that carries no check (15, 17 or 20 characters) has each
+// such character a print. Not where the rule runs through the characters' bodies, above their feet:
+// there every character lost strokes, and a stroke that only touched the rule leaves no end on it to
+// tell.
 void TaxpayerIdAlongRule(tesseract::TessBaseAPI& latin, const PageText& unruled, const ErasedRules& erased, bool (*checked)(const std::string&),
                          Value& v, const std::vector<ValueGlyphs>& fellows) {
     static const std::string kReadWithRule = " with the rule it was printed over";
@@ -1066,7 +1068,7 @@ void TaxpayerIdAlongRule(tesseract::TessBaseAPI& latin, const PageText& unruled,
     const bool withRule = why.size() > kReadWithRule.size() && why.compare(why.size() - kReadWithRule.size(), kReadWithRule.size(), kReadWithRule) == 0;
     if (!v.found || !v.reading.doubtful || !(withRule || why == kBelowTheBar) || erased.original == nullptr) return;
     const bool check = checked(v.reading.value);
-    if (!(check || v.reading.value.size() == 20)) return;
+    if (!(check || (v.reading.value.size() != 18 && TaxpayerIdLengthHolds(v.reading.value)))) return;
     // A rule a pixel or two under the feet may have taken what stood on it (a Q's tail) as well.
     Word near = v.word;
     near.top -= 2, near.bottom += 2;
@@ -1104,7 +1106,7 @@ void TaxpayerIdAlongRule(tesseract::TessBaseAPI& latin, const PageText& unruled,
 // prints of other symbols to the taxpayer numbers (a J of a seller's number refused for another
 // character is a J a buyer's three Js read alike as 3s stand near), though it vouches for no glyph;
 // the sums, which their partner must fit besides, are not weighed against a reading that may be
-// wrong.
+// wrong. Nor is a number whose check character refutes what the doubtful value's prints suggest.
 void DoubtGlyphsLikeAnotherSymbol(const platform::image::GreyImage& page, std::initializer_list<std::pair<const ValueGlyphs*, FieldReading*>> sums,
                                   std::initializer_list<std::pair<const ValueGlyphs*, FieldReading*>> ids) {
     std::vector<std::pair<const ValueGlyphs*, FieldReading*>> values(sums);
@@ -1123,10 +1125,33 @@ void DoubtGlyphsLikeAnotherSymbol(const platform::image::GreyImage& page, std::i
             of.insert(of.end(), glyphs->cells.size(), v);
             witnessOnly.insert(witnessOnly.end(), glyphs->cells.size(), reading->doubtful);
         }
-        const std::vector<bool> alike = AlikeAnotherSymbol(page, cells, symbols, witnessOnly);
+        std::vector<std::string> likeWitness;
+        const std::vector<bool> alike = AlikeAnotherSymbol(page, cells, symbols, witnessOnly, &likeWitness);
         std::vector<bool> misread(values.size(), false);
         for (std::size_t k = 0; k < cells.size(); ++k)
             if (alike[k] && !witnessOnly[k]) misread[of[k]] = true;
+        // A number whose check character holds, marked only for glyphs near prints of a doubtful
+        // value (whose readings may be wrong: a J it read as a 7, a 0 as a Q), was not misread where
+        // the check refutes the look-alikes: no change of those glyphs to the symbols they stand near
+        // keeps it holding, and a doubtful value vouches for nothing more. A symbol misread once is
+        // misread wherever it is so printed: its other prints in the number, marked or not, are taken
+        // for the same look-alike too.
+        for (std::size_t v = sums.size(); v < values.size(); ++v) {
+            if (!misread[v]) continue;
+            std::string id;
+            std::vector<std::string> like;
+            bool witnessedOnly = true;
+            for (std::size_t k = 0; k < cells.size(); ++k) {
+                if (of[k] != v) continue;
+                id += symbols[k];
+                like.push_back(alike[k] ? likeWitness[k] : std::string());
+                witnessedOnly = witnessedOnly && (!alike[k] || !likeWitness[k].empty());
+            }
+            for (std::size_t j = 0; j < like.size() && id.size() == like.size(); ++j)
+                for (std::size_t i = 0; i < like.size(); ++i)
+                    if (!like[j].empty() && like[i].empty() && id[i] == id[j]) like[i] = like[j];
+            if (witnessedOnly && id == values[v].second->value && CheckRefutesLookAlikes(id, like)) misread[v] = false;
+        }
         return misread;
     };
     const std::vector<bool> amongSure = weigh(false);
@@ -1224,6 +1249,24 @@ std::vector<std::size_t> TaxpayerIdTwinsTheCheckMisses(const std::string& id) {
         for (std::size_t j = i + 1; j < 18; ++j)
             if ((weights[i] + weights[j]) % 31 == 0 && id[i] == id[j]) twins.insert(twins.end(), {i, j});
     return twins;
+}
+
+bool CheckRefutesLookAlikes(const std::string& id, const std::vector<std::string>& like) {
+    if (id.size() != 18 || like.size() != id.size() || !TaxpayerIdHolds(id)) return false;
+    std::vector<std::size_t> at;
+    for (std::size_t k = 0; k < like.size(); ++k) {
+        if (like[k].empty()) continue;
+        if (like[k].size() != 1) return false;
+        at.push_back(k);
+    }
+    if (at.size() > 6) return false;
+    for (unsigned subset = 1; subset < (1u << at.size()); ++subset) {
+        std::string changed = id;
+        for (std::size_t j = 0; j < at.size(); ++j)
+            if ((subset >> j) & 1u) changed[at[j]] = like[at[j]][0];
+        if (changed != id && TaxpayerIdHolds(changed)) return false;
+    }
+    return true;
 }
 
 std::string TaxpayerIdMended(const std::string& id) {

@@ -36,6 +36,13 @@ bool TaxpayerIdHolds(const std::string& id);
 // it in both (a J read as a T) changes the sum by nothing. Empty where there are none.
 std::vector<std::size_t> TaxpayerIdTwinsTheCheckMisses(const std::string& id);
 
+// Whether the check character of an 18-character taxpayer number, holding, refutes every reading of
+// it with some of its characters taken for the look-alikes `like` names (one per character, "" where
+// none): no change of one or more of them to their look-alikes keeps the check holding (a change of
+// one never does; two alike of twin places, or several, may by chance). False where the check fails,
+// or more than six characters have look-alikes.
+bool CheckRefutesLookAlikes(const std::string& id, const std::vector<std::string>& like);
+
 // An 18-character taxpayer number read with a check character that fails was misread in a character
 // at least: the number it gives where one character, changed for one of nearly its shape (0, Q, D and
 // 9; 1, J, T and 7; 8 and B; 6 and G), makes the check hold and keeps the six digits of the division

@@ -925,16 +925,18 @@ class IdsBesideRules : public recognitiontest::EngineTest {};
 // A print layer shifted onto the frame's bottom rule sets the seller's number with its feet a pixel
 // above the rule: found on the page as printed, the rule's ink under and beside it left it doubtful.
 // Read again on a copy without the rule, which took no stroke of it, it is sure as printed (print-shift
-// 20100). A number whose feet stand on the rule, which a stroke along the rule may have gone with, and
-// whose letters have no prints on the page to tell them from those they could be, stays doubtful
-// (20062); so does one the rule ran through the tops of (20025).
+// 20100). So is a number of fifteen digits, without a check character, whose feet stand on the rule
+// and whose characters with ink ending on it (if any) are prints of the page's sure glyphs (20134).
+// A number whose feet stand on the rule, which a stroke along the rule may have gone with, and whose
+// letters have no prints on the page to tell them from those they could be, stays doubtful (20062);
+// so does one the rule ran through the tops of (20025).
 TEST_F(IdsBesideRules, AreSureOnlyWhereTheRuleTookNoStrokeThePagesPrintsCannotShow) {
     // The seeds draw these pages among anti-counterfeit ones, whose codes zint draws.
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     const struct {
         unsigned seed;
         bool sure;
-    } pagesRead[] = {{20100, true}, {20062, false}, {20025, false}};
+    } pagesRead[] = {{20100, true}, {20134, true}, {20062, false}, {20025, false}};
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const rec::SheetReading reading = ReadKindPage("print-shift", p.seed, page);

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/recognition/FieldStage.h"
@@ -136,7 +137,43 @@ INSTANTIATE_TEST_SUITE_P(
                       // side): its shape at the sheet's own size confirms it.
                       IdKindPage{"EightOfANumberOfFifteenAt200Dpi", "dpi-200", 20102, false},
                       IdKindPage{"QOfANumberOfTwentyAt200Dpi", "dpi-200", 20095, false},
-                      IdKindPage{"ZeroOfANumberOfTwentyAt200Dpi", "dpi-200", 45645, false}),
+                      IdKindPage{"ZeroOfANumberOfTwentyAt200Dpi", "dpi-200", 45645, false},
+                      // Its check holding, a glyph of it like a print of another symbol in the other
+                      // number, doubtful, which misread its own glyph so (a J read as a 7, a 0 as a Q,
+                      // a 1 as an L): the check refutes the look-alike.
+                      IdKindPage{"JLikeASevenTheOtherMisread", "placed", 20081, false},
+                      IdKindPage{"ZeroLikeAQTheOtherMisread", "placed", 45819, true},
+                      IdKindPage{"OneLikeAnLTheOtherMisread", "print-shift", 20006, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct LookAlikesCase {
+    const char* name;
+    const char* id;
+    std::vector<std::pair<std::size_t, const char*>> like;  // a character's place and its look-alike
+    bool refuted;
+};
+
+void PrintTo(const LookAlikesCase& c, std::ostream* os) { *os << c.name; }
+
+class IdLookAlikes : public ::testing::TestWithParam<LookAlikesCase> {};
+
+TEST_P(IdLookAlikes, AreRefutedOnlyWhereNoChangeOfThemKeepsTheCheck) {
+    const LookAlikesCase& c = GetParam();
+    std::vector<std::string> like(std::string(c.id).size());
+    for (const auto& [at, symbol] : c.like) like.at(at) = symbol;
+    EXPECT_EQ(rec::CheckRefutesLookAlikes(c.id, like), c.refuted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, IdLookAlikes,
+    ::testing::Values(LookAlikesCase{"One", "91310115MA1K4LT9X9", {{1, "L"}}, true},
+                      LookAlikesCase{"TwoTheCheckRefutesAloneAndTogether", "91310115MA1K4LT9X9", {{1, "L"}, {3, "L"}}, true},
+                      // The 1st and the 16th place weigh 1 and 30: both 9s read for Qs keep the check.
+                      LookAlikesCase{"TwinsAlike", "91310115MA1K4LT9X9", {{0, "Q"}, {15, "Q"}}, false},
+                      LookAlikesCase{"CheckFails", "91310115MA1K4LT9XK", {{1, "L"}}, false},
+                      LookAlikesCase{"NoCheckCharacter", "92440300MA5FUR2H3011", {{1, "L"}}, false},
+                      LookAlikesCase{"MoreThanSix", "91310115MA1K4LT9X9",
+                                     {{0, "Q"}, {1, "L"}, {3, "L"}, {5, "L"}, {6, "L"}, {9, "4"}, {12, "A"}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct MendCase {
