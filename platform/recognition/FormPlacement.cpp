@@ -179,7 +179,7 @@ public:
     }
 
 private:
-    static int Clip(double v, int limit) { return std::clamp(static_cast<int>(std::lround(v)), 0, limit); }
+    static int Clip(double v, int limit) { return std::clamp(static_cast<int>(Rounded(v)), 0, limit); }
     std::uint32_t& At(int x, int y) { return sums_[static_cast<std::size_t>(y) * (width_ + 1) + x]; }
     std::uint32_t At(int x, int y) const { return sums_[static_cast<std::size_t>(y) * (width_ + 1) + x]; }
     int width_, height_;

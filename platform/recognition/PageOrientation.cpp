@@ -5,17 +5,6 @@
 #include <utility>
 
 namespace platform::recognition {
-namespace {
-
-// std::lround (halves away from zero) without the library call, which cost most of a turn's time:
-// the fraction a truncation leaves is exact, so the result is the same for every value.
-inline long Rounded(double v) {
-    const long whole = static_cast<long>(v);
-    const double fraction = v - static_cast<double>(whole);
-    return fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole;
-}
-
-}  // namespace
 
 using platform::image::GreyImage;
 
@@ -62,7 +51,7 @@ double FindSkew(const GreyImage& page, const std::vector<std::uint8_t>& ink) {
         std::fill(rows.begin(), rows.end(), 0);
         const double t = std::tan(degrees * M_PI / 180.0);
         for (const auto& [x, y] : dots) {
-            const int r = static_cast<int>(std::lround(y - (x - page.width / 2.0) * t)) + margin;
+            const int r = static_cast<int>(Rounded(y - (x - page.width / 2.0) * t)) + margin;
             if (r >= 0 && r < static_cast<int>(rows.size())) ++rows[static_cast<std::size_t>(r)];
         }
         long long sum = 0;

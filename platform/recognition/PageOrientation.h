@@ -9,6 +9,15 @@
 
 namespace platform::recognition {
 
+// std::lround (halves away from zero) without the library call, which costs most of the time of a
+// loop over a page's pixels or a fit's many rectangles: the fraction a truncation leaves is exact,
+// so the result is the same for every value.
+inline long Rounded(double v) {
+    const long whole = static_cast<long>(v);
+    const double fraction = v - static_cast<double>(whole);
+    return fraction >= 0.5 ? whole + 1 : fraction <= -0.5 ? whole - 1 : whole;
+}
+
 // The page turned by `degrees` about its centre (nearest pixel, white outside), same size.
 platform::image::GreyImage Turn(const platform::image::GreyImage& page, double degrees);
 
