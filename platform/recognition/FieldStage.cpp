@@ -1099,6 +1099,18 @@ void TaxpayerIdAlongRule(tesseract::TessBaseAPI& latin, const PageText& unruled,
     v = trial;
 }
 
+// A value's glyphs (`print`, its word's symbols on their cells) with the symbol left out of each its
+// line and its cells apart read as two symbols. A glyph only under the bar keeps its symbol: read so
+// apart as well, it is a print of it all the same (a seller's J under the bar, refused for another
+// character, is the one J that tells a buyer's three Js read as 3s).
+ValueGlyphs SplitReadingsLeftOut(const Value& v, ValueGlyphs print) {
+    const std::vector<Symbol>& read = v.word.symbols;
+    if (!v.apart || print.symbols.size() != read.size() || v.apart->reading.characters.size() != read.size()) return print;
+    for (std::size_t k = 0; k < read.size(); ++k)
+        if (v.apart->reading.characters[k] != read[k].text) print.symbols[k].clear();
+    return print;
+}
+
 // The sums and the taxpayer numbers are printed in one face and size: a glyph of one that stands
 // markedly nearer a print read as another symbol in any of them than its own symbol's nearest print
 // there was misread, in its value or in the other (both readings of a sum may take a serifed 1 for a
@@ -1111,6 +1123,18 @@ void DoubtGlyphsLikeAnotherSymbol(const platform::image::GreyImage& page, std::i
                                   std::initializer_list<std::pair<const ValueGlyphs*, FieldReading*>> ids) {
     std::vector<std::pair<const ValueGlyphs*, FieldReading*>> values(sums);
     values.insert(values.end(), ids.begin(), ids.end());
+    // A number's glyph that is a print of its symbol in another value read surely (within `kOneGlyph`,
+    // which only two prints of one symbol come) is that symbol by two readings that owe each other
+    // nothing: a doubtful value's glyph beside it read as another symbol was misread there, not it. A
+    // number's glyphs alike among themselves vouch for none of them: a buyer's three Js read alike as
+    // 3s are one misreading thrice.
+    const auto printedInAnotherSure = [&](std::size_t own, const InkBlob& cell, const std::string& symbol) {
+        if (own < sums.size()) return false;
+        std::vector<ValueGlyphs> others;
+        for (std::size_t v = 0; v < values.size(); ++v)
+            if (v != own && !values[v].second->doubtful) others.push_back(*values[v].first);
+        return !others.empty() && PrintOfFellow(page, cell, symbol, others);
+    };
     // Which values hold a glyph so misread, with the doubtful values' glyphs as witnesses or without.
     const auto weigh = [&](bool withDoubtful) {
         std::vector<InkBlob> cells;
@@ -1129,7 +1153,7 @@ void DoubtGlyphsLikeAnotherSymbol(const platform::image::GreyImage& page, std::i
         const std::vector<bool> alike = AlikeAnotherSymbol(page, cells, symbols, witnessOnly, &likeWitness);
         std::vector<bool> misread(values.size(), false);
         for (std::size_t k = 0; k < cells.size(); ++k)
-            if (alike[k] && !witnessOnly[k]) misread[of[k]] = true;
+            if (alike[k] && !witnessOnly[k] && !(withDoubtful && printedInAnotherSure(of[k], cells[k], symbols[k]))) misread[of[k]] = true;
         // A number whose check character holds, marked only for glyphs near prints of a doubtful
         // value (whose readings may be wrong: a J it read as a 7, a 0 as a Q), was not misread where
         // the check refutes the look-alikes: no change of those glyphs to the symbols they stand near
@@ -1715,8 +1739,16 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     }
     {
         const ValueGlyphs amountPrint = printed(amountValue), taxPrint = printed(taxValue);
-        DoubtGlyphsLikeAnotherSymbol(text.Page(), {{&amountPrint, &reading.amount}, {&taxPrint, &reading.tax}},
-                                     {{&buyerPrint, &reading.buyerId}, {&sellerPrint, &reading.sellerId}});
+        // A doubtful value's glyph its own readings took for two symbols shows neither: an amount's 1
+        // read as a 4 in its line and as a 1 apart witnesses against no 1 of a number, nor a buyer's
+        // 6 read as a G in its line against the seller's 6s.
+        const auto seen = [](const Value& v, const FieldReading& field, const ValueGlyphs& print) {
+            return field.doubtful ? SplitReadingsLeftOut(v, print) : print;
+        };
+        const ValueGlyphs amountSeen = seen(amountValue, reading.amount, amountPrint), taxSeen = seen(taxValue, reading.tax, taxPrint);
+        const ValueGlyphs buyerSeen = seen(buyerValue, reading.buyerId, buyerPrint), sellerSeen = seen(sellerValue, reading.sellerId, sellerPrint);
+        DoubtGlyphsLikeAnotherSymbol(text.Page(), {{&amountSeen, &reading.amount}, {&taxSeen, &reading.tax}},
+                                     {{&buyerSeen, &reading.buyerId}, {&sellerSeen, &reading.sellerId}});
         std::vector<ValueGlyphs> idPrints;
         if (!reading.buyerId.doubtful) idPrints.push_back(buyerPrint);
         if (!reading.sellerId.doubtful) idPrints.push_back(sellerPrint);

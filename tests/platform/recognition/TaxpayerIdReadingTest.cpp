@@ -994,6 +994,34 @@ TEST_F(IdsBesideTheCipherCaption, PlacedAgainstItAreConfirmedWithoutItAndNeverWr
     }
 }
 
+class IdsBesideADoubtfulValue : public recognitiontest::EngineTest {};
+
+// A number read surely whose glyph stood within a print's likeness of a doubtful value's glyph read as
+// another symbol was left doubtful, though that glyph was the doubtful value's fault: read in its line
+// as one symbol and apart as another (the buyer's 6 read as a G beside the seller's 6s, clean 45844;
+// the amount's 1 read as a 4 beside the seller's 1, clean 45832; the amount's 7 read as a 1 and its 6
+// as a 0 beside the buyer's 7 and 6, faded 20070), or the number's glyph a print of its symbol in
+// another value read surely (light-form 20001: the seller's 4 beside the buyer's 4 read as an A is a
+// print of the sums' 4s). These are sure as printed. A buyer's Js read alike as 3s stay doubtful beside the seller's
+// J under the bar, read as a J apart (light-form 46605).
+TEST_F(IdsBesideADoubtfulValue, AreSureWhereTheDoubtfulGlyphIsNoPrintOfItsSymbol) {
+    const struct {
+        const char* kind;
+        unsigned seed;
+        bool seller;
+        bool sure;
+    } pagesRead[] = {{"clean", 45844, true, true},  {"clean", 45832, true, true},       {"faded", 20070, false, true},
+                     {"light-form", 20001, true, true}, {"light-form", 46605, false, false}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        const rec::SheetReading reading = ReadKindPage(p.kind, p.seed, page);
+        const rec::FieldReading& id = p.seller ? reading.sellerId : reading.buyerId;
+        const std::string& printed = p.seller ? page.sellerId : page.buyerId;
+        EXPECT_EQ(!id.doubtful, p.sure) << p.kind << " " << p.seed << " read " << id.value;
+        EXPECT_TRUE(id.doubtful || id.value == printed) << p.kind << " " << p.seed << " read " << id.value;
+    }
+}
+
 }  // namespace
 
 // Six characters 16 pixels wide and 21 high on a pitch of 30 (lefts 10, 40, 70, 100, 130, 160; the
