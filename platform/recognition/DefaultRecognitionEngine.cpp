@@ -217,10 +217,10 @@ int DefaultRecognitionEngine::RecogniseImage(std::uint8_t* record, const std::st
             error = why;
         }
     }
-    // The codes of a page scanned coarser or finer than the sheet (a 200 dpi scan) stand with modules a
-    // pixel or so off the sheet's, on which a code printed against a form's rule may lose its finder
-    // pattern to the rule: where not all of them were read, they are read once more on the page
-    // scaled to the sheet's size.
+    // The codes of a page scanned coarser or finer than the sheet (a 200 dpi scan) have modules of
+    // another size in pixels: a code printed against the frame's rule or over the area's caption may
+    // not read at the page's own resolution and read at the sheet's. Where not all of them were read,
+    // they are read once more on the page scaled to the sheet's size.
     if (status == kRecognised && kind != 0 && !area && !budget.Spent()) {
         const platform::image::GreyImage& codesOn = detected != 0 ? page : reading.page;
         const double scale = NominalScale(codesOn.width, codesOn.height);
