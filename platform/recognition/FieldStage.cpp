@@ -1775,12 +1775,27 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // The cipher is read from an image of its area alone: the page need not be set again for it.
     if (printedCipher) {
         ReadCipher(latin, text, check, reading);
-        // On a page of another resolution, a cipher in question is read again at the sheet's size.
+        // On a page of another resolution, a cipher in question is read again at the sheet's size:
+        // its lines and cells by the text reader, then, still in question, the whole cipher on the
+        // page scaled to the sheet's size, where its glyphs are matched at the size their measures
+        // were made for (at 200 dpi a glyph's box falls a pixel either way, a good part of its width).
         if (reading.cipher.doubtful && OffSheetSize(text.Form())) {
             const FieldReading first = reading.cipher;
             std::vector<CipherCell> firstCells = reading.cells;
             const FormPlacement sheetSize = ReadAtSheetSize(text.Form());
             ReadCipher(latin, PageText(text.Page(), sheetSize, models.monitor), check, reading);
+            if (reading.cipher.doubtful) {
+                const double factor = 1.0 / text.Form().scaleY;
+                const platform::image::GreyImage scaledPage = Scaled(text.Page(), factor);
+                const FormPlacement scaledForm = ScaledBy(text.Form(), factor);
+                ReadCipher(latin, PageText(scaledPage, scaledForm, models.monitor), check, reading);
+                for (CipherCell& c : reading.cells) {
+                    const int right = static_cast<int>(std::lround((c.x + c.width) / factor));
+                    const int bottom = static_cast<int>(std::lround((c.y + c.height) / factor));
+                    c.x = static_cast<int>(std::lround(c.x / factor)), c.y = static_cast<int>(std::lround(c.y / factor));
+                    c.width = right - c.x, c.height = bottom - c.y;
+                }
+            }
             if (reading.cipher.doubtful) reading.cipher = first, reading.cells = std::move(firstCells);
         }
     }
