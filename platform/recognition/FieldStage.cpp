@@ -1279,6 +1279,21 @@ ValueGlyphs GlyphsScaled(const platform::image::GreyImage& scaled, const ValueGl
     return out;
 }
 
+// A value read on a copy of the page scaled by 1 / `factor`, its boxes brought back onto the page
+// (each scaled by `factor`).
+Value ValueScaledBack(Value v, double factor) {
+    const auto back = [factor](int& at) { at = static_cast<int>(std::lround(at * factor)); };
+    for (int* at : {&v.word.left, &v.word.top, &v.word.right, &v.word.bottom}) back(*at);
+    for (Symbol& c : v.word.symbols)
+        for (int* at : {&c.left, &c.top, &c.right, &c.bottom, &c.wordLeft, &c.wordTop, &c.wordRight, &c.wordBottom}) back(*at);
+    if (v.apart)
+        for (InkBlob& c : v.apart->cells) {
+            for (int* at : {&c.left, &c.top, &c.right, &c.bottom}) back(*at);
+            c.pixels = static_cast<int>(std::lround(c.pixels * factor * factor));
+        }
+    return v;
+}
+
 }  // namespace
 
 void ReadFields(const TextModels& models, const FormPlacement& form, bool printedCipher, bool names, const CipherCheck& check,
@@ -1606,6 +1621,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // On a page of another resolution than the sheet's, a number still in question is read once more
     // with its line and its cells at the sheet's own size (see OffSheetSize): found there anew, or as
     // the page read it, and confirmed there by the same checks, it is that reading's.
+    // The page scaled to the sheet's size, made once where a number asks for it.
+    std::optional<platform::image::GreyImage> sheetSizePage;
     if (OffSheetSize(form)) {
         const FormPlacement atSheetSize = ReadAtSheetSize(form);
         const PageText sheetSize(text.Page(), atSheetSize, models.monitor);
@@ -1626,6 +1643,26 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                 }
             }
         }
+        // Still in question, a number is read and confirmed once more on the page scaled to the sheet's
+        // size, its fellows' glyphs with it: there its glyphs are compared at the size their measures
+        // were made for, where on a coarse scan a glyph's box falls a pixel either way, a good part of
+        // a stroke's width. Sure there by the same checks, it is that reading's, brought back onto the page.
+        const double factor = 1.0 / form.scaleY;
+        const FormPlacement scaledForm = ScaledBy(form, factor);
+        for (auto [value, other, spot, box] : {std::tuple{&buyerValue, &sellerValue, sh::kBuyerSpot, sh::kBuyerId},
+                                               std::tuple{&sellerValue, &buyerValue, sh::kSellerSpot, sh::kSellerId}}) {
+            if (!value->reading.doubtful) continue;
+            if (!sheetSizePage) sheetSizePage = Scaled(text.Page(), factor);
+            const PageText scaled(*sheetSizePage, scaledForm, models.monitor);
+            WindowWords scaledWords(latin, scaled);
+            std::vector<ValueGlyphs> fellows;
+            for (const ValueGlyphs& g : fellowsBeside(*other)) fellows.push_back(GlyphsScaled(*sheetSizePage, g, factor));
+            Value anew = ReadValueOnce(latin, scaled, scaledWords, FieldViewWindow(scaled, spot, box), kTaxpayerIdCharacters, id, {}, nullptr, 0,
+                                       1 << 30, checked, nullptr, false);
+            ConfirmTaxpayerId(latin, scaled, checked, anew, fellows);
+            TaxpayerIdFromItsCells(latin, scaled, anew, fellows);
+            if (anew.found && !anew.reading.doubtful) *value = ValueScaledBack(std::move(anew), form.scaleY);
+        }
     }
     for (auto [value, other, at] : {std::tuple{&buyerValue, &sellerValue, 0}, std::tuple{&sellerValue, &buyerValue, 1}})
         if (idPages[at]) TaxpayerIdAlongRule(latin, PageText(*idPages[at], form, models.monitor), idRules[at], checked, *value, fellowsBeside(*other));
@@ -1641,7 +1678,6 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // shape, or look like others so read, which they are (in the other id, or in a sum read surely:
     // printed in the same face and size, a sum holds digits only, each a print of the digit read).
     const ValueGlyphs buyerPrint = printed(buyerValue), sellerPrint = printed(sellerValue);
-    std::optional<platform::image::GreyImage> sheetSizePage;
     // A number read from its cells does not witness for the other: its glyphs settled by likeness
     // would confirm a look-alike by likeness again (a Q without its tail beside a 0 so settled).
     for (auto [id, print, other, otherValue] : {std::tuple{&reading.buyerId, &buyerPrint, &sellerPrint, &sellerValue},
