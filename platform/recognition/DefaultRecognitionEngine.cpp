@@ -1,6 +1,7 @@
 #include "platform/recognition/DefaultRecognitionEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -215,6 +216,15 @@ int DefaultRecognitionEngine::RecogniseImage(std::uint8_t* record, const std::st
             reading = std::move(again);
             error = why;
         }
+    }
+    // The codes of a page scanned coarser or finer than the sheet (a 200 dpi scan) have modules of
+    // another size in pixels: a code printed against the frame's rule or over the area's caption may
+    // not read at the page's own resolution and read at the sheet's. Where not all of them were read,
+    // they are read once more on the page scaled to the sheet's size.
+    if (status == kRecognised && kind != 0 && !area && !budget.Spent()) {
+        const platform::image::GreyImage& codesOn = detected != 0 ? page : reading.page;
+        const double scale = NominalScale(codesOn.width, codesOn.height);
+        if (scale > 0 && std::fabs(scale - 1.0) > 0.1) decodeOn(Scaled(codesOn, 1.0 / scale), 0, area);
     }
     budget_ = nullptr;
     if (status == kOverBudget && error.empty()) error = "the page took more time than a page may";

@@ -1346,6 +1346,21 @@ ValueGlyphs GlyphsScaled(const platform::image::GreyImage& scaled, const ValueGl
     return out;
 }
 
+// A value read on a copy of the page scaled by 1 / `factor`, its boxes brought back onto the page
+// (each scaled by `factor`).
+Value ValueScaledBack(Value v, double factor) {
+    const auto back = [factor](int& at) { at = static_cast<int>(std::lround(at * factor)); };
+    for (int* at : {&v.word.left, &v.word.top, &v.word.right, &v.word.bottom}) back(*at);
+    for (Symbol& c : v.word.symbols)
+        for (int* at : {&c.left, &c.top, &c.right, &c.bottom, &c.wordLeft, &c.wordTop, &c.wordRight, &c.wordBottom}) back(*at);
+    if (v.apart)
+        for (InkBlob& c : v.apart->cells) {
+            for (int* at : {&c.left, &c.top, &c.right, &c.bottom}) back(*at);
+            c.pixels = static_cast<int>(std::lround(c.pixels * factor * factor));
+        }
+    return v;
+}
+
 }  // namespace
 
 void ReadFields(const TextModels& models, const FormPlacement& form, bool printedCipher, bool names, const CipherCheck& check,
@@ -1678,6 +1693,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // On a page of another resolution than the sheet's, a number still in question is read once more
     // with its line and its cells at the sheet's own size (see OffSheetSize): found there anew, or as
     // the page read it, and confirmed there by the same checks, it is that reading's.
+    // The page scaled to the sheet's size, made once where a number asks for it.
+    std::optional<platform::image::GreyImage> sheetSizePage;
     if (OffSheetSize(form)) {
         const FormPlacement atSheetSize = ReadAtSheetSize(form);
         const PageText sheetSize(text.Page(), atSheetSize, models.monitor);
@@ -1698,6 +1715,26 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                 }
             }
         }
+        // Still in question, a number is read and confirmed once more on the page scaled to the sheet's
+        // size, its fellows' glyphs with it: there its glyphs are compared at the size their measures
+        // were made for, where on a coarse scan a glyph's box falls a pixel either way, a good part of
+        // a stroke's width. Sure there by the same checks, it is that reading's, brought back onto the page.
+        const double factor = 1.0 / form.scaleY;
+        const FormPlacement scaledForm = ScaledBy(form, factor);
+        for (auto [value, other, spot, box] : {std::tuple{&buyerValue, &sellerValue, sh::kBuyerSpot, sh::kBuyerId},
+                                               std::tuple{&sellerValue, &buyerValue, sh::kSellerSpot, sh::kSellerId}}) {
+            if (!value->reading.doubtful) continue;
+            if (!sheetSizePage) sheetSizePage = Scaled(text.Page(), factor);
+            const PageText scaled(*sheetSizePage, scaledForm, models.monitor);
+            WindowWords scaledWords(latin, scaled);
+            std::vector<ValueGlyphs> fellows;
+            for (const ValueGlyphs& g : fellowsBeside(*other)) fellows.push_back(GlyphsScaled(*sheetSizePage, g, factor));
+            Value anew = ReadValueOnce(latin, scaled, scaledWords, FieldViewWindow(scaled, spot, box), kTaxpayerIdCharacters, id, {}, nullptr, 0,
+                                       1 << 30, checked, nullptr, false);
+            ConfirmTaxpayerId(latin, scaled, checked, anew, fellows);
+            TaxpayerIdFromItsCells(latin, scaled, anew, fellows);
+            if (anew.found && !anew.reading.doubtful) *value = ValueScaledBack(std::move(anew), form.scaleY);
+        }
     }
     for (auto [value, other, at] : {std::tuple{&buyerValue, &sellerValue, 0}, std::tuple{&sellerValue, &buyerValue, 1}})
         if (idPages[at]) TaxpayerIdAlongRule(latin, PageText(*idPages[at], form, models.monitor), idRules[at], checked, *value, fellowsBeside(*other));
@@ -1713,7 +1750,6 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // shape, or look like others so read, which they are (in the other id, or in a sum read surely:
     // printed in the same face and size, a sum holds digits only, each a print of the digit read).
     const ValueGlyphs buyerPrint = printed(buyerValue), sellerPrint = printed(sellerValue);
-    std::optional<platform::image::GreyImage> sheetSizePage;
     // A number read from its cells does not witness for the other: its glyphs settled by likeness
     // would confirm a look-alike by likeness again (a Q without its tail beside a 0 so settled).
     for (auto [id, print, other, otherValue] : {std::tuple{&reading.buyerId, &buyerPrint, &sellerPrint, &sellerValue},
@@ -1855,12 +1891,27 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // The cipher is read from an image of its area alone: the page need not be set again for it.
     if (printedCipher) {
         ReadCipher(latin, text, check, reading);
-        // On a page of another resolution, a cipher in question is read again at the sheet's size.
+        // On a page of another resolution, a cipher in question is read again at the sheet's size:
+        // its lines and cells by the text reader, then, still in question, the whole cipher on the
+        // page scaled to the sheet's size, where its glyphs are matched at the size their measures
+        // were made for (at 200 dpi a glyph's box falls a pixel either way, a good part of its width).
         if (reading.cipher.doubtful && OffSheetSize(text.Form())) {
             const FieldReading first = reading.cipher;
             std::vector<CipherCell> firstCells = reading.cells;
             const FormPlacement sheetSize = ReadAtSheetSize(text.Form());
             ReadCipher(latin, PageText(text.Page(), sheetSize, models.monitor), check, reading);
+            if (reading.cipher.doubtful) {
+                const double factor = 1.0 / text.Form().scaleY;
+                const platform::image::GreyImage scaledPage = Scaled(text.Page(), factor);
+                const FormPlacement scaledForm = ScaledBy(text.Form(), factor);
+                ReadCipher(latin, PageText(scaledPage, scaledForm, models.monitor), check, reading);
+                for (CipherCell& c : reading.cells) {
+                    const int right = static_cast<int>(std::lround((c.x + c.width) / factor));
+                    const int bottom = static_cast<int>(std::lround((c.y + c.height) / factor));
+                    c.x = static_cast<int>(std::lround(c.x / factor)), c.y = static_cast<int>(std::lround(c.y / factor));
+                    c.width = right - c.x, c.height = bottom - c.y;
+                }
+            }
             if (reading.cipher.doubtful) reading.cipher = first, reading.cells = std::move(firstCells);
         }
     }

@@ -445,4 +445,10 @@ FormPlacement ReadAtSheetSize(FormPlacement form) {
     return form;
 }
 
+FormPlacement ScaledBy(FormPlacement form, double factor) {
+    form.originX *= factor, form.originY *= factor;
+    form.scaleX *= factor, form.scaleY *= factor;
+    return form;
+}
+
 }  // namespace platform::recognition

@@ -39,6 +39,9 @@ struct FormPlacement {
 bool OffSheetSize(const FormPlacement& form);
 FormPlacement ReadAtSheetSize(FormPlacement form);
 
+// The placement on a copy of the page scaled by `factor` (see Scaled).
+FormPlacement ScaledBy(FormPlacement form, double factor);
+
 // The form on a page; `upright` receives the page turned upright and cleaned, the size of `page`
 // (the page itself when it needs neither).
 FormPlacement FindForm(const platform::image::GreyImage& page, platform::image::GreyImage& upright);

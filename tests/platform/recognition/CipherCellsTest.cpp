@@ -192,6 +192,37 @@ TEST_F(CipherAreas, CodesALightThresholdBrokeUpAreFoundWithTheGapsClosed) {
     }
 }
 
+TEST_F(CipherAreas, CodesNotAllReadOnACoarseScanAreReadAtTheSheetsSize) {
+    // Dpi-200 45810: the rightmost code printed against the frame's right rule; dpi-200 45844: the
+    // leftmost over the area's caption. At 200 dpi that one code was not read, the other three were,
+    // and the cipher was lost; on the page scaled to the sheet's size all four decode.
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    invoicepages::KindOptions options;
+    options.today = std::chrono::year{2026} / 12 / 15;
+    for (const unsigned seed : {45810u, 45844u}) {
+        SCOPED_TRACE("dpi-200 " + std::to_string(seed));
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage("dpi-200", seed, options);
+        ASSERT_TRUE(page.antiCounterfeit);
+        ExpectCipher(page, true, false, "dpi-200");
+    }
+}
+
+TEST_F(CipherAreas, PrintedCiphersOfACoarseScanInQuestionAreReadAgainAtTheSheetsSize) {
+    // Dpi-200 45802 and 20115, ciphers of 112 without a check: a 0 read weakly in its line and an 8
+    // and a 6 read surely alone, each glyph nearest its own symbol's but not markedly, on glyphs ten
+    // pixels wide; dpi-200 45838, a cipher of 108: an 8 its line read weakly as a "<" and a 4 it
+    // missed, each read surely apart, side by side and alone. Each stayed doubtful at the page's own size and with the text reader at the sheet's; on
+    // the page scaled to the sheet's size the whole cipher is read exactly and sure.
+    invoicepages::KindOptions options;
+    options.today = std::chrono::year{2026} / 12 / 15;
+    for (const unsigned seed : {45802u, 20115u, 45838u}) {
+        SCOPED_TRACE("dpi-200 " + std::to_string(seed));
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage("dpi-200", seed, options);
+        ASSERT_FALSE(page.antiCounterfeit);
+        ExpectCipher(page, true, false, "dpi-200");
+    }
+}
+
 TEST_F(CipherAreas, CellsARuleRanThroughShowWhatTheirInkBesideTheRuleLooksLike) {
     // Print-shift 2624: the last row lies on the rule below, whose band took the upper arms of its
     // asterisks with it; tesseract reads what is left as pluses and 4s, while the ink outside the band

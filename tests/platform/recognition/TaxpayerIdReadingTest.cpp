@@ -1022,6 +1022,29 @@ TEST_F(IdsBesideADoubtfulValue, AreSureWhereTheDoubtfulGlyphIsNoPrintOfItsSymbol
     }
 }
 
+class IdsOfACoarseScan : public recognitiontest::EngineTest {};
+
+// At 200 dpi a number's glyphs are a dozen pixels wide: two prints of one character differ there by a
+// pixel along their edges, a thin face's diagonal strokes come out grey, and a number read rightly
+// was left doubtful by its glyphs (a 2 unlike the number's other 2s: 20069's buyer; a W's grey
+// diagonals taken for ink of another grey: 45816's buyer) or by ink of
+// the name above taken into its band (45831's buyer). Read and confirmed again on the page scaled to
+// the sheet's size, each is sure as printed. A number its readings took amiss there as well stays
+// doubtful: a Q read as a 0 (20021's buyer), a J read as a U (20049's buyer).
+TEST_F(IdsOfACoarseScan, BuyersInQuestionAtTheScansSizeAreSureAtTheSheetsOnlyAsPrinted) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        unsigned seed;
+        bool sure;
+    } pagesRead[] = {{20069, true}, {45816, true}, {45831, true}, {20021, false}, {20049, false}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        const rec::SheetReading reading = ReadKindPage("dpi-200", p.seed, page);
+        EXPECT_EQ(!reading.buyerId.doubtful, p.sure) << p.seed << " read " << reading.buyerId.value;
+        EXPECT_TRUE(reading.buyerId.doubtful || reading.buyerId.value == page.buyerId) << p.seed << " read " << reading.buyerId.value;
+    }
+}
+
 }  // namespace
 
 // Six characters 16 pixels wide and 21 high on a pitch of 30 (lefts 10, 40, 70, 100, 130, 160; the
