@@ -706,6 +706,49 @@ struct RuleRows {
     int top = 0, bottom = 0;
 };
 
+// The rows the rules across a cell lay on where they crossed it (a stretch's box may span more, drawn
+// aslant): those where the erasing took ink (dark at `threshold` on `withRules`, not on `page`) along a
+// third of the cell's width or more, from three rows above it to three below. Whether any rule there
+// was upright (its columns are no rows), and whether the rows reached the cell's top or its foot.
+struct RowsTaken {
+    std::vector<RuleRows> hidden;
+    bool upright = false, topLost = false, footLost = false;
+    int thickness = 0;
+};
+
+RowsTaken RowsRulesTook(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
+                        const std::vector<ErasedRule>& rules, int threshold) {
+    RowsTaken out;
+    const auto dark = [&](const platform::image::GreyImage& image, int x, int y) {
+        return image.pixels[static_cast<std::size_t>(y) * image.width + x] <= threshold;
+    };
+    for (const ErasedRule& r : rules) {
+        if (r.left >= cell.right + 2 || r.right <= cell.left - 2 || r.top >= cell.bottom + 2 || r.bottom <= cell.top - 2) continue;
+        if (r.right - r.left < r.bottom - r.top) {
+            out.upright = true;
+            continue;
+        }
+        for (int y = std::max({0, r.top, cell.top - 3}); y < std::min({page.height, r.bottom, cell.bottom + 3}); ++y) {
+            int taken = 0;
+            for (int x = std::max(0, cell.left); x < std::min(page.width, cell.right); ++x) taken += dark(withRules, x, y) && !dark(page, x, y);
+            if (3 * taken < cell.Width()) continue;
+            if (!out.hidden.empty() && out.hidden.back().bottom == y) ++out.hidden.back().bottom;
+            else out.hidden.push_back({y, y + 1});
+            ++out.thickness;
+            out.topLost = out.topLost || (y >= cell.top - 1 && y <= cell.top + 1);
+            out.footLost = out.footLost || (y >= cell.bottom - 2 && y <= cell.bottom);
+        }
+    }
+    return out;
+}
+
+// Whether the rows so taken lie along the cell's foot alone, in one band over a fifth of the printed
+// character at most (its height is the cell's and the band's, the band's rows below the cell being
+// the rule's alone).
+bool FootBandOnly(const RowsTaken& taken, const InkBlob& cell) {
+    return !taken.upright && !taken.topLost && taken.footLost && taken.hidden.size() == 1 && 5 * taken.thickness <= cell.Height() + taken.thickness;
+}
+
 // How unlike the glyph of `cell` and a fellow's glyph `other` are outside the page rows `hidden`: the
 // ink only one of them has over the ink of both, at the best shift by a pixel, the fellow's box set
 // on the cell's by `edge` (-1 tops, 1 feet, 0 middles). 1 where too little is left to compare.
@@ -750,6 +793,15 @@ double UnlikenessBesideRows(const platform::image::GreyImage& page, int threshol
 
 }  // namespace
 
+bool FootAloneLostToRules(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
+                          const std::vector<ErasedRule>& rules) {
+    if (withRules.width != page.width || withRules.height != page.height) return false;
+    const RowsTaken taken = RowsRulesTook(page, withRules, cell, rules, InkThreshold({cell}));
+    // Rows taken only below the cell, a row or more under its ink, were the rule's alone.
+    const bool below = taken.hidden.size() == 1 && taken.hidden.front().top > cell.bottom;
+    return !taken.upright && (taken.hidden.empty() || below || FootBandOnly(taken, cell));
+}
+
 bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
                               char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules,
                               bool everyRivalShown) {
@@ -767,30 +819,12 @@ bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const plat
         }
     const int threshold = InkThreshold(all);
     if (withRules.width != page.width || withRules.height != page.height) return false;
-    const auto dark = [&](const platform::image::GreyImage& image, int x, int y) {
-        return image.pixels[static_cast<std::size_t>(y) * image.width + x] <= threshold;
-    };
-    // The rows the rule lay on across the cell itself (its stretch's box may span more, drawn aslant):
-    // those where the erasing took ink along a third of the cell's width or more.
-    std::vector<RuleRows> hidden;
-    bool topLost = false, footLost = false;
-    int thickness = 0;
-    for (const ErasedRule& r : rules) {
-        if (!crosses(r, cell, 2)) continue;
-        // An upright rule takes columns, which this comparison does not leave out.
-        if (r.right - r.left < r.bottom - r.top) return false;
-        for (int y = std::max({0, r.top, cell.top - 3}); y < std::min({page.height, r.bottom, cell.bottom + 3}); ++y) {
-            int taken = 0;
-            for (int x = std::max(0, cell.left); x < std::min(page.width, cell.right); ++x) taken += dark(withRules, x, y) && !dark(page, x, y);
-            if (3 * taken < cell.Width()) continue;
-            if (!hidden.empty() && hidden.back().bottom == y) ++hidden.back().bottom;
-            else hidden.push_back({y, y + 1});
-            ++thickness;
-            topLost = topLost || (y >= cell.top - 1 && y <= cell.top + 1);
-            footLost = footLost || (y >= cell.bottom - 2 && y <= cell.bottom);
-        }
-    }
-    if (hidden.empty() || (topLost && footLost)) return false;
+    // An upright rule takes columns, which this comparison does not leave out.
+    const RowsTaken taken = RowsRulesTook(page, withRules, cell, rules, threshold);
+    const std::vector<RuleRows>& hidden = taken.hidden;
+    const bool topLost = taken.topLost, footLost = taken.footLost;
+    const int thickness = taken.thickness;
+    if (taken.upright || hidden.empty() || (topLost && footLost)) return false;
     const int edge = topLost ? 1 : footLost ? -1 : 0;
     // The same print of a digit, its box the fellow's but for the rows a rule along its edge took.
     const auto sized = [&](const InkBlob& other) {
@@ -805,7 +839,7 @@ bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const plat
     // A rule along the foot alone, over a fifth of the printed digit at most, took strokes no two digits
     // differ by alone (a 2's base, the foot of an arc): what is left is a print of the digit's own above
     // it, and a rival without a print among the fellows is no other digit's either.
-    const bool footOnly = edge == -1 && hidden.size() == 1 && 5 * thickness <= cell.Height() + thickness;
+    const bool footOnly = edge == -1 && FootBandOnly(taken, cell);
     // Only two prints of one symbol come within `kOneGlyph`. The noise of a rough page may set a print
     // further from its fellows' (within `kAlikeGlyphs`): beside a rule along one band of its rows, over a
     // quarter of the printed digit at most, it is still theirs where every digit it could pass for has

@@ -84,6 +84,12 @@ SumsHeld SumsHeldTogether(const std::string& amount, const std::vector<std::size
 // side an upright rule took keeps its right arc, which reads as a 1.
 inline constexpr const char* kDigitTakenFor[10] = {"689", "0247", "137", "2589", "19", "36", "058", "12", "0369", "0348"};
 
+// The digits a digit read as the index may have been printed as where the erasing of a rule it stood on
+// took ink of it along its foot alone, a band over its lowest fifth at most (FootAloneLostToRules): a 2
+// without its base reads as a 7 or a 1, a 3 without its lowest arc as a 2, an 8 opened at its foot as
+// a 3 or a 9, a 0 as a 9, a 6 as a 5. No other stroke two digits differ by lies there.
+inline constexpr const char* kDigitWithoutFoot[10] = {"", "2", "3", "8", "", "6", "", "2", "", "08"};
+
 // Whether a sum's partner settles its digits in question (`places`: offsets of digits in the sum as
 // printed): the partner fits the sum as read (`fits`) and no sum with one of those digits read as a
 // digit it may be taken for (kDigitTakenFor), which is what a stroke a rule or noise took or added
@@ -187,6 +193,14 @@ bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, 
 bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
                               char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules,
                               bool everyRivalShown = false);
+
+// Whether the rules across the glyph of `cell` erased from it (`rules`, on `page`; `withRules`, the page
+// before the erasing) no ink but along its foot: no rule upright through it, and the rows they took
+// from it one band along its foot, over a fifth of the printed character at most (or none, or only
+// below it). Such a band takes a stroke lying there (a 2's base, the foot of an arc), none of a 4's bar
+// or of a stem above it.
+bool FootAloneLostToRules(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
+                          const std::vector<ErasedRule>& rules);
 
 // The second reading's verdict on the first (`first`, one symbol per cell): sure where every cell's
 // reading apart agrees with it confidently, or, where the two readings differ or the apart one is

@@ -396,6 +396,7 @@ Value ReadValueOnce(tesseract::TessBaseAPI& latin, const PageText& text, WindowW
     // that lay along the rule (the bar of a 7 read as a 1): where ink ended on the rule inside a
     // character that a lost stroke could have made, read with the rule it must say the same.
     const std::vector<ErasedRule> crossing = erased != nullptr ? erased->Crossing(v.word) : std::vector<ErasedRule>{};
+    const std::vector<std::size_t> boundBeforeRules = v.partnerBound;
     if (!crossing.empty() && erased->original != nullptr && ((RuleMayHaveTakenStroke(crossing, v.word) &&
         !NoStrokeLostToRules(crossing, v.word, ink.cells, true)) || RuleThroughCharacters(crossing, v.word))) {
         const int h = std::max(1, v.word.bottom - v.word.top);
@@ -450,6 +451,13 @@ Value ReadValueOnce(tesseract::TessBaseAPI& latin, const PageText& text, WindowW
         }
     }
     if (nearly != nullptr && !v.reading.doubtful) LeftToPartnerWhereUprightRuleAlongSide(crossing, ink.cells, v);
+    // A digit left to the partner where the rules took no ink of it but along its foot lost no stroke
+    // but one lying there.
+    if (nearly != nullptr && erased != nullptr && erased->original != nullptr && ink.cells.size() == v.word.symbols.size())
+        for (const std::size_t k : v.partnerBound)
+            if (std::find(boundBeforeRules.begin(), boundBeforeRules.end(), k) == boundBeforeRules.end() && k < ink.cells.size() &&
+                FootAloneLostToRules(text.Page(), erased->original->Page(), ink.cells[k], crossing))
+                v.footBound.push_back(k);
     return v;
 }
 
@@ -1648,8 +1656,11 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // Digits the photocopy's third reading left to the partner are weighed with the others left to it,
     // after the prints above, which settle digits a rule's erasing changed and are no witness for these.
     for (auto [value, left] : {std::pair{&amountValue, &amountLeftToPartner}, std::pair{&taxValue, &taxLeftToPartner}})
-        for (const std::size_t k : *left)
+        for (const std::size_t k : *left) {
             if (std::find(value->partnerBound.begin(), value->partnerBound.end(), k) == value->partnerBound.end()) value->partnerBound.push_back(k);
+            // Questioned for a fleck as well, it may be any digit a stroke lost or added makes of it.
+            value->footBound.erase(std::remove(value->footBound.begin(), value->footBound.end(), k), value->footBound.end());
+        }
     SumsSettled(amountValue, taxValue, reading.amount, reading.tax);
     // The taxpayer numbers are printed in the same face and size as the sums: a character of one that
     // its reading apart left unconfirmed may look like a glyph of a sum read surely, or of the other

@@ -72,6 +72,9 @@ struct Value {
     // out (ContestedReadingChosenByPartner): the glyphs of the digits the two differ in show the digit
     // a rule's erasing made of them, no print of the digit they are.
     bool partnerChose = false;
+    // Of the digits left to the partner for the rules crossing the sum, those the rules took no ink of
+    // but along their foot (FootAloneLostToRules): each may have been printed only as kDigitWithoutFoot tells.
+    std::vector<std::size_t> footBound;
 };
 
 // The cells read apart as a word, one symbol to a cell.

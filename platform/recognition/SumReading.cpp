@@ -16,6 +16,15 @@ bool FitsPartner(const std::string& sum, const std::string& partner, bool isAmou
     return isAmount ? TaxFitsAmount(sum, partner) : TaxFitsAmount(partner, sum);
 }
 
+// The digits the sum's digit `digit`, its symbol `k`, left to its partner, may have been printed as:
+// where the rules erased from it took ink along its foot alone (`Value::footBound`), those a stroke lost
+// there makes it read as (kDigitWithoutFoot); otherwise any a stroke lost or added does (kDigitTakenFor).
+std::string BoundDigitRivals(const Value& value, std::size_t k, char digit) {
+    if (digit < '0' || digit > '9') return "";
+    const bool foot = !value.partnerChose && std::find(value.footBound.begin(), value.footBound.end(), k) != value.footBound.end();
+    return foot ? kDigitWithoutFoot[digit - '0'] : kDigitTakenFor[digit - '0'];
+}
+
 // The places in a sum's value (offsets past its "¥") of its digits left to its partner
 // (`Value::partnerBound`). None where its word is not its "¥" and `sum`.
 std::optional<std::vector<std::size_t>> BoundPlaces(const Value& value, const std::string& sum) {
@@ -672,11 +681,11 @@ void RuledSumWithoutPartnerDoubted(const ErasedRules& erased, const Value& value
 namespace {
 
 // A digit of a sum a rule across it was erased from, a print of a fellow's glyph of that digit in the
-// rows the rule left it (see PrintOfFellowBesideRules).
-bool PrintBesideRules(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol,
+// rows the rule left it, clearly apart from prints of `rivals` (see PrintOfFellowBesideRules).
+bool PrintBesideRules(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol, const std::string& rivals,
                       const std::vector<ValueGlyphs>& prints, const ErasedRules& erased) {
     if (erased.original == nullptr || symbol.size() != 1 || !std::isdigit(static_cast<unsigned char>(symbol[0]))) return false;
-    return PrintOfFellowBesideRules(page, erased.original->Page(), cell, symbol[0], kDigitTakenFor[symbol[0] - '0'], prints, erased.rules);
+    return PrintOfFellowBesideRules(page, erased.original->Page(), cell, symbol[0], rivals.c_str(), prints, erased.rules);
 }
 
 }  // namespace
@@ -700,7 +709,9 @@ void BoundDigitsSettledByPrints(const platform::image::GreyImage& page, const Pa
     if (cells.size() != v.word.symbols.size()) return;
     std::vector<std::size_t> still;
     for (const std::size_t k : v.partnerBound)
-        if (k >= cells.size() || (!PrintOfFellow(page, cells[k], v.word.symbols[k].text, prints) && !PrintBesideRules(page, cells[k], v.word.symbols[k].text, prints, erased)))
+        if (k >= cells.size() || (!PrintOfFellow(page, cells[k], v.word.symbols[k].text, prints) &&
+                                  !PrintBesideRules(page, cells[k], v.word.symbols[k].text,
+                                                    BoundDigitRivals(v, k, v.word.symbols[k].text.empty() ? '\0' : v.word.symbols[k].text[0]), prints, erased)))
             still.push_back(k);
     v.partnerBound = still;
 }
@@ -937,15 +948,18 @@ void SumsSettled(const Value& amountValue, const Value& taxValue, FieldReading& 
         const std::size_t skip = printed.rfind(yuan, 0) == 0 ? yuan.size() : 0;
         if (printed.substr(skip) != field.value) return false;
         std::size_t at = 0;
-        std::vector<std::size_t> places;
+        std::vector<std::pair<std::size_t, char>> rivals;
         for (std::size_t k = 0; k < value.word.symbols.size(); ++k) {
             if (std::find(value.partnerBound.begin(), value.partnerBound.end(), k) != value.partnerBound.end()) {
                 if (at < skip) return false;
-                places.push_back(at - skip);
+                const std::size_t place = at - skip;
+                const char digit = place < field.value.size() ? field.value[place] : '\0';
+                if (digit < '0' || digit > '9') return false;
+                for (const char d : BoundDigitRivals(value, k, digit)) rivals.emplace_back(place, d);
             }
             at += value.word.symbols[k].text.size();
         }
-        return PartnerSinglesOut(field.value, places, fits);
+        return PartnerRefutesRivals(field.value, rivals, fits);
     };
     bool amountHolds = settled(amountValue, amount, taxValue, tax, true);
     bool taxHolds = settled(taxValue, tax, amountValue, amount, false);

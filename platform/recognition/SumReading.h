@@ -212,7 +212,10 @@ void RuledSumWithoutPartnerDoubted(const ErasedRules& erased, const Value& value
 // The digits of a sum left to its partner (`Value::partnerBound`) whose glyph, on the page without the
 // rules, is a print of one read surely as that digit on another value of the print (`prints`: values in
 // the same face and size): a stroke a rule took, or noise that made it another digit, would leave it a
-// print of no whole digit, and its box another size. They need their partner no more.
+// print of no whole digit, and its box another size. They need their partner no more. Beside the rules'
+// rows, the print must stand clearly apart from the prints of each digit a stroke lost or added makes
+// of it, or, where the rules took its ink along its foot alone (`Value::footBound`), of each digit
+// kDigitWithoutFoot names for it.
 void BoundDigitsSettledByPrints(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints,
                                 const ErasedRules& erased);
 
@@ -269,7 +272,9 @@ bool DigitLostToUprightRule(const platform::image::GreyImage& page, const std::v
 // A sum left to its partner (`Value::contested`, `Value::partnerBound`) holds only where the partner,
 // sure and owing nothing to this one, fits it and would fit neither the line's other reading nor the
 // value with a questioned digit read as one it may be taken for (PartnerSinglesOut: a digit of the
-// amount's cents changes the tax by less than a cent, there the partner settles nothing).
+// amount's cents changes the tax by less than a cent, there the partner settles nothing). A digit the
+// rules took ink of along its foot alone (`Value::footBound`) is weighed against the digits
+// kDigitWithoutFoot names for it instead.
 void SumsSettled(const Value& amountValue, const Value& taxValue, FieldReading& amount, FieldReading& tax);
 
 }  // namespace platform::recognition

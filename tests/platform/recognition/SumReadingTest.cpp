@@ -174,6 +174,10 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // The tax placed towards the amount, read whole across the middle between the columns, where
         // the amount's "¥" stood beyond the window's edge: read "468.04", the amount still held its column.
         {"placed", 20134, "the tax across the middle beside an amount read without its sign"},
+        // The amount standing on the rule under its row ("¥637.20" beside "¥6.37"), its line unread with
+        // the rule: the erasing took ink of its digits along their foot alone, so the tax need refute
+        // only what a lost foot makes of each (an 8 for its 3, a 2 for its 7), not every look-alike.
+        {"clean", 20140, "a sum on the rule under its row, what a lost foot makes of its digits refuted by the tax"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
@@ -324,6 +328,50 @@ INSTANTIATE_TEST_SUITE_P(
         MisfitCase{"TaxOtherReadingTellsIt", "3119656.62", "93589.74", false, false, false, true, false, true, {}, "93589.70"},
         MisfitCase{"TaxOtherReadingTellsNothing", "3119656.62", "93589.74", false, false, false, true, true, true, {}, "93589.76"}),
     [](const ::testing::TestParamInfo<MisfitCase>& i) { return std::string(i.param.name); });
+
+// Digits of a sum left to its partner for a rule crossing them: where the rule took no ink of them but
+// along their foot (`footBound`), the partner must refute only what a stroke lost there makes of each
+// (a 2 without its base read as a 7 or a 1, an 8 opened at its foot as a 9 or a 3, a 0 as a 9, a 6
+// as a 5);
+// otherwise whatever a stroke lost or added makes of it.
+struct FootBoundCase {
+    const char* name;
+    std::string amount, tax;
+    std::vector<std::size_t> bound, footBound;  // symbols of the amount left to the tax, and of those the ones along the foot
+    bool amountAfter;  // doubtful after
+};
+
+void PrintTo(const FootBoundCase& c, std::ostream* os) { *os << c.name; }
+
+class FootBoundDigits : public ::testing::TestWithParam<FootBoundCase> {};
+
+TEST_P(FootBoundDigits, SettledByThePartnerAgainstWhatTheirFootMakesOfThem) {
+    const FootBoundCase& c = GetParam();
+    Value amount = SumValue(c.amount), tax = SumValue(c.tax);
+    amount.partnerBound = c.bound;
+    amount.footBound = c.footBound;
+    FieldReading amountField = amount.reading, taxField = tax.reading;
+    SumsSettled(amount, tax, amountField, taxField);
+    EXPECT_EQ(amountField.doubtful, c.amountAfter);
+    EXPECT_FALSE(taxField.doubtful);
+    EXPECT_EQ(amountField.value, c.amount);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, FootBoundDigits,
+    ::testing::Values(
+        // 19.78 at 13 % is 2.57, and so is 19.70 to the cent: an 8 whose foot lay on the rule reads as
+        // no other digit, so only a 2 for the 1 or the 7, or a 0 or an 8 for the 9, could be misread
+        // there, and none of those fits.
+        FootBoundCase{"FootAloneSettled", "19.78", "2.57", {1, 2, 4, 5}, {1, 2, 4, 5}, false},
+        // The same digits left to the partner for a rule through them: the 8 may be a 0.
+        FootBoundCase{"ThroughTheDigits", "19.78", "2.57", {1, 2, 4, 5}, {}, true},
+        FootBoundCase{"OneOfThemThroughTheDigit", "19.78", "2.57", {1, 2, 4, 5}, {1, 2, 4}, true},
+        // 24.71 at 13 % is 3.21, and 24.72 is too: the last 1 may be a 2 whose base went with the rule.
+        FootBoundCase{"ATwoWithoutItsBaseFits", "24.71", "3.21", {1, 2, 4, 5}, {1, 2, 4, 5}, true},
+        // Sums that do not fit settle nothing.
+        FootBoundCase{"Misfit", "29.78", "2.57", {1, 2, 4, 5}, {1, 2, 4, 5}, true}),
+    [](const ::testing::TestParamInfo<FootBoundCase>& i) { return std::string(i.param.name); });
 
 // A sum's cells where a rule across its top was erased: the "¥" (its cell 14 pixels wide, 20 high)
 // and its digits a pitch of 21 apart, with one more cell than the characters read. The piece is

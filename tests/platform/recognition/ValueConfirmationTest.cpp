@@ -523,40 +523,53 @@ struct BesideRuleCase {
 
 void PrintTo(const BesideRuleCase& c, std::ostream* os) { *os << c.name; }
 
-// Whether the glyph drawn as case `c` lays out, read as `c.read` with the rule erased, is settled as
-// a print of its fellows beside the rule's rows, against `rivals`.
-bool SettledBesideRule(const BesideRuleCase& c, const char* rivals, bool everyRivalShown) {
+// The glyphs drawn as case `c` lays out: the page as printed, with the rule over them, the copy its
+// erasing left (the rule's rows paper again, and with them the digits' ink there), the rule, and the
+// cell of the digit under it as its ink is left.
+struct RuleOverGlyphs {
+    DrawnValue drawn;
+    platform::image::GreyImage withRule, erased;
+    rec::ErasedRule rule;
+    rec::InkBlob cell;
+};
+
+RuleOverGlyphs DrawRuleOverGlyphs(const BesideRuleCase& c) {
     std::vector<const Shape*> glyphs = {c.drawn};
     glyphs.insert(glyphs.end(), c.fellows.begin(), c.fellows.end());
-    DrawnValue drawn = DrawGlyphs(glyphs);
+    RuleOverGlyphs out{DrawGlyphs(glyphs), {}, {}, {}, {}};
+    DrawnValue& drawn = out.drawn;
     if (c.paleEvery > 0)
         for (int y = drawn.cells[0].top; y < drawn.cells[0].bottom; ++y)
             for (int x = drawn.cells[0].left; x < drawn.cells[0].right; ++x)
                 if (((x - drawn.cells[0].left) * 7 + (y - drawn.cells[0].top) * 13) % c.paleEvery == 0)
                     drawn.page.pixels[static_cast<std::size_t>(y) * drawn.page.width + x] = 200;
-    // The page as printed, with the rule over the glyphs, and the copy its erasing left: the rule's
-    // rows paper again, and with them the digits' ink there.
-    platform::image::GreyImage withRule = drawn.page, erased = drawn.page;
-    rec::ErasedRule rule;
+    out.withRule = drawn.page, out.erased = drawn.page;
     const rec::InkBlob& first = drawn.cells[0];
     if (c.upright) {
-        rule = {first.left + 2 * kSquare, 0, first.left + 3 * kSquare, drawn.page.height, {}};
+        out.rule = {first.left + 2 * kSquare, 0, first.left + 3 * kSquare, drawn.page.height, {}};
     } else {
         const int top = kGlyphTop + c.ruleRow * kSquare, bottom = top + c.ruleRows * kSquare - c.ruleThinner;
-        rule = {first.left - 4, top, drawn.cells[static_cast<std::size_t>(c.ruleReach)].right + 4, bottom, {}};
+        out.rule = {first.left - 4, top, drawn.cells[static_cast<std::size_t>(c.ruleReach)].right + 4, bottom, {}};
     }
-    for (int y = rule.top; y < rule.bottom; ++y)
-        for (int x = rule.left; x < rule.right; ++x) {
+    for (int y = out.rule.top; y < out.rule.bottom; ++y)
+        for (int x = out.rule.left; x < out.rule.right; ++x) {
             const std::size_t at = static_cast<std::size_t>(y) * drawn.page.width + x;
-            withRule.pixels[at] = 20, erased.pixels[at] = 245;
+            out.withRule.pixels[at] = 20, out.erased.pixels[at] = 245;
         }
     // The cell is what ink the erasing left: a rule along the top takes the box's top with it.
-    rec::InkBlob cell = first;
-    if (!c.upright && rule.top <= cell.top) cell.top = rule.bottom;
+    out.cell = first;
+    if (!c.upright && out.rule.top <= out.cell.top) out.cell.top = out.rule.bottom;
+    return out;
+}
+
+// Whether the glyph drawn as case `c` lays out, read as `c.read` with the rule erased, is settled as
+// a print of its fellows beside the rule's rows, against `rivals`.
+bool SettledBesideRule(const BesideRuleCase& c, const char* rivals, bool everyRivalShown) {
+    const RuleOverGlyphs r = DrawRuleOverGlyphs(c);
     std::vector<rec::ValueGlyphs> fellows(1);
     for (std::size_t k = 0; k < c.fellows.size(); ++k)
-        fellows[0].cells.push_back(drawn.cells[k + 1]), fellows[0].symbols.push_back(std::string(1, c.fellowSymbols[k]));
-    return rec::PrintOfFellowBesideRules(erased, withRule, cell, c.read, rivals, fellows, {rule}, everyRivalShown);
+        fellows[0].cells.push_back(r.drawn.cells[k + 1]), fellows[0].symbols.push_back(std::string(1, c.fellowSymbols[k]));
+    return rec::PrintOfFellowBesideRules(r.erased, r.withRule, r.cell, c.read, rivals, fellows, {r.rule}, everyRivalShown);
 }
 
 class BesideErasedRule : public ::testing::TestWithParam<BesideRuleCase> {};
@@ -606,6 +619,38 @@ INSTANTIATE_TEST_SUITE_P(
         // Too much of the digit under the rule to compare what is left.
         BesideRuleCase{"MostRowsOnTheRule", &kThree, '3', 2, 3, 0, false, {&kThree, &kTwo, &kFive, &kEight, &kNine}, "32589", false}),
     [](const ::testing::TestParamInfo<BesideRuleCase>& i) { return std::string(i.param.name); });
+
+// Whether the erasing of a rule took ink of a digit along its foot alone: one band there, over a fifth
+// of the digit at most, and no upright rule through it.
+struct FootAloneCase {
+    BesideRuleCase drawing;
+    bool footAlone;
+};
+
+void PrintTo(const FootAloneCase& c, std::ostream* os) { *os << c.drawing.name; }
+
+class FootAloneLost : public ::testing::TestWithParam<FootAloneCase> {};
+
+TEST_P(FootAloneLost, OnlyABandAlongTheFoot) {
+    const FootAloneCase& c = GetParam();
+    const RuleOverGlyphs r = DrawRuleOverGlyphs(c.drawing);
+    EXPECT_EQ(rec::FootAloneLostToRules(r.erased, r.withRule, r.cell, {r.rule}), c.footAlone);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Digits, FootAloneLost,
+    ::testing::Values(
+        // A 2 whose base lay on the rule: the one band taken is its lowest seventh.
+        FootAloneCase{{"BaseOnTheRule", &kTwo, '7', 6, 1, 0, false, {}, "", false}, true},
+        // A rule right under a 7 took nothing of it: the band taken is the rule's own rows.
+        FootAloneCase{{"RuleUnderTheInk", &kSeven, '7', 7, 1, 0, false, {}, "", false}, true},
+        // Two of its seven rows: more than a stroke along the foot.
+        FootAloneCase{{"WideRuleAlongTheFoot", &kTwo, '7', 5, 2, 0, false, {}, "", false}, false},
+        // A 4's bar lies in its fifth row: a rule there took a stroke two digits differ by.
+        FootAloneCase{{"ThroughTheBar", &kFour, '1', 4, 1, 0, false, {}, "", false}, false},
+        FootAloneCase{{"AlongTheTop", &kSeven, '1', 0, 1, 0, false, {}, "", false}, false},
+        FootAloneCase{{"Upright", &kSeven, '7', 0, 0, 0, true, {}, "", false}, false}),
+    [](const ::testing::TestParamInfo<FootAloneCase>& i) { return std::string(i.param.drawing.name); });
 
 // Letters of a taxpayer number standing on a rule along their feet: a stroke along the foot alone
 // tells an E from an F, so every letter a lost foot would leave read as the one read must have prints
