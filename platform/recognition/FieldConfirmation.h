@@ -81,8 +81,9 @@ SumsHeld SumsHeldTogether(const std::string& amount, const std::vector<std::size
 
 // The digits each digit may be taken for where a stroke of it is lost or added (or a gap closed). A
 // 1 whose stem an upright rule took keeps its flag and its foot, the two ends of a 2; a 0 whose left
-// side an upright rule took keeps its right arc, which reads as a 1.
-inline constexpr const char* kDigitTakenFor[10] = {"689", "0247", "137", "2589", "19", "36", "058", "12", "0369", "0348"};
+// side an upright rule took keeps its right arc, which reads as a 1; a 9 whose bowl's left side an
+// upright rule took keeps its top, its right side and its tail, which read as a 2.
+inline constexpr const char* kDigitTakenFor[10] = {"689", "0247", "1379", "2589", "19", "36", "058", "12", "0369", "0348"};
 
 // The digits a digit read as the index may have been printed as where the erasing of a rule it stood on
 // took ink of it along its foot alone, a band over its lowest fifth at most (FootAloneLostToRules): a 2

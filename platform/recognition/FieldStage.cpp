@@ -1800,11 +1800,14 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         if (!reading.buyerId.doubtful) idPrints.push_back(buyerPrint);
         if (!reading.sellerId.doubtful) idPrints.push_back(sellerPrint);
         const bool amountSure = !reading.amount.doubtful, taxSure = !reading.tax.doubtful;
+        std::vector<ValueGlyphs> doubtfulIds;
+        if (reading.buyerId.doubtful) doubtfulIds.push_back(buyerSeen);
+        if (reading.sellerId.doubtful) doubtfulIds.push_back(sellerSeen);
         std::vector<ValueGlyphs> besideAmount = idPrints, besideTax = idPrints;
         if (taxSure) besideAmount.push_back(taxPrint);
         if (amountSure) besideTax.push_back(amountPrint);
-        UntoldDigitsLikeARival(text.Page(), amountPrint, reading.amount, reading.tax, true, besideAmount);
-        if (amountSure) UntoldDigitsLikeARival(text.Page(), taxPrint, reading.tax, reading.amount, false, besideTax);
+        UntoldDigitsLikeARival(text.Page(), amountPrint, reading.amount, reading.tax, true, besideAmount, doubtfulIds);
+        if (amountSure) UntoldDigitsLikeARival(text.Page(), taxPrint, reading.tax, reading.amount, false, besideTax, doubtfulIds);
     }
     // On a photocopy a fleck can close a letter into another as well (a J's hook into a U): an id's
     // letters and digits are questioned as the digits above are. A digit printed once in the numbers

@@ -761,7 +761,7 @@ void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const Page
 }
 
 void UntoldDigitsLikeARival(const platform::image::GreyImage& page, const ValueGlyphs& print, FieldReading& field, const FieldReading& partner,
-                            bool isAmount, const std::vector<ValueGlyphs>& prints) {
+                            bool isAmount, const std::vector<ValueGlyphs>& prints, const std::vector<ValueGlyphs>& doubtfulPrints) {
     if (field.doubtful || partner.doubtful || print.cells.size() != print.symbols.size()) return;
     const std::string yuan = "¥";
     const std::size_t first = !print.symbols.empty() && print.symbols[0] == yuan ? 1 : 0;
@@ -778,10 +778,20 @@ void UntoldDigitsLikeARival(const platform::image::GreyImage& page, const ValueG
             cells.insert(cells.end(), p.cells.begin(), p.cells.end());
             symbols.insert(symbols.end(), p.symbols.begin(), p.symbols.end());
         }
+    const std::size_t sure = cells.size();
+    for (const ValueGlyphs& p : doubtfulPrints)
+        if (p.cells.size() == p.symbols.size()) {
+            cells.insert(cells.end(), p.cells.begin(), p.cells.end());
+            symbols.insert(symbols.end(), p.symbols.begin(), p.symbols.end());
+        }
     const auto fits = [&](const std::string& sum) { return FitsPartner(sum, partner.value, isAmount); };
     for (std::size_t place = 0; place < read.size(); ++place) {
         const std::string rivals = RivalsThatFit(read, place, fits);
-        if (!rivals.empty() && AloneAndLikeARival(page, cells, symbols, first + place, rivals)) {
+        if (rivals.empty()) continue;
+        std::vector<std::string> seen = symbols;
+        for (std::size_t j = sure; j < seen.size(); ++j)
+            if (seen[j] == print.symbols[first + place]) seen[j].clear();
+        if (AloneAndLikeARival(page, cells, seen, first + place, rivals)) {
             field.doubtful = true;
             return;
         }

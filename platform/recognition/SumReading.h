@@ -236,9 +236,12 @@ void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const Page
 // 1 may take it for a 4, and 96.94 fits a tax of 8.72 as 96.91 does. Such a digit whose glyph is its
 // digit's only print among the sum's own, its partner's and the taxpayer numbers' read surely
 // (`prints`, in the same face and size), and as like a print there of a digit it may be taken for
-// that would fit as well as two prints of one digit are, leaves the sum doubtful.
+// that would fit as well as two prints of one digit are, leaves the sum doubtful. The taxpayer numbers
+// left doubtful (`doubtfulPrints`) show their prints of a rival too, though none of the digit's own:
+// their reading may be wrong, so a glyph there read as the digit vouches for nothing (a 1 read as a 4
+// beside a doubtful buyer's 1s and a 4 in it).
 void UntoldDigitsLikeARival(const platform::image::GreyImage& page, const ValueGlyphs& print, FieldReading& field, const FieldReading& partner,
-                            bool isAmount, const std::vector<ValueGlyphs>& prints);
+                            bool isAmount, const std::vector<ValueGlyphs>& prints, const std::vector<ValueGlyphs>& doubtfulPrints = {});
 
 // The digits of a sum still left to its partner that the partner, sure (`other`) and with no other
 // reading of its line, cannot settle alone: it fits the sum as read, and fits it too with such a digit

@@ -173,6 +173,13 @@ struct Finding {
 // Needles 50344: a needle-printed cipher of 84 whose dotted 0 read as a 6 and 9 as a 3 kept its check.
 // A needle-printed cipher of any length now has its glyphs held to the page's other glyphs of their
 // symbols; these look unlike them and the cipher is doubtful.
+// Placed 51327: the tax 9.10 printed against the frame's right rule, which ran through its 9's bowl;
+// what the rule left of the 9 read as a 2, and 2.10 fits the amount 69.98 at 3 % as 9.10 does at 13 %.
+// A 9 is now among the digits a 2 left to the partner may be, and the tax is doubtful.
+// Dpi-200 20263: the amount 7.51's serifed 1 read as a 4 in its line and apart alike; 7.54 fits the tax
+// 0.23 as 7.51 does. The 1s to show it by stood only in the two taxpayer numbers, both doubtful, so
+// the glyph had no print to look like. A doubtful number's prints now show a rival to such a digit,
+// though none of its own: the glyph stands nearest the numbers' 1s and the amount is doubtful.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -208,7 +215,9 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"one-bit", 50078, std::chrono::year{2026} / 12 / 15},
                                  {"needles", 50537, std::chrono::year{2026} / 12 / 15},
                                  {"light-form", 50315, std::chrono::year{2026} / 12 / 15},
-                                 {"needles", 50344, std::chrono::year{2026} / 12 / 15}};
+                                 {"needles", 50344, std::chrono::year{2026} / 12 / 15},
+                                 {"placed", 51327, std::chrono::year{2026} / 12 / 15},
+                                 {"dpi-200", 20263, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
