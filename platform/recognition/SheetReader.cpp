@@ -34,12 +34,6 @@ SheetReader::SheetReader() : models_(std::make_unique<Models>()) {
         // upside down in colour, which would cost as much as the first reading.
         api->SetVariable("tessedit_do_invert", "0");
     }
-    // The LSTM reader reads each line of print whole, finding its own characters and spaces: the
-    // layout's test of each row for a fixed pitch (a dynamic programme over every cut of the row,
-    // the costliest part of finding the lines) only splits words that are joined into their line
-    // again before it is read. Every row is taken as proportional, which skips that test. The
-    // setting is one for the whole library, not for one reader.
-    models_->latin.SetVariable("textord_all_prop", "1");
 }
 
 SheetReader::~SheetReader() {
