@@ -790,7 +790,7 @@ void UntoldDigitsLikeARival(const platform::image::GreyImage& page, const ValueG
         if (rivals.empty()) continue;
         std::vector<std::string> seen = symbols;
         for (std::size_t j = sure; j < seen.size(); ++j)
-            if (seen[j] == print.symbols[first + place]) seen[j].clear();
+            if (seen[j].size() != 1 || rivals.find(seen[j][0]) == std::string::npos) seen[j].clear();
         if (AloneAndLikeARival(page, cells, seen, first + place, rivals)) {
             field.doubtful = true;
             return;

@@ -237,9 +237,9 @@ void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const Page
 // digit's only print among the sum's own, its partner's and the taxpayer numbers' read surely
 // (`prints`, in the same face and size), and as like a print there of a digit it may be taken for
 // that would fit as well as two prints of one digit are, leaves the sum doubtful. The taxpayer numbers
-// left doubtful (`doubtfulPrints`) show their prints of a rival too, though none of the digit's own:
-// their reading may be wrong, so a glyph there read as the digit vouches for nothing (a 1 read as a 4
-// beside a doubtful buyer's 1s and a 4 in it).
+// left doubtful (`doubtfulPrints`) show their prints of a rival too, and nothing else: their reading
+// may be wrong, so a glyph there read as the digit or as another symbol vouches for nothing (a 1 read
+// as a 4 beside a doubtful buyer's 1s and a 4 in it, or nearest a doubtful seller's 1 read as an L).
 void UntoldDigitsLikeARival(const platform::image::GreyImage& page, const ValueGlyphs& print, FieldReading& field, const FieldReading& partner,
                             bool isAmount, const std::vector<ValueGlyphs>& prints, const std::vector<ValueGlyphs>& doubtfulPrints = {});
 

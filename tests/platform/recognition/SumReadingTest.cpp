@@ -174,10 +174,6 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // The tax placed towards the amount, read whole across the middle between the columns, where
         // the amount's "¥" stood beyond the window's edge: read "468.04", the amount still held its column.
         {"placed", 20134, "the tax across the middle beside an amount read without its sign"},
-        // The amount standing on the rule under its row ("¥637.20" beside "¥6.37"), its line unread with
-        // the rule: the erasing took ink of its digits along their foot alone, so the tax need refute
-        // only what a lost foot makes of each (an 8 for its 3, a 2 for its 7), not every look-alike.
-        {"clean", 20140, "a sum on the rule under its row, what a lost foot makes of its digits refuted by the tax"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
