@@ -208,6 +208,8 @@ constexpr double kLeadWidth = 32, kLeadGap = 6;
 constexpr double kTextInk = 0.07, kFullText = 0.3, kBlankMost = 0.2;
 // Lines of text that must be found for a placement by text.
 constexpr int kLinesNeeded = 5;
+// Half a value line's height, in sheet pixels.
+constexpr double kLineSlide = 13;
 
 struct TextFit {
     bool found = false;
@@ -216,14 +218,22 @@ struct TextFit {
 };
 
 // How well the print layer fits at (x, y, scale): the text lines' ink, less the ink on paper that is
-// blank in every invoice; `lines` receives how many text lines are there.
-double FitScore(const InkSums& sums, double x, double y, double s, int& lines) {
+// blank in every invoice; `lines` receives how many text lines are there, each looked for up to
+// `reach` pixels off its place.
+double FitScore(const InkSums& sums, double x, double y, double s, int& lines, double reach = 0) {
     auto share = [&](const InkBox& b) { return sums.Share(x + b.x0 * s, y + b.y0 * s, x + b.x1 * s, y + b.y1 * s); };
+    auto there = [&](const InkBox& b) {
+        double most = share(b);
+        for (double dy = -reach; dy <= reach; ++dy)
+            for (double dx = -reach; dx <= reach; ++dx)
+                most = std::max(most, sums.Share(x + dx + b.x0 * s, y + dy + b.y0 * s, x + dx + b.x1 * s, y + dy + b.y1 * s));
+        return most;
+    };
     lines = 0;
     double score = 0;
     for (const InkBox& b : {kCodeInk, kNumberInk, kDateInk, kBuyerIdInk, kSellerIdInk, kAmountInk, kTaxInk}) {
         const double v = share(b);
-        lines += v >= kTextInk;
+        lines += there(b) >= kTextInk;
         score += std::min(v, kFullText);
         score -= 2 * share({b.x0 - kLeadGap - kLeadWidth, b.y0, b.x0 - kLeadGap, b.y1});
         score += std::min(share({b.x0, b.y0, b.x0 + kLeadWidth, b.y1}), kFullText);
@@ -233,9 +243,9 @@ double FitScore(const InkSums& sums, double x, double y, double s, int& lines) {
     int rowsThere = 0;
     for (int r = 0; r < 4; ++r) {
         const double top = kCipherInkTop + r * sh::kCipherRowPitch;
-        const double v = share({kCipherLeft, top, kCipherRight, kCipherInkBottom + r * sh::kCipherRowPitch});
-        rows += std::min(v, kFullText);
-        rowsThere += v >= kTextInk;
+        const InkBox row{kCipherLeft, top, kCipherRight, kCipherInkBottom + r * sh::kCipherRowPitch};
+        rows += std::min(share(row), kFullText);
+        rowsThere += there(row) >= kTextInk;
         if (r < 3) between += share({kCipherLeft, kCipherInkBottom + r * sh::kCipherRowPitch + 5, kCipherRight, top + sh::kCipherRowPitch - 5});
     }
     const double cipher = rows - 2 * between;
@@ -287,8 +297,9 @@ struct Placement {
     TextFit text;
 };
 
-// The form and the print layer on one way up of the page.
-Placement Place(const InkPage& p) {
+// The form and the print layer on one way up of the page; without a form, the text lines each looked
+// for up to `slide` sheet pixels off their place.
+Placement Place(const InkPage& p, double slide) {
     Placement place;
     place.frame = FindFrame(p);
     const InkSums sums(p);
@@ -304,6 +315,11 @@ Placement Place(const InkPage& p) {
         const double cx = (p.width - sh::kWidth * s) / 2, cy = (p.height - sh::kHeight * s) / 2;
         const double rx = 0.12 * p.width, ry = 0.2 * p.height;
         place.text = FitText(sums, cx - rx, cx + rx, cy - ry, cy + ry, 0.88 * s, 1.12 * s, pixel);
+        if (!place.text.found && slide > 0) {
+            int lines = 0;
+            FitScore(sums, place.text.x, place.text.y, place.text.scale, lines, std::round(slide * place.text.scale));
+            place.text.found = lines >= kLinesNeeded;
+        }
     }
     return place;
 }
@@ -362,8 +378,8 @@ PrintGrey MeasurePrint(const GreyImage& upright, const FormPlacement& form) {
 // The form placed on the ink both ways up: the printed text tells which is right; where it cannot,
 // the inner rules do, and a form found only one way up is that way. Returns 0 upright, 1 upside
 // down, -1 when no form is found either way.
-int PlaceEitherWay(const InkPage& ink, Placement& place) {
-    const Placement ways[2] = {Place(ink), Place(UpsideDown(ink))};
+int PlaceEitherWay(const InkPage& ink, Placement& place, double slide) {
+    const Placement ways[2] = {Place(ink, slide), Place(UpsideDown(ink), slide)};
     int way = -1;
     if (ways[0].text.found || ways[1].text.found) {
         way = !ways[1].text.found || (ways[0].text.found && ways[0].text.score >= ways[1].text.score) ? 0 : 1;
@@ -394,13 +410,20 @@ FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
     const InkPage unturned = MakeInkPage(work, nominal * factor);
     form.skewDegrees = FindSkew(work, unturned.ink);
     if (std::fabs(form.skewDegrees) < 0.05) form.skewDegrees = 0;
-    Placement place;
-    int way = PlaceEitherWay(form.skewDegrees != 0 ? MakeInkPage(Turn(work, form.skewDegrees), nominal * factor) : unturned, place);
+    const InkPage turned = form.skewDegrees != 0 ? MakeInkPage(Turn(work, form.skewDegrees), nominal * factor) : InkPage{};
     // A page of a few lines of text alone (its form dropped out) may line up sharper at a slant it
-    // does not have: a form not found so is looked for on the page as it lies.
-    if (way < 0 && form.skewDegrees != 0) {
+    // does not have: a form not found so is looked for on the page as it lies. Values a printer put a
+    // little off their line each (short ones fill little of their boxes) may leave too few lines where
+    // the text fits best: a page still without a form is looked at again with each line looked for
+    // up to half a line off its place.
+    Placement place;
+    int way = -1;
+    const double skew = form.skewDegrees;
+    for (const double slide : {0.0, kLineSlide}) {
+        if (skew != 0 && (way = PlaceEitherWay(turned, place, slide)) >= 0) break;
         form.skewDegrees = 0;
-        way = PlaceEitherWay(unturned, place);
+        if ((way = PlaceEitherWay(unturned, place, slide)) >= 0) break;
+        form.skewDegrees = skew;
     }
     if (way < 0) return form;
     form.turnedHalf = way == 1;

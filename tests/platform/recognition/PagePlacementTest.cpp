@@ -212,6 +212,8 @@ struct KindPageCase {
 
 constexpr KindPageCase kPlacedKindPages[] = {
     {"light-form", 257, "its form dropped out; its few lines of text lined up sharper at 1.7 degrees than upright"},
+    {"light-form", 51745, "its form dropped out and its values stood each a little off their lines (two short sums among "
+                          "them), so that only four lines were found where its print fitted best"},
 };
 
 TEST(KindPagePlacement, FormsOnceMissedArePlacedAtTheirOwnSlant) {
