@@ -547,16 +547,6 @@ std::pair<std::string, std::vector<int>> DigitsInOrder(const std::vector<Symbol>
     return {digits, confidence};
 }
 
-// Whether one of the rules erased ran across a digit's cell.
-bool RuleAcrossDigits(const std::vector<ErasedRule>& rules, const std::vector<InkBlob>& cells) {
-    for (const ErasedRule& r : rules)
-        for (std::size_t k = 0; k < cells.size(); ++k) {
-            const InkBlob& c = cells[k];
-            if (!HanPlace(k) && r.left < c.right && r.right > c.left && r.top < c.bottom && r.bottom > c.top) return true;
-        }
-    return false;
-}
-
 // Whether a rule erased runs through the cell.
 bool RuleThrough(const std::vector<ErasedRule>& rules, const InkBlob& c) {
     return std::any_of(rules.begin(), rules.end(), [&](const ErasedRule& r) { return r.left < c.right && r.right > c.left && r.top < c.bottom && r.bottom > c.top; });
@@ -1208,6 +1198,13 @@ FieldReading ReadDate(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAPI& l
         text.SetPage(latin);
     }
     return r;
+}
+
+bool RuleAcrossDigits(const std::vector<ErasedRule>& rules, const std::vector<InkBlob>& digitCells) {
+    for (const ErasedRule& r : rules)
+        for (const InkBlob& c : digitCells)
+            if (r.left < c.right && r.right > c.left && r.top < c.bottom && r.bottom > c.top) return true;
+    return false;
 }
 
 }  // namespace platform::recognition

@@ -44,4 +44,8 @@ bool OnlyDigitThere(const std::string& yymmdd, std::size_t k, const std::string&
 // have been a 7 or a 4: in a month's or a day's tens neither makes a date.
 bool NoDateWithEither(const std::string& yymmdd, std::size_t k, const std::string& candidates, const std::string& today);
 
+// Whether one of the rules erased ran across one of the date's eight digit cells (its Han
+// characters' cells are not among them), wherever in the date the digit stands.
+bool RuleAcrossDigits(const std::vector<ErasedRule>& rules, const std::vector<InkBlob>& digitCells);
+
 }  // namespace platform::recognition

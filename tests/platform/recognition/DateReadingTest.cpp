@@ -308,6 +308,19 @@ TEST(NoDateWithEither, OnlyWhereNoneOfTheDigitsLeavesADateThisCouldBe) {
         EXPECT_EQ(NoDateWithEither(c.date, c.place, c.candidates, c.today), c.none) << c.date << " at " << c.place << " with " << c.candidates;
 }
 
+// A short rule (a box's corner, an upright) across any single one of the eight digits is a rule
+// across the date's digits, the month's tens and the day's ones as much as the year's digits.
+TEST(RuleAcrossDigits, AnyOfTheEightDigitsCrossedCounts) {
+    std::vector<InkBlob> digits;
+    for (int k = 0; k < 8; ++k) digits.push_back(InkBlob{100 + 30 * k, 50, 120 + 30 * k, 80, 0, 0});
+    for (int k = 0; k < 8; ++k) {
+        const ErasedRule upright{108 + 30 * k, 40, 111 + 30 * k, 90, {}};
+        EXPECT_TRUE(RuleAcrossDigits({upright}, digits)) << "a rule across digit " << k;
+    }
+    const ErasedRule between{122, 40, 128, 90, {}}, above{90, 40, 400, 48, {}};
+    EXPECT_FALSE(RuleAcrossDigits({between, above}, digits));
+}
+
 // A ball-pen line across the date, or through its digits only, leaves it doubtful.
 TEST_F(DoubtfulDates, APenLineAcrossTheDateIsDoubtful) {
     namespace sh = platform::recognition::sheet;
