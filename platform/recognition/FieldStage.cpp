@@ -1390,8 +1390,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // division code and an organisation code or an identity card number. Another line of its window
     // read with its alphabet (a name's Chinese read as Latin letters) does not.
     static const std::regex id(R"(((?=[0-9A-Z]{0,2}\d{6})[0-9A-Z]{15,20}))");
+    // A sum is taken with the yuan sign before it: where the sign was not read as such, it was most
+    // often read as a digit of the sum.
     static const std::regex code(R"((\d{10}|\d{12}))"), number(R"((\d{8}))"),
-        money(R"(¥?(-?\d{1,9}\.\d\d))"), moneyLike(R"(.*(¥|\d\d).*)"), machine(R"((\d{12}))"), digitRun(R"(\d{8,})");
+        money(R"(¥(-?\d{1,9}\.\d\d))"), moneyLike(R"(.*(¥|\d\d).*)"), machine(R"((\d{12}))"), digitRun(R"(\d{8,})");
     // The code and the machine number under it are looked for in one pass over both their lines.
     Zone codeWindow = FieldWindow(text, sh::kCodeSpot, sh::kCode);
     const Zone machineLine = FieldWindow(text, sh::kCodeSpot, sh::kMachine);
