@@ -710,10 +710,13 @@ struct RuleRows {
 // aslant): those where the erasing took ink (dark at `threshold` on `withRules`, not on `page`) along a
 // third of the cell's width or more, from three rows above it to three below. Whether any rule there
 // was upright (its columns are no rows), and whether the rows reached the cell's top or its foot.
+// `thickness` counts those rows; `reach` those and the rows further out where such a band went on
+// unbroken past them (in `hidden` too): a rule along the top or the foot may have taken rows of the
+// printed digit beyond the box the erasing left it (a 4's apex, a 2's crown), as many as the band's.
 struct RowsTaken {
     std::vector<RuleRows> hidden;
     bool upright = false, topLost = false, footLost = false;
-    int thickness = 0;
+    int thickness = 0, reach = 0;
 };
 
 RowsTaken RowsRulesTook(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
@@ -722,18 +725,29 @@ RowsTaken RowsRulesTook(const platform::image::GreyImage& page, const platform::
     const auto dark = [&](const platform::image::GreyImage& image, int x, int y) {
         return image.pixels[static_cast<std::size_t>(y) * image.width + x] <= threshold;
     };
+    const auto taken = [&](int y) {
+        int n = 0;
+        for (int x = std::max(0, cell.left); x < std::min(page.width, cell.right); ++x) n += dark(withRules, x, y) && !dark(page, x, y);
+        return 3 * n >= cell.Width();
+    };
     for (const ErasedRule& r : rules) {
         if (r.left >= cell.right + 2 || r.right <= cell.left - 2 || r.top >= cell.bottom + 2 || r.bottom <= cell.top - 2) continue;
         if (r.right - r.left < r.bottom - r.top) {
             out.upright = true;
             continue;
         }
-        for (int y = std::max({0, r.top, cell.top - 3}); y < std::min({page.height, r.bottom, cell.bottom + 3}); ++y) {
-            int taken = 0;
-            for (int x = std::max(0, cell.left); x < std::min(page.width, cell.right); ++x) taken += dark(withRules, x, y) && !dark(page, x, y);
-            if (3 * taken < cell.Width()) continue;
+        const int nearFrom = std::max({0, r.top, cell.top - 3}), nearTo = std::min({page.height, r.bottom, cell.bottom + 3});
+        int from = nearFrom, to = nearTo;
+        if (from < to && taken(from))
+            while (from > std::max(0, r.top) && taken(from - 1)) --from;
+        if (from < to && taken(to - 1))
+            while (to < std::min(page.height, r.bottom) && taken(to)) ++to;
+        for (int y = from; y < to; ++y) {
+            if (!taken(y)) continue;
             if (!out.hidden.empty() && out.hidden.back().bottom == y) ++out.hidden.back().bottom;
             else out.hidden.push_back({y, y + 1});
+            ++out.reach;
+            if (y < nearFrom || y >= nearTo) continue;
             ++out.thickness;
             out.topLost = out.topLost || (y >= cell.top - 1 && y <= cell.top + 1);
             out.footLost = out.footLost || (y >= cell.bottom - 2 && y <= cell.bottom);
@@ -743,10 +757,10 @@ RowsTaken RowsRulesTook(const platform::image::GreyImage& page, const platform::
 }
 
 // Whether the rows so taken lie along the cell's foot alone, in one band over a fifth of the printed
-// character at most (its height is the cell's and the band's, the band's rows below the cell being
-// the rule's alone).
-bool FootBandOnly(const RowsTaken& taken, const InkBlob& cell) {
-    return !taken.upright && !taken.topLost && taken.footLost && taken.hidden.size() == 1 && 5 * taken.thickness <= cell.Height() + taken.thickness;
+// character at most (its height is the cell's and the `band` rows of it the rule took, the band's rows
+// below the cell being the rule's alone).
+bool FootBandOnly(const RowsTaken& taken, const InkBlob& cell, int band) {
+    return !taken.upright && !taken.topLost && taken.footLost && taken.hidden.size() == 1 && 5 * band <= cell.Height() + band;
 }
 
 // How unlike the glyph of `cell` and a fellow's glyph `other` are outside the page rows `hidden`: the
@@ -799,7 +813,7 @@ bool FootAloneLostToRules(const platform::image::GreyImage& page, const platform
     const RowsTaken taken = RowsRulesTook(page, withRules, cell, rules, InkThreshold({cell}));
     // Rows taken only below the cell, a row or more under its ink, were the rule's alone.
     const bool below = taken.hidden.size() == 1 && taken.hidden.front().top > cell.bottom;
-    return !taken.upright && (taken.hidden.empty() || below || FootBandOnly(taken, cell));
+    return !taken.upright && (taken.hidden.empty() || below || FootBandOnly(taken, cell, taken.thickness));
 }
 
 bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
@@ -830,22 +844,27 @@ bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const plat
     const auto sized = [&](const InkBlob& other) {
         if (std::abs(cell.Width() - other.Width()) > 1) return false;
         const int lost = other.Height() - cell.Height();
-        return edge == 0 ? std::abs(lost) <= 1 : lost >= -1 && lost <= thickness + 1;
+        return edge == 0 ? std::abs(lost) <= 1 : lost >= -1 && lost <= taken.reach + 1;
     };
+    // The rows of the printed digit the rule took: those beside the cell, or every row of the band where
+    // the nearest print of its own stands taller than those leave room for.
     double nearestOwn = 2.0;
+    int band = thickness;
     for (const auto& [symbol, other] : prints)
-        if (symbol == digit && sized(other))
-            nearestOwn = std::min(nearestOwn, UnlikenessBesideRows(page, threshold, cell, GlyphOf(page, other, threshold), hidden, edge));
+        if (symbol == digit && sized(other)) {
+            const double unlike = UnlikenessBesideRows(page, threshold, cell, GlyphOf(page, other, threshold), hidden, edge);
+            if (unlike < nearestOwn) nearestOwn = unlike, band = other.Height() - cell.Height() > thickness + 1 ? taken.reach : thickness;
+        }
     // A rule along the foot alone, over a fifth of the printed digit at most, took strokes no two digits
     // differ by alone (a 2's base, the foot of an arc): what is left is a print of the digit's own above
     // it, and a rival without a print among the fellows is no other digit's either.
-    const bool footOnly = edge == -1 && FootBandOnly(taken, cell);
+    const bool footOnly = edge == -1 && FootBandOnly(taken, cell, band);
     // Only two prints of one symbol come within `kOneGlyph`. The noise of a rough page may set a print
     // further from its fellows' (within `kAlikeGlyphs`): beside a rule along one band of its rows, over a
     // quarter of the printed digit at most, it is still theirs where every digit it could pass for has
     // prints, each more than twice as far and further than `kAlikeGlyphs` (a 0 whose top the rule took
     // lies nearer a print of a 0 so cut, noise and all, than of any 6, 8 or 9 so cut).
-    const bool narrowBand = hidden.size() == 1 && 4 * thickness <= cell.Height() + thickness;
+    const bool narrowBand = hidden.size() == 1 && 4 * band <= cell.Height() + band;
     const bool print = nearestOwn <= kOneGlyph;
     if (!print && !((footOnly || narrowBand) && nearestOwn <= kAlikeGlyphs)) return false;
     const double apart = print ? 2 * kOneGlyph : std::max(2 * nearestOwn, kAlikeGlyphs);

@@ -801,7 +801,7 @@ void UntoldDigitsLikeARival(const platform::image::GreyImage& page, const ValueG
 void BoundDigitsSettledBesidePartner(const platform::image::GreyImage& page, const PageText& text, Value& v, const FieldReading& field,
                                      const Value& partner, const FieldReading& other, bool isAmount,
                                      const std::vector<ValueGlyphs>& prints, const ErasedRules& erased) {
-    if (!v.found || field.doubtful || v.partnerBound.empty() || !v.contested.empty() || erased.original == nullptr) return;
+    if (!v.found || field.doubtful || v.partnerBound.empty() || erased.original == nullptr) return;
     if (!partner.found || other.doubtful || !partner.contested.empty()) return;
     // The partner's own digits left to this sum may be any digit (as SumsHeldTogether weighs them): a
     // reading of this one fits where it fits the partner with some digits there.
@@ -818,7 +818,10 @@ void BoundDigitsSettledBesidePartner(const platform::image::GreyImage& page, con
         }
         return false;
     };
-    if (field.value != v.reading.value || !fits(field.value)) return;
+    // Its line's other reading on the page with the rules (a 3 the rule closed into an 8) is the
+    // partner's to refute, at once, as any of its look-alikes the partner refutes: the glyph is held to
+    // the ones left.
+    if (field.value != v.reading.value || !fits(field.value) || (!v.contested.empty() && fits(v.contested))) return;
     const std::vector<InkBlob> cells = SumCells(page, text, v);
     if (!BoundPlaces(v, field.value) || cells.size() != v.word.symbols.size()) return;
     // Each symbol's place in the value (the word is its "¥" and the value, one character to a symbol).

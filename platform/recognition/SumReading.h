@@ -251,7 +251,8 @@ void UntoldDigitsLikeARival(const platform::image::GreyImage& page, const ValueG
 // other look-alikes; its glyph must refute the ones left: a print, beside the rows the rules took, of
 // a glyph read surely as its digit in another value of the print (`prints`), standing clearly apart
 // from a print of each such look-alike there (PrintOfFellowBesideRules, every rival shown). Settled
-// so, it needs its partner no more; every other digit still does.
+// so, it needs its partner no more; every other digit still does. A sum whose line read with the
+// rules gave another sum (`Value::contested`) goes on only where the partner fits no such sum either.
 void BoundDigitsSettledBesidePartner(const platform::image::GreyImage& page, const PageText& text, Value& v, const FieldReading& field,
                                      const Value& partner, const FieldReading& other, bool isAmount,
                                      const std::vector<ValueGlyphs>& prints, const ErasedRules& erased);

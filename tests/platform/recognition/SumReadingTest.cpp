@@ -166,6 +166,15 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // glyph beside the rule is the taxpayer numbers' 3 and not their 2, and the tax, its own
         // look-alikes then fitting no amount, is settled by it.
         {"print-shift", 45428, "both sums left to each other, a cent settled by its print beside the rule"},
+        // The tax printed under a rule along its tops that ran on above the boxes its erasing left the
+        // digits ("¥2.20"): a 2's crown went with the band, its fellows' prints standing taller than the
+        // rows beside the box leave room for; beside every row of the band it is a print of a 2, clearly
+        // apart from the prints of the 7 that would fit the amount as well.
+        {"print-shift", 20142, "a digit's crown taken by a band running on past its box, a print of its digit beside the band"},
+        // The tax's line read with the rule as another sum ("¥04333.43" for "¥64333.43": the rule along
+        // its tops closed the 6 into a 0), which the amount refutes; its digits the rule crossed, each a
+        // print of its digit beside the rule's rows, clearly apart from the look-alikes the amount fits.
+        {"print-shift", 20135, "the ruled line's other reading refuted by the amount, the digits settled by their prints beside the rule"},
         // The tax printed over the form's upright rule, which ran through its 5 ("¥1401.5.96": the
         // digit's ink either side of the rule read as signs): the digits clear of the rule stand one to
         // a pitch with one character's room left on the rule, and the amount fits one digit there

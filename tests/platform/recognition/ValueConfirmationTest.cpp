@@ -594,6 +594,11 @@ INSTANTIATE_TEST_SUITE_P(
         BesideRuleCase{"RoughTopTakenWithAWideRule", &kZero, '0', 0, 2, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", false, 0, 5},
         // A 6 whose hook went with the rule, read as a 0: what is left is a 6's print, not a rough 0's.
         BesideRuleCase{"HookTakenReadAsZero", &kSix, '0', 0, 1, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", false},
+        // A rule that ran on above the 0 took its top rows further down than the rows beside the box it
+        // left: the fellows stand taller than those rows leave room for, and no taller than the band.
+        BesideRuleCase{"TopTakenByABandRunningOnAbove", &kZero, '0', -1, 3, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", true, 2},
+        // The 6 whose hook so went, read as a 0: what is left beside the band is still no 0's print.
+        BesideRuleCase{"HookTakenByABandRunningOnAbove", &kSix, '0', -1, 3, 0, false, {&kZero, &kSix, &kEight, &kNine}, "0689", false, 2},
         // The rough 0 crossed through its middle beside prints of a 0 alone: no print shows what a 6, an
         // 8 or a 9 so cut looks like.
         BesideRuleCase{"RoughRivalsNotAmongTheFellows", &kZero, '0', 3, 1, 0, false, {&kZero}, "0", false, 0, 5},
