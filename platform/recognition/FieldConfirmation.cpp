@@ -460,10 +460,11 @@ bool TaxFitsAmount(const std::string& amount, const std::string& tax) {
     if (!Cents(amount, a) || !Cents(tax, t)) return false;
     if ((a < 0) != (t < 0) && t != 0) return false;
     a = std::llabs(a), t = std::llabs(t);
-    // Rates in tenths of a percent.
+    // Rates in tenths of a percent. Each line's tax rounds on its own, so the sum of them may stray a
+    // cent from the tax of the amount; at no rate every line's tax is nothing, and so is their sum.
     for (const long long rate : {170, 160, 130, 110, 100, 90, 60, 50, 30, 15, 10, 0}) {
         const long long due = (a * rate + 500) / 1000;
-        if (std::llabs(due - t) <= 1) return true;
+        if (std::llabs(due - t) <= (rate == 0 ? 0 : 1)) return true;
     }
     return false;
 }

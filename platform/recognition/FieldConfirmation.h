@@ -63,7 +63,8 @@ void ReadUnsureCellsAlone(tesseract::TessBaseAPI& api, const PageText& text, con
 bool CellsFitCharacters(const std::vector<InkBlob>& cells, const std::string& characters);
 
 // Whether the tax is the amount's tax at one of the rates in use (17, 16, 13, 11, 10, 9, 6, 5, 3, 1.5,
-// 1 or 0 %), to the cent it rounds to give or take one, both of one sign. Sums as printed ("-1234.56").
+// 1 or 0 %), to the cent it rounds to give or take one (at 0 % exactly nothing), both of one sign.
+// Sums as printed ("-1234.56").
 // A digit misread in either breaks it, unless it is one of the amount's last.
 bool TaxFitsAmount(const std::string& amount, const std::string& tax);
 

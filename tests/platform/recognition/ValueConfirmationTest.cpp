@@ -360,6 +360,10 @@ INSTANTIATE_TEST_SUITE_P(Sums, TaxAgainstAmount,
                                            TaxCase{"ACentOffByRounding", "1234.56", "160.50", true},
                                            TaxCase{"OneAndAHalfPercent", "2000.00", "30.00", true},
                                            TaxCase{"NoTax", "118.00", "0.00", true},
+                                           // Nothing is due at no rate on any line: a cent there is the
+                                           // 1 % tax of a small amount, never the 0 % one of a larger.
+                                           TaxCase{"ACentAtNoRate", "90.58", "0.01", false},
+                                           TaxCase{"ACentAtOnePercent", "1.45", "0.01", true},
                                            TaxCase{"RedInvoice", "-1000.00", "-60.00", true},
                                            TaxCase{"SignsDiffer", "-1000.00", "60.00", false},
                                            TaxCase{"NotASum", "12.3", "1.60", false},
