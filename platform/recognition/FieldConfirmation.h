@@ -196,6 +196,13 @@ bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const plat
                               char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules,
                               bool everyRivalShown = false);
 
+// The same for a digit an upright rule of the form ran through (one rule, none across it): its glyph
+// and the fellows' are compared outside the columns the erasing took, and where the rule took the
+// cell's left or right edge the two are set on each other by the other edge. Every rival must have
+// prints among the fellows, each clearly apart from it.
+bool PrintOfFellowBesideUprightRule(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
+                                    char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules);
+
 // Whether the rules across the glyph of `cell` erased from it (`rules`, on `page`; `withRules`, the page
 // before the erasing) no ink but along its foot: no rule upright through it, and the rows they took
 // from it one band along its foot, over a fifth of the printed character at most (or none, or only

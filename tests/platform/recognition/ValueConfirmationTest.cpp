@@ -624,6 +624,34 @@ INSTANTIATE_TEST_SUITE_P(
         BesideRuleCase{"MostRowsOnTheRule", &kThree, '3', 2, 3, 0, false, {&kThree, &kTwo, &kFive, &kEight, &kNine}, "32589", false}),
     [](const ::testing::TestParamInfo<BesideRuleCase>& i) { return std::string(i.param.name); });
 
+// The same digits under an upright rule through their middle column: compared beside the columns it
+// took, a glyph is settled only as a print of its own fellows, clearly apart from every rival's.
+class BesideErasedUprightRule : public ::testing::TestWithParam<BesideRuleCase> {};
+
+TEST_P(BesideErasedUprightRule, SettlesADigitOnlyWhereNoRivalFitsTheColumnsLeft) {
+    const BesideRuleCase& c = GetParam();
+    static const std::string kRivals[10] = {"689", "47", "37", "2589", "19", "36", "058", "12", "0369", "0348"};
+    const RuleOverGlyphs r = DrawRuleOverGlyphs(c);
+    std::vector<rec::ValueGlyphs> fellows(1);
+    for (std::size_t k = 0; k < c.fellows.size(); ++k)
+        fellows[0].cells.push_back(r.drawn.cells[k + 1]), fellows[0].symbols.push_back(std::string(1, c.fellowSymbols[k]));
+    EXPECT_EQ(rec::PrintOfFellowBesideUprightRule(r.erased, r.withRule, r.cell, c.read, kRivals[c.read - '0'].c_str(), fellows, {r.rule}),
+              c.print);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Digits, BesideErasedUprightRule,
+    ::testing::Values(
+        // An 8 split down its middle: its sides are an 8's, not a 0's, 3's, 6's or 9's.
+        BesideRuleCase{"EightBesideEveryRival", &kEight, '8', 0, 0, 0, true, {&kEight, &kZero, &kThree, &kSix, &kNine}, "80369", true},
+        // A 9 so split read as an 8: what is left is a 9's print.
+        BesideRuleCase{"NineReadAsEight", &kNine, '8', 0, 0, 0, true, {&kEight, &kZero, &kThree, &kSix, &kNine}, "80369", false},
+        // No print of a 3, a 6 or a 9 among the fellows: nothing rules them out.
+        BesideRuleCase{"RivalsNotAmongTheFellows", &kEight, '8', 0, 0, 0, true, {&kEight, &kZero}, "80", false},
+        // A rule across takes rows, which PrintOfFellowBesideRules weighs.
+        BesideRuleCase{"RuleAcross", &kEight, '8', 3, 1, 0, false, {&kEight, &kZero, &kThree, &kSix, &kNine}, "80369", false}),
+    [](const ::testing::TestParamInfo<BesideRuleCase>& i) { return std::string(i.param.name); });
+
 // Whether the erasing of a rule took ink of a digit along its foot alone: one band there, over a fifth
 // of the digit at most, and no upright rule through it.
 struct FootAloneCase {
