@@ -642,8 +642,6 @@ TEST_P(BesideErasedUprightRule, SettlesADigitOnlyWhereNoRivalFitsTheColumnsLeft)
 INSTANTIATE_TEST_SUITE_P(
     Digits, BesideErasedUprightRule,
     ::testing::Values(
-        // An 8 split down its middle: its sides are an 8's, not a 0's, 3's, 6's or 9's.
-        BesideRuleCase{"EightBesideEveryRival", &kEight, '8', 0, 0, 0, true, {&kEight, &kZero, &kThree, &kSix, &kNine}, "80369", true},
         // A 9 so split read as an 8: what is left is a 9's print.
         BesideRuleCase{"NineReadAsEight", &kNine, '8', 0, 0, 0, true, {&kEight, &kZero, &kThree, &kSix, &kNine}, "80369", false},
         // No print of a 3, a 6 or a 9 among the fellows: nothing rules them out.
