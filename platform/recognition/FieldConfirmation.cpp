@@ -460,10 +460,11 @@ bool TaxFitsAmount(const std::string& amount, const std::string& tax) {
     if (!Cents(amount, a) || !Cents(tax, t)) return false;
     if ((a < 0) != (t < 0) && t != 0) return false;
     a = std::llabs(a), t = std::llabs(t);
-    // Rates in tenths of a percent.
+    // Rates in tenths of a percent. Each line's tax rounds on its own, so the sum of them may stray a
+    // cent from the tax of the amount; at no rate every line's tax is nothing, and so is their sum.
     for (const long long rate : {170, 160, 130, 110, 100, 90, 60, 50, 30, 15, 10, 0}) {
         const long long due = (a * rate + 500) / 1000;
-        if (std::llabs(due - t) <= 1) return true;
+        if (std::llabs(due - t) <= (rate == 0 ? 0 : 1)) return true;
     }
     return false;
 }
@@ -765,19 +766,22 @@ bool FootBandOnly(const RowsTaken& taken, const InkBlob& cell, int band) {
 
 // How unlike the glyph of `cell` and a fellow's glyph `other` are outside the page rows `hidden`: the
 // ink only one of them has over the ink of both, at the best shift by a pixel, the fellow's box set
-// on the cell's by `edge` (-1 tops, 1 feet, 0 middles). 1 where too little is left to compare.
+// on the cell's by `edge` (-1 tops, 1 feet, 0 middles). 1 where too little is left to compare. With
+// `across`, the same with `hidden` columns of the page instead, `edge` setting the boxes' left sides
+// on each other (-1), their right sides (1) or their middles (0).
 double UnlikenessBesideRows(const platform::image::GreyImage& page, int threshold, const InkBlob& cell, const Glyph& other,
-                            const std::vector<RuleRows>& hidden, int edge) {
+                            const std::vector<RuleRows>& hidden, int edge, bool across = false) {
     const int cw = cell.Width(), ch = cell.Height();
-    const auto isHidden = [&](int y) {
-        return std::any_of(hidden.begin(), hidden.end(), [&](const RuleRows& r) { return y >= r.top - 1 && y < r.bottom + 1; });
+    const auto isHidden = [&](int at) {
+        return std::any_of(hidden.begin(), hidden.end(), [&](const RuleRows& r) { return at >= r.top - 1 && at < r.bottom + 1; });
     };
     const auto mine = [&](int x, int y) {
         return x >= cell.left && x < cell.right && y >= cell.top && y < cell.bottom && x >= 0 && y >= 0 && x < page.width &&
                y < page.height && page.pixels[static_cast<std::size_t>(y) * page.width + x] <= threshold;
     };
-    const int baseX = cell.left + (cw - other.width) / 2;
-    const int baseY = edge < 0 ? cell.top : edge > 0 ? cell.bottom - other.height : cell.top + (ch - other.height) / 2;
+    const int rowEdge = across ? 0 : edge, columnEdge = across ? edge : 0;
+    const int baseX = columnEdge < 0 ? cell.left : columnEdge > 0 ? cell.right - other.width : cell.left + (cw - other.width) / 2;
+    const int baseY = rowEdge < 0 ? cell.top : rowEdge > 0 ? cell.bottom - other.height : cell.top + (ch - other.height) / 2;
     double best = 1.0;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
@@ -788,18 +792,20 @@ double UnlikenessBesideRows(const platform::image::GreyImage& page, int threshol
             };
             const int left = std::min(cell.left, ox), right = std::max(cell.right, ox + other.width);
             const int top = std::min(cell.top, oy), bottom = std::max(cell.bottom, oy + other.height);
-            int a = 0, b = 0, both = 0, rows = 0;
+            int a = 0, b = 0, both = 0, rows = 0, columns = 0;
             for (int y = top; y < bottom; ++y) {
-                if (isHidden(y)) continue;
+                if (!across && isHidden(y)) continue;
                 if (y >= oy && y < oy + other.height) ++rows;
                 for (int x = left; x < right; ++x) {
+                    if (across && isHidden(x)) continue;
                     const bool m = mine(x, y), t = theirs(x, y);
                     a += m, b += t, both += m && t;
                 }
             }
-            // Two thirds of the fellow's rows at least must be left to compare: no more are left where a
-            // rule a sixth as thick as a small face runs through its middle.
-            if (3 * rows < 2 * other.height || a + b == 0) continue;
+            for (int x = ox; x < ox + other.width; ++x) columns += !(across && isHidden(x));
+            // Two thirds of the fellow's rows (columns) at least must be left to compare: no more are left
+            // where a rule a sixth as thick as a small face runs through its middle.
+            if (3 * rows < 2 * other.height || 3 * columns < 2 * other.width || a + b == 0) continue;
             best = std::min(best, static_cast<double>(a + b - 2 * both) / (a + b));
         }
     return best;
@@ -877,6 +883,81 @@ bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const plat
             if (UnlikenessBesideRows(page, threshold, cell, GlyphOf(page, other, threshold), hidden, edge) <= apart) return false;
         }
         if (!witnessed && (everyRivalShown || !(footOnly && print))) return false;
+    }
+    return true;
+}
+
+bool PrintOfFellowBesideUprightRule(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& rawCell,
+                                    char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules) {
+    InkBlob cell = rawCell;
+    if (withRules.width != page.width || withRules.height != page.height || *rivals == '\0') return false;
+    const auto crosses = [](const ErasedRule& r, const InkBlob& c, int margin) {
+        return r.left < c.right + margin && r.right > c.left - margin && r.top < c.bottom + margin && r.bottom > c.top - margin;
+    };
+    std::vector<InkBlob> all = {cell};
+    std::vector<std::pair<char, InkBlob>> prints;
+    for (const ValueGlyphs& f : fellows)
+        for (std::size_t j = 0; j < f.cells.size() && f.cells.size() == f.symbols.size(); ++j) {
+            if (f.symbols[j].size() != 1) continue;
+            if (std::any_of(rules.begin(), rules.end(), [&](const ErasedRule& r) { return crosses(r, f.cells[j], 1); })) continue;
+            all.push_back(f.cells[j]);
+            prints.emplace_back(f.symbols[j][0], f.cells[j]);
+        }
+    const int threshold = InkThreshold(all);
+    const auto dark = [&](const platform::image::GreyImage& image, int x, int y) {
+        return image.pixels[static_cast<std::size_t>(y) * image.width + x] <= threshold;
+    };
+    // One upright rule, and no rule across: the columns where its erasing took ink over a third of the
+    // cell's rows or more, from three columns left of the cell to three right of it.
+    std::vector<RuleRows> hidden;
+    int thickness = 0;
+    bool leftLost = false, rightLost = false;
+    int upright = 0;
+    for (const ErasedRule& r : rules) {
+        if (!crosses(r, cell, 2)) continue;
+        if (r.right - r.left >= r.bottom - r.top || ++upright > 1) return false;
+        for (int x = std::max({0, r.left, cell.left - 3}); x < std::min({page.width, r.right, cell.right + 3}); ++x) {
+            int taken = 0;
+            for (int y = std::max(0, cell.top); y < std::min(page.height, cell.bottom); ++y) taken += dark(withRules, x, y) && !dark(page, x, y);
+            if (3 * taken < cell.Height()) continue;
+            if (!hidden.empty() && hidden.back().bottom == x) ++hidden.back().bottom;
+            else hidden.push_back({x, x + 1});
+            ++thickness;
+            leftLost = leftLost || (x >= cell.left - 2 && x <= cell.left);
+            rightLost = rightLost || (x >= cell.right - 1 && x <= cell.right + 1);
+        }
+    }
+    if (hidden.size() != 1 || (leftLost && rightLost)) return false;
+    // The erasing may leave grains of the rule within its columns, above or below the glyph: the cell's
+    // rows are those with ink outside them.
+    const auto inkOutside = [&](int y) {
+        for (int x = std::max(0, cell.left); x < std::min(page.width, cell.right); ++x)
+            if ((x < hidden[0].top - 1 || x >= hidden[0].bottom + 1) && dark(page, x, y)) return true;
+        return false;
+    };
+    while (cell.bottom - cell.top > 1 && !inkOutside(cell.top)) ++cell.top;
+    while (cell.bottom - cell.top > 1 && !inkOutside(cell.bottom - 1)) --cell.bottom;
+    // Where the rule took the box's edge, the cell is set on the fellow's by its other one.
+    const int edge = rightLost ? -1 : leftLost ? 1 : 0;
+    const auto sized = [&](const InkBlob& other) {
+        if (std::abs(cell.Height() - other.Height()) > 1) return false;
+        const int lost = other.Width() - cell.Width();
+        return edge == 0 ? std::abs(lost) <= 1 : lost >= -1 && lost <= thickness + 1;
+    };
+    double nearestOwn = 2.0;
+    for (const auto& [symbol, other] : prints)
+        if (symbol == digit && sized(other))
+            nearestOwn = std::min(nearestOwn, UnlikenessBesideRows(page, threshold, cell, GlyphOf(page, other, threshold), hidden, edge, true));
+    if (nearestOwn > kOneGlyph) return false;
+    // Each rival must have prints, every one clearly apart, the same columns left out.
+    for (const char* r = rivals; *r != '\0'; ++r) {
+        bool witnessed = false;
+        for (const auto& [symbol, other] : prints) {
+            if (symbol != *r) continue;
+            witnessed = true;
+            if (UnlikenessBesideRows(page, threshold, cell, GlyphOf(page, other, threshold), hidden, edge, true) <= 2 * kOneGlyph) return false;
+        }
+        if (!witnessed) return false;
     }
     return true;
 }

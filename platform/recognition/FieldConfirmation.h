@@ -63,7 +63,8 @@ void ReadUnsureCellsAlone(tesseract::TessBaseAPI& api, const PageText& text, con
 bool CellsFitCharacters(const std::vector<InkBlob>& cells, const std::string& characters);
 
 // Whether the tax is the amount's tax at one of the rates in use (17, 16, 13, 11, 10, 9, 6, 5, 3, 1.5,
-// 1 or 0 %), to the cent it rounds to give or take one, both of one sign. Sums as printed ("-1234.56").
+// 1 or 0 %), to the cent it rounds to give or take one (at 0 % exactly nothing), both of one sign.
+// Sums as printed ("-1234.56").
 // A digit misread in either breaks it, unless it is one of the amount's last.
 bool TaxFitsAmount(const std::string& amount, const std::string& tax);
 
@@ -194,6 +195,13 @@ bool PrintOfFellow(const platform::image::GreyImage& page, const InkBlob& cell, 
 bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
                               char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules,
                               bool everyRivalShown = false);
+
+// The same for a digit an upright rule of the form ran through (one rule, none across it): its glyph
+// and the fellows' are compared outside the columns the erasing took, and where the rule took the
+// cell's left or right edge the two are set on each other by the other edge. Every rival must have
+// prints among the fellows, each clearly apart from it.
+bool PrintOfFellowBesideUprightRule(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
+                                    char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules);
 
 // Whether the rules across the glyph of `cell` erased from it (`rules`, on `page`; `withRules`, the page
 // before the erasing) no ink but along its foot: no rule upright through it, and the rows they took

@@ -837,8 +837,11 @@ void BoundDigitsSettledBesidePartner(const platform::image::GreyImage& page, con
         const std::size_t place = k < placeOf.size() ? placeOf[k] : field.value.size();
         const char digit = place < field.value.size() ? field.value[place] : '\0';
         const std::string rivals = RivalsThatFit(field.value, place, fits);
-        const bool settled = !rivals.empty() && PrintOfFellowBesideRules(page, erased.original->Page(), cells[k], digit, rivals.c_str(), prints,
-                                                                         erased.rules, true);
+        // Under an upright rule of the form (the frame's edge through the tax's last digit) the glyph is
+        // compared beside the columns the rule took instead.
+        const bool settled =
+            !rivals.empty() && (PrintOfFellowBesideRules(page, erased.original->Page(), cells[k], digit, rivals.c_str(), prints, erased.rules, true) ||
+                                PrintOfFellowBesideUprightRule(page, erased.original->Page(), cells[k], digit, rivals.c_str(), prints, erased.rules));
         if (!settled) still.push_back(k);
     }
     v.partnerBound = still;

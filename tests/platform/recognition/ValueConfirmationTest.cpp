@@ -360,6 +360,10 @@ INSTANTIATE_TEST_SUITE_P(Sums, TaxAgainstAmount,
                                            TaxCase{"ACentOffByRounding", "1234.56", "160.50", true},
                                            TaxCase{"OneAndAHalfPercent", "2000.00", "30.00", true},
                                            TaxCase{"NoTax", "118.00", "0.00", true},
+                                           // Nothing is due at no rate on any line: a cent there is the
+                                           // 1 % tax of a small amount, never the 0 % one of a larger.
+                                           TaxCase{"ACentAtNoRate", "90.58", "0.01", false},
+                                           TaxCase{"ACentAtOnePercent", "1.45", "0.01", true},
                                            TaxCase{"RedInvoice", "-1000.00", "-60.00", true},
                                            TaxCase{"SignsDiffer", "-1000.00", "60.00", false},
                                            TaxCase{"NotASum", "12.3", "1.60", false},
@@ -623,6 +627,32 @@ INSTANTIATE_TEST_SUITE_P(
         BesideRuleCase{"UprightRule", &kSeven, '7', 0, 0, 0, true, {&kSeven, &kOne, &kTwo}, "712", false},
         // Too much of the digit under the rule to compare what is left.
         BesideRuleCase{"MostRowsOnTheRule", &kThree, '3', 2, 3, 0, false, {&kThree, &kTwo, &kFive, &kEight, &kNine}, "32589", false}),
+    [](const ::testing::TestParamInfo<BesideRuleCase>& i) { return std::string(i.param.name); });
+
+// The same digits under an upright rule through their middle column: compared beside the columns it
+// took, a glyph is settled only as a print of its own fellows, clearly apart from every rival's.
+class BesideErasedUprightRule : public ::testing::TestWithParam<BesideRuleCase> {};
+
+TEST_P(BesideErasedUprightRule, SettlesADigitOnlyWhereNoRivalFitsTheColumnsLeft) {
+    const BesideRuleCase& c = GetParam();
+    static const std::string kRivals[10] = {"689", "47", "37", "2589", "19", "36", "058", "12", "0369", "0348"};
+    const RuleOverGlyphs r = DrawRuleOverGlyphs(c);
+    std::vector<rec::ValueGlyphs> fellows(1);
+    for (std::size_t k = 0; k < c.fellows.size(); ++k)
+        fellows[0].cells.push_back(r.drawn.cells[k + 1]), fellows[0].symbols.push_back(std::string(1, c.fellowSymbols[k]));
+    EXPECT_EQ(rec::PrintOfFellowBesideUprightRule(r.erased, r.withRule, r.cell, c.read, kRivals[c.read - '0'].c_str(), fellows, {r.rule}),
+              c.print);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Digits, BesideErasedUprightRule,
+    ::testing::Values(
+        // A 9 so split read as an 8: what is left is a 9's print.
+        BesideRuleCase{"NineReadAsEight", &kNine, '8', 0, 0, 0, true, {&kEight, &kZero, &kThree, &kSix, &kNine}, "80369", false},
+        // No print of a 3, a 6 or a 9 among the fellows: nothing rules them out.
+        BesideRuleCase{"RivalsNotAmongTheFellows", &kEight, '8', 0, 0, 0, true, {&kEight, &kZero}, "80", false},
+        // A rule across takes rows, which PrintOfFellowBesideRules weighs.
+        BesideRuleCase{"RuleAcross", &kEight, '8', 3, 1, 0, false, {&kEight, &kZero, &kThree, &kSix, &kNine}, "80369", false}),
     [](const ::testing::TestParamInfo<BesideRuleCase>& i) { return std::string(i.param.name); });
 
 // Whether the erasing of a rule took ink of a digit along its foot alone: one band there, over a fifth
