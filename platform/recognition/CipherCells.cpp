@@ -1286,6 +1286,24 @@ bool AgainstRuleAcross(int x0, int x1, int top, int bottom, const std::vector<st
     return false;
 }
 
+// Whether two runs of ink side by side in a row from `top` to `bottom` meet corner to corner: the
+// left one ending in column `a1`, the right one beginning in column `b0` at most one column of paper
+// further, ink on those two columns at most two pixel rows apart. A thin slanting stroke (a slash)
+// that the threshold of a black-and-white scan cut where it steps across a column stands in two such
+// runs; two characters stand a good part of a character apart.
+bool MeetCornerToCorner(int a1, int b0, int top, int bottom, const std::vector<std::uint8_t>& ink, int width) {
+    const int height = static_cast<int>(ink.size()) / std::max(1, width);
+    if (b0 - a1 - 1 > 1 || a1 < 0 || b0 >= width) return false;
+    top = std::max(top, 0), bottom = std::min(bottom, height - 1);
+    const auto inked = [&](int x, int y) { return ink[static_cast<std::size_t>(y) * width + x] == 0; };
+    for (int y = top; y <= bottom; ++y) {
+        if (!inked(a1, y)) continue;
+        for (int v = std::max(top, y - 2); v <= std::min(bottom, y + 2); ++v)
+            if (inked(b0, v)) return true;
+    }
+    return false;
+}
+
 // Whether the band of an upright rule (not the caption's) runs down the whole row, from `top` to
 // `bottom`, in the column just left or right of the run of ink from x0 to x1 (`touched` over the
 // area, `width` wide). A rule across the row marks only its own rows there.
@@ -1461,23 +1479,43 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         if (band.second - band.first >= 14 * scale && band.second - band.first <= 90 * scale)
             candidates.push_back(band);
     }
+    // Four bands one after another, one row pitch apart, the most ink among them. Where no four in
+    // a row are so spaced, a band between two of them closer than a pitch to both may be left out:
+    // a piece of the caption (the thickened strokes of a black-and-white scan) standing between two
+    // rows of a block printed over it is no row.
     long bestInk = -1;
+    const auto spacedBy = [&](const std::pair<int, int>& above, const std::pair<int, int>& below) {
+        const double gap = (below.first + below.second - above.first - above.second) / 2.0;
+        return gap > 0.75 * rowPitch && gap < 1.3 * rowPitch;
+    };
+    const auto inkOf = [&](const std::pair<int, int>& band) {
+        long sum = 0;
+        for (int y = band.first; y <= band.second; ++y) sum += rowInk[static_cast<std::size_t>(y)];
+        return sum;
+    };
     for (std::size_t i = 0; i + 4 <= candidates.size(); ++i) {
         bool spaced = true;
-        long inkOf = 0;
+        long inkIn = 0;
         for (std::size_t j = i; j < i + 4; ++j) {
-            if (j > i) {
-                const double gap =
-                    (candidates[j].first + candidates[j].second - candidates[j - 1].first - candidates[j - 1].second) /
-                    2.0;
-                spaced = spaced && gap > 0.75 * rowPitch && gap < 1.3 * rowPitch;
-            }
-            for (int y = candidates[j].first; y <= candidates[j].second; ++y)
-                inkOf += rowInk[static_cast<std::size_t>(y)];
+            if (j > i) spaced = spaced && spacedBy(candidates[j - 1], candidates[j]);
+            inkIn += inkOf(candidates[j]);
         }
-        if (spaced && inkOf > bestInk)
-            bestInk = inkOf,
+        if (spaced && inkIn > bestInk)
+            bestInk = inkIn,
             bands.assign(candidates.begin() + static_cast<long>(i), candidates.begin() + static_cast<long>(i) + 4);
+    }
+    for (std::size_t i = 0; bands.size() != 4 && i + 4 < candidates.size(); ++i) {
+        std::vector<std::pair<int, int>> chosen{candidates[i]};
+        for (std::size_t j = i + 1; j < candidates.size() && chosen.size() < 4; ++j) {
+            if (spacedBy(chosen.back(), candidates[j])) {
+                chosen.push_back(candidates[j]);
+            } else if (j + 1 < candidates.size() && spacedBy(chosen.back(), candidates[j + 1]) && !spacedBy(candidates[j], candidates[j + 1])) {
+                chosen.push_back(candidates[++j]);
+            } else {
+                break;
+            }
+        }
+        if (chosen.size() == 4) bands = std::move(chosen);
     }
     if (bands.size() != 4) return;
 
@@ -1488,6 +1526,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         int cutLeft = -1, cutRight = -1;
         // The runs of ink across (first and last column) taken for flecks below.
         std::vector<std::pair<int, int>> flecks;
+        // The runs too small for a fleck to be kept (a few pixels of ink), crumbs of a thin stroke.
+        std::vector<std::pair<int, int>> crumbs;
         // The runs of ink across that the area's caption is part of: where its characters' ink lies in
         // them is not known.
         std::vector<std::pair<int, int>> overCaption;
@@ -1504,7 +1544,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         std::vector<int> columnInk(static_cast<std::size_t>(sub.width), 0);
         for (int y = top; y <= bottom; ++y)
             for (int x = 0; x < sub.width; ++x) columnInk[static_cast<std::size_t>(x)] += at(x, y) == 0;
-        Row row{{}, top, bottom, -1, -1, {}, {}};
+        Row row{{}, top, bottom, -1, -1, {}, {}, {}};
         std::vector<std::pair<int, int>> inkOf;
         for (const auto& [x0, x1] : Runs(columnInk, 1, 1)) {
             int total = 0;
@@ -1513,6 +1553,8 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
                 // Too little ink for a character, unless a rule across took the rest of it.
                 if (x0 > 0 && x1 < sub.width - 1 && AgainstRuleAcross(x0, x1, top, bottom, ink, touched, sub.width))
                     row.flecks.emplace_back(x0, x1);
+                else if (x0 > 0 && x1 < sub.width - 1)
+                    row.crumbs.emplace_back(x0, x1);
                 continue;
             }
             if (OverCaption(x0, x1, top, bottom, captionColumn, touched, sub.width)) {
@@ -1547,15 +1589,17 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         for (std::size_t r = 0; r < rows.size(); ++r) {
             // A character a rule across took the middle of may stand in two pieces apart, one on either
             // side of the band (a slash's upper half right of its lower): two runs a narrow gap apart,
-            // both against the band, that together are no wider than a character are one.
+            // both against the band, that together are no wider than a character are one. So are two
+            // such runs that meet corner to corner (a thin slash the threshold cut in two).
             for (std::size_t i = 0; i + 1 < rows[r].centres.size();) {
                 const auto [inkA, acrossA] = runInk[r][i];
                 const auto [inkB, acrossB] = runInk[r][i + 1];
                 const int a0 = static_cast<int>(rows[r].centres[i] - (acrossA - 1) / 2.0), a1 = a0 + acrossA - 1;
                 const int b0 = static_cast<int>(rows[r].centres[i + 1] - (acrossB - 1) / 2.0), b1 = b0 + acrossB - 1;
                 if (3 * (b0 - a1 - 1) > width || 4 * (b1 - a0 + 1) > 5 * width ||
-                    !AgainstRuleAcross(a0, a1, rows[r].top, rows[r].bottom, areaInk, touched, sub.width) ||
-                    !AgainstRuleAcross(b0, b1, rows[r].top, rows[r].bottom, areaInk, touched, sub.width)) {
+                    !((AgainstRuleAcross(a0, a1, rows[r].top, rows[r].bottom, areaInk, touched, sub.width) &&
+                       AgainstRuleAcross(b0, b1, rows[r].top, rows[r].bottom, areaInk, touched, sub.width)) ||
+                      MeetCornerToCorner(a1, b0, rows[r].top, rows[r].bottom, areaInk, sub.width))) {
                     ++i;
                     continue;
                 }
@@ -1643,6 +1687,16 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     // rest of a character the rule took most of (a dash printed on the rule); and so is a run against
     // the band of a rule across the row (the arms of an asterisk whose middle the rule took). Which
     // symbol it is, only the readings of a cell a rule ran through tell.
+    const auto flatBar = [&](int x0, int x1, const Row& row) {
+        if (3 * (x1 - x0 + 1) < middleWidth) return false;
+        int y0 = row.bottom + 1, y1 = row.top - 1;
+        for (int y = row.top; y <= row.bottom; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (at(x, y) == 0) y0 = std::min(y0, y), y1 = std::max(y1, y);
+        const int height = row.bottom - row.top + 1;
+        const int middle = (y0 + y1) / 2 - row.top;
+        return y1 >= y0 && 2 * (y1 - y0 + 1) <= x1 - x0 + 1 && 4 * middle >= height && 4 * middle <= 3 * height;
+    };
     for (Row& row : rows)
         for (const auto& [x0, x1] : row.flecks) {
             const double c = (x0 + x1) / 2.0;
@@ -1656,15 +1710,24 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
                 row.centres.insert(std::upper_bound(row.centres.begin(), row.centres.end(), c), c);
                 continue;
             }
-            if (3 * (x1 - x0 + 1) < middleWidth) continue;
-            int y0 = row.bottom + 1, y1 = row.top - 1;
-            for (int y = row.top; y <= row.bottom; ++y)
-                for (int x = x0; x <= x1; ++x)
-                    if (at(x, y) == 0) y0 = std::min(y0, y), y1 = std::max(y1, y);
-            const int height = row.bottom - row.top + 1;
-            const int middle = (y0 + y1) / 2 - row.top;
-            if (y1 < y0 || 2 * (y1 - y0 + 1) > x1 - x0 + 1 || 4 * middle < height || 4 * middle > 3 * height) continue;
-            row.centres.insert(std::upper_bound(row.centres.begin(), row.centres.end(), c), c);
+            if (flatBar(x0, x1, row)) row.centres.insert(std::upper_bound(row.centres.begin(), row.centres.end(), c), c);
+        }
+    // A thin dash the threshold of a black-and-white scan broke stands in crumbs and flecks on its
+    // column, none of them wide enough alone: the pieces within the column that together make a flat
+    // bar about the row's middle, a third of a middle character wide or more, are its character.
+    for (Row& row : rows)
+        for (int k = 0; k < rowLength; ++k) {
+            const double centre = left + k * pitch;
+            const bool taken = std::any_of(row.centres.begin(), row.centres.end(), [&](double d) { return std::abs(d - centre) < 0.5 * pitch; });
+            if (taken) continue;
+            int x0 = sub.width, x1 = -1;
+            for (const auto* pieces : {&row.flecks, &row.crumbs})
+                for (const auto& [a, b] : *pieces)
+                    if (a >= centre - 0.5 * pitch && b <= centre + 0.5 * pitch) x0 = std::min(x0, a), x1 = std::max(x1, b);
+            if (x1 >= x0 && flatBar(x0, x1, row)) {
+                const double c = (x0 + x1) / 2.0;
+                row.centres.insert(std::upper_bound(row.centres.begin(), row.centres.end(), c), c);
+            }
         }
 
     // A row is settled when each column of the grid holds one of its characters and no other ink of

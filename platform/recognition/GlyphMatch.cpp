@@ -112,6 +112,22 @@ std::vector<double> FirstInk(const std::vector<std::uint8_t>& dark, int width, i
     return first;
 }
 
+// FirstInk where every row from `from` to `to` (not included) holds some; else counted with corner
+// neighbours as well, where that gives every one of them some: a thin stroke of a black-and-white
+// scan steps from row to row touching its pixels corner to corner only, and its rows there would
+// stand without ink as a broken print's do. A lone fleck still does not count.
+std::vector<double> FirstInkOfRows(const std::vector<std::uint8_t>& dark, int width, int height, int from, int to) {
+    const auto whole = [&](const std::vector<double>& first) {
+        for (int y = std::max(0, from); y < std::min(height, to); ++y)
+            if (first[static_cast<std::size_t>(y)] < 0) return false;
+        return true;
+    };
+    std::vector<double> first = FirstInk(dark, width, height);
+    if (whole(first)) return first;
+    std::vector<double> cornered = FirstInk(dark, width, height, true);
+    return whole(cornered) ? cornered : first;
+}
+
 // The line fitted through the first ink of rows `from` to `to` (least squares, x as a function of y),
 // and how far the rows stray from it at most, to the left (`low`, negative) and right (`high`).
 struct EdgeLine {
@@ -145,8 +161,8 @@ EdgeLine FitEdge(const std::vector<double>& first, int from, int to) {
 constexpr int kStraightRows = 14;
 LeftSide LeftSideOf(const std::vector<std::uint8_t>& dark, int width, int height) {
     if (width < 6 || height < 12) return LeftSide::kUnsure;
-    const std::vector<double> first = FirstInk(dark, width, height);
     const int end = std::max(1, height / 20);
+    const std::vector<double> first = FirstInkOfRows(dark, width, height, end, height - end);
     const EdgeLine line = FitEdge(first, height / 4, height - height / 4);
     if (!line.fitted) return LeftSide::kUnsure;  // a row without a stroke: broken print
     const double slope = line.slope, middleSpread = line.high - line.low;
@@ -250,8 +266,8 @@ bool CentredStemOf(const std::vector<std::uint8_t>& dark, int width, int height)
 // without ink (broken print) tells nothing.
 bool WaistedOf(const std::vector<std::uint8_t>& dark, int width, int height) {
     if (width < 5 || height < 10) return false;
-    const std::vector<double> first = FirstInk(dark, width, height);
     const int end = std::max(1, height / 10);
+    const std::vector<double> first = FirstInkOfRows(dark, width, height, end, height - end);
     for (int y = end; y < height - end; ++y)
         if (first[static_cast<std::size_t>(y)] < 0) return false;
     int waist = -1;

@@ -442,6 +442,23 @@ TEST_F(CipherAreas, LightDashesNarrowerThanHalfACharacterAreReadExactlyAndSure) 
     }
 }
 
+TEST_F(CipherAreas, ThinStrokesABlackAndWhiteScanBrokeStillHoldTheirColumns) {
+    // One-bit pages (drawn on 2026-12-15) of a light face whose strokes the threshold broke, every
+    // cell read right and the cipher left doubtful as its grid was not settled: in 51101 two dashes
+    // stood in crumbs of a few pixels each, none taken for a character, and left their columns
+    // empty; in 51110 a slash cut where it steps across a column stood in two runs side by side,
+    // two characters in one column; in 51145 a piece of the caption's thickened strokes stood as a
+    // band between the first two rows, and no four bands a row pitch apart were found at all.
+    invoicepages::KindOptions options;
+    options.today = std::chrono::year{2026} / 12 / 15;
+    for (const unsigned seed : {51101u, 51110u, 51145u}) {
+        SCOPED_TRACE("one-bit " + std::to_string(seed));
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage("one-bit", seed, options);
+        ASSERT_FALSE(page.antiCounterfeit);
+        ExpectCipher(page, true, false, "one-bit");
+    }
+}
+
 // Two cells in doubt that show one symbol, each singled out by the check alone, may both be misread
 // alike and pass it together: the needle-printed face whose dotted 0s closed into 8s, cells 62 and 78
 // of this cipher of 84 (high halves of bytes both), read "8" and "8" where "0" and "0" were printed.

@@ -618,6 +618,41 @@ const Scanned kZeroOverStroke{{".......####.......", ".....########.....", "....
 // A plain upright stroke, of the ring's height.
 const Scanned kStroke{std::vector<std::string>(21, "..##..")};
 
+// A thin 8 of a black-and-white scan: its bowls step from row to row corner to corner, rows whose
+// pixels touch no neighbour but across a corner (one-bit 20001, a buyer's number without a check
+// character).
+const Scanned kThinEightCornerToCorner{{".....#####.....", "....##....##...", "..##........#..", "..#..........#.", ".##..........##",
+        ".#............#", ".#............#", ".#............#", ".#...........##", "..#..........#.",
+        "...#........#..", "....##...###...", ".....######....", "...##......##..", "..##........##.",
+        ".#...........#.", ".#............#", ".#............#", "##............#", ".#............#",
+        ".#............#", ".##..........##", "..##........##.", "...##......##..", "....########..."}};
+// The same bowls beside a B's straight stem.
+const Scanned kThinBStem{{".#########.....", ".##.......##...", ".##.........#..", ".##..........#.", ".##..........##",
+        ".##...........#", ".##...........#", ".##...........#", ".##..........##", ".##..........#.",
+        ".##.........#..", ".###########...", ".##########....", ".##........##..", ".##.........##.",
+        ".##..........#.", ".##...........#", ".##...........#", ".##...........#", ".##...........#",
+        ".##...........#", ".##..........##", ".##.........##.", ".##........##..", ".###########..."}};
+
+// A thin 8 of a black-and-white scan shows the waist between its bowls and its curved left side
+// though rows of its bowls hold only pixels that touch across a corner (read as rows without a
+// stroke, its side was neither straight nor curved, and the 8 of a number without a check character
+// stayed doubtful); beside a straight stem the same bowls are a B's.
+TEST(GlyphShapeOneBit, AThinEightsBowlsSteppingCornerToCornerShowItsWaist) {
+    struct Case {
+        const char* name;
+        const Scanned* glyph;
+        bool eight;
+    };
+    for (const Case c : {Case{"8", &kThinEightCornerToCorner, true}, Case{"B", &kThinBStem, false}}) {
+        const PrintedGlyphs g = ScannedGlyphs({&kStroke, c.glyph, &kStroke});
+        const rec::GlyphShapeEvidence e = EvidenceOf(g, 1);
+        EXPECT_EQ(e.waisted, c.eight) << c.name;
+        EXPECT_EQ(e.left, c.eight ? rec::LeftSide::kCurved : rec::LeftSide::kStraight) << c.name;
+        EXPECT_EQ(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "8", "1"}}, {}), c.eight) << c.name;
+        EXPECT_EQ(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "B", "1"}}, {}), !c.eight) << c.name;
+    }
+}
+
 // Scanned, the T's bar ends in serifs that hang down beside its stem: below them the stem stands
 // upright in the middle, and the T of an id without a check character is sure by its shape.
 TEST(GlyphShapeScanned, ATsSerifsHangingFromItsBarLeaveItsStemCentred) {
