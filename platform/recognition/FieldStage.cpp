@@ -502,7 +502,10 @@ struct QuestionedValue {
 // confirmed with another cell left to the check (`checkSettled`), nor mended, and its cells read apart
 // gave every character of it, one to a cell, so that no other cell leant on the check to stand (the
 // `k`th may hold more than one: a Q's tail read as a character of its own leaves it to the check
-// alone). A number taken from its cells (`fromCells`) is held to the reading apart that confirmed it:
+// alone). A cell of a number read on its line that its reading apart gave otherwise, or crowded, and
+// that is none the check settled, leant on no check either: its glyph's likeness to the number's other
+// prints of its symbol, both readings confirming those, settled it (ReadingsAgree), and a misreading
+// there too would keep the check but by chance. A number taken from its cells (`fromCells`) is held to the reading apart that confirmed it:
 // where it took a character against that reading (the line's, or the one its check named), the check
 // chose among the readings and settles nothing more. The
 // `k`th cell itself confirmed on the check is the same one character settled by it: the third reading
@@ -526,7 +529,7 @@ bool CheckLeavesOpen(const Value& v, const FieldReading& field, const std::vecto
         apart.characters.size() != n || apart.crowded.size() != n)
         return false;
     for (std::size_t j = 0; j < n; ++j) {
-        if (!isOpen(j) && (apart.characters[j] != v.word.symbols[j].text || apart.crowded[j])) return false;
+        if (!isOpen(j) && (apart.characters[j] != v.word.symbols[j].text || apart.crowded[j]) && v.fromCells) return false;
         if (isOpen(j) && !settled(j) && apart.characters[j] != v.word.symbols[j].text) return false;
     }
     if (open.size() == 1) return open.front() < n;
