@@ -502,7 +502,10 @@ struct QuestionedValue {
 // confirmed with another cell left to the check (`checkSettled`), nor mended, and its cells read apart
 // gave every character of it, one to a cell, so that no other cell leant on the check to stand (the
 // `k`th may hold more than one: a Q's tail read as a character of its own leaves it to the check
-// alone). A number taken from its cells (`fromCells`) is held to the reading apart that confirmed it:
+// alone). A cell of a number read on its line that its reading apart gave otherwise, or crowded, and
+// that is none the check settled, leant on no check either: its glyph's likeness to the number's other
+// prints of its symbol, both readings confirming those, settled it (ReadingsAgree), and a misreading
+// there too would keep the check but by chance. A number taken from its cells (`fromCells`) is held to the reading apart that confirmed it:
 // where it took a character against that reading (the line's, or the one its check named), the check
 // chose among the readings and settles nothing more. The
 // `k`th cell itself confirmed on the check is the same one character settled by it: the third reading
@@ -526,7 +529,7 @@ bool CheckLeavesOpen(const Value& v, const FieldReading& field, const std::vecto
         apart.characters.size() != n || apart.crowded.size() != n)
         return false;
     for (std::size_t j = 0; j < n; ++j) {
-        if (!isOpen(j) && (apart.characters[j] != v.word.symbols[j].text || apart.crowded[j])) return false;
+        if (!isOpen(j) && (apart.characters[j] != v.word.symbols[j].text || apart.crowded[j]) && v.fromCells) return false;
         if (isOpen(j) && !settled(j) && apart.characters[j] != v.word.symbols[j].text) return false;
     }
     if (open.size() == 1) return open.front() < n;
@@ -828,14 +831,14 @@ void TaxpayerIdBesideCaption(tesseract::TessBaseAPI& latin, const PageText& text
     captionFree = std::move(copy);
 }
 
-// The invoice number left doubtful only by a digit its line read under the bar (a fleck or a thin
-// stroke lowers one digit's confidence on an otherwise plain line) is read apart: each such digit must
-// come out the same there and above the bar, or look to the pixel like a print of its digit read surely
-// (in the number itself or in the code, `fellows`), and the whole agree as any value's readings must.
-// The number has no check of its own, so nothing else is settled here: not a rival in its window, not
-// foreign ink, and not a number printed over a rule (a stroke erased with the rule leaves another digit
-// read alike twice).
-void ConfirmNumberUnderBar(tesseract::TessBaseAPI& latin, const PageText& text, const ErasedRules& erased, Value& v,
+// The invoice number (or the code) left doubtful only by a digit its line read under the bar (a fleck or
+// a thin stroke lowers one digit's confidence on an otherwise plain line) is read apart: each such digit
+// must come out the same there and above the bar, or look to the pixel like a print of its digit read
+// surely (in the value itself or in the other of the two, `fellows`), and the whole agree as any value's
+// readings must. Neither has a check of its own, so nothing else is settled here: not a rival in its
+// window, not foreign ink, and not a value printed over a rule (a stroke erased with the rule leaves
+// another digit read alike twice).
+void ConfirmDigitsUnderBar(tesseract::TessBaseAPI& latin, const PageText& text, const ErasedRules& erased, Value& v,
                            const std::vector<ValueGlyphs>& fellows) {
     if (!v.found || !v.reading.doubtful || v.why != kBelowTheBar || !erased.Crossing(v.word).empty()) return;
     const ValueInk ink = ValueCells(text.Page(), text, v.word);
@@ -853,15 +856,15 @@ void ConfirmNumberUnderBar(tesseract::TessBaseAPI& latin, const PageText& text, 
     v.why.clear();
 }
 
-// The invoice number read alike on its line, every digit above the bar, and apart in its cells, left
-// doubtful only because a cell's glyph stood unconfirmed: a cell where the strip's reader saw two
-// characters (a glyph it split) is read alone on clean paper, and must give the line's digit there,
-// surely; a glyph with no print of its digit among the number's own (its one 5, a noisy 8 unlike its
-// other 8) may find one among the code's glyphs read surely (`fellows`), from the same printer in the
-// same face and size; a dot of toner beside a digit is left out of its cells. The whole must then agree
-// as any value's readings must. Not for a number printed over a rule, nor one whose cells read apart
-// give other characters or another count of them.
-void ConfirmNumberByCodePrints(tesseract::TessBaseAPI& latin, const PageText& text, const ErasedRules& erased, Value& v,
+// The invoice number (or the code) read alike on its line, every digit above the bar, and apart in its
+// cells, left doubtful only because a cell's glyph stood unconfirmed: a cell where the strip's reader saw
+// two characters (a glyph it split) is read alone on clean paper, and must give the line's digit there,
+// surely; a glyph with no print of its digit among the value's own (its one 5, a noisy 8 unlike its
+// other 8) may find one among the glyphs of the other of the two read surely (`fellows`), from the same
+// printer in the same face and size; a dot of toner beside a digit is left out of its cells. The whole
+// must then agree as any value's readings must. Not for a value printed over a rule, nor one whose
+// cells read apart give other characters or another count of them.
+void ConfirmDigitsByFellowPrints(tesseract::TessBaseAPI& latin, const PageText& text, const ErasedRules& erased, Value& v,
                                const std::vector<ValueGlyphs>& fellows) {
     if (!v.found || !v.reading.doubtful || !v.apart || v.why == kBelowTheBar || !erased.Crossing(v.word).empty()) return;
     std::vector<InkBlob> cells = v.apart->cells;
@@ -1426,29 +1429,36 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     Value codeValue = ReadValue(latin, valueText, valueWords, codeWindow, kDigits, code, {}, nullptr, 0, 1 << 30, nullptr, &erased);
     RivalOnAnotherLineLeftOut(latin, valueText, valueWords, codeWindow, text.Y(sh::kMachine.y + sh::kMachine.height / 2.0), code, erased,
                               false, codeValue);
-    reading.code = codeValue.reading;
     // A twelve-digit number on the machine number's line may be that number as well as a code: such a
     // code found nearer that line than its own is a guess.
-    if (codeValue.found && codeValue.reading.value.size() == 12) {
-        const double middle = (codeValue.word.top + codeValue.word.bottom) / 2.0;
-        const double machineMiddle = text.Y(sh::kMachine.y + sh::kMachine.height / 2.0);
-        if (std::fabs(middle - machineMiddle) < std::fabs(middle - codeWindow.centreY)) reading.code.doubtful = true;
-    }
+    const auto codeRead = [&] {
+        reading.code = codeValue.reading;
+        if (codeValue.found && codeValue.reading.value.size() == 12) {
+            const double middle = (codeValue.word.top + codeValue.word.bottom) / 2.0;
+            const double machineMiddle = text.Y(sh::kMachine.y + sh::kMachine.height / 2.0);
+            if (std::fabs(middle - machineMiddle) < std::fabs(middle - codeWindow.centreY)) reading.code.doubtful = true;
+        }
+    };
+    codeRead();
     Value numberValue =
         ReadValue(latin, valueText, valueWords, numberWindow, kDigits, number, {}, nullptr, 0, 1 << 30, nullptr, &erased, true);
     RivalOnAnotherLineLeftOut(latin, valueText, valueWords, numberWindow, text.Y(sh::kDate.y + sh::kDate.height / 2.0), number, erased, true,
                               numberValue);
     NumberBesideCaption(latin, valueText, numberWindow, number, erased, numberValue);
-    if (!needles && numberValue.reading.doubtful) {
-        // The code comes from the same printer as the number: in their one face and size its glyphs
-        // read surely are prints of its digits (a glyph of another size matches none).
-        std::vector<ValueGlyphs> codePrint(1);
-        if (codeValue.found && !reading.code.doubtful && codeValue.contested.empty()) {
-            codePrint[0].cells = ValueCells(valueText.Page(), valueText, codeValue.word).cells;
-            for (const Symbol& c : codeValue.word.symbols) codePrint[0].symbols.push_back(c.text);
+    // The code comes from the same printer as the number: in their one face and size the glyphs of
+    // either read surely are prints of the other's digits (a glyph of another size matches none).
+    const auto printOf = [&](const Value& v, const FieldReading& field) {
+        std::vector<ValueGlyphs> print(1);
+        if (v.found && !field.doubtful && v.contested.empty()) {
+            print[0].cells = ValueCells(valueText.Page(), valueText, v.word).cells;
+            for (const Symbol& c : v.word.symbols) print[0].symbols.push_back(c.text);
         }
-        ConfirmNumberUnderBar(latin, valueText, erased, numberValue, codePrint);
-        ConfirmNumberByCodePrints(latin, valueText, erased, numberValue, codePrint);
+        return print;
+    };
+    if (!needles && numberValue.reading.doubtful) {
+        const std::vector<ValueGlyphs> codePrint = printOf(codeValue, reading.code);
+        ConfirmDigitsUnderBar(latin, valueText, erased, numberValue, codePrint);
+        ConfirmDigitsByFellowPrints(latin, valueText, erased, numberValue, codePrint);
     }
     reading.number = numberValue.reading;
     // The number's window reaches down to the date's line, which read in digits alone ("2026年05月19日"
@@ -1457,6 +1467,13 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         const double middle = (numberValue.word.top + numberValue.word.bottom) / 2.0;
         const double dateMiddle = text.Y(sh::kDate.y + sh::kDate.height / 2.0);
         if (std::fabs(middle - dateMiddle) < std::fabs(middle - numberWindow.centreY)) reading.number.doubtful = true;
+    }
+    // The code so doubtful is confirmed the same ways by the number's glyphs, where the number is sure.
+    if (!needles && codeValue.reading.doubtful && !reading.number.doubtful) {
+        const std::vector<ValueGlyphs> numberPrint = printOf(numberValue, reading.number);
+        ConfirmDigitsUnderBar(latin, valueText, erased, codeValue, numberPrint);
+        ConfirmDigitsByFellowPrints(latin, valueText, erased, codeValue, numberPrint);
+        if (!codeValue.reading.doubtful) codeRead();
     }
     const auto checked = [](const std::string& id) { return id.size() == 18 && TaxpayerIdHolds(id); };
     // A taxpayer number may stand on any line of its view, as the sums may: told by its content from

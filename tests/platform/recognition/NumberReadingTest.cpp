@@ -54,6 +54,21 @@ TEST_F(NumberReading, SureWhereEveryDigitUnderTheBarReadsTheSameApart) {
     }
 }
 
+// Photocopied pages whose code read alike on its line and apart was left doubtful by a cell the reading
+// apart left unconfirmed, its glyph settled by no print of its digit in the code: the invoice number,
+// read surely, is printed in the same face and size, and its glyphs confirm the code as the code's
+// confirm the number.
+TEST_F(NumberReading, ACodeLeftUnconfirmedIsSureByTheNumbersPrints) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    for (const unsigned seed : {20092u, 51105u}) {
+        invoicepages::InvoicePage page;
+        const SheetReading reading = ReadKindPage("photocopy", seed, page);
+        EXPECT_EQ(reading.code.value, page.code) << seed;
+        EXPECT_FALSE(reading.code.doubtful) << seed;
+        EXPECT_FALSE(reading.number.doubtful) << seed;
+    }
+}
+
 // Pages scanned at 300 dpi whose code or number the reader took surely for another at the page's size
 // (an 8 for a 6 and a 7 for a 1, a 5 for a 2), while their cells read apart gave them right: read again
 // at the sheet's own size, they are exact and sure.

@@ -122,6 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
                       // On a photocopy, the only Q questioned by the line's third reading and read apart
                       // with its tail as a character of its own: the check settles it.
                       IdKindPage{"QWithItsTailReadApartOnAPhotocopy", "photocopy", 14044, true},
+                      // On a photocopy, a letter printed once that the line's third reading questions
+                      // (an X, a B) beside a cell the reading apart gave otherwise (a 6 read as an E,
+                      // crowded) that its likeness to the number's other 6 settled: the check settles
+                      // the letter.
+                      IdKindPage{"ALetterInQuestionBesideACellSettledByLikenessOnAPhotocopy", "photocopy", 20012, true},
+                      IdKindPage{"ALetterInQuestionBesideACrowdedCellOnAPhotocopy", "photocopy", 20088, false},
                       // A toner fleck between two characters of a number of 15, which has no check.
                       IdKindPage{"AFleckBetweenTheCharactersOfANumberOfFifteen", "photocopy", 6036, false},
                       // Its line read wrong, and a toner dot among the cells its cells' reading takes in.
