@@ -1943,12 +1943,12 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         }
         DoubtUnconfirmedGlyphs(text.Page(), {{&reading.cipher, cells}});
     }
-    // On a page of another resolution than the sheet's, the sums left in question are read once more on
-    // the page scaled to the sheet's size, every value of it read and weighed there as on the page: the
-    // rules erased at the width they were measured for, the cells and the glyphs compared at the size
-    // their measures were made for. A sum sure there, by all the same checks, is that reading's; beside a
-    // partner sure here that it does not fit, neither stays sure.
-    if (OffSheetSize(form) && (reading.amount.doubtful || reading.tax.doubtful)) {
+    // On a page of another resolution than the sheet's, the sums, the code and the number left in
+    // question are read once more on the page scaled to the sheet's size, every value of it read and
+    // weighed there as on the page: the rules erased at the width they were measured for, the cells and
+    // the glyphs compared at the size their measures were made for. A value sure there, by all the same
+    // checks, is that reading's; a sum beside a partner sure here that it does not fit leaves neither sure.
+    if (OffSheetSize(form) && (reading.amount.doubtful || reading.tax.doubtful || reading.code.doubtful || reading.number.doubtful)) {
         const double factor = 1.0 / form.scaleY;
         SheetReading there;
         there.page = sheetSizePage && !needles && !copied ? *sheetSizePage : Scaled(reading.page, factor);
@@ -1956,6 +1956,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         bool taken = false;
         for (auto [field, anew] : {std::pair{&reading.amount, &there.amount}, std::pair{&reading.tax, &there.tax}})
             if (field->doubtful && !anew->doubtful && !anew->value.empty()) *field = *anew, taken = true;
+        for (auto [field, anew] : {std::pair{&reading.code, &there.code}, std::pair{&reading.number, &there.number}})
+            if (field->doubtful && !anew->doubtful && !anew->value.empty()) *field = *anew;
         if (taken && !reading.amount.doubtful && !reading.tax.doubtful && !TaxFitsAmount(reading.amount.value, reading.tax.value))
             reading.amount.doubtful = reading.tax.doubtful = true;
     }
