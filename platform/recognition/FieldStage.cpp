@@ -1962,6 +1962,24 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         }
         DoubtUnconfirmedGlyphs(text.Page(), {{&reading.cipher, cells}});
     }
+    // On a page of another resolution than the sheet's, the sums, the code and the number left in
+    // question are read once more on the page scaled to the sheet's size, every value of it read and
+    // weighed there as on the page: the rules erased at the width they were measured for, the cells and
+    // the glyphs compared at the size their measures were made for. A value sure there, by all the same
+    // checks, is that reading's; a sum beside a partner sure here that it does not fit leaves neither sure.
+    if (OffSheetSize(form) && (reading.amount.doubtful || reading.tax.doubtful || reading.code.doubtful || reading.number.doubtful)) {
+        const double factor = 1.0 / form.scaleY;
+        SheetReading there;
+        there.page = sheetSizePage && !needles && !copied ? *sheetSizePage : Scaled(reading.page, factor);
+        ReadFields(models, ScaledBy(form, factor), false, false, check, there);
+        bool taken = false;
+        for (auto [field, anew] : {std::pair{&reading.amount, &there.amount}, std::pair{&reading.tax, &there.tax}})
+            if (field->doubtful && !anew->doubtful && !anew->value.empty()) *field = *anew, taken = true;
+        for (auto [field, anew] : {std::pair{&reading.code, &there.code}, std::pair{&reading.number, &there.number}})
+            if (field->doubtful && !anew->doubtful && !anew->value.empty()) *field = *anew;
+        if (taken && !reading.amount.doubtful && !reading.tax.doubtful && !TaxFitsAmount(reading.amount.value, reading.tax.value))
+            reading.amount.doubtful = reading.tax.doubtful = true;
+    }
     // A machine number is printed only with a 112-character cipher, whose rows of 28 begin with a
     // column the cipher of 108 does not have: another length read beside a printed machine number
     // lost a column (a first column faded into the area's rule), and what is left may even hold the

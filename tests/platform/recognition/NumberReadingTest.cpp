@@ -38,6 +38,25 @@ TEST_F(NumberReading, FoundAndSureOnItsOwnLineWhereTheWindowsReadingMissedIt) {
     }
 }
 
+// A scan finer than the sheet (300 dpi) whose code or number was left in question at the scan's size:
+// the number read alike by its line and its cells yet left doubtful there (20097), and the code
+// window's reading taking another line's digits ("289908470095" for "320026039067", 20122). Read again
+// on the page scaled to the sheet's size, every check as on the page, each is sure as printed.
+TEST_F(NumberReading, CodeAndNumberInQuestionAtAFineScansSizeSureAtTheSheets) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        unsigned seed;
+        bool code;  // the code was in question, else the number
+    } pagesRead[] = {{20097, false}, {20122, true}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        const SheetReading reading = ReadKindPage("dpi-300", p.seed, page);
+        const FieldReading& field = p.code ? reading.code : reading.number;
+        EXPECT_EQ(field.value, p.code ? page.code : page.number) << p.seed;
+        EXPECT_FALSE(field.doubtful) << p.seed;
+    }
+}
+
 // Pages whose number only a digit read under the bar in its line left doubtful (noise beside its
 // glyph): each such digit reads the same, above the bar, in its cell alone, and the number is sure.
 TEST_F(NumberReading, SureWhereEveryDigitUnderTheBarReadsTheSameApart) {

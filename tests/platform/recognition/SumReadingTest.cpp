@@ -183,6 +183,13 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // The tax placed towards the amount, read whole across the middle between the columns, where
         // the amount's "¥" stood beyond the window's edge: read "468.04", the amount still held its column.
         {"placed", 20134, "the tax across the middle beside an amount read without its sign"},
+        // A scan coarser or finer than the sheet, a sum left in question at the scan's size: the tax on
+        // the rule under its row, its line read with the rule giving nothing ("¥45945.13" at 200 dpi),
+        // and an amount whose line and cells read two digits amiss ("¥91826.47" for "¥21836.47" at 300
+        // dpi). Read again on the page scaled to the sheet's size, every check as on the page, each is
+        // sure as printed.
+        {"dpi-200", 20132, "a tax on the rule, sure at the sheet's size"},
+        {"dpi-300", 20136, "an amount read amiss at the scan's size, sure at the sheet's"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
