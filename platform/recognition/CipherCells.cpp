@@ -1048,9 +1048,17 @@ void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& 
 // and the check tells them, each alone and any together, from the symbols their glyphs look most like
 // (a check that covers only some of the characters holds whatever stands in the others).
 constexpr std::size_t kMostCellsOnCheck = 3;
+// How many cells lean on the check: a cell may lean for two reasons, once against each symbol its
+// glyph looks like, and is one cell all the same.
+std::size_t CellsLeaning(const std::vector<std::pair<std::size_t, char>>& leaning) {
+    std::vector<std::size_t> cells;
+    for (const auto& [k, like] : leaning)
+        if (std::find(cells.begin(), cells.end(), k) == cells.end()) cells.push_back(k);
+    return cells.size();
+}
 bool CheckSettles(const CipherCheck& check, bool checked, const std::string& cipher,
                   const std::vector<std::pair<std::size_t, char>>& leaning) {
-    if (!checked || leaning.size() > kMostCellsOnCheck || !check(cipher)) return false;
+    if (!checked || CellsLeaning(leaning) > kMostCellsOnCheck || !check(cipher)) return false;
     // Every choice of the leaning cells taking their look-alikes together, not one at a time only: two
     // 8s of a thin face read as 0s, each a high half of a byte, one of them the check's own, change the
     // sum and the check alike.
@@ -1122,7 +1130,7 @@ namespace {
 // does not cover never leans on it).
 bool CheckSettlesDoubt(const CipherCheck& check, bool checked, const SheetReading& reading,
                        const std::vector<std::size_t>& agreed, const std::vector<std::pair<std::size_t, char>>& leaning) {
-    if (!checked || agreed.empty() || agreed.size() + leaning.size() > kMostCellsOnCheck) return false;
+    if (!checked || agreed.empty() || agreed.size() + CellsLeaning(leaning) > kMostCellsOnCheck) return false;
     for (std::size_t k = 0; k < reading.cells.size(); ++k)
         if (reading.cells[k].confidence < kConfidentCipherCell && std::find(agreed.begin(), agreed.end(), k) == agreed.end())
             return false;

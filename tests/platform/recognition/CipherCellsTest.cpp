@@ -424,6 +424,9 @@ TEST_F(CipherAreas, GlyphsOffTheRulesAreSetAgainstTheGlyphsOffTheRules) {
         // each for two reasons, six leanings. Set against the glyphs off the rules, the 1s off the
         // rule are 1s markedly, and the three on it are sure by them.
         {51140, "1s on the rule blurred the mean of the 1s off it"},
+        // An 8, a 0 and a 3 of the row on the rule lean on the check, the 8 both for its stroke the
+        // rule may have taken and for its glyph, nearer the 3s: three cells, not four.
+        {51106, "a cell leaning on the check for two reasons"},
     };
     invoicepages::KindOptions options;
     options.today = std::chrono::year{2026} / 12 / 15;
