@@ -1048,9 +1048,17 @@ void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& 
 // and the check tells them, each alone and any together, from the symbols their glyphs look most like
 // (a check that covers only some of the characters holds whatever stands in the others).
 constexpr std::size_t kMostCellsOnCheck = 3;
+// How many cells lean on the check: a cell may lean for two reasons, once against each symbol its
+// glyph looks like, and is one cell all the same.
+std::size_t CellsLeaning(const std::vector<std::pair<std::size_t, char>>& leaning) {
+    std::vector<std::size_t> cells;
+    for (const auto& [k, like] : leaning)
+        if (std::find(cells.begin(), cells.end(), k) == cells.end()) cells.push_back(k);
+    return cells.size();
+}
 bool CheckSettles(const CipherCheck& check, bool checked, const std::string& cipher,
                   const std::vector<std::pair<std::size_t, char>>& leaning) {
-    if (!checked || leaning.size() > kMostCellsOnCheck || !check(cipher)) return false;
+    if (!checked || CellsLeaning(leaning) > kMostCellsOnCheck || !check(cipher)) return false;
     // Every choice of the leaning cells taking their look-alikes together, not one at a time only: two
     // 8s of a thin face read as 0s, each a high half of a byte, one of them the check's own, change the
     // sum and the check alike.
@@ -1122,7 +1130,7 @@ namespace {
 // does not cover never leans on it).
 bool CheckSettlesDoubt(const CipherCheck& check, bool checked, const SheetReading& reading,
                        const std::vector<std::size_t>& agreed, const std::vector<std::pair<std::size_t, char>>& leaning) {
-    if (!checked || agreed.empty() || agreed.size() + leaning.size() > kMostCellsOnCheck) return false;
+    if (!checked || agreed.empty() || agreed.size() + CellsLeaning(leaning) > kMostCellsOnCheck) return false;
     for (std::size_t k = 0; k < reading.cells.size(); ++k)
         if (reading.cells[k].confidence < kConfidentCipherCell && std::find(agreed.begin(), agreed.end(), k) == agreed.end())
             return false;
@@ -1409,6 +1417,28 @@ std::vector<std::uint8_t> CaptionApart(const std::vector<std::uint8_t>& touched,
         }
     pixDestroy(&opened);
     return apart;
+}
+
+// The glyph votes of the cells (MatchGlyphs): a cell no rule ran through against the means of the
+// glyphs read surely where no rule ran, where its symbol has two of them or more besides its own; the
+// others against the means of every glyph read surely. A row printed along a rule blurs each symbol's
+// mean with glyphs short of a stroke, and the glyphs off the rule then look markedly like their own
+// symbol no more (the 1s of a block whose third row stands on a rule, their feet gone with it); a glyph
+// on the rule is nearest its row's glyphs of its symbol, short of the same stroke, and a symbol printed
+// off the rule once or twice has no mean of its own there.
+constexpr int kLeastGlyphsOffRules = 2;
+std::vector<GlyphVote> GlyphVotesBesideRules(const GreyImage& page, std::vector<GlyphBox> boxes, const std::vector<bool>& crossed) {
+    std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
+    if (std::find(crossed.begin(), crossed.end(), true) == crossed.end()) return votes;
+    std::map<char, int> offRule;  // each symbol's glyphs read surely where no rule ran
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+        if (crossed[k]) boxes[k].sure = false;
+        if (boxes[k].sure) ++offRule[boxes[k].symbol];
+    }
+    const std::vector<GlyphVote> offRules = MatchGlyphs(page, boxes);
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+        if (!crossed[k] && offRule[boxes[k].symbol] - (boxes[k].sure ? 1 : 0) >= kLeastGlyphsOffRules) votes[k] = offRules[k];
+    return votes;
 }
 
 // A row of the grid read as one line: the first symbol whose middle falls in each cell, and how many
@@ -1793,30 +1823,30 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             offered.emplace_back();
         }
     }
+    // The cells a rule ran through: a stroke the rule took along its line may be missing from their
+    // glyphs.
+    std::vector<bool> crossed(reading.cells.size(), false);
+    {
+        const RuleFreeGlyphs none(reading.cells, std::vector<bool>(reading.cells.size(), false), ink, touched, sub.width, sub.height);
+        for (std::size_t k = 0; k < reading.cells.size(); ++k) crossed[k] = none.Crossed(reading.cells[k]);
+    }
     // Each cell read twice by different methods: its line reading must agree with its glyph
     // reading, or else the cell is read alone and that must agree with the glyph reading. The only
     // cell of its symbol, unlike every other, is sure when read alone the same.
     std::vector<GlyphBox> boxes;
     for (const CipherCell& c : reading.cells)
         boxes.push_back(GlyphBox{c.symbol, c.confidence >= kConfidentCipherCell, c.x, c.y, c.width, c.height});
-    const std::vector<GlyphVote> glyphs = MatchGlyphs(page, boxes);
+    const std::vector<GlyphVote> glyphs = GlyphVotesBesideRules(page, boxes, crossed);
     // The cells a rule ran through read again by their glyphs, over the ink the rule left, against
     // the glyphs of the cells read surely in their line and by their glyph where no rule ran.
     std::vector<char> ruleFree(reading.cells.size(), 0);
-    std::vector<bool> crossed(reading.cells.size(), false);
-    {
+    if (std::find(crossed.begin(), crossed.end(), true) != crossed.end()) {
         std::vector<bool> model(reading.cells.size(), false);
-        const RuleFreeGlyphs none(reading.cells, model, ink, touched, sub.width, sub.height);
-        for (std::size_t k = 0; k < reading.cells.size(); ++k) {
-            const CipherCell& c = reading.cells[k];
-            crossed[k] = none.Crossed(c);
-            model[k] = !crossed[k] && c.confidence >= kConfidentCipherCell && glyphs[k].symbol == c.symbol;
-        }
-        if (std::find(crossed.begin(), crossed.end(), true) != crossed.end()) {
-            const RuleFreeGlyphs ruleFreeGlyphs(reading.cells, model, ink, touched, sub.width, sub.height);
-            for (std::size_t k = 0; k < reading.cells.size(); ++k)
-                if (crossed[k]) ruleFree[k] = ruleFreeGlyphs.Vote(reading.cells[k]);
-        }
+        for (std::size_t k = 0; k < reading.cells.size(); ++k)
+            model[k] = !crossed[k] && reading.cells[k].confidence >= kConfidentCipherCell && glyphs[k].symbol == reading.cells[k].symbol;
+        const RuleFreeGlyphs ruleFreeGlyphs(reading.cells, model, ink, touched, sub.width, sub.height);
+        for (std::size_t k = 0; k < reading.cells.size(); ++k)
+            if (crossed[k]) ruleFree[k] = ruleFreeGlyphs.Vote(reading.cells[k]);
     }
     std::vector<std::size_t> unconfirmed;
     for (std::size_t k = 0; k < reading.cells.size(); ++k) {
@@ -1862,7 +1892,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         const Symbol& s = sideBySide[u];
         if (s.text[0] != ' ' && s.confidence >= kConfidentCipherCell) boxes[unconfirmed[u]].symbol = s.text[0], boxes[unconfirmed[u]].sure = true;
     }
-    const std::vector<GlyphVote> again = unconfirmed.empty() ? glyphs : MatchGlyphs(page, boxes);
+    const std::vector<GlyphVote> again = unconfirmed.empty() ? glyphs : GlyphVotesBesideRules(page, boxes, crossed);
     int readAlone = 0;
     bool leansOnCheck = false;
     // Cells in doubt that two readings by other methods agree on.

@@ -411,6 +411,33 @@ TEST_F(CipherAreas, CellsOverTheCaptionTakeTheSymbolTheirGlyphComesNearestForThe
     }
 }
 
+TEST_F(CipherAreas, GlyphsOffTheRulesAreSetAgainstTheGlyphsOffTheRules) {
+    // Print-shift blocks (drawn on 2026-12-15, 108 characters) whose third row stands on the rule
+    // below the area, its glyphs short of what the rule's band took with it.
+    const struct {
+        unsigned seed;
+        const char* what;
+    } pages[] = {
+        // Three 1s of the row on the rule, their feet gone, went into the 1s' mean, and the 1s off the
+        // rule then looked markedly like no symbol: the three, whose ink beside the band is near those
+        // 1s alone, had no sure glyph of their own symbol to be confirmed by, and leaned on the check
+        // each for two reasons, six leanings. Set against the glyphs off the rules, the 1s off the
+        // rule are 1s markedly, and the three on it are sure by them.
+        {51140, "1s on the rule blurred the mean of the 1s off it"},
+        // An 8, a 0 and a 3 of the row on the rule lean on the check, the 8 both for its stroke the
+        // rule may have taken and for its glyph, nearer the 3s: three cells, not four.
+        {51106, "a cell leaning on the check for two reasons"},
+    };
+    invoicepages::KindOptions options;
+    options.today = std::chrono::year{2026} / 12 / 15;
+    for (const auto& p : pages) {
+        SCOPED_TRACE("print-shift " + std::to_string(p.seed) + ": " + p.what);
+        const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", p.seed, options);
+        ASSERT_FALSE(page.antiCounterfeit);
+        ExpectCipher(page, true, false, "print-shift");
+    }
+}
+
 TEST_F(CipherAreas, TheOneCellInDoubtReadSurelySideBySideIsSettledByTheCheck) {
     // Dpi-200 21027: a small 7 read surely in its line and side by side with the other cells in doubt
     // but weakly as a dash alone, its glyph nearest the other 7s by too narrow a margin; the check
