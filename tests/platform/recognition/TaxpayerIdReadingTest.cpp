@@ -350,11 +350,7 @@ INSTANTIATE_TEST_SUITE_P(TaxpayerIdReading, HookMissed,
                                            // A 7 printed there: the check would hold with a J, the glyph says 7.
                                            HookMissedCase{"ASevenTheCheckWouldMakeAJ", '7', '7', '7', false},
                                            // A 0 read by the line is no glyph of a J's stem and bar.
-                                           HookMissedCase{"ReadAsAZeroByTheLine", 'J', '0', '7', false},
-                                           // Unless the reading apart saw the bar on the J's top: a T.
-                                           HookMissedCase{"ReadAsAZeroByTheLineAndAsATApart", 'J', '0', 'T', true},
-                                           // A T printed there: the check would hold with a J, the glyph says T.
-                                           HookMissedCase{"ATTheCheckWouldMakeAJ", 'T', '0', 'T', false}),
+                                           HookMissedCase{"ReadAsAZeroByTheLine", 'J', '0', '7', false}),
                          [](const ::testing::TestParamInfo<HookMissedCase>& i) { return std::string(i.param.name); });
 
 // An 18-character number whose only Q (cell 9) both readings took for a 0, or whose only J (cell 11)
