@@ -980,7 +980,11 @@ void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text,
     if (ink.foreign || (ink.cells.size() != 18 && ink.cells.size() != 20)) return;
     const bool known = v.apart && std::strcmp(v.apart->whitelist, kTaxpayerIdCharacters) == 0 && SameCells(v.apart->cells, ink.cells);
     CellsReading apart = known ? v.apart->reading : ReadCellsApart(latin, text, ink.cells, kTaxpayerIdCharacters);
-    ReadUnsureCellsAgain(latin, text, ink.cells, kTaxpayerIdCharacters, apart);
+    // The reading apart may lose its way over a run of the strip's cells (after a glyph it took for
+    // two, the cells beyond read with little or no confidence), leaving five or six of them unsure:
+    // each is read alone, and every character so read is confirmed below as any other of the cells'.
+    constexpr std::size_t kMostReadAlone = 6;
+    ReadUnsureCellsAgain(latin, text, ink.cells, kTaxpayerIdCharacters, apart, kMostReadAlone);
     std::vector<std::size_t> leftToTheCheck;
     std::string id = TaxpayerIdFromCells(text.Page(), ink.cells, v.word.symbols, apart, fellows, &leftToTheCheck);
     // One character the line read confidently against the cells, whose reading holds the check where

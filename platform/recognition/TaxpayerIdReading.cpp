@@ -288,11 +288,13 @@ bool DivisionDigits(const std::string& id) {
 }
 
 // A J whose hook reads faintly is taken for the glyphs of its stem and bar alone: both readings may
-// give a 7, a 3 or a T in its cell, confidently, alike or each another.
+// give a 7, a 3 or a T in its cell, confidently, alike or each another. In a face whose J has a bar
+// on its top, the line's reader may take the bar and the hook together for a 0 beside the reading
+// apart's T.
 bool HookMissedByBoth(const std::string& apart, const std::string& line, int lineConfidence) {
     static const std::string stems = "73T";
-    return apart.size() == 1 && line.size() == 1 && lineConfidence >= kConfidentCharacter && stems.find(apart[0]) != std::string::npos &&
-           stems.find(line[0]) != std::string::npos;
+    if (apart.size() != 1 || line.size() != 1 || lineConfidence < kConfidentCharacter) return false;
+    return stems.find(apart[0]) != std::string::npos && (stems.find(line[0]) != std::string::npos || (apart[0] == 'T' && line[0] == '0'));
 }
 
 // The 18-character numbers the cells read apart may be, whose check character holds: their own

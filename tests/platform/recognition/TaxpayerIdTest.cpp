@@ -149,7 +149,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // a 1 as an L): the check refutes the look-alike.
                       IdKindPage{"JLikeASevenTheOtherMisread", "placed", 20081, false},
                       IdKindPage{"ZeroLikeAQTheOtherMisread", "placed", 45819, true},
-                      IdKindPage{"OneLikeAnLTheOtherMisread", "print-shift", 20006, false}),
+                      IdKindPage{"OneLikeAnLTheOtherMisread", "print-shift", 20006, false},
+                      // A J with a bar on its top read as a 0 in its line and as a T apart: the check
+                      // names the J, and the glyph's hook tells it from both.
+                      IdKindPage{"JWithABarOnItsTopReadAsZeroAndT", "upside-down", 51148, false},
+                      // Read wrong in the line (a letter read twice, a 0 dropped), and the reading apart
+                      // lost its way over a run of five or six cells, left unsure: each is read alone.
+                      IdKindPage{"FiveCellsUnsureApartAfterALetterReadTwice", "upside-down", 51106, true},
+                      IdKindPage{"CellsUnsureApartOnSaltAndPepper", "salt-pepper", 51119, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LookAlikesCase {
