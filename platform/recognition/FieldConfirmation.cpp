@@ -147,10 +147,12 @@ void ReadUnsureCellsAlone(tesseract::TessBaseAPI& api, const PageText& text, con
         const bool same = apart.characters[k] == first[k] || apart.characters[k].empty();
         const bool weak = apart.confidence[k] < kConfidentCharacter;
         const bool underBar = firstConfidence[k] < kConfidentCharacter && weak;
-        // A cell where the reading apart found a second character beside the first reading's symbol,
-        // read surely by the line (a wide letter's stroke read as a character of its own), is read
-        // alone as well: one character there, the line's, settles it.
-        const bool crowdedAlike = apart.crowded[k] && apart.characters[k] == first[k] && firstConfidence[k] >= kConfidentCharacter;
+        // A cell where the reading apart found a second character beside the first reading's symbol
+        // (a wide letter's stroke read as a character of its own) is read alone as well: one
+        // character there, the line's, settles it. So it is where the line read that symbol under the
+        // bar: the crowded reading apart is no witness either way (a 0's inner dot read as a second
+        // character), and the cell read alone must still give the line's symbol above the bar.
+        const bool crowdedAlike = apart.crowded[k] && apart.characters[k] == first[k];
         if (crowdedAlike || (!apart.crowded[k] && (same ? underBar || apart.confidence[k] < kConfidentCellApart : weak))) unsure.push_back(k);
     }
     if (unsure.empty() || unsure.size() > most) return;

@@ -51,8 +51,8 @@ CellsReading ReadCellsApart(tesseract::TessBaseAPI& api, const PageText& text, c
 // no neighbour for the reader to lean on or be misled by (the reading apart is still one line, and
 // the reader there weighs each glyph by the ones beside it). A cell so read as the first reading's
 // symbol above the confidence bar takes that reading in `apart`; no other cell changes. So is a cell
-// where the reading apart found a second character beside the symbol the first reading gave above
-// the bar: read alone as that one symbol above the bar, it is no longer crowded. At most `most` cells
+// where the reading apart found a second character beside the symbol the first reading gave (above
+// the bar or under it): read alone as that one symbol above the bar, it is no longer crowded. At most `most` cells
 // are read alone: a value with more unsure cells stays as it is.
 void ReadUnsureCellsAlone(tesseract::TessBaseAPI& api, const PageText& text, const std::vector<InkBlob>& cells,
                           const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const char* whitelist,

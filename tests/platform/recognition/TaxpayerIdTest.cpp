@@ -112,6 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
                       IdKindPage{"PlacedLow", "placed", 2604, true},
                       IdKindPage{"OneBit", "one-bit", 2603, true},
                       IdKindPage{"ThroughJpeg", "jpeg", 2603, true},
+                      // A character the line read under the bar, its cell read apart as the same symbol
+                      // with a second one beside it (an R, a 0 of a face that marks its zeros): read by
+                      // itself, the cell gives the line's symbol above the bar.
+                      IdKindPage{"ALetterUnderTheBarCrowdedApart", "clean", 20094, false},
+                      IdKindPage{"AZeroUnderTheBarCrowdedApart", "clean", 20103, false},
                       // Read wrong in the line, right from the cells.
                       IdKindPage{"QReadAsZero", "clean", 2516, true}, IdKindPage{"ACharacterReadTwice", "clean", 2506, false},
                       IdKindPage{"ACharacterDropped", "one-bit", 2507, false}, IdKindPage{"AZeroBeforeIt", "dpi-200", 2513, false},
