@@ -824,22 +824,42 @@ bool FootAloneLostToRules(const platform::image::GreyImage& page, const platform
     return !taken.upright && (taken.hidden.empty() || below || FootBandOnly(taken, cell, taken.thickness));
 }
 
-bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
-                              char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules,
-                              bool everyRivalShown) {
-    const auto crosses = [](const ErasedRule& r, const InkBlob& c, int margin) {
-        return r.left < c.right + margin && r.right > c.left - margin && r.top < c.bottom + margin && r.bottom > c.top - margin;
-    };
-    std::vector<InkBlob> all = {cell};
+namespace {
+
+// Whether the rule runs across the cell or within `margin` pixels of it.
+bool RuleNear(const ErasedRule& r, const InkBlob& c, int margin) {
+    return r.left < c.right + margin && r.right > c.left - margin && r.top < c.bottom + margin && r.bottom > c.top - margin;
+}
+
+// The fellows' prints of one character each that no rule of `rules` runs across, and the ink
+// threshold of those prints with `cell`.
+struct PrintsOffRules {
     std::vector<std::pair<char, InkBlob>> prints;
+    int threshold = 0;
+};
+
+PrintsOffRules FellowPrintsOffRules(const InkBlob& cell, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules) {
+    PrintsOffRules out;
+    std::vector<InkBlob> all = {cell};
     for (const ValueGlyphs& f : fellows)
         for (std::size_t j = 0; j < f.cells.size() && f.cells.size() == f.symbols.size(); ++j) {
             if (f.symbols[j].size() != 1) continue;
-            if (std::any_of(rules.begin(), rules.end(), [&](const ErasedRule& r) { return crosses(r, f.cells[j], 1); })) continue;
+            if (std::any_of(rules.begin(), rules.end(), [&](const ErasedRule& r) { return RuleNear(r, f.cells[j], 1); })) continue;
             all.push_back(f.cells[j]);
-            prints.emplace_back(f.symbols[j][0], f.cells[j]);
+            out.prints.emplace_back(f.symbols[j][0], f.cells[j]);
         }
-    const int threshold = InkThreshold(all);
+    out.threshold = InkThreshold(all);
+    return out;
+}
+
+}  // namespace
+
+bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
+                              char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules,
+                              bool everyRivalShown) {
+    const PrintsOffRules off = FellowPrintsOffRules(cell, fellows, rules);
+    const std::vector<std::pair<char, InkBlob>>& prints = off.prints;
+    const int threshold = off.threshold;
     if (withRules.width != page.width || withRules.height != page.height) return false;
     // An upright rule takes columns, which this comparison does not leave out.
     const RowsTaken taken = RowsRulesTook(page, withRules, cell, rules, threshold);
@@ -893,19 +913,9 @@ bool PrintOfFellowBesideUprightRule(const platform::image::GreyImage& page, cons
                                     char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules) {
     InkBlob cell = rawCell;
     if (withRules.width != page.width || withRules.height != page.height || *rivals == '\0') return false;
-    const auto crosses = [](const ErasedRule& r, const InkBlob& c, int margin) {
-        return r.left < c.right + margin && r.right > c.left - margin && r.top < c.bottom + margin && r.bottom > c.top - margin;
-    };
-    std::vector<InkBlob> all = {cell};
-    std::vector<std::pair<char, InkBlob>> prints;
-    for (const ValueGlyphs& f : fellows)
-        for (std::size_t j = 0; j < f.cells.size() && f.cells.size() == f.symbols.size(); ++j) {
-            if (f.symbols[j].size() != 1) continue;
-            if (std::any_of(rules.begin(), rules.end(), [&](const ErasedRule& r) { return crosses(r, f.cells[j], 1); })) continue;
-            all.push_back(f.cells[j]);
-            prints.emplace_back(f.symbols[j][0], f.cells[j]);
-        }
-    const int threshold = InkThreshold(all);
+    const PrintsOffRules off = FellowPrintsOffRules(cell, fellows, rules);
+    const std::vector<std::pair<char, InkBlob>>& prints = off.prints;
+    const int threshold = off.threshold;
     const auto dark = [&](const platform::image::GreyImage& image, int x, int y) {
         return image.pixels[static_cast<std::size_t>(y) * image.width + x] <= threshold;
     };
@@ -916,7 +926,7 @@ bool PrintOfFellowBesideUprightRule(const platform::image::GreyImage& page, cons
     bool leftLost = false, rightLost = false;
     int upright = 0;
     for (const ErasedRule& r : rules) {
-        if (!crosses(r, cell, 2)) continue;
+        if (!RuleNear(r, cell, 2)) continue;
         if (r.right - r.left >= r.bottom - r.top || ++upright > 1) return false;
         for (int x = std::max({0, r.left, cell.left - 3}); x < std::min({page.width, r.right, cell.right + 3}); ++x) {
             int taken = 0;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <string_view>
@@ -79,6 +80,23 @@ protected:
         if (sure) {
             EXPECT_EQ(read, page.cipher);
             EXPECT_FALSE(doubtful);
+        }
+    }
+
+    struct ShiftedPage {
+        unsigned seed;
+        const char* what;
+    };
+
+    // Print-shift pages drawn on 2026-12-15, ordinary sheets, each cipher right and sure.
+    void ExpectPrintShiftCiphersSure(std::initializer_list<ShiftedPage> pages) {
+        invoicepages::KindOptions options;
+        options.today = std::chrono::year{2026} / 12 / 15;
+        for (const ShiftedPage& p : pages) {
+            SCOPED_TRACE("print-shift " + std::to_string(p.seed) + ": " + p.what);
+            const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", p.seed, options);
+            ASSERT_FALSE(page.antiCounterfeit);
+            ExpectCipher(page, true, false, "print-shift");
         }
     }
 };
@@ -392,32 +410,18 @@ TEST_F(CipherAreas, CellsOverTheCaptionTakeTheSymbolTheirGlyphComesNearestForThe
     // where the block shows no sure glyph of some symbol. They were left showing tesseract's reading,
     // in doubt; each now shows its glyph's nearest symbol, and the check, which fails for every other
     // symbol in each, holds.
-    const struct {
-        unsigned seed;
-        const char* what;
-    } pages[] = {
+    ExpectPrintShiftCiphersSure({
         {20001, "a 3 over the caption that tesseract made nothing of, as near a dash"},
         {20014, "a 5 and an asterisk over the caption read as a dash and a slash, a symbol with no sure glyph in the block"},
         {20060, "a 9 and a 2 over the caption, the 9 read as an asterisk"},
         {20088, "a 6 over the caption read as a 3"},
-    };
-    invoicepages::KindOptions options;
-    options.today = std::chrono::year{2026} / 12 / 15;
-    for (const auto& p : pages) {
-        SCOPED_TRACE("print-shift " + std::to_string(p.seed) + ": " + p.what);
-        const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", p.seed, options);
-        ASSERT_FALSE(page.antiCounterfeit);
-        ExpectCipher(page, true, false, "print-shift");
-    }
+    });
 }
 
 TEST_F(CipherAreas, GlyphsOffTheRulesAreSetAgainstTheGlyphsOffTheRules) {
     // Print-shift blocks (drawn on 2026-12-15, 108 characters) whose third row stands on the rule
     // below the area, its glyphs short of what the rule's band took with it.
-    const struct {
-        unsigned seed;
-        const char* what;
-    } pages[] = {
+    ExpectPrintShiftCiphersSure({
         // Three 1s of the row on the rule, their feet gone, went into the 1s' mean, and the 1s off the
         // rule then looked markedly like no symbol: the three, whose ink beside the band is near those
         // 1s alone, had no sure glyph of their own symbol to be confirmed by, and leaned on the check
@@ -427,15 +431,7 @@ TEST_F(CipherAreas, GlyphsOffTheRulesAreSetAgainstTheGlyphsOffTheRules) {
         // An 8, a 0 and a 3 of the row on the rule lean on the check, the 8 both for its stroke the
         // rule may have taken and for its glyph, nearer the 3s: three cells, not four.
         {51106, "a cell leaning on the check for two reasons"},
-    };
-    invoicepages::KindOptions options;
-    options.today = std::chrono::year{2026} / 12 / 15;
-    for (const auto& p : pages) {
-        SCOPED_TRACE("print-shift " + std::to_string(p.seed) + ": " + p.what);
-        const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", p.seed, options);
-        ASSERT_FALSE(page.antiCounterfeit);
-        ExpectCipher(page, true, false, "print-shift");
-    }
+    });
 }
 
 TEST_F(CipherAreas, TheOneCellInDoubtReadSurelySideBySideIsSettledByTheCheck) {
