@@ -83,20 +83,20 @@ protected:
         }
     }
 
-    struct ShiftedPage {
+    struct KindPage {
         unsigned seed;
         const char* what;
     };
 
-    // Print-shift pages drawn on 2026-12-15, ordinary sheets, each cipher right and sure.
-    void ExpectPrintShiftCiphersSure(std::initializer_list<ShiftedPage> pages) {
+    // Pages of `kind` drawn on 2026-12-15, ordinary sheets, each cipher right and sure.
+    void ExpectPrintedCiphersSure(const std::string& kind, std::initializer_list<KindPage> pages) {
         invoicepages::KindOptions options;
         options.today = std::chrono::year{2026} / 12 / 15;
-        for (const ShiftedPage& p : pages) {
-            SCOPED_TRACE("print-shift " + std::to_string(p.seed) + ": " + p.what);
-            const invoicepages::InvoicePage page = invoicepages::MakeKindPage("print-shift", p.seed, options);
+        for (const KindPage& p : pages) {
+            SCOPED_TRACE(kind + " " + std::to_string(p.seed) + ": " + p.what);
+            const invoicepages::InvoicePage page = invoicepages::MakeKindPage(kind, p.seed, options);
             ASSERT_FALSE(page.antiCounterfeit);
-            ExpectCipher(page, true, false, "print-shift");
+            ExpectCipher(page, true, false, kind);
         }
     }
 };
@@ -410,7 +410,7 @@ TEST_F(CipherAreas, CellsOverTheCaptionTakeTheSymbolTheirGlyphComesNearestForThe
     // where the block shows no sure glyph of some symbol. They were left showing tesseract's reading,
     // in doubt; each now shows its glyph's nearest symbol, and the check, which fails for every other
     // symbol in each, holds.
-    ExpectPrintShiftCiphersSure({
+    ExpectPrintedCiphersSure("print-shift", {
         {20001, "a 3 over the caption that tesseract made nothing of, as near a dash"},
         {20014, "a 5 and an asterisk over the caption read as a dash and a slash, a symbol with no sure glyph in the block"},
         {20060, "a 9 and a 2 over the caption, the 9 read as an asterisk"},
@@ -421,7 +421,7 @@ TEST_F(CipherAreas, CellsOverTheCaptionTakeTheSymbolTheirGlyphComesNearestForThe
 TEST_F(CipherAreas, GlyphsOffTheRulesAreSetAgainstTheGlyphsOffTheRules) {
     // Print-shift blocks (drawn on 2026-12-15, 108 characters) whose third row stands on the rule
     // below the area, its glyphs short of what the rule's band took with it.
-    ExpectPrintShiftCiphersSure({
+    ExpectPrintedCiphersSure("print-shift", {
         // Three 1s of the row on the rule, their feet gone, went into the 1s' mean, and the 1s off the
         // rule then looked markedly like no symbol: the three, whose ink beside the band is near those
         // 1s alone, had no sure glyph of their own symbol to be confirmed by, and leaned on the check
@@ -472,14 +472,7 @@ TEST_F(CipherAreas, ThinStrokesABlackAndWhiteScanBrokeStillHoldTheirColumns) {
     // empty; in 51110 a slash cut where it steps across a column stood in two runs side by side,
     // two characters in one column; in 51145 a piece of the caption's thickened strokes stood as a
     // band between the first two rows, and no four bands a row pitch apart were found at all.
-    invoicepages::KindOptions options;
-    options.today = std::chrono::year{2026} / 12 / 15;
-    for (const unsigned seed : {51101u, 51110u, 51145u}) {
-        SCOPED_TRACE("one-bit " + std::to_string(seed));
-        const invoicepages::InvoicePage page = invoicepages::MakeKindPage("one-bit", seed, options);
-        ASSERT_FALSE(page.antiCounterfeit);
-        ExpectCipher(page, true, false, "one-bit");
-    }
+    ExpectPrintedCiphersSure("one-bit", {{51101, "two dashes in crumbs"}, {51110, "a slash cut across a column"}, {51145, "the caption between two rows"}});
 }
 
 // Two cells in doubt that show one symbol, each singled out by the check alone, may both be misread
