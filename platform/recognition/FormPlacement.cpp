@@ -221,12 +221,13 @@ struct TextFit {
 // blank in every invoice; `lines` receives how many text lines are there, each looked for up to
 // `reach` pixels off its place.
 double FitScore(const InkSums& sums, double x, double y, double s, int& lines, double reach = 0) {
-    auto share = [&](const InkBox& b) { return sums.Share(x + b.x0 * s, y + b.y0 * s, x + b.x1 * s, y + b.y1 * s); };
+    auto share = [&](const InkBox& b, double dx = 0, double dy = 0) {
+        return sums.Share(x + dx + b.x0 * s, y + dy + b.y0 * s, x + dx + b.x1 * s, y + dy + b.y1 * s);
+    };
     auto there = [&](const InkBox& b) {
         double most = share(b);
         for (double dy = -reach; dy <= reach; ++dy)
-            for (double dx = -reach; dx <= reach; ++dx)
-                most = std::max(most, sums.Share(x + dx + b.x0 * s, y + dy + b.y0 * s, x + dx + b.x1 * s, y + dy + b.y1 * s));
+            for (double dx = -reach; dx <= reach; ++dx) most = std::max(most, share(b, dx, dy));
         return most;
     };
     lines = 0;
