@@ -72,7 +72,12 @@ private:
 // or high, crossing in each other's middle, and the ink the same mirrored about either stroke (a 4's
 // bar reaches far left of its stem and its stem little below the bar; its slanted stroke has no
 // mirror image, nor has a "*" arms the upright and flat way). Some faces' plus is read as a 4.
-bool LooksLikePlus(const GreyImage& page, const CipherCell& cell) {
+// `hidden` (where set): the pixels of a rule's band, where the ink is not known (the rule took what
+// lay along it). A stroke that runs into the band may have gone on under it: its end there may fall
+// short of the other end, never reach past it; and ink whose mirror image lies in the band is not
+// held against the shape. What the band left must still be a plus's: a 4's bar reaching far left of
+// its stem, or its slanted stroke, still has no mirror image beside the band.
+bool LooksLikePlus(const GreyImage& page, const CipherCell& cell, const std::function<bool(int, int)>& hidden) {
     const CellInk inked(page, cell);
     const int x0 = inked.x0, x1 = inked.x1, y0 = inked.y0, y1 = inked.y1;
     int left = x1, right = x0 - 1, top = y1, bottom = y0 - 1;
@@ -113,14 +118,24 @@ bool LooksLikePlus(const GreyImage& page, const CipherCell& cell) {
     };
     const double uprightMiddle = left + middle(uprightRuns, uprightAt - left, upright);
     const double flatMiddle = top + middle(flatRuns, flatAt - top, flat);
-    // Each stroke's ends as far either side of the other.
+    // Each stroke's ends as far either side of the other (an end that runs into the band no further).
     const int flatStart = flatEnd - flat + 1, uprightStart = uprightEnd - upright + 1;
-    if (std::abs((uprightMiddle - flatStart) - (flatEnd + 1 - uprightMiddle)) > std::max(2, w / 8) ||
-        std::abs((flatMiddle - uprightStart) - (uprightEnd + 1 - flatMiddle)) > std::max(2, h / 8))
+    const auto underBand = [&](int x, int y) { return hidden && hidden(x, y); };
+    const auto balanced = [](double before, double after, bool beforeCut, bool afterCut, int play) {
+        if (beforeCut && !afterCut) return before <= after + play;
+        if (afterCut && !beforeCut) return after <= before + play;
+        return beforeCut || std::abs(before - after) <= play;
+    };
+    if (!balanced(uprightMiddle - flatStart, flatEnd + 1 - uprightMiddle, underBand(flatStart - 1, flatAt), underBand(flatEnd + 1, flatAt),
+                  std::max(2, w / 8)) ||
+        !balanced(flatMiddle - uprightStart, uprightEnd + 1 - flatMiddle, underBand(uprightAt, uprightStart - 1),
+                  underBand(uprightAt, uprightEnd + 1), std::max(2, h / 8)))
         return false;
     // Mirrored about the upright stroke and about the flat one, nearly all ink meets ink (a pixel of
     // play for a stroke of even width).
-    auto near = [&](int x, int y) { return inked(x, y) || inked(x - 1, y) || inked(x + 1, y) || inked(x, y - 1) || inked(x, y + 1); };
+    auto near = [&](int x, int y) {
+        return inked(x, y) || inked(x - 1, y) || inked(x + 1, y) || inked(x, y - 1) || inked(x, y + 1) || underBand(x, y);
+    };
     int ink = 0, acrossMet = 0, upMet = 0;
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x) {
@@ -132,6 +147,7 @@ bool LooksLikePlus(const GreyImage& page, const CipherCell& cell) {
         }
     return ink > 0 && 10 * acrossMet >= 9 * ink && 10 * upMet >= 9 * ink;
 }
+bool LooksLikePlus(const GreyImage& page, const CipherCell& cell) { return LooksLikePlus(page, cell, {}); }
 
 // An asterisk by the shape of its ink: its top a short upright stroke in the middle of its width that
 // runs down past its middle, arms reaching down and away from that stroke on either side in its
@@ -204,7 +220,20 @@ Symbol PlusByShape(Symbol s, const GreyImage& page, const CipherCell& cell) {
 // its glyph then not like another symbol's (markedly or most, unless it looks like no other symbol's
 // glyphs at all: where the lines missed every plus it has none to be compared with); or, where
 // tesseract made nothing of it alone either, its glyph markedly like the other pluses'.
-bool PlusReadApart(char alone, bool aloneSure, char line, const GlyphVote& vote, const GreyImage& page, const CipherCell& cell) {
+// A plus a rule ran through (`band`, where set: the pixels of the rule's band) that lost the end of an
+// arm with the rule is read as a 4, where its ink beside the band is a plus's shape, the band's pixels
+// left unknown: that 4 is no reading, as a whole plus's is not. Its glyph, short of that end, may come
+// nearest the 4s where the block has no sure plus to be compared with: read surely alone as a plus,
+// its glyph not markedly like another symbol's, it is one; so is one that tesseract made a 4 of or
+// nothing alone, its ink beside the band markedly like the other pluses'.
+bool PlusReadApart(char alone, bool aloneSure, char line, const GlyphVote& vote, const GreyImage& page, const CipherCell& cell,
+                   const std::function<bool(int, int)>& band) {
+    if (band) {
+        if (line != ' ' && line != '+' && line != '4') return false;
+        const bool readAlone = alone == '+' && aloneSure && (vote.symbol == 0 || vote.symbol == '+');
+        const bool byGlyph = (alone == ' ' || alone == '4') && vote.symbol == '+';
+        return (readAlone || byGlyph) && LooksLikePlus(page, cell, band);
+    }
     if (line != ' ' && line != '+') return false;
     const bool readAlone = alone == '+' && aloneSure && (vote.symbol == 0 || vote.symbol == '+') && (vote.nearest == '+' || vote.alone);
     const bool byGlyph = alone == ' ' && vote.symbol == '+';
@@ -1893,6 +1922,14 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         if (s.text[0] != ' ' && s.confidence >= kConfidentCipherCell) boxes[unconfirmed[u]].symbol = s.text[0], boxes[unconfirmed[u]].sure = true;
     }
     const std::vector<GlyphVote> again = unconfirmed.empty() ? glyphs : GlyphVotesBesideRules(page, boxes, crossed);
+    // The band of the rule that ran through cell k, for a shape told with the band's pixels unknown; none
+    // where no rule ran through it or the caption's ink lies in it (that ink is no part of the shape).
+    const std::function<bool(int, int)> onBand = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < sub.width && y < sub.height && (touched[static_cast<std::size_t>(y) * sub.width + x] & kOnRule) != 0;
+    };
+    const auto bandThrough = [&](std::size_t k) {
+        return crossed[k] && !CaptionInCell(reading.cells[k], touched, sub.width, sub.height) ? onBand : std::function<bool(int, int)>{};
+    };
     int readAlone = 0;
     bool leansOnCheck = false;
     // Cells in doubt that two readings by other methods agree on.
@@ -1947,14 +1984,14 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             if (c.symbol != ' ') offered[k].before.insert(offered[k].before.begin(), c.symbol);
             c.symbol = '-';
             c.confidence = std::max(alone.confidence, kConfidentCipherCell);
-        } else if (PlusReadApart(a, aloneSure, c.symbol, vote, page, c)) {
+        } else if (PlusReadApart(a, aloneSure, c.symbol, vote, page, c, bandThrough(k))) {
             c.symbol = '+';
             c.confidence = std::max(alone.confidence, kConfidentCipherCell);
         } else if (!crossed[k] && AsteriskReadApart(a, aloneSure, c.symbol, lineSure, vote, page, c)) {
             c.symbol = '*';
             c.confidence = std::max(alone.confidence, kConfidentCipherCell);
         } else if (aloneSure && lineSure && a == c.symbol &&
-                   (vote.alone || vote.symbol == 0 || (a == '-' && LooksLikeDash(page, c))) && (a != '+' || LooksLikePlus(page, c))) {
+                   (vote.alone || vote.symbol == 0 || (a == '-' && LooksLikeDash(page, c))) && (a != '+' || LooksLikePlus(page, c, bandThrough(k)))) {
             // Read twice alike by tesseract, in its line and apart, and its glyph like no other
             // symbol's markedly more (or a dash by its shape, or like no other symbol's at all). Where
             // the glyph looks more like another symbol, only the cipher's check can settle it. A plus

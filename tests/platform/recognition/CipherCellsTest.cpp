@@ -434,6 +434,16 @@ TEST_F(CipherAreas, GlyphsOffTheRulesAreSetAgainstTheGlyphsOffTheRules) {
     });
 }
 
+TEST_F(CipherAreas, APlusWhoseArmTheRuleCutIsReadAsAPlus) {
+    // Print-shift 51734 (drawn on 2026-12-15, 84 characters): the rule below the area runs along the
+    // foot of the third row, where the block's only pluses stand, and took the end of each one's lower
+    // arm. Tesseract read two of them as 4s in the line and side by side and as pluses alone, and
+    // their glyphs, short of that end with no sure plus to be compared with, came nearest the 4s: the
+    // two stayed in doubt and the cipher with them. Their ink beside the band is a plus's shape, the
+    // band's pixels left unknown, and they are read sure.
+    ExpectPrintedCiphersSure("print-shift", {{51734, "two pluses whose lower arms the rule below cut, read as 4s in their line"}});
+}
+
 TEST_F(CipherAreas, TheOneCellInDoubtReadSurelySideBySideIsSettledByTheCheck) {
     // Dpi-200 21027: a small 7 read surely in its line and side by side with the other cells in doubt
     // but weakly as a dash alone, its glyph nearest the other 7s by too narrow a margin; the check
