@@ -761,7 +761,8 @@ bool TwoMayBeCutThree(const platform::image::GreyImage& page, const platform::im
 // two across its middle reads as another, or as two). A digit is settled read alone, its cell without
 // the rule, as it was read; or by its glyph, outside the rows the rule took, looking like a glyph of
 // the same symbol read surely elsewhere in the date (the century's 2 and 0, printed as every year
-// here is; a digit settled alone; a digit no rule crossed) and plainly unlike every other symbol's.
+// here is; a digit settled alone; a digit no rule crossed) and plainly unlike the prints of every
+// other digit that could stand in its place.
 // The century is known, so a date whose century reads otherwise is not settled at all.
 // `gapped` holds the cells' ink with the rules' ink all taken away, `page` with the strokes that
 // crossed a rule kept.
@@ -830,11 +831,10 @@ bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped,
             why = "; its " + std::to_string(k + 1) + "th digit's middle under the rule";
             return false;
         }
-        // There the glyph, left with its top and its foot, may look like a print of a digit that could
-        // not stand in its place (a month's 0 like the year's 6): it is told only from the prints of
-        // those that could, and only where the rule left at least half its rows.
-        const bool againstRivals = middleHidden && !only && digits[k] != '2';
-        if (againstRivals) {
+        // There the glyph, left with its top and its foot, is compared only where the rule left at
+        // least half its rows.
+        const bool middleLeftOut = middleHidden && !only && digits[k] != '2';
+        if (middleLeftOut) {
             int seen = 0;
             for (int y = c.top; y < c.bottom; ++y) seen += masked[static_cast<std::size_t>(y)] ? 0 : 1;
             if (2 * seen < c.Height()) {
@@ -847,7 +847,7 @@ bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped,
             other[k - 2] = d;
             return CouldBeDate(other, today);
         };
-        double same = 1, other = 1, rivalOther = 1;
+        double same = 1, rivalOther = 1;
         bool sameCompared = false;
         std::string rivalsCompared;
         for (const std::size_t w : witnesses) {
@@ -858,12 +858,12 @@ bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped,
                 continue;
             }
             if (compared && rival(digits[w])) rivalOther = std::min(rivalOther, unlike), rivalsCompared += digits[w];
-            if (againstRivals && !rival(digits[w])) continue;
-            other = std::min(other, unlike);
         }
-        // Where no other digit could stand, the glyph need not be told from other symbols' (the 0 of
-        // a month before 4 looks like the year's 6 outside the rule's rows): it need only be its own.
-        if (same <= kLikeGlyph && (only || (other >= kUnlikeFactor * same && other >= kUnlikeGlyph))) continue;
+        // A glyph is told only from the prints of the digits that could stand in its place: one that
+        // could not is no reading of it, however like it the glyph looks outside the rule's rows (the 0
+        // of a month before 4, or of a day's tens, like the year's 6 whose hook the rule took). Where no
+        // other digit could stand, it need only be its own.
+        if (same <= kLikeGlyph && rivalOther >= kUnlikeFactor * same && rivalOther >= kUnlikeGlyph) continue;
         if (RivalsRuledOut(digits, k, same, sameCompared, rivalOther, rivalsCompared, c, masked, today)) continue;
         why = "; its " + std::to_string(k + 1) + "th digit unlike a witness";
         return false;

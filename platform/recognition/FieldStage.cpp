@@ -1494,8 +1494,9 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // rules in its view, and read there as a value printed over a rule is. Where ink ended on the rule
     // it stays doubtful: a bar along the rule (an E's foot) went with it, and the cells read with the
     // rule are no witness (a 9 standing on it was read as a Q). A number found beside a rule (its feet
-    // on it, or a pixel or two above it) yet left doubtful is read there again as well: the rule's ink
-    // joined to its characters' made cells of no character's shape, and its line read through it.
+    // on it, a pixel or two above it, or a Q's tail reaching down onto it) yet left doubtful is read
+    // there again as well: the rule's ink joined to its characters' made cells of no character's
+    // shape, and its line read through it.
     // The copies a number was found on without the rules, and those rules, kept for its confirmation
     // once the page's other values are known (TaxpayerIdAlongRule).
     std::optional<platform::image::GreyImage> idPages[2];
@@ -1510,7 +1511,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         if (value->found) {
             Word beside = value->word;
             const int reach = std::max(3, static_cast<int>(text.Length(4)));
-            beside.top -= reach, beside.bottom += reach, beside.left -= reach, beside.right += reach;
+            // A tail below the line (a Q's) reaches lower than the word's box, by up to a third of
+            // its height: joined to a rule there, its ink made a stroke taller than the characters.
+            const int tail = std::max(reach, (beside.bottom - beside.top) / 3);
+            beside.top -= reach, beside.bottom += tail, beside.left -= reach, beside.right += reach;
             if (idErased.Crossing(beside).empty()) continue;
         }
         const PageText idText(idPage, form, models.monitor);

@@ -185,7 +185,10 @@ TEST_F(DatesOfKindPages, ANeedlePrintedDateIsDoubtful) {
 // as a 0 (20142), whose 5 makes a year this date could have, nor August's 8 read apart as a 3 (20039).
 // A 3 whose left tip ended on the rule along the digits' heads keeps the right side of its upper arc
 // below the rule, where a 5 that lost its bar to the rule keeps only its stem: it is no such 5, and the
-// date is sure (a day's 3, 20015; a month's, 45620).
+// date is sure (a day's 3, 20015; a month's, 45620). A crossed digit is told only from the prints of the
+// digits that could stand in its place: a day's digit like a print of a digit that could not stand
+// there in the rows the rule left, and plainly unlike the prints of those that could, is settled by
+// its own (a day's 0 in its tens, 51746, and after a 3, 51745; a day's 2 in its tens, 51711).
 TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     const struct {
@@ -193,7 +196,8 @@ TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
         bool sure;
     } pagesRead[] = {{2934, true}, {6004, true}, {6029, true}, {2907, false}, {14046, true}, {20010, true}, {31014, true}, {20159, true},
                      {42011, true}, {20091, true}, {20136, true}, {42013, false}, {20095, true}, {20176, true},
-                     {20142, false}, {20039, false}, {20015, true}, {45620, true}};
+                     {20142, false}, {20039, false}, {20015, true}, {45620, true}, {51745, true}, {51746, true},
+                     {51711, true}};
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const FieldReading date = ReadKindPage("print-shift", p.seed, page).date;

@@ -929,14 +929,17 @@ class IdsBesideRules : public recognitiontest::EngineTest {};
 // and whose characters with ink ending on it (if any) are prints of the page's sure glyphs (20134).
 // A number whose feet stand on the rule, which a stroke along the rule may have gone with, and whose
 // letters have no prints on the page to tell them from those they could be, stays doubtful (20062);
-// so does one the rule ran through the tops of (20025).
+// so does one the rule ran through the tops of (20025). A number whose Q reaches down onto the rule
+// with its tail, below the box its line was read in, had the rule's ink joined to the Q's into a
+// stroke taller than the characters: looked for beside the rule as far down as a tail reaches, and
+// read again without the rule, it is sure as printed (20035, 20120).
 TEST_F(IdsBesideRules, AreSureOnlyWhereTheRuleTookNoStrokeThePagesPrintsCannotShow) {
     // The seeds draw these pages among anti-counterfeit ones, whose codes zint draws.
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     const struct {
         unsigned seed;
         bool sure;
-    } pagesRead[] = {{20100, true}, {20134, true}, {20062, false}, {20025, false}};
+    } pagesRead[] = {{20100, true}, {20134, true}, {20062, false}, {20025, false}, {20035, true}, {20120, true}};
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const rec::SheetReading reading = ReadKindPage("print-shift", p.seed, page);
