@@ -71,6 +71,31 @@ bool RuleMayHaveTakenStroke(const std::vector<ErasedRule>& crossing, const Word&
     return false;
 }
 
+// Whether a digit of a sum (one cell of `cells` each) stood with its foot in a rule across that shows
+// no ink ending on it there: a rule along the foot takes with it the stroke lying there, and a curve
+// closing within the rule's rows leaves its ink above and below meeting only through the rule, each
+// side's near the other's as a slanting stroke's that crossed it (a 0 whose foot the erasing took,
+// its left side left open and its arc below joined to its right side, reads as a 9). True where a
+// digit a lost foot makes of another (kDigitWithoutFoot) has its cell reaching into a rule that runs
+// along its lowest quarter, and no ink ended on that rule within its columns (where it did, the
+// rule's ends tell what it may have taken).
+bool DigitFootInRule(const std::vector<ErasedRule>& crossing, const Word& word, const std::vector<InkBlob>& cells) {
+    if (cells.size() != word.symbols.size()) return false;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const std::string& s = word.symbols[k].text;
+        if (s.size() != 1 || !std::isdigit(static_cast<unsigned char>(s[0])) || *kDigitWithoutFoot[s[0] - '0'] == '\0') continue;
+        const InkBlob& c = cells[k];
+        const bool inRule = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
+            const bool across = r.right - r.left >= r.bottom - r.top;
+            const bool foot = 4 * (r.top + r.bottom) >= 2 * c.top + 6 * c.bottom;
+            const bool ended = std::any_of(r.ends.begin(), r.ends.end(), [&](int at) { return at >= c.left - 2 && at < c.right + 2; });
+            return across && foot && r.left < c.right && r.right > c.left && c.bottom > r.top && !ended;
+        });
+        if (inRule) return true;
+    }
+    return false;
+}
+
 // A sum's point read apart: set alone on the strip, the small dot may be read as nothing, or unsure.
 // Where the cell before a sum's last two digits is a dot by its shape, on the digits' line, and the
 // reading apart put nothing else there, that cell reads as the point. With `whatever`, it reads as
@@ -397,8 +422,10 @@ Value ReadValueOnce(tesseract::TessBaseAPI& latin, const PageText& text, WindowW
     // character that a lost stroke could have made, read with the rule it must say the same.
     const std::vector<ErasedRule> crossing = erased != nullptr ? erased->Crossing(v.word) : std::vector<ErasedRule>{};
     const std::vector<std::size_t> boundBeforeRules = v.partnerBound;
+    // So is a sum with a digit whose foot stood in a rule along the line where no ink ended on it.
     if (!crossing.empty() && erased->original != nullptr && ((RuleMayHaveTakenStroke(crossing, v.word) &&
-        !NoStrokeLostToRules(crossing, v.word, ink.cells, true)) || RuleThroughCharacters(crossing, v.word))) {
+        !NoStrokeLostToRules(crossing, v.word, ink.cells, true)) || RuleThroughCharacters(crossing, v.word) ||
+        (nearly != nullptr && DigitFootInRule(crossing, v.word, ink.cells)))) {
         const int h = std::max(1, v.word.bottom - v.word.top);
         const Zone line = erased->original->Clipped(v.word.left - h, v.word.top - h / 2, v.word.right - v.word.left + 2 * h, 2 * h,
                                                     window.centreX, window.centreY);

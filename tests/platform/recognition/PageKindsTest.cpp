@@ -180,6 +180,11 @@ struct Finding {
 // 0.23 as 7.51 does. The 1s to show it by stood only in the two taxpayer numbers, both doubtful, so
 // the glyph had no print to look like. A doubtful number's prints now show a rival to such a digit,
 // though none of its own: the glyph stands nearest the numbers' 1s and the amount is doubtful.
+// Placed 52187: the amount 1.70 printed with its digits' feet on the form's rule; the erasing took
+// the foot of the 0 between its sides, left its left side open and its arc below joined to its right
+// side, and the 0 read as a 9 in its line and apart alike. Its sides and its arc met only through the
+// rule, so no ink ended on it there, and 1.79 fits the tax 0.02 at 1 % as 1.70 does. A digit whose
+// foot stood in a rule along the line is now left to its partner, which cannot settle the 9 there.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -217,7 +222,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"light-form", 50315, std::chrono::year{2026} / 12 / 15},
                                  {"needles", 50344, std::chrono::year{2026} / 12 / 15},
                                  {"placed", 51327, std::chrono::year{2026} / 12 / 15},
-                                 {"dpi-200", 20263, std::chrono::year{2026} / 12 / 15}};
+                                 {"dpi-200", 20263, std::chrono::year{2026} / 12 / 15},
+                                 {"placed", 52187, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
