@@ -304,9 +304,6 @@ constexpr double kThinAlikeGrown = 0.10;
 // glyph to another settles that (on a photocopy's grey a 9 may pass for the value's 0).
 constexpr int kContradictingApart = 90;
 
-// A Q whose tail the noise ate stands within a quarter of a 0; most prints of one 0 within a sixth.
-constexpr double kSameZero = 0.15;
-
 }  // namespace
 
 std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,

@@ -138,6 +138,9 @@ inline constexpr double kAlikeGlyphs = 0.25;
 std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
                                          const std::vector<std::string>& symbols, double alikeAt = kAlikeGlyphs);
 
+// A Q whose tail the noise ate stands within a quarter of a 0; most prints of one 0 within a sixth.
+inline constexpr double kSameZero = 0.15;
+
 // Two glyphs this close are prints of one symbol: no two symbols of the faces measured came within
 // it, while two prints of one symbol often differ by more (up to `kAlikeGlyphs`).
 inline constexpr double kOneGlyph = 0.08;

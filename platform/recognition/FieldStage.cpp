@@ -589,6 +589,7 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
         const QuestionedValue* value;
         std::size_t k;  // among the value's own cells
         std::string rivals;  // what the third reading offered for it instead
+        bool zeroForQ = false;  // a 0 the third reading took for a Q (ZerosReadAsQ)
     };
     std::vector<Questioned> questioned;
     for (const QuestionedValue& q : values) {
@@ -620,8 +621,15 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
             return q.checkCovers && q.field->value == w.text && own.size() == w.symbols.size() &&
                    AgainPlacedInCells(own, againSymbols, std::vector<bool>(inQuestion), w.text, inQuestion);
         };
+        // A 0 read as a Q where nothing else settles the number (no check, or more than one character).
+        bool zerosForQ = false;
+        const auto zerosReadAsQ = [&] {
+            return zerosForQ = q.checkCovers && q.field->value == w.text && own.size() == w.symbols.size() &&
+                               ZerosReadAsQ(own, again, w.text, inQuestion);
+        };
         if (again != lettersAndDigitsOf(w.text) && !(q.value->fromCells && AgainAsItsLineRead(again, w.text, q.value->lineRead, inQuestion)) &&
-            !(q.checkCovers && q.field->value == w.text && OneCharacterReadOtherwise(again, w.text, inQuestion)) && !placedInCells()) {
+            !(q.checkCovers && q.field->value == w.text && OneCharacterReadOtherwise(again, w.text, inQuestion)) && !zerosReadAsQ() &&
+            !placedInCells()) {
             q.field->doubtful = true;
             continue;
         }
@@ -637,8 +645,8 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
                 // Its glyph is needed to settle it: without cells of its own the value stays in doubt.
                 if (own.size() != w.symbols.size()) unsettled = true;
                 else
-                    questioned.push_back({cells.size() + k, &q, k,
-                                          rivalsKnown ? rivals[c] : std::string()});
+                    questioned.push_back({cells.size() + k, &q, k, rivalsKnown ? rivals[c] : std::string(),
+                                          zerosForQ && c < again.size() && again[c] == 'Q' && t == "0"});
             }
         }
         if (unsettled) {
@@ -653,6 +661,10 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
     std::vector<Fellows> fellows = CompareFellowGlyphs(text.Page(), cells, symbols);
     for (const Questioned& q : questioned)
         if (fellows[q.cell] == Fellows::kNone) fellows[q.cell] = ComparedWithWitnesses(text.Page(), cells[q.cell], symbols[q.cell], witnesses);
+    // A 0 the third reading took for a Q must be as close to another 0 as prints of one 0 come: a Q
+    // whose tail stays within the line stands further from it.
+    const bool zeroForQ = std::any_of(questioned.begin(), questioned.end(), [](const Questioned& q) { return q.zeroForQ; });
+    const std::vector<Fellows> sameZero = zeroForQ ? CompareFellowGlyphs(text.Page(), cells, symbols, kSameZero) : std::vector<Fellows>{};
     // A value's cells in `cells`, from its questioned character `q`.
     const auto cellsOf = [&](const Questioned& q) {
         const std::size_t first = q.cell - q.k;
@@ -662,7 +674,11 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
     // Of each value whose check may cover it, its characters printed once that nothing else settled.
     std::vector<std::pair<const QuestionedValue*, std::vector<const Questioned*>>> leftOpen;
     for (const Questioned& q : questioned) {
-        if (fellows[q.cell] == Fellows::kAlike) continue;
+        if (fellows[q.cell] == Fellows::kAlike && (!q.zeroForQ || sameZero[q.cell] == Fellows::kAlike)) continue;
+        if (fellows[q.cell] == Fellows::kAlike) {
+            q.value->field->doubtful = true;
+            continue;
+        }
         // A letter of a taxpayer number printed once on the page has no print to look like: its own
         // shape may tell it from every look-alike a fleck could have made of it, and from what the
         // third reading offered instead (a lone J's hook, which no 7, T, 3 or U has).
@@ -729,7 +745,15 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     // A cell reaching below the line holds a tail (a Q, a J): the number must read so there. Where a
     // check character holds, the reading apart may have taken such a cell for another symbol, which
     // leaves it the one cell the check settles (ReadingsAgree).
-    if (!CellsFitCharacters(ink.cells, v.reading.value) || (!checked(v.reading.value) && !CellsFitCharacters(ink.cells, again.text))) return;
+    // On a photocopy a fleck of toner clinging to a character's foot makes its cell reach below the
+    // line as a tail does: where the check holds, both readings give the cell one symbol confidently
+    // and it is the only cell so reaching, it is the one cell left to the check, which a Q or a J
+    // misread there would break.
+    const std::size_t fleckFoot = text.Form().greyGround && checked(v.reading.value) ? FootBelowLineAlone(ink.cells, v.reading.value, v.word.symbols, again)
+                                                                                    : ink.cells.size();
+    if ((fleckFoot == ink.cells.size() && !CellsFitCharacters(ink.cells, v.reading.value)) ||
+        (!checked(v.reading.value) && !CellsFitCharacters(ink.cells, again.text)))
+        return;
     std::vector<std::string> first;
     std::vector<int> confidence;
     for (const Symbol& c : v.word.symbols) first.push_back(c.text), confidence.push_back(c.confidence);
@@ -741,10 +765,12 @@ void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool
     // With a check character that holds, one character under the bar may be left to the check.
     const bool check = checked(v.reading.value);
     std::size_t leftToCheck = ink.cells.size();
-    if (!UnderBarCharactersSettled(text.Page(), ink.cells, first, confidence, again, fellows, check ? &leftToCheck : nullptr) ||
-        !ReadingsAgree(text.Page(), ink.cells, first, again, check, why, fellows, leftToCheck, &v.checkSettled, true)) {
-        return;
+    if (!UnderBarCharactersSettled(text.Page(), ink.cells, first, confidence, again, fellows, check ? &leftToCheck : nullptr)) return;
+    if (fleckFoot != ink.cells.size()) {
+        if (leftToCheck != ink.cells.size() && leftToCheck != fleckFoot) return;
+        leftToCheck = fleckFoot;
     }
+    if (!ReadingsAgree(text.Page(), ink.cells, first, again, check, why, fellows, leftToCheck, &v.checkSettled, true)) return;
     v.reading.doubtful = false;
     v.why.clear();
     // The cells and their reading that confirmed it are the number's now (see CheckLeavesOpen).

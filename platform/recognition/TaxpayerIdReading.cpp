@@ -229,6 +229,41 @@ bool OneCharacterReadOtherwise(const std::string& again, const std::string& id, 
     return true;
 }
 
+std::size_t FootBelowLineAlone(const std::vector<InkBlob>& cells, const std::string& id, const std::vector<Symbol>& line,
+                               const CellsReading& apart) {
+    const std::size_t n = cells.size();
+    if (id.size() != n || line.size() != n || apart.characters.size() != n || apart.confidence.size() != n || apart.crowded.size() != n ||
+        CellsFitCharacters(cells, id))
+        return n;
+    std::size_t reaching = n;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::string tailed = id;
+        tailed[k] = 'Q';
+        if (!CellsFitCharacters(cells, tailed)) continue;
+        if (reaching != n) return n;
+        reaching = k;
+    }
+    if (reaching == n || line[reaching].text != std::string(1, id[reaching]) || line[reaching].confidence < kConfidentCharacter ||
+        apart.characters[reaching] != line[reaching].text || apart.crowded[reaching] || apart.confidence[reaching] < kConfidentCharacter)
+        return n;
+    return reaching;
+}
+
+bool ZerosReadAsQ(const std::vector<InkBlob>& cells, const std::string& again, const std::string& id, std::vector<bool>& inQuestion) {
+    constexpr std::size_t kMostZeros = 2;
+    const std::size_t n = id.size();
+    if (n == 0 || again.size() != n || cells.size() != n || inQuestion.size() != n || !CellsFitCharacters(cells, id)) return false;
+    std::vector<std::size_t> zeros;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (again[k] == id[k]) continue;
+        if (id[k] != '0' || again[k] != 'Q') return false;
+        zeros.push_back(k);
+    }
+    if (zeros.empty() || zeros.size() > kMostZeros) return false;
+    for (const std::size_t k : zeros) inQuestion[k] = true;
+    return true;
+}
+
 bool AgainPlacedInCells(const std::vector<InkBlob>& cells, const std::vector<Symbol>& again, const std::vector<bool>& againInQuestion,
                         const std::string& id, std::vector<bool>& inQuestion) {
     constexpr int kMostOpened = 2;

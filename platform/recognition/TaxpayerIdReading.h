@@ -85,6 +85,17 @@ bool AgainAsItsLineRead(const std::string& again, const std::string& id, const s
 // like the page's others read as its symbol, or be the one character the check leaves open.
 bool OneCharacterReadOtherwise(const std::string& again, const std::string& id, std::vector<bool>& inQuestion);
 
+// A photocopy's third reading of a number may take a 0 for a Q where a fleck of toner clings to the
+// ring's foot or lies inside it, though both readings that agreed gave the 0 and the ring reaches no
+// lower than the number's other characters: a Q's tail there would reach below the line. Whether
+// `again` is `id` (one character per cell of `cells`) but in cells where `id` reads 0 and `again` Q,
+// at least one and at most two, and `id` fits its cells (no cell read as neither Q nor J reaches below
+// the line); those cells are then put in question (`inQuestion` set there, one flag per character),
+// so that each glyph must be a print of the page's 0s as close as only prints of one 0 come
+// (`kSameZero`), or be the one character the check leaves open. A number whose check holds, read
+// otherwise in one character alone, is OneCharacterReadOtherwise's.
+bool ZerosReadAsQ(const std::vector<InkBlob>& cells, const std::string& again, const std::string& id, std::vector<bool>& inQuestion);
+
 // A photocopy's third reading of a number that read another count of characters than the number has
 // (a Q's tail read as a 0 of its own, a stroke of an L read as a second L, a 0 with a fleck on it
 // dropped) placed in the number's cells: a cell holding exactly one of its symbols, `id`'s symbol
@@ -95,6 +106,15 @@ bool OneCharacterReadOtherwise(const std::string& again, const std::string& id, 
 // per cell) is set only then.
 bool AgainPlacedInCells(const std::vector<InkBlob>& cells, const std::vector<Symbol>& again, const std::vector<bool>& againInQuestion,
                         const std::string& id, std::vector<bool>& inQuestion);
+
+// On a photocopy a fleck of toner clinging to a character's foot makes its cell reach below the line
+// as a Q's or a J's tail does. The one cell of a number (`id`, one character per cell) that reaches
+// below the line its others stand on while read as neither a Q nor a J, where its line (`line`) and
+// its cells read apart (`apart`) both give it that symbol confidently, alone in its cell: where the
+// check holds, it is the one cell the check settles. `cells.size()` where no cell or more than one so
+// reaches, or the readings leave it in question.
+std::size_t FootBelowLineAlone(const std::vector<InkBlob>& cells, const std::string& id, const std::vector<Symbol>& line,
+                               const CellsReading& apart);
 
 // The taxpayer number the cells read apart (`apart`) give instead of the line's reading (`line`):
 // only an 18-character number whose check character holds, or one of 20, both with the six digits of

@@ -861,6 +861,107 @@ INSTANTIATE_TEST_SUITE_P(
                       ThirdReadingCase{"ANumberWithoutACheck", "92842007F6A535TXKBA7", "92842007F6A535JXKBA7", false, "...................."}),
     [](const ::testing::TestParamInfo<ThirdReadingCase>& i) { return std::string(i.param.name); });
 
+// A photocopy's third reading of a number read surely, on its line, that took zeros for Qs: cells 20
+// pixels wide, standing on one line but where `below` says "v" (4 pixels lower, as far as a tail);
+// `left` marks the characters in question after it (none before).
+struct ZerosCase {
+    const char* name;
+    const char* again;
+    const char* id;
+    const char* below;
+    bool kept;
+    const char* left;
+};
+
+void PrintTo(const ZerosCase& c, std::ostream* os) { *os << c.name; }
+
+// Cells of a number one per character, 20 pixels wide at a pitch of 30, their feet on row 48 but where
+// `below` holds a "v", 4 pixels lower.
+std::vector<rec::InkBlob> CellsOnALine(const std::string& below) {
+    std::vector<rec::InkBlob> cells;
+    for (std::size_t i = 0; i < below.size(); ++i) {
+        const int left = 20 + 30 * static_cast<int>(i);
+        cells.push_back(rec::InkBlob{left, 20, left + 20, below[i] == 'v' ? 52 : 48, 0, 20});
+    }
+    return cells;
+}
+
+class ZerosReadAgainAsQ : public ::testing::TestWithParam<ZerosCase> {};
+
+TEST_P(ZerosReadAgainAsQ, PutsInQuestionOnlyZerosStandingOnTheLine) {
+    const ZerosCase& c = GetParam();
+    std::vector<bool> inQuestion(std::string(c.id).size(), false);
+    EXPECT_EQ(rec::ZerosReadAsQ(CellsOnALine(c.below), c.again, c.id, inQuestion), c.kept);
+    std::string left;
+    for (const bool q : inQuestion) left += q ? '^' : '.';
+    EXPECT_EQ(left, c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, ZerosReadAgainAsQ,
+    ::testing::Values(ZerosCase{"AFleckAtTheRingsFoot", "92817873598YKYQHGGX0", "92817873598YKY0HGGX0", "....................", true, "..............^....."},
+                      ZerosCase{"ANumberOfFifteenDigits", "Q60558856389656", "060558856389656", "...............", true, "^.............."},
+                      ZerosCase{"TwoZerosOfANumberWithoutACheck", "928178735Q8YKYQHGGX0", "92817873508YKY0HGGX0", "....................", true, ".........^....^....."},
+                      ZerosCase{"ThreeZeros", "9281787Q5Q8YKYQHGGX0", "92817870508YKY0HGGX0", "....................", false, "...................."},
+                      // A ring reaching below the line is a Q's by its tail: both readings took it for a 0.
+                      ZerosCase{"AZeroReachingBelowTheLine", "92817873598YKYQHGGX0", "92817873598YKY0HGGX0", "..............v.....", false, "...................."},
+                      ZerosCase{"AQReadAsAZero", "92817873598YKY0HGGX0", "92817873598YKYQHGGX0", "..............v.....", false, "...................."},
+                      ZerosCase{"AnotherCharacterOtherwise", "92741421K5QTKL6FQFYA", "92741421K5QTK16F0FYA", "....................", false, "...................."},
+                      ZerosCase{"ACharacterDropped", "9281787359YKYQHGGX0", "92817873598YKY0HGGX0", "....................", false, "...................."},
+                      ZerosCase{"AsTheNumber", "92817873598YKY0HGGX0", "92817873598YKY0HGGX0", "....................", false, "...................."}),
+    [](const ::testing::TestParamInfo<ZerosCase>& i) { return std::string(i.param.name); });
+
+// A number whose check holds, of which one cell reaches below the line its others stand on while read
+// as neither a Q nor a J (a fleck of toner at a character's foot): `below` as above, `line` and
+// `apart` its readings, `weak` a cell read under the bar
+// (the line's where `weakLine`, else apart's), `crowded` a cell read apart crowded; `found` the cell
+// given, or -1 for none.
+struct FootCase {
+    const char* name;
+    const char* below;
+    const char* line;
+    const char* apart;
+    int weak;
+    bool weakLine;
+    int crowded;
+    int found;
+};
+
+void PrintTo(const FootCase& c, std::ostream* os) { *os << c.name; }
+
+class FootBelowTheLine : public ::testing::TestWithParam<FootCase> {};
+
+TEST_P(FootBelowTheLine, IsLeftToTheCheckOnlyInTheOneCellReadAlikeConfidently) {
+    const FootCase& c = GetParam();
+    const std::string id = "911312675CAWEB447K";
+    const std::vector<rec::InkBlob> cells = CellsOnALine(c.below);
+    std::vector<rec::Symbol> line;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        rec::Symbol s;
+        s.text = std::string(1, c.line[k]);
+        s.confidence = c.weakLine && static_cast<int>(k) == c.weak ? 40 : 95;
+        s.left = cells[k].left, s.right = cells[k].right, s.top = cells[k].top, s.bottom = cells[k].bottom;
+        line.push_back(s);
+    }
+    rec::CellsReading apart = ApartOf(c.apart, 95);
+    if (!c.weakLine && c.weak >= 0) apart.confidence[static_cast<std::size_t>(c.weak)] = 40;
+    if (c.crowded >= 0) apart.crowded[static_cast<std::size_t>(c.crowded)] = true;
+    const std::size_t found = rec::FootBelowLineAlone(cells, id, line, apart);
+    EXPECT_EQ(found, c.found < 0 ? cells.size() : static_cast<std::size_t>(c.found));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, FootBelowTheLine,
+    ::testing::Values(FootCase{"ReadAlikeConfidently", ".........v........", "911312675CAWEB447K", "911312675CAWEB447K", -1, false, -1, 9},
+                      FootCase{"NoCellBelowTheLine", "..................", "911312675CAWEB447K", "911312675CAWEB447K", -1, false, -1, -1},
+                      FootCase{"TwoCellsBelowTheLine", "...v.....v........", "911312675CAWEB447K", "911312675CAWEB447K", -1, false, -1, -1},
+                      FootCase{"ReadApartAsAnotherSymbol", ".........v........", "911312675CAWEB447K", "911312675GAWEB447K", -1, false, -1, -1},
+                      FootCase{"ReadUnderTheBarInItsLine", ".........v........", "911312675CAWEB447K", "911312675CAWEB447K", 9, true, -1, -1},
+                      FootCase{"ReadUnderTheBarApart", ".........v........", "911312675CAWEB447K", "911312675CAWEB447K", 9, false, -1, -1},
+                      FootCase{"CrowdedApart", ".........v........", "911312675CAWEB447K", "911312675CAWEB447K", -1, false, 9, -1},
+                      FootCase{"OtherCellsReadUnderTheBar", ".........v........", "911312675CAWEB447K", "911312675CAWEB447K", 3, true, -1, 9}),
+    [](const ::testing::TestParamInfo<FootCase>& i) { return std::string(i.param.name); });
+
 // A photocopy's third reading of a number that read another count of characters, placed in the
 // number's cells (one a character, 20 pixels wide at a pitch of 30): `again` holds its symbols as
 // text, left and right edges, and "^" where the reading left the symbol in question; `left` marks the
