@@ -19,6 +19,7 @@
 #include "platform/recognition/GlyphMatch.h"
 #include "platform/recognition/NeedlePrint.h"
 #include "platform/recognition/PageCleaning.h"
+#include "platform/recognition/PageInk.h"
 #include "platform/recognition/PageText.h"
 #include "platform/recognition/SheetLayout.h"
 #include "platform/recognition/SumReading.h"
@@ -1252,6 +1253,21 @@ void DoubtGlyphsLikeAnotherSymbol(const platform::image::GreyImage& page, std::i
     for (std::size_t v = 0; v < values.size(); ++v)
         if (amongSure[v] || (v >= sums.size() && withDoubtful[v])) values[v].second->doubtful = true;
 }
+
+// Whether each of `dots` within the box of `word` (its middle there: the codes' modules beside it
+// hold dots in loops too) stands in a character read as 0, and in no character read otherwise.
+bool DotsReadAsZeros(const Word& word, const std::vector<InkBlob>& dots) {
+    for (const InkBlob& d : dots) {
+        const int x = (d.left + d.right) / 2, y = (d.top + d.bottom) / 2;
+        if (x < word.left || x >= word.right || y < word.top || y >= word.bottom) continue;
+        bool zero = false, otherwise = false;
+        for (const Symbol& c : word.symbols)
+            if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) (c.text == "0" ? zero : otherwise) = true;
+        if (!zero || otherwise) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Word CellsAsWord(const std::vector<InkBlob>& cells, const CellsReading& apart) {
@@ -1829,6 +1845,31 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     }
     for (auto [value, other, at] : {std::tuple{&buyerValue, &sellerValue, 0}, std::tuple{&sellerValue, &buyerValue, 1}})
         if (idPages[at]) TaxpayerIdAlongRule(latin, PageText(*idPages[at], form, models.monitor), idRules[at], checked, *value, fellowsBeside(*other));
+    // On a black-and-white scan the dot of a dotted 0 stands alone in a ring whose thin strokes the
+    // threshold broke or thickened, and the reader takes the two for a Q, a G, or nothing at all. No
+    // other character holds a dot in its loop: a number with such a dot among its characters outside
+    // one read as 0 was read wrong, and goes in question. A number in question there is read
+    // once more, and confirmed by the same checks, on a copy without such dots, where each 0 is a plain
+    // ring as in the faces that print it so; taken where sure there with every dot in a 0.
+    for (auto [value, other, spot, box] : {std::tuple{&buyerValue, &sellerValue, sh::kBuyerSpot, sh::kBuyerId},
+                                           std::tuple{&sellerValue, &buyerValue, sh::kSellerSpot, sh::kSellerId}}) {
+        const Zone window = FieldViewWindow(text, spot, box);
+        if (!TwoLevelled(text.Page(), window.left, window.top, window.width, window.height)) continue;
+        const std::vector<InkBlob> dots = DotsInsideLoops(text.Page(), window);
+        if (dots.empty()) continue;
+        if (value->found && !DotsReadAsZeros(value->word, dots)) value->reading.doubtful = true;
+        if (!value->reading.doubtful) continue;
+        platform::image::GreyImage plain = text.Page();
+        for (const InkBlob& d : dots)
+            for (int y = d.top; y < d.bottom; ++y)
+                std::fill_n(plain.pixels.begin() + static_cast<std::ptrdiff_t>(y) * plain.width + d.left, d.Width(), std::uint8_t{255});
+        const PageText plainText(plain, form, models.monitor);
+        WindowWords plainWords(latin, plainText);
+        Value anew = ReadValueOnce(latin, plainText, plainWords, window, kTaxpayerIdCharacters, id, {}, nullptr, 0, 1 << 30, checked, nullptr, false);
+        ConfirmTaxpayerId(latin, plainText, checked, anew, fellowsBeside(*other));
+        TaxpayerIdFromItsCells(latin, plainText, anew, fellowsBeside(*other));
+        if (anew.found && !anew.reading.doubtful && DotsReadAsZeros(anew.word, dots)) *value = std::move(anew);
+    }
     reading.buyerId = buyerValue.reading;
     reading.sellerId = sellerValue.reading;
     for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId}) {

@@ -147,6 +147,43 @@ std::vector<InkBlob> InkBlobs(const GreyImage& page, const Zone& zone, int join)
     return blobs;
 }
 
+std::vector<InkBlob> DotsInsideLoops(const GreyImage& page, const Zone& zone) {
+    std::vector<InkBlob> dots;
+    const std::vector<InkBlob> blobs = InkBlobs(page, zone, 0);
+    const int threshold = OtsuThreshold(page, zone);
+    for (const InkBlob& loop : blobs)
+        for (const InkBlob& d : blobs) {
+            const int w = loop.Width(), h = loop.Height();
+            const bool inside = d.left > loop.left && d.top > loop.top && d.right < loop.right && d.bottom < loop.bottom;
+            const double dx = (d.left + d.right - loop.left - loop.right) / 2.0, dy = (d.top + d.bottom - loop.top - loop.bottom) / 2.0;
+            if (&d == &loop || !inside || 8 * d.Width() < w || 12 * d.Height() < h || 2 * d.Width() > w || 2 * d.Height() > h ||
+                std::fabs(dx) > w / 6.0 || std::fabs(dy) > h / 6.0)
+                continue;
+            // The paper about the dot, 4-connected (a thin stroke stepping corner to corner still closes
+            // the loop), must stay inside the loop's box.
+            const auto wall = [&](int x, int y) {
+                const bool dot = x >= d.left && x < d.right && y >= d.top && y < d.bottom;
+                return !dot && page.pixels[static_cast<std::size_t>(y) * page.width + x] <= threshold;
+            };
+            std::vector<std::uint8_t> seen(static_cast<std::size_t>(w) * h, 0);
+            std::deque<std::pair<int, int>> open{{d.left, d.top}};
+            seen[static_cast<std::size_t>(d.top - loop.top) * w + (d.left - loop.left)] = 1;
+            bool closed = true;
+            while (!open.empty() && closed) {
+                const auto [x, y] = open.front();
+                open.pop_front();
+                if (x == loop.left || y == loop.top || x == loop.right - 1 || y == loop.bottom - 1) closed = false;
+                for (const auto& [nx, ny] : {std::pair{x - 1, y}, std::pair{x + 1, y}, std::pair{x, y - 1}, std::pair{x, y + 1}}) {
+                    if (nx < loop.left || ny < loop.top || nx >= loop.right || ny >= loop.bottom) continue;
+                    std::uint8_t& s = seen[static_cast<std::size_t>(ny - loop.top) * w + (nx - loop.left)];
+                    if (s == 0 && !wall(nx, ny)) s = 1, open.emplace_back(nx, ny);
+                }
+            }
+            if (closed) dots.push_back(d);
+        }
+    return dots;
+}
+
 std::vector<ErasedRule> EraseFormRules(GreyImage& page, const Zone& zone, const std::vector<int>& rows, const std::vector<int>& columns,
                                        int length, int play, int thickest) {
     std::vector<ErasedRule> erased;

@@ -71,6 +71,12 @@ bool NoStrokeLostToRules(const std::vector<ErasedRule>& crossing, const Word& wo
 // The ink of a zone as blobs (8-connected), after joining dots closer than `join` pixels.
 std::vector<InkBlob> InkBlobs(const platform::image::GreyImage& page, const Zone& zone, int join);
 
+// The zone's dots that stand inside a character's closed loop, about its middle (the dot of a dotted
+// 0): each a blob of its own, an eighth of the loop's blob wide and a twelfth of it high at least and
+// half of it either way at most, whose paper all round it reaches no edge of the loop's box. A
+// broken stroke left inside an open letter (an M's middle, a W's) has paper reaching out of it.
+std::vector<InkBlob> DotsInsideLoops(const platform::image::GreyImage& page, const Zone& zone);
+
 // The reason ValueCells gives for ink standing just beyond a value's ends (which a wider look may
 // take in as a character the line left out).
 inline constexpr const char* kInkBesideValue = "ink beside the value";

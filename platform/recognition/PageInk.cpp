@@ -1,5 +1,7 @@
 #include "platform/recognition/PageInk.h"
 
+#include <algorithm>
+
 #include "hanxin/Binarizer.h"
 
 namespace platform::recognition {
@@ -20,6 +22,16 @@ std::vector<std::pair<int, int>> Runs(const std::vector<int>& counts, int thresh
         else runs.emplace_back(i, i);
     }
     return runs;
+}
+
+bool TwoLevelled(const platform::image::GreyImage& page, int left, int top, int width, int height) {
+    const int x0 = std::max(0, left), y0 = std::max(0, top), x1 = std::min(page.width, left + width), y1 = std::min(page.height, top + height);
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const std::uint8_t v = page.pixels[static_cast<std::size_t>(y) * page.width + x];
+            if (v != 0 && v != 255) return false;
+        }
+    return x1 > x0 && y1 > y0;
 }
 
 }  // namespace platform::recognition

@@ -1149,6 +1149,30 @@ TEST_F(IdsOfACoarseScan, BuyersInQuestionAtTheScansSizeAreSureAtTheSheetsOnlyAsP
     }
 }
 
+class IdsOfABlackAndWhiteScan : public recognitiontest::EngineTest {};
+
+// On a black-and-white scan a dotted 0's dot stands alone in its thin ring, and the reader took the two
+// for another character or for nothing: a G (51736's buyer), a Q in both readings (20142's buyer), a
+// 9 in its line (20094's buyer), a 9 in the line of a number of 15 (20083's buyer). Read again on a copy
+// without the dots in the loops, each is sure as printed. A number whose 0 still reads amiss there (a
+// Q under the bar: 20069's buyer; dropped: 51742's seller) stays doubtful.
+TEST_F(IdsOfABlackAndWhiteScan, DottedZerosAreReadWithoutTheirDotsAndSureOnlyAsPrinted) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        unsigned seed;
+        bool seller;
+        bool sure;
+    } pagesRead[] = {{51736, false, true}, {20142, false, true}, {20094, false, true}, {20083, false, true}, {20069, false, false}, {51742, true, false}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        const rec::SheetReading reading = ReadKindPage("one-bit", p.seed, page);
+        const rec::FieldReading& id = p.seller ? reading.sellerId : reading.buyerId;
+        const std::string& printed = p.seller ? page.sellerId : page.buyerId;
+        EXPECT_EQ(!id.doubtful, p.sure) << p.seed << " read " << id.value;
+        EXPECT_TRUE(id.doubtful || id.value == printed) << p.seed << " read " << id.value;
+    }
+}
+
 }  // namespace
 
 // Six characters 16 pixels wide and 21 high on a pitch of 30 (lefts 10, 40, 70, 100, 130, 160; the

@@ -12,6 +12,7 @@
 #include "platform/recognition/FieldConfirmation.h"
 #include "platform/recognition/FieldSearch.h"
 #include "platform/recognition/ForeignInk.h"
+#include "platform/recognition/PageInk.h"
 
 namespace rec = platform::recognition;
 
@@ -509,3 +510,59 @@ TEST(CellsAcrossRule, FindsEachCharacterAndWhichOfThemTheRuleTouches) {
         }
     }
 }
+
+namespace {
+
+// Rings of the value (14 x 24, walls 3 thick; the third's middle at 111, 52) with the marks given:
+// only a dot about the middle of a closed loop is a dotted 0's dot.
+struct LoopDotCase {
+    const char* name;
+    std::vector<BesideMark> marks;
+    bool dot;
+};
+
+void PrintTo(const LoopDotCase& c, std::ostream* os) { *os << c.name; }
+
+class DotsInLoops : public ::testing::TestWithParam<LoopDotCase> {};
+
+TEST_P(DotsInLoops, OnlyADotAboutTheMiddleOfAClosedLoopCounts) {
+    const LoopDotCase& c = GetParam();
+    const platform::image::GreyImage page = RingValuePage(c.marks);
+    rec::Zone zone;
+    zone.left = 20, zone.top = 10, zone.width = 460, zone.height = 90;
+    const std::vector<rec::InkBlob> dots = rec::DotsInsideLoops(page, zone);
+    ASSERT_EQ(dots.size(), c.dot ? 1U : 0U);
+    if (c.dot) {
+        EXPECT_EQ(dots[0].left, 110);
+        EXPECT_EQ(dots[0].top, 51);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DotsInLoops,
+    ::testing::Values(LoopDotCase{"a dot in the middle of a ring", {{110, 51, 3, 3}}, true},
+                      LoopDotCase{"a dot in a ring whose top is broken open", {{110, 51, 3, 3}, {108, 40, 5, 3, 250}}, false},
+                      LoopDotCase{"a dot in a ring whose side is broken open", {{110, 51, 3, 3}, {104, 50, 3, 4, 250}}, false},
+                      LoopDotCase{"a fleck of one pixel in a ring", {{111, 52, 1, 1}}, false},
+                      LoopDotCase{"a dot high in the ring", {{108, 44, 3, 3}}, false},
+                      LoopDotCase{"a dot between two rings", {{119, 51, 3, 3}}, false},
+                      LoopDotCase{"a bar more than half the ring's height", {{109, 44, 4, 14}}, false}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.name; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+// A black-and-white scan holds only black and white; a grey scan's paper or its strokes' edges do not.
+TEST(TwoLevelled, OnlyBlackAndWhitePixels) {
+    platform::image::GreyImage page = RingValuePage({});
+    EXPECT_FALSE(rec::TwoLevelled(page, 0, 0, page.width, page.height)) << "grey paper and ink";
+    for (std::uint8_t& v : page.pixels) v = v < 128 ? 0 : 255;
+    EXPECT_TRUE(rec::TwoLevelled(page, 0, 0, page.width, page.height));
+    EXPECT_TRUE(rec::TwoLevelled(page, -10, -10, 40, 40)) << "clipped to the page";
+    page.pixels[static_cast<std::size_t>(kTop) * page.width + kLeft + 1] = 90;
+    EXPECT_FALSE(rec::TwoLevelled(page, kLeft - 5, kTop - 5, 20, 20)) << "one grey pixel";
+    EXPECT_TRUE(rec::TwoLevelled(page, kLeft + 40, kTop - 5, 20, 20)) << "the grey pixel is elsewhere";
+}
+
+}  // namespace
