@@ -1280,8 +1280,13 @@ Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
             // are not, nor is a 6's or a 9's stroke.
             return e.island || (e.loops == 1 && e.unturned >= 0 && e.unturned <= kTurnedOval) ? Verdict::kConfirmed : Verdict::kOpen;
         case '6':
+            // Its loop closed but for a one-pixel break (a fleck of paper on its thin stroke) is
+            // closed: no G's mouth is that narrow.
+            if (e.loops == 0 && e.loopsBridged == 1) return Verdict::kConfirmed;
             return e.loops == 1 ? Verdict::kConfirmed : e.loops == 0 ? Verdict::kRefuted : Verdict::kOpen;
         case 'G':
+            // Open but for a one-pixel break, it may be a 6 whose loop a fleck of paper broke.
+            if (e.loops == 0 && e.loopsBridged > 0) return Verdict::kOpen;
             return e.loops == 0 ? Verdict::kConfirmed : e.loops > 0 ? Verdict::kRefuted : Verdict::kOpen;
         case 'J':
             if (e.descent == Descent::kCentredStem || MiddleArm(e) || LeftStem(e)) return Verdict::kRefuted;

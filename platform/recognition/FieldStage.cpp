@@ -836,15 +836,27 @@ std::optional<platform::image::GreyImage> CaptionTakenOff(const PageText& text, 
 // form's "No" before it: the caption's blobs (none in the number's box) are taken off a copy of the
 // page, and the number is read there again as any value is. Kept only where that reading is sure and
 // the same: ink of the caption joined to a digit is no blob of its own and leaves the number doubtful.
+// Where the word found stands nearer the date's line (at `dateMiddle`) than the number's own, it is the
+// date's digits, found because the number's line read with the caption fitted no number: the number
+// read surely without the caption on its own line, clear right of the caption, is the number then.
 void NumberBesideCaption(tesseract::TessBaseAPI& latin, const PageText& text, const Zone& window, const std::regex& pattern,
-                         const ErasedRules& erased, Value& v) {
+                         const ErasedRules& erased, double dateMiddle, Value& v) {
     if (!v.found || !v.reading.doubtful || v.why != kInkBesideValue) return;
     const std::optional<platform::image::GreyImage> copy = CaptionTakenOff(text, kNumberCaption, &v.word);
     if (!copy) return;
     const PageText without(*copy, text.Form(), text.Monitor());
     WindowWords words(latin, without);
     Value again = ReadValue(latin, without, words, window, kDigits, pattern, {}, nullptr, 0, 1 << 30, nullptr, &erased, true);
-    if (again.found && !again.reading.doubtful && again.reading.value == v.reading.value) v = std::move(again);
+    if (!again.found || again.reading.doubtful) return;
+    const auto onDateLine = [&](const Word& w) {
+        const double middle = (w.top + w.bottom) / 2.0;
+        return std::fabs(middle - dateMiddle) < std::fabs(middle - window.centreY);
+    };
+    FormPlacement onForm = text.Form();
+    onForm.printOffsetX = onForm.printOffsetY = 0;
+    const PageText form(text.Page(), onForm, text.Monitor());
+    const bool dateTaken = onDateLine(v.word) && !onDateLine(again.word) && again.word.left >= form.X(kNumberCaption.Right());
+    if (again.reading.value == v.reading.value || dateTaken) v = std::move(again);
 }
 
 // The buyer's taxpayer number printed at the right end of its view, against the form's caption
@@ -1517,7 +1529,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         ReadValue(latin, valueText, valueWords, numberWindow, kDigits, number, {}, nullptr, 0, 1 << 30, nullptr, &erased, true);
     RivalOnAnotherLineLeftOut(latin, valueText, valueWords, numberWindow, text.Y(sh::kDate.y + sh::kDate.height / 2.0), number, erased, true,
                               numberValue);
-    NumberBesideCaption(latin, valueText, numberWindow, number, erased, numberValue);
+    NumberBesideCaption(latin, valueText, numberWindow, number, erased, text.Y(sh::kDate.y + sh::kDate.height / 2.0), numberValue);
     // The code comes from the same printer as the number: in their one face and size the glyphs of
     // either read surely are prints of the other's digits (a glyph of another size matches none).
     const auto printOf = [&](const Value& v, const FieldReading& field) {

@@ -497,6 +497,24 @@ int LoopsOf(const std::vector<std::uint8_t>& dark, int width, int height) {
     return loops;
 }
 
+// The ink with every one-pixel break in a stroke bridged: a pixel of paper with ink on both sides of
+// it in a row, a column or either diagonal.
+std::vector<std::uint8_t> BreaksBridged(const std::vector<std::uint8_t>& dark, int width, int height) {
+    std::vector<std::uint8_t> out = dark;
+    const auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < width && y < height && dark[static_cast<std::size_t>(y) * width + x] != 0; };
+    static constexpr int kAcross[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (at(x, y)) continue;
+            for (const auto& d : kAcross)
+                if (at(x - d[0], y - d[1]) && at(x + d[0], y + d[1])) {
+                    out[static_cast<std::size_t>(y) * width + x] = 1;
+                    break;
+                }
+        }
+    return out;
+}
+
 // The foot's reach on either side of the stem (GlyphShapeEvidence::footOutLeft, footOutRight).
 void FootBesideStem(const std::vector<std::uint8_t>& dark, int width, int height, GlyphShapeEvidence& out) {
     std::vector<int> lefts, rights;
@@ -554,6 +572,7 @@ GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int
     if (!any) return out;
     out.left = LeftSideOf(dark, width, height);
     out.loops = LoopsOf(dark, width, height);
+    out.loopsBridged = out.loops == 0 ? LoopsOf(BreaksBridged(dark, width, height), width, height) : out.loops;
     out.island = out.loops == 1 && IslandOf(dark, width, height);
     out.descent = DescentOf(dark, width, height);
     // A stem upright in the middle under a full bar is no 7's stroke, whatever a pixel's step in it

@@ -44,6 +44,11 @@ enum class Descent { kUnsure, kHook, kDiagonal, kCentredStem };
 struct GlyphShapeEvidence {
     LeftSide left = LeftSide::kUnsure;
     int loops = -1;  // paper enclosed by the ink, in pieces of a size a loop leaves (-1: no ink)
+    // The loops once every one-pixel break in a stroke is bridged (a pixel of paper with ink on both
+    // sides of it, across or along or corner to corner): a fleck of paper on a thin stroke opens a 6's
+    // loop as a G's mouth is open, but a G's mouth is wider than a pixel in every face and size.
+    // Measured only where `loops` is 0; otherwise the same as `loops`.
+    int loopsBridged = -1;
     bool island = false;  // a piece of ink standing alone in the middle of a loop (the dot of a dotted 0)
     Descent descent = Descent::kUnsure;
     // The share of the ink that finds no ink within a pixel of its place in the glyph turned half

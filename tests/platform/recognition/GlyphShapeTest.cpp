@@ -102,6 +102,43 @@ TEST_P(GlyphShapeInFace, StemsLoopsAndCurvesAreMeasured) {
     for (const std::size_t k : {0u, 1u, 2u, 4u, 5u, 6u}) EXPECT_FALSE(EvidenceOf(g, k).island) << "B8D0Q6G"[k];
 }
 
+// A fleck of paper on a 6's thin stroke opens its loop as a G's mouth is open: a one-pixel break
+// across the left side of its bowl leaves a 6 by its shape, never a G, where a G's mouth, wider than
+// a pixel, bridges to no loop. Cut twice as wide the break tells nothing of a 6.
+TEST_P(GlyphShapeInFace, ASixsLoopBrokenByAPixelIsStillASix) {
+    const FaceCase& c = GetParam();
+    const PrintedGlyphs g = PrintGlyphs(c.face, c.pixels, "6G");
+    ASSERT_EQ(g.cells.size(), 2u);
+    // A glyph alone read as `symbol`, confirmed by its own shape or not.
+    const auto confirmedAs = [](const PrintedGlyphs& p, std::size_t k, const char* symbol) {
+        return rec::LookAlikesConfirmed(p.page, rec::ValueGlyphs{{p.cells[k]}, {symbol}}, {});
+    };
+    EXPECT_EQ(EvidenceOf(g, 1).loopsBridged, 0) << "G";
+    EXPECT_TRUE(confirmedAs(g, 1, "G"));
+    EXPECT_FALSE(confirmedAs(g, 1, "6"));
+    // Paper across the left side of the bowl (the first run of ink in its row), `rows` rows high.
+    const rec::InkBlob& six = g.cells[0];
+    const auto cutLeftSide = [&](platform::image::GreyImage& page, int rows) {
+        const int top = six.top + (3 * six.Height()) / 4;
+        for (int y = top; y < top + rows; ++y) {
+            int x = six.left;
+            while (x < six.right && page.pixels[static_cast<std::size_t>(y) * page.width + x] >= 130) ++x;
+            for (; x < six.right && page.pixels[static_cast<std::size_t>(y) * page.width + x] < 130; ++x)
+                page.pixels[static_cast<std::size_t>(y) * page.width + x] = 250;
+        }
+    };
+    PrintedGlyphs once = g, twice = g;
+    cutLeftSide(once.page, 1);
+    cutLeftSide(twice.page, 2);
+    ASSERT_EQ(EvidenceOf(once, 0).loops, 0) << "the cut opens the loop";
+    EXPECT_EQ(EvidenceOf(once, 0).loopsBridged, 1);
+    EXPECT_TRUE(confirmedAs(once, 0, "6"));
+    EXPECT_FALSE(confirmedAs(once, 0, "G"));
+    ASSERT_EQ(EvidenceOf(twice, 0).loops, 0);
+    EXPECT_EQ(EvidenceOf(twice, 0).loopsBridged, 0);
+    EXPECT_FALSE(confirmedAs(twice, 0, "6"));
+}
+
 TEST_P(GlyphShapeInFace, AJsHookAndASevensSlantAreMeasured) {
     const FaceCase& c = GetParam();
     const PrintedGlyphs g = PrintGlyphs(c.face, c.pixels, "J71");

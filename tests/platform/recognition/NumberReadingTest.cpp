@@ -38,6 +38,18 @@ TEST_F(NumberReading, FoundAndSureOnItsOwnLineWhereTheWindowsReadingMissedIt) {
     }
 }
 
+// A page whose number's line, read with the form's "No" before it, fitted no number, so that the
+// window's reading found the date's digits on the line below (20264405 for 77848722, upside-down
+// 51722) with ink beside them: read again without the caption, the number stands surely on its own
+// line clear of the caption, and is taken.
+TEST_F(NumberReading, TheDatesDigitsFoundForAHiddenNumberGiveWayToTheNumberFoundWithoutTheCaption) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    invoicepages::InvoicePage page;
+    const SheetReading reading = ReadKindPage("upside-down", 51722, page);
+    EXPECT_EQ(reading.number.value, page.number);
+    EXPECT_FALSE(reading.number.doubtful);
+}
+
 // A scan finer than the sheet (300 dpi) whose code or number was left in question at the scan's size:
 // the number read alike by its line and its cells yet left doubtful there (20097), and the code
 // window's reading taking another line's digits ("289908470095" for "320026039067", 20122). Read again
