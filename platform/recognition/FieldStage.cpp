@@ -724,6 +724,18 @@ bool TaxpayerIdLengthHolds(const std::string& id) {
     return (n == 15 || n == 17 || n == 18 || n == 20) && TaxpayerIdHolds(id);
 }
 
+// A value's cells, where ink beside its word may be a character of it at an end: one the line left
+// out, or one its reader boxed short of its ink. The word is then taken a character's room wider on
+// both sides, where nothing else is foreign then.
+ValueInk CellsWithCharacterBeside(const PageText& text, const Word& word) {
+    ValueInk ink = ValueCells(text.Page(), text, word);
+    if (!ink.foreign || ink.why != kInkBesideValue) return ink;
+    Word wider = word;
+    const int h = std::max(1, word.bottom - word.top);
+    wider.left -= h, wider.right += h;
+    return ValueCells(text.Page(), text, wider);
+}
+
 // A taxpayer number left doubtful by its reading apart, or by a character of its first reading under
 // the bar, is read apart once more when the page's other values are known, and the cells that reading
 // leaves unsure are read alone: each character under the bar must come out the same and above the bar
@@ -734,7 +746,9 @@ bool TaxpayerIdLengthHolds(const std::string& id) {
 void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool (*checked)(const std::string&), Value& v,
                        const std::vector<ValueGlyphs>& fellows) {
     if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
-    ValueInk ink = ValueCells(text.Page(), text, v.word);
+    // Ink beside the number that is a character of it its line read, boxed short of its ink, leaves
+    // as many cells as the line read characters; a character the line left out, one more.
+    ValueInk ink = CellsWithCharacterBeside(text, v.word);
     // A character broken in two by noise is one cell again where its check character can catch a
     // wrong join; a fleck between two characters is no cell of any number.
     if (!ink.foreign && checked(v.reading.value)) ink.cells = IdCellsMended(ink.cells, v.word.symbols);
@@ -1026,15 +1040,8 @@ bool SureDespiteRule(const CellsAlongRule& along, const std::string& id, const s
 // is offered to the operator instead, doubtful.
 void TaxpayerIdFromItsCells(tesseract::TessBaseAPI& latin, const PageText& text, Value& v, const std::vector<ValueGlyphs>& fellows) {
     if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
-    ValueInk ink = ValueCells(text.Page(), text, v.word);
-    // A character the line left out at an end stands beside its word: the word is taken a
-    // character's room wider on both sides, where nothing else is foreign then.
-    if (ink.foreign && ink.why == kInkBesideValue) {
-        Word wider = v.word;
-        const int h = std::max(1, v.word.bottom - v.word.top);
-        wider.left -= h, wider.right += h;
-        ink = ValueCells(text.Page(), text, wider);
-    }
+    // A character the line left out at an end stands beside its word.
+    ValueInk ink = CellsWithCharacterBeside(text, v.word);
     // A dot of noise among the cells, or beside them in the wider look, is no character of it.
     if (!ink.foreign && (ink.cells.size() == 19 || ink.cells.size() == 21)) ink.cells = DotLeftOut(ink.cells);
     // A thin face a threshold broke into pieces is joined under the line's symbols, where the line read

@@ -442,6 +442,18 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
     for (const InkBlob& b : blobs)
         if (!fleck(b) && inWord(b) && b.Height() > 0.6 * h && b.Height() < 1.3 * h) widths.push_back(b.Width()), greys.push_back(b.coreGrey);
     const double width = std::max(1.0, Median(widths)), grey = Median(greys);
+    // The band reaches half a line above and below the word's box, which a reader may draw taller than
+    // its characters (paper above and below them taken in): the band then reaches the lines above and
+    // below the value, and their glyphs cut by its edge are no ink beside it. Outside the word's box,
+    // a blob wholly beyond half a character's height above the characters' usual top or below their
+    // usual foot lies where a band drawn around the characters themselves would not reach.
+    std::vector<double> tops, feet;
+    for (const InkBlob& b : blobs)
+        if (!fleck(b) && inWord(b) && b.Height() > 0.6 * h && b.Height() < 1.3 * h) tops.push_back(b.top), feet.push_back(b.bottom);
+    const double charactersTop = Median(tops), charactersFoot = Median(feet);
+    const auto beyondCharactersBand = [&](const InkBlob& b) {
+        return !tops.empty() && !inWord(b) && (b.bottom <= charactersTop - h / 2 || b.top >= charactersFoot + h / 2);
+    };
     auto isRule = [&](const InkBlob& b) {
         // The form's rules run past the value on both sides, and an upright one through the whole band;
         // they are no part of it (a thin character beside the value is, and is cut by no edge).
@@ -484,7 +496,7 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
     std::deque<InkBlob> parted;  // touching characters taken apart
     for (const InkBlob& b : blobs) {
         if (fleck(b) || isRule(b)) continue;
-        if (ruleBeyondLine(b)) continue;
+        if (ruleBeyondLine(b) || beyondCharactersBand(b)) continue;
         const bool core = inWord(b);
         const bool spanning = b.Width() > widest * width && b.Height() > 0.5 * h && b.Height() <= 1.45 * h;
         const std::vector<InkBlob> touching =

@@ -91,7 +91,9 @@ struct ValueInk {
 // The character cells of the value whose text line tesseract boxed as `word` (page pixels), and the
 // foreign ink around it. A blob wider than `widest` usual characters spans several of them (a line
 // that mixes full-width and half-width characters allows more). A `sum` ("¥" first, two decimals last)
-// takes no flat stroke beside it along its characters' tops or feet for foreign ink.
+// takes no flat stroke beside it along its characters' tops or feet for foreign ink. Ink is looked for
+// half a line above and below the characters, wherever the word's box reaches: the glyphs of the
+// lines above and below a word boxed taller than its characters are none of its.
 ValueInk ValueCells(const platform::image::GreyImage& page, const PageText& text, const Word& word, double widest = 1.9,
                     bool sum = false);
 

@@ -32,6 +32,7 @@ struct InkCase {
     bool foreign;
     int cells = 0;  // the character cells found, where not the boxed characters'
     bool sum = false;  // the value is a sum ("¥" first, two decimals last)
+    int loose = 0;  // how far the word's box reaches above and below the characters
 };
 
 void PrintTo(const InkCase& c, std::ostream* os) { *os << c.name; }
@@ -71,7 +72,7 @@ TEST_P(ValueInk, FindsWhatStandsBesideTheWord) {
     const rec::FormPlacement form;
     const rec::PageText text(page, form);
     rec::Word word;
-    word.left = kLeft, word.top = kTop, word.right = kLeft + (c.boxed - 1) * kPitch + kWidth, word.bottom = kTop + kHeight;
+    word.left = kLeft, word.top = kTop - c.loose, word.right = kLeft + (c.boxed - 1) * kPitch + kWidth, word.bottom = kTop + kHeight + c.loose;
     const rec::ValueInk ink = rec::ValueCells(page, text, word, 1.9, c.sum);
     EXPECT_EQ(ink.foreign, c.foreign) << ink.why;
     if (!c.foreign) {
@@ -125,7 +126,24 @@ INSTANTIATE_TEST_SUITE_P(
                               false},
                       InkCase{"a flat stroke close under a character's foot", {{kLeft + 40, kTop + kHeight + 2, 30, 3}}, kCount, true},
                       InkCase{"ink under the line reaching the band's foot, more than flat", {{kLeft + 40, kTop + kHeight + 3, 30, 9}}, kCount, true},
-                      InkCase{"a thick rule just under the characters' feet", {{0, kTop + kHeight + 1, 500, 7}}, kCount, true}),
+                      InkCase{"a thick rule just under the characters' feet", {{0, kTop + kHeight + 1, 500, 7}}, kCount, true},
+                      // A word boxed half a character taller than its characters above and below: the
+                      // band around it reaches the glyphs of the lines above and below, which are none
+                      // of the value's; ink as near the characters as a tight box's band reaches still is.
+                      InkCase{"the glyphs of the lines above and below a word boxed tall",
+                              {{kLeft + 20, 4, 16, 22}, {kLeft + 60, 6, 30, 20}, {kLeft + 100, kTop + kHeight + 14, 16, 22}},
+                              kCount,
+                              false,
+                              0,
+                              false,
+                              12},
+                      InkCase{"a glyph within half a character above the characters of a word boxed tall",
+                              {{kLeft + 20, 14, 16, 16}},
+                              kCount,
+                              true,
+                              0,
+                              false,
+                              8}),
     [](const auto& info) {
         std::string name;
         for (const char* c = info.param.name; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
