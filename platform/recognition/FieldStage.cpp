@@ -454,6 +454,14 @@ Value ReadValueOnce(tesseract::TessBaseAPI& latin, const PageText& text, WindowW
         }
         if (through && nearly != nullptr && ruled.value == v.reading.value && !v.reading.doubtful) LeftToPartnerWhereRuleAlongTops(crossing, v);
         if (settled && !ruled.value.empty()) v.contested = ruled.value;
+        // Read alike with the rule along their feet and without it (the line, or its cells one by one),
+        // a sum's 2s on which ink ended there may still be 3s that lost their lowest arc to it: each is
+        // left to the partner as such.
+        if (nearly != nullptr && !through && (ruled.value == v.reading.value || settled) && ink.cells.size() == v.word.symbols.size())
+            for (const std::size_t k : TwosOnFootRules(crossing, v.word, ink.cells)) {
+                if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+                if (std::find(v.footBound.begin(), v.footBound.end(), k) == v.footBound.end()) v.footBound.push_back(k);
+            }
         // Both readings with the rule agree on another sum (the rule took a stroke of an 8 on the
         // copy without it, leaving a 3), each character above the bar read in its cell: that sum is
         // the value, the reading without the rule the other one its partner must tell it from.

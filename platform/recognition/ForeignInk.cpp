@@ -374,6 +374,29 @@ void RuleCrossingStubsErased(GreyImage& page, const std::vector<ErasedRule>& rul
     }
 }
 
+namespace {
+
+// Whether a rule across lies along the foot of a character's cell, below its lowest quarter's middle.
+bool AlongFoot(const ErasedRule& r, const InkBlob& cell) { return 4 * (r.top + r.bottom) >= 2 * cell.top + 6 * cell.bottom; }
+
+}  // namespace
+
+std::vector<std::size_t> TwosOnFootRules(const std::vector<ErasedRule>& crossing, const Word& word, const std::vector<InkBlob>& cells) {
+    std::vector<std::size_t> twos;
+    if (cells.size() != word.symbols.size()) return twos;
+    for (const ErasedRule& r : crossing) {
+        if (r.right - r.left < r.bottom - r.top) continue;
+        for (const int at : r.ends)
+            for (std::size_t k = 0; k < cells.size(); ++k)
+                if (at >= cells[k].left - 2 && at < cells[k].right + 2 && word.symbols[k].text == "2" && AlongFoot(r, cells[k]) &&
+                    std::find(twos.begin(), twos.end(), k) == twos.end()) {
+                    twos.push_back(k);
+                    break;
+                }
+    }
+    return twos;
+}
+
 bool NoStrokeLostToRules(const std::vector<ErasedRule>& crossing, const Word& word, const std::vector<InkBlob>& cells, bool twoFromThree) {
     if (cells.empty() || cells.size() != word.symbols.size()) return false;
     for (const ErasedRule& r : crossing) {
@@ -397,7 +420,7 @@ bool NoStrokeLostToRules(const std::vector<ErasedRule>& crossing, const Word& wo
             const bool leftHalf = 2 * (at - cell->left) < cell->Width(), upperHalf = r.top + r.bottom < cell->top + cell->bottom;
             // A rule along the characters' foot takes only a foot: the base of a 2 (a 7 left) or of a
             // 1; the bar of a 7, the top of a 5 or of a 9 stand higher.
-            const bool foot = 4 * (r.top + r.bottom) >= 2 * cell->top + 6 * cell->bottom;
+            const bool foot = AlongFoot(r, *cell);
             if (symbol == "1" || symbol == "7") return false;
             // A 3 whose lowest arc lay along the rule is left a 2's top and a stub.
             if (twoFromThree && foot && symbol == "2") return false;

@@ -68,6 +68,11 @@ void RuleCrossingStubsErased(platform::image::GreyImage& page, const std::vector
 bool NoStrokeLostToRules(const std::vector<ErasedRule>& crossing, const Word& word, const std::vector<InkBlob>& cells,
                          bool twoFromThree = false);
 
+// The characters of `word` (one cell of `cells` each) read as a 2 on which ink ended on a rule of
+// `crossing` along their foot: each may be a 3 whose lowest arc lay along the rule, read as a 2 on the
+// page with the rule as well as without it (the rule closes no gap the 3 had there).
+std::vector<std::size_t> TwosOnFootRules(const std::vector<ErasedRule>& crossing, const Word& word, const std::vector<InkBlob>& cells);
+
 // The ink of a zone as blobs (8-connected), after joining dots closer than `join` pixels.
 std::vector<InkBlob> InkBlobs(const platform::image::GreyImage& page, const Zone& zone, int join);
 

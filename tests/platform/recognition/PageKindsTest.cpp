@@ -185,6 +185,11 @@ struct Finding {
 // side, and the 0 read as a 9 in its line and apart alike. Its sides and its arc met only through the
 // rule, so no ink ended on it there, and 1.79 fits the tax 0.02 at 1 % as 1.70 does. A digit whose
 // foot stood in a rule along the line is now left to its partner, which cannot settle the 9 there.
+// Salt-pepper 53073: the amount 5.30 printed on the rule below its row, which took its 3's lowest
+// arc; the line read "5.20" on the copy without the rule, the cells one by one read the same with it
+// (the line with it read nothing), and 5.20 fits the tax 0.32 within a cent as 5.30 does. A 2 on
+// which ink ended on a rule along its foot is now left to the partner as a 3 may be: the amount is
+// doubtful.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -223,7 +228,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"needles", 50344, std::chrono::year{2026} / 12 / 15},
                                  {"placed", 51327, std::chrono::year{2026} / 12 / 15},
                                  {"dpi-200", 20263, std::chrono::year{2026} / 12 / 15},
-                                 {"placed", 52187, std::chrono::year{2026} / 12 / 15}};
+                                 {"placed", 52187, std::chrono::year{2026} / 12 / 15},
+                                 {"salt-pepper", 53073, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;

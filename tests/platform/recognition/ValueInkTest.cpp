@@ -274,6 +274,7 @@ struct LostStrokeCase {
     int at;        // where ink ended on the rule (x across; y upright)
     int position;  // the rule's row across, its column upright
     bool none;     // no character could have lost a stroke to it
+    std::vector<std::size_t> twos = {};  // the 2s that may be 3s whose lowest arc the rule took
 };
 
 void PrintTo(const LostStrokeCase& c, std::ostream* os) { *os << c.name; }
@@ -294,6 +295,7 @@ TEST_P(LostStrokes, OnlyTheCharactersALostStrokeMakesNeedTheRule) {
     rec::ErasedRule rule = c.across ? rec::ErasedRule{0, c.position, 400, c.position + 3, {c.at}}
                                     : rec::ErasedRule{c.position, 0, c.position + 3, 60, {c.at}};
     EXPECT_EQ(rec::NoStrokeLostToRules({rule}, word, cells), c.none);
+    EXPECT_EQ(rec::TwosOnFootRules({rule}, word, cells), c.twos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -306,6 +308,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LostStrokeCase{"a 3 on a rule along its foot", "93685", true, 27, 32, true},
                       LostStrokeCase{"a 4 on a rule along its foot", "94685", true, 27, 32, true},
                       LostStrokeCase{"a 1 on a rule along its foot", "91685", true, 27, 32, false},
+                      LostStrokeCase{"a 2 on a rule along its foot", "92685", true, 27, 32, true, {1}},
+                      LostStrokeCase{"a 2 on a rule along its top", "92685", true, 27, 8, true},
+                      LostStrokeCase{"ink ending in the 6 beside a 2 on the rule", "92685", true, 49, 32, true},
+                      LostStrokeCase{"an upright rule through a 2", "92685", false, 20, 27, false},
                       LostStrokeCase{"a 3 with a rule through its middle", "93685", true, 27, 20, false},
                       LostStrokeCase{"a 6 ending on the rule from its left, on top", "90685", true, 45, 8, false},
                       LostStrokeCase{"a 6 touching the rule on its right", "90685", true, 55, 8, true},
