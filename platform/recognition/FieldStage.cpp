@@ -77,14 +77,16 @@ bool RuleMayHaveTakenStroke(const std::vector<ErasedRule>& crossing, const Word&
 // closing within the rule's rows leaves its ink above and below meeting only through the rule, each
 // side's near the other's as a slanting stroke's that crossed it (a 0 whose foot the erasing took,
 // its left side left open and its arc below joined to its right side, reads as a 9). True where a
-// digit a lost foot makes of another (kDigitWithoutFoot) has its cell reaching into a rule that runs
-// along its lowest quarter, and no ink ended on that rule within its columns (where it did, the
-// rule's ends tell what it may have taken).
+// digit a lost curved foot makes of another (kDigitWithoutFoot: a 9 of a 0 or an 8, a 5 of a 6, a 3
+// of an 8) has its cell reaching into a rule that runs along its lowest quarter, and no ink ended on
+// that rule within its columns (where it did, the rule's ends tell what it may have taken).
 bool DigitFootInRule(const std::vector<ErasedRule>& crossing, const Word& word, const std::vector<InkBlob>& cells) {
     if (cells.size() != word.symbols.size()) return false;
     for (std::size_t k = 0; k < cells.size(); ++k) {
         const std::string& s = word.symbols[k].text;
-        if (s.size() != 1 || !std::isdigit(static_cast<unsigned char>(s[0])) || *kDigitWithoutFoot[s[0] - '0'] == '\0') continue;
+        if (s.size() != 1 || !std::isdigit(static_cast<unsigned char>(s[0]))) continue;
+        // A 2's flat foot lost leaves the stroke above it ending on the rule, which its ends show.
+        if (std::strpbrk(kDigitWithoutFoot[s[0] - '0'], "068") == nullptr) continue;
         const InkBlob& c = cells[k];
         const bool inRule = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
             const bool across = r.right - r.left >= r.bottom - r.top;
