@@ -13,6 +13,11 @@
 #include "platform/recognition/SheetReader.h"
 #include "tests/fuzz/FuzzSupport.h"
 
+// Tesseract leaves behind the row it makes up for a line or character in which it finds no blob;
+// the test programs' main holds the same suppression.
+extern "C" const char* __lsan_default_suppressions() { return "leak:tesseract::make_single_row\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 namespace {
 
 // The largest page a run takes: the sheet at about a third of 254 dpi.
