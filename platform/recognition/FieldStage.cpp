@@ -90,9 +90,8 @@ bool DigitFootInRule(const std::vector<ErasedRule>& crossing, const Word& word, 
         const InkBlob& c = cells[k];
         const bool inRule = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
             const bool across = r.right - r.left >= r.bottom - r.top;
-            const bool foot = 4 * (r.top + r.bottom) >= 2 * c.top + 6 * c.bottom;
             const bool ended = std::any_of(r.ends.begin(), r.ends.end(), [&](int at) { return at >= c.left - 2 && at < c.right + 2; });
-            return across && foot && r.left < c.right && r.right > c.left && c.bottom > r.top && !ended;
+            return across && AlongFoot(r, c) && r.left < c.right && r.right > c.left && c.bottom > r.top && !ended;
         });
         if (inRule) return true;
     }

@@ -374,12 +374,7 @@ void RuleCrossingStubsErased(GreyImage& page, const std::vector<ErasedRule>& rul
     }
 }
 
-namespace {
-
-// Whether a rule across lies along the foot of a character's cell, below its lowest quarter's middle.
 bool AlongFoot(const ErasedRule& r, const InkBlob& cell) { return 4 * (r.top + r.bottom) >= 2 * cell.top + 6 * cell.bottom; }
-
-}  // namespace
 
 std::vector<std::size_t> TwosOnFootRules(const std::vector<ErasedRule>& crossing, const Word& word, const std::vector<InkBlob>& cells) {
     std::vector<std::size_t> twos;
