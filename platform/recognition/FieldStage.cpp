@@ -1681,9 +1681,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         ConfirmOfferedSumsTogether(valueText.Page(), amountValue, taxValue, {glyphsOf(buyerValue), glyphsOf(sellerValue)});
         ContestedReadingChosenByPartner(amountValue, taxValue, true);
         ContestedReadingChosenByPartner(taxValue, amountValue, false);
-        // Not found where an upright rule took one of its digits, a sum is found by its partner.
+        // Not found, or found only doubtful, where an upright rule took one of its digits, a sum is
+        // found by its partner.
         for (auto [value, partner, column] : {std::tuple{&amountValue, &taxValue, &amountSide}, std::tuple{&taxValue, &amountValue, &taxSide}})
-            if (!value->found && partner->found)
+            if ((!value->found || value->reading.doubtful) && partner->found)
                 DigitLostToUprightRule(valueText.Page(), *column, erased, *partner, value == &amountValue,
                                        {glyphsOf(*partner), glyphsOf(buyerValue), glyphsOf(sellerValue)}, *value);
     }

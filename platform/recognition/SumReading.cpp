@@ -849,10 +849,13 @@ void BoundDigitsSettledBesidePartner(const platform::image::GreyImage& page, con
 
 bool DigitLostToUprightRule(const platform::image::GreyImage& page, const std::vector<Word>& column, const ErasedRules& erased,
                             const Value& partner, bool isAmount, const std::vector<ValueGlyphs>& prints, Value& v) {
-    if (v.found || !SumStandsOnItsReadings(partner, erased)) return false;
+    if ((v.found && !v.reading.doubtful) || !SumStandsOnItsReadings(partner, erased)) return false;
     static const std::regex figures(R"(\d{1,9}\.\d\d)");
     const auto fits = [&](const std::string& sum) { return FitsPartner(sum, partner.reading.value, isAmount); };
     const auto middle = [](const Symbol& c) { return (c.left + c.right) / 2.0; };
+    const auto wellFormed = [](const std::string& sum) {
+        return std::regex_match(sum, figures) && (sum[0] != '0' || sum[1] == '.');
+    };
     std::optional<Value> found;
     Word seen;  // the word it was found in
     for (const Word& w : column) {
@@ -865,14 +868,37 @@ bool DigitLostToUprightRule(const platform::image::GreyImage& page, const std::v
         if (upright.size() != 1) continue;
         const ErasedRule& rule = upright[0];
         const int margin = 2;
+        if (rule.left - margin < w.symbols[0].right) continue;
+        // The characters the rule cut: those it touches, and the pieces of them read as characters of
+        // their own beside them (the left of a 3 read as a 9 over the 3's box), or joined to the digit
+        // beside them (a 6 read over the half of the 0 the rule left).
+        int cutLeft = rule.left - margin, cutRight = rule.right + margin;
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (std::size_t k = 1; k < w.symbols.size(); ++k) {
+                const Symbol& c = w.symbols[k];
+                if (c.left >= cutRight || c.right <= cutLeft || (c.left >= cutLeft && c.right <= cutRight)) continue;
+                cutLeft = std::min(cutLeft, c.left), cutRight = std::max(cutRight, c.right);
+                grew = true;
+            }
+        }
+        std::vector<int> heights;
+        for (std::size_t k = 1; k < w.symbols.size(); ++k)
+            if (w.symbols[k].text.size() == 1 && std::isdigit(static_cast<unsigned char>(w.symbols[k].text[0]))) heights.push_back(w.symbols[k].bottom - w.symbols[k].top);
+        if (heights.empty()) continue;
+        std::sort(heights.begin(), heights.end());
+        const int height = heights[heights.size() / 2];
         std::vector<Symbol> before, after;  // the characters clear of the rule, either side of it
         bool readable = true;
         for (std::size_t k = 1; k < w.symbols.size() && readable; ++k) {
             const Symbol& c = w.symbols[k];
-            if (c.left < rule.right + margin && c.right > rule.left - margin) continue;
-            const bool sign = c.text.size() == 1 && (std::isdigit(static_cast<unsigned char>(c.text[0])) || c.text == ".");
-            readable = sign && c.confidence >= kConfidentCharacter;
-            (middle(c) < (rule.left + rule.right) / 2.0 ? before : after).push_back(c);
+            if (c.left < cutRight && c.right > cutLeft) continue;
+            const bool digit = c.text.size() == 1 && std::isdigit(static_cast<unsigned char>(c.text[0]));
+            // A point is told by its shape as well: a dot at the digits' feet, whatever the reader's
+            // confidence in it (a point beside a rule's erasing reads weakly).
+            const bool dot = c.text == "." && 3 * (c.bottom - c.top) <= height && 3 * (c.right - c.left) <= height;
+            readable = (digit || c.text == ".") && (c.confidence >= kConfidentCharacter || dot);
+            (middle(c) < (cutLeft + cutRight) / 2.0 ? before : after).push_back(c);
         }
         if (!readable || before.empty() || after.empty()) continue;
         // The pitch of the print: its characters stand one to a pitch, the point too.
@@ -883,59 +909,77 @@ bool DigitLostToUprightRule(const platform::image::GreyImage& page, const std::v
         std::sort(steps.begin(), steps.end());
         const double pitch = steps[steps.size() / 2];
         if (pitch <= 0 || steps.front() < 0.75 * pitch || steps.back() > 1.25 * pitch) continue;
-        // The room left between the characters either side of the rule: one character, or two where one
-        // of them is the point.
+        // The room left between the characters either side of the rule: one character, or two (the
+        // point, or the digit the rule's cut was read joined to, one of them).
         const double room = (middle(after.front()) - middle(before.back())) / pitch - 1;
         const long lost = std::lround(room);
         if ((lost != 1 && lost != 2) || std::fabs(room - static_cast<double>(lost)) > 0.25) continue;
         std::string left, right;
         for (const Symbol& c : before) left += c.text;
         for (const Symbol& c : after) right += c.text;
-        std::string sum;
-        std::size_t place = 0;  // the lost digit's, in `sum`
-        bool unique = true;
-        for (const std::string& shape : lost == 1 ? std::vector<std::string>{"#"} : std::vector<std::string>{"#.", ".#"})
-            for (char d = '0'; d <= '9' && unique; ++d) {
+        // The room's characters: a digit, or the point and a digit; two digits only where the rule's
+        // cut reaches over more than a character's room (a thin rule takes no two digits whole). The
+        // digits are what the partner fits.
+        std::vector<std::string> shapes = {"#"};
+        if (lost == 2) shapes = {"#.", ".#"};
+        if (lost == 2 && cutRight - cutLeft > pitch) shapes.push_back("##");
+        const auto fillings = [](const std::string& shape, const std::function<void(const std::string&)>& each) {
+            std::vector<std::size_t> holes;
+            for (std::size_t k = 0; k < shape.size(); ++k)
+                if (shape[k] == '#') holes.push_back(k);
+            std::size_t count = 1;
+            for (std::size_t k = 0; k < holes.size(); ++k) count *= 10;
+            for (std::size_t n = 0; n < count; ++n) {
                 std::string room = shape;
-                room[shape.find('#')] = d;
-                const std::string candidate = left + room + right;
-                if (!std::regex_match(candidate, figures) || (candidate[0] == '0' && candidate[1] != '.') || !fits(candidate)) continue;
-                unique = sum.empty();
-                sum = candidate, place = left.size() + shape.find('#');
+                std::size_t rest = n;
+                for (const std::size_t h : holes) room[h] = static_cast<char>('0' + rest % 10), rest /= 10;
+                each(room);
             }
-        if (!unique || sum.empty()) continue;
-        // A digit read beside the rule that the partner cannot tell from another, whatever digit stands
-        // in the rule's place (the tax's last digit, the amount's cents), is told by its glyph: a print
+        };
+        std::string sum, shapeFound;
+        int fitting = 0;
+        for (const std::string& shape : shapes)
+            fillings(shape, [&](const std::string& room) {
+                const std::string candidate = left + room + right;
+                if (!wellFormed(candidate) || !fits(candidate)) return;
+                ++fitting;
+                sum = candidate, shapeFound = shape;
+            });
+        if (fitting != 1) continue;
+        // A digit read beside the rule that the partner cannot tell from another, whatever digits stand
+        // in the rule's room (the tax's last digit, the amount's cents), is told by its glyph: a print
         // of one read surely as it in another value of the print.
         bool singled = true;
         std::size_t at = 0;  // the place in `sum` of each character read
-        for (const std::vector<Symbol>* side : {&before, &after})
+        for (const std::vector<Symbol>* side : {&before, &after}) {
+            if (side == &after) at += static_cast<std::size_t>(lost);
             for (const Symbol& c : *side) {
-                if (at == place) ++at;
-                if (at == place && lost == 2) ++at;
                 const std::size_t p = at++;
                 if (!singled || sum[p] == '.') continue;
                 bool rivalFits = false;
-                for (char r = '0'; r <= '9' && !rivalFits; ++r)
-                    for (char d = '0'; d <= '9' && !rivalFits && r != sum[p]; ++d) {
-                        std::string other = sum;
-                        other[p] = r, other[place] = d;
-                        rivalFits = (other[0] != '0' || other[1] == '.') && fits(other);
-                    }
+                for (char r = '0'; r <= '9' && !rivalFits; ++r) {
+                    if (r == sum[p]) continue;
+                    fillings(shapeFound, [&](const std::string& room) {
+                        std::string other = left + room + right;
+                        other[p] = r;
+                        rivalFits = rivalFits || (wellFormed(other) && fits(other));
+                    });
+                }
                 if (rivalFits && !PrintOfFellow(page, InkBlob{c.left, c.top, c.right + 1, c.bottom + 1}, c.text, prints)) singled = false;
             }
+        }
         if (!singled || found) return false;
         Value read;
         read.found = true;
         read.word.Add(w.symbols[0]);
         for (const Symbol& c : before) read.word.Add(c);
-        std::size_t lostAt = 0;
+        std::vector<std::size_t> lostAt;
         for (std::size_t p = left.size(); p < left.size() + static_cast<std::size_t>(lost); ++p) {
             Symbol c = before.back();
             c.text = std::string(1, sum[p]);
             c.left = static_cast<int>(std::lround(middle(before.back()) + (p - left.size() + 1) * pitch - pitch / 2));
             c.right = c.left + before.back().right - before.back().left;
-            if (p == place) lostAt = read.word.symbols.size();
+            if (sum[p] != '.') lostAt.push_back(read.word.symbols.size());
             read.word.Add(c);
         }
         for (const Symbol& c : after) read.word.Add(c);
@@ -943,7 +987,7 @@ bool DigitLostToUprightRule(const platform::image::GreyImage& page, const std::v
         read.reading.value = sum;
         read.reading.confidence = w.confidence;
         read.reading.doubtful = false;
-        read.partnerBound = {lostAt};
+        read.partnerBound = lostAt;
         found = std::move(read);
         seen = w;
     }

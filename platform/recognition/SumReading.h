@@ -257,19 +257,23 @@ void BoundDigitsSettledBesidePartner(const platform::image::GreyImage& page, con
                                      const Value& partner, const FieldReading& other, bool isAmount,
                                      const std::vector<ValueGlyphs>& prints, const ErasedRules& erased);
 
-// A sum not found in its column (`column`, the words read there) because an upright rule of the form
-// ran through one of its digits, whose ink went with the rule's erasing (a stem along the rule, or the
-// whole digit within its columns, leaving "¥39..28" or "¥56.9"): a word of the column from its "¥",
-// crossed by one upright rule, whose characters clear of the rule stand one to a pitch, read
-// confidently as digits and the point, with the room of one character left between those either
-// side of the rule (or of two, the point one of them). The digit there is the one the partner (standing on its own readings)
-// fits, where exactly one does and no other digit in the place of one read beside the rule would fit
-// with any digit there, unless that one's glyph is a print of a glyph read surely as it in another
+// A sum not found in its column (`column`, the words read there), or found only doubtful, because an
+// upright rule of the form ran through one of its digits, whose ink went with the rule's erasing (a
+// stem along the rule, or the whole digit within its columns, leaving "¥39..28" or "¥56.9"): a word of
+// the column from its "¥", crossed by one upright rule, whose characters clear of the rule's cut stand
+// one to a pitch, read confidently as digits and the point (a point weakly too, where it is a dot by
+// its shape), with the room of one character left between those either side of the cut (or of two,
+// the point one of them, or a digit where the cut reaches over more than a character's room). The
+// cut is the rule with the characters it touches and those read over them: what the erasing left of
+// a digit, read as a character of its own or joined to the digit beside it ("¥86.24" for 860.24).
+// The digits there are the ones the partner (standing on its own readings) fits, where exactly one
+// filling of the room does and no other digit in the place of one read beside the rule would fit
+// with any digits there, unless that one's glyph is a print of a glyph read surely as it in another
 // value of the print (`prints`, in the same face and size): the tax's last digit, the amount's cents,
-// which the partner tells from no other. The arithmetic then singles out the whole sum, the digit a
-// rule took and the ones read beside it. The sum then stands on its other digits, its lost one left to
-// the partner (`Value::partnerBound`) for the checks of the pair that follow. False where the column
-// shows no such sum.
+// which the partner tells from no other. The arithmetic then singles out the whole sum, the digits a
+// rule took and the ones read beside it. The sum then stands on its other digits, its lost ones left
+// to the partner (`Value::partnerBound`) for the checks of the pair that follow. False where the
+// column shows no such sum.
 bool DigitLostToUprightRule(const platform::image::GreyImage& page, const std::vector<Word>& column, const ErasedRules& erased,
                             const Value& partner, bool isAmount, const std::vector<ValueGlyphs>& prints, Value& v);
 

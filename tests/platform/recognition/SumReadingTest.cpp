@@ -2,6 +2,7 @@
 // though read right, or not found: each is exact and sure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,14 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // a pitch with one character's room left on the rule, and the amount fits one digit there
         // alone; the tax's last 6, which a 5 would fit as well, is a print of the amount's 6.
         {"placed", 45820, "a digit the form's upright rule took, found by the amount"},
+        // The tax printed over the form's upright rule, what its erasing left of the digit there read
+        // as a character of its own ("¥50371.935" for "¥50371.35", the 3's left read as a 9 over the
+        // 3's box) or joined to the digit beside it ("¥86.24" for "¥860.24", "¥46086.30" for
+        // "¥460868.30" with its point read weakly): the characters clear of those stand one to a pitch,
+        // and the amount fits one filling of the room left alone.
+        {"placed", 54818, "a piece of the digit the form's upright rule took, read apart"},
+        {"placed", 54837, "a digit read joined to what the form's upright rule left of the next"},
+        {"placed", 54877, "a digit read joined to what the form's upright rule left of the next, a weak point"},
         // The tax placed towards the amount, read whole across the middle between the columns, where
         // the amount's "¥" stood beyond the window's edge: read "468.04", the amount still held its column.
         {"placed", 20134, "the tax across the middle beside an amount read without its sign"},
@@ -433,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
 // + `after`, the characters a pitch apart and the rule through the room left between them. Its digit
 // there is the one the partner fits alone, where no other digit in the place of another would fit
 // with some digit there, unless that one's glyph is a print of a fellow's (the page prints a fellow's
-// glyph and the sum's last alike).
+// glyph and the sum's last read character alike).
 struct LostDigitCase {
     const char* name;
     std::string before, after;
@@ -442,6 +451,12 @@ struct LostDigitCase {
     bool isAmount;
     std::string expected;  // "" where it is not found
     bool partnerDoubtful = false;
+    // A character read over the rule's cut: its box from the room's first pitch onto the rule (the
+    // digit there read joined to what the rule left of the next), or over the rule's left edge alone
+    // with a piece read before it overlapping it (`piece`).
+    std::string cut = "";
+    bool piece = false;
+    int pointConfidence = 95;
 };
 
 void PrintTo(const LostDigitCase& c, std::ostream* os) { *os << c.name; }
@@ -456,12 +471,24 @@ TEST_P(LostDigit, FoundOnlyWhereThePartnerSinglesOutTheWholeSum) {
     const auto add = [&](const std::string& text) {
         Symbol s;
         s.text = text, s.left = left, s.right = left + 16, s.top = kTop, s.bottom = kTop + 24, s.confidence = 95;
+        if (text == ".") s.left = left + 6, s.right = left + 10, s.top = kTop + 20, s.confidence = c.pointConfidence;
         word.Add(s);
         left += kPitch;
     };
     add("¥");
     for (const char ch : c.before) add(std::string(1, ch));
     const int ruleAt = left - kPitch + c.room * kPitch / 2 + 8;
+    if (!c.cut.empty()) {
+        Symbol s;
+        s.text = c.cut, s.top = kTop, s.bottom = kTop + 24, s.confidence = 95;
+        s.left = c.piece ? ruleAt - 14 : left, s.right = ruleAt - 2;
+        if (c.piece) {
+            Symbol p = s;
+            p.text = "9", p.left = ruleAt - 18, p.right = ruleAt - 8;
+            word.Add(p);
+        }
+        word.Add(s);
+    }
     left += (c.room - 1) * kPitch;
     for (const char ch : c.after) add(std::string(1, ch));
     ErasedRules erased;
@@ -480,7 +507,7 @@ TEST_P(LostDigit, FoundOnlyWhereThePartnerSinglesOutTheWholeSum) {
     ring(100, 500);
     ValueGlyphs fellow;
     fellow.cells = {InkBlob{100, 500, 117, 525, 0, 0}};
-    fellow.symbols = {std::string(1, c.expected.empty() ? '0' : c.expected.back())};
+    fellow.symbols = {c.expected.empty() ? std::string("0") : word.symbols.back().text};
     Value v;
     const bool found = DigitLostToUprightRule(page, {word, word}, erased, partner, c.isAmount, {fellow}, v);
     EXPECT_EQ(found, !c.expected.empty());
@@ -489,8 +516,12 @@ TEST_P(LostDigit, FoundOnlyWhereThePartnerSinglesOutTheWholeSum) {
     EXPECT_EQ(v.reading.value, c.expected);
     EXPECT_FALSE(v.reading.doubtful);
     EXPECT_EQ(v.word.text, "¥" + c.expected);
-    ASSERT_EQ(v.partnerBound.size(), 1u);
-    EXPECT_EQ(v.word.symbols[v.partnerBound[0]].text, std::string(1, c.expected[c.before.size()]));
+    // The digits in the rule's room are left to the partner, the point there is not.
+    std::string bound;
+    for (const std::size_t k : v.partnerBound) bound += v.word.symbols[k].text;
+    std::string room = c.expected.substr(c.before.size(), c.expected.size() - c.before.size() - c.after.size());
+    room.erase(std::remove(room.begin(), room.end(), '.'), room.end());
+    EXPECT_EQ(bound, room);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -513,6 +544,15 @@ INSTANTIATE_TEST_SUITE_P(
         // An amount's cents: every digit there fits the tax.
         LostDigitCase{"the amount's cents", "1000.", "0", 2, "130.00", true, ""},
         // A partner not standing on its own readings finds nothing.
-        LostDigitCase{"a doubtful partner", "39", ".28", 2, "4347.53", false, "", true}));
+        LostDigitCase{"a doubtful partner", "39", ".28", 2, "4347.53", false, "", true},
+        // 86024.42 at 1 %: 860.24. The 6 read joined to the half of the 0 the rule left: both digits
+        // are in question, and only 60 there fits.
+        LostDigitCase{"a digit read joined to the cut", "8", ".24", 3, "86024.42", false, "860.24", false, "6"},
+        // As wide a cut beside 3002.13, whose tax at no rate is 8 and two digits before ".24".
+        LostDigitCase{"two digits whose sum does not fit", "8", ".24", 3, "3002.13", false, "", false, "6"},
+        // 839522.50 at 6 %: 50371.35. The 3 after the point cut by the rule, its left read as a 9 of its own.
+        LostDigitCase{"a piece of the cut digit read apart", "50371.", "5", 2, "839522.50", false, "50371.35", false, "3", true},
+        // 5120758.84 at 9 %: 460868.30, its point read weakly beside the rule yet a dot by its shape.
+        LostDigitCase{"a weak point", "4608", ".30", 3, "5120758.84", false, "460868.30", false, "6", false, 10}));
 
 }  // namespace
