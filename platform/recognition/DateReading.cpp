@@ -491,6 +491,52 @@ bool InkLeftOfStem(const platform::image::GreyImage& page, const std::vector<Ink
     return strayRows > 0;
 }
 
+// The longest run of ink across the cell in one of its rows from `from` to `to` (shares of its height,
+// from its top), as a share of `width`. `page` holds the cells' ink.
+double WidestRun(const platform::image::GreyImage& page, const InkBlob& cell, double from, double to, double width) {
+    if (cell.Width() < 1 || cell.Height() < 1 || width <= 0) return 0;
+    const Zone box{cell.left, cell.top, cell.Width(), cell.Height(), 0, 0};
+    const int threshold = (cell.coreGrey + GreyOfShare(page, box, 2)) / 2;
+    const int first = cell.top + static_cast<int>(from * cell.Height());
+    const int last = std::min(cell.bottom, cell.top + static_cast<int>(std::ceil(to * cell.Height())));
+    int longest = 0;
+    for (int y = first; y < last; ++y) {
+        int run = 0;
+        for (int x = cell.left; x < cell.right; ++x) {
+            run = page.pixels[static_cast<std::size_t>(y) * page.width + x] <= threshold ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest / width;
+}
+
+// Whether a 4 whose head a rule ran along is a 4: a digit's stroke lying along a rule at the head
+// leaves no 4 but a 9 opened at its top (two arms over a stem, read as an open 4), and the 9 has only
+// its stem and its tail below its bowl, where a 4 stands on its bar right across its lower half.
+bool FourUnderHeadRule(const platform::image::GreyImage& page, const InkBlob& cell, const std::vector<ErasedRule>& rules) {
+    if (BelowHeadRule(cell, rules) < 0 || cell.Width() < 4 || cell.Height() < 12) return false;
+    return WidestRun(page, cell, 0.5, 0.9, cell.Width()) >= 0.8;
+}
+
+// Whether a 7 a rule ran along the foot of, and no other rule through it, is a 7: the base lost to
+// such a rule leaves a 2 its arc over the diagonal, a 1 its flag over the stem; a 7 stands under a
+// straight bar as wide as a digit, where an arc's crown is half as wide and a 1's cell narrower.
+bool SevenOverFootRule(const platform::image::GreyImage& page, const InkBlob& cell, const std::vector<ErasedRule>& rules,
+                       double digitWidth) {
+    bool foot = false;
+    for (const ErasedRule& r : rules) {
+        if (r.left >= cell.right || r.right <= cell.left || r.top >= cell.bottom + 2 || r.bottom <= cell.top) continue;
+        if (r.right - r.left < r.bottom - r.top || !AlongFoot(r, cell)) return false;
+        foot = true;
+    }
+    if (!foot || cell.Height() < 12 || cell.Width() < 0.75 * digitWidth) return false;
+    return WidestRun(page, cell, 0, 0.2, cell.Width()) >= 0.75 && Lean(page, cell) > 0;
+}
+
+// Whether a cell comes within a pixel or two of a rule's rows: the rest of a glyph that lost a
+// stroke lying along the rule stays joined to where the stroke was.
+bool TouchesRule(const InkBlob& cell, const ErasedRule& r) { return cell.bottom >= r.top - 2 && cell.top <= r.bottom + 2; }
+
 // Whether no stroke of a digit may have been erased with a rule the date was printed over: where ink
 // ended on a rule crossing the date inside a character's cell, the character read must be none that
 // losing a stroke to the rule makes (the bar of a 7 lying along it leaves a 1, the base of a 2 a 7);
@@ -503,10 +549,18 @@ bool NoDigitStrokeLost(const std::vector<ErasedRule>& rules, const Word& box, co
     for (const InkBlob& c : cells)
         date.left = std::min(date.left, c.left), date.right = std::max(date.right, c.right), date.top = std::min(date.top, c.top),
         date.bottom = std::max(date.bottom, c.bottom);
+    std::vector<double> widths;
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if (!HanPlace(k)) widths.push_back(cells[k].Width());
+    const double digitWidth = Median(widths);
+    // The places whose reading no stroke lost to a rule could have made: 年月日 and the century's
+    // digits (the value holds neither), and a digit the tests below settle.
+    std::vector<bool> settled(kDateLength, false);
     std::size_t digit = 0, han = 0;
     for (std::size_t k = 0; k < kDateLength; ++k) {
         Symbol s;
         const std::size_t place = digit;
+        settled[k] = HanPlace(k) || place < 2;
         s.text = HanPlace(k) ? std::string(kHan[han++]) : std::string(1, digits[digit++]);
         // A stem that lost a stroke to the rule is a 7 without its bar or a 4 without its bar; where
         // neither leaves a date this one could be (the tens of a month or a day), a 1 read there is a 1.
@@ -521,11 +575,35 @@ bool NoDigitStrokeLost(const std::vector<ErasedRule>& rules, const Word& box, co
         // And a 3 that keeps its upper arc's right side below a rule along its head is no 5 that lost
         // its top bar to it.
         if (s.text == "3" && k < cells.size() && UpperArcBelowRule(page, cells[k], rules)) s.text = "0";
+        // A 4 that keeps its bar below a rule along its head, and a 7 that keeps its bar above a rule
+        // along its foot, lost nothing to it.
+        if (s.text == "4" && k < cells.size() && FourUnderHeadRule(page, cells[k], rules)) s.text = "0";
+        if (s.text == "7" && k < cells.size() && SevenOverFootRule(page, cells[k], rules, digitWidth)) s.text = "0";
+        if (!HanPlace(k) && s.text != std::string(1, digits[place])) settled[k] = true;
         date.symbols.push_back(s);
     }
     std::vector<ErasedRule> crossing;
     for (const ErasedRule& r : rules)
         if (r.left < date.right && r.right > date.left && r.top < date.bottom && r.bottom > date.top) crossing.push_back(r);
+    // Ink ending on a rule across is a stroke of a glyph the rule took, or a fleck; the rest of a glyph
+    // that lost a stroke lying along the rule stays joined to where the stroke was, so a glyph clear
+    // of the rule lost nothing to it. Inside a cell that touches the rule the cell's reading is
+    // judged; outside every cell it counts only where a cell near it (within a digit's width) touches
+    // the rule and is a digit of the value not settled above (a 7's bar left out of its stem's cell,
+    // the hook of a 5 the rule joined to its bowl, whose tip stood apart).
+    if (cells.size() == kDateLength)
+        for (ErasedRule& r : crossing) {
+            if (r.right - r.left < r.bottom - r.top) continue;
+            std::erase_if(r.ends, [&](int at) {
+                for (std::size_t k = 0; k < cells.size(); ++k) {
+                    const InkBlob& c = cells[k];
+                    const bool inside = at >= c.left - 2 && at < c.right + 2;
+                    const double away = at < c.left ? c.left - at : at - c.right + 1;
+                    if (TouchesRule(c, r) && (inside || (away <= digitWidth && !settled[k]))) return false;
+                }
+                return true;
+            });
+        }
     return NoStrokeLostToRules(crossing, date, cells);
 }
 

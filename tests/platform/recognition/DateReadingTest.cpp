@@ -189,6 +189,10 @@ TEST_F(DatesOfKindPages, ANeedlePrintedDateIsDoubtful) {
 // digits that could stand in its place: a day's digit like a print of a digit that could not stand
 // there in the rows the rule left, and plainly unlike the prints of those that could, is settled by
 // its own (a day's 0 in its tens, 51746, and after a 3, 51745; a day's 2 in its tens, 51711).
+// A 4 that keeps its bar below a rule along its head lost nothing to it (54605), nor a 7 that keeps its
+// straight bar above a rule along its foot (54612, 54690); ink ending on the rule clear of every glyph
+// (54611) or beside the century's 2 alone (54687) is no stroke of the value's digits. Ink ending on
+// the rule beside a month's 5 read as a 6, the tip of its hook standing apart, still counts (54656).
 TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     const struct {
@@ -197,7 +201,7 @@ TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
     } pagesRead[] = {{2934, true}, {6004, true}, {6029, true}, {2907, false}, {14046, true}, {20010, true}, {31014, true}, {20159, true},
                      {42011, true}, {20091, true}, {20136, true}, {42013, false}, {20095, true}, {20176, true},
                      {20142, false}, {20039, false}, {20015, true}, {45620, true}, {51745, true}, {51746, true},
-                     {51711, true}};
+                     {51711, true}, {54605, true}, {54612, true}, {54690, true}, {54611, true}, {54687, true}, {54656, false}};
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const FieldReading date = ReadKindPage("print-shift", p.seed, page).date;
