@@ -300,6 +300,12 @@ Glyph Grown(const Glyph& g) {
 // a glyph is judged as one its value prints once: its readings, and its shape where it has look-alikes.
 constexpr double kThinAlikeGrown = 0.10;
 
+// Grown by a pixel, thin prints of one symbol stood within this of each other on the pages measured
+// (on one-bit scans, and a thin face's prints a sub-pixel apart on clean scans, 0.11 to 0.14 there);
+// thin prints of two symbols came nearer (a B and an H within 0.11), so it tells no symbol from
+// another: it only says that two glyphs so near are not each another symbol than the one read.
+constexpr double kThinPrintsGrown = 0.15;
+
 // A cell read apart as another symbol this surely contradicts the first reading: no likeness of its
 // glyph to another settles that (on a photocopy's grey a 9 may pass for the value's 0).
 constexpr int kContradictingApart = 90;
@@ -1132,7 +1138,21 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
     // Two cells so left open (two prints of one symbol unlike each other, or such a glyph and a cell
     // read otherwise apart) are settled by the check where no misreading of either, alone or with the
     // other's, would keep it holding.
-    if (checked && unsettled == 2 && CheckSettlesTwo(first, apart, open[0], open[1])) unsettled = 1;
+    // Two thin prints read as one symbol by both readings alike, left open as unlike each other where
+    // the pixel each stroke fell in decided it, but as near as thin prints of one symbol stand once
+    // grown: at most one of them is another symbol misread (two cells misread alike would look like
+    // each other's prints), so they are one cell in question, which the check settles as any one.
+    const auto thinPrintsOfOne = [&](std::size_t a, std::size_t b) {
+        if (first[a].empty() || first[a] != first[b]) return false;
+        for (const std::size_t k : {a, b})
+            if (alikeInValue[k] != Fellows::kUnlike || apart.characters[k] != first[k] || apart.crowded[k] ||
+                apart.confidence[k] < kConfidentCellApart || (leftOpen && k == leftToCheck))
+                return false;
+        const int threshold = InkThreshold(cells);
+        const Glyph ga = GlyphOf(page, cells[a], threshold), gb = GlyphOf(page, cells[b], threshold);
+        return ThinStrokes(ga) && ThinStrokes(gb) && Unlikeness(Grown(ga), Grown(gb)) <= kThinPrintsGrown;
+    };
+    if (checked && unsettled == 2 && (CheckSettlesTwo(first, apart, open[0], open[1]) || thinPrintsOfOne(open[0], open[1]))) unsettled = 1;
     // The check character left open itself settles the others only where no look-alike misread among
     // them, with its own cell taken for its look-alike, keeps the check holding as well.
     if (checked && unsettled > 0 && cells.size() == 18 && std::find(open.begin(), open.end(), cells.size() - 1) != open.end()) {

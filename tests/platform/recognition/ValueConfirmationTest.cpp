@@ -2,6 +2,7 @@
 // value's other glyphs read as the same symbol, and the tax against the amount.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -728,5 +729,98 @@ INSTANTIATE_TEST_SUITE_P(
         // A P whose rival B has no print: nothing shows what a B so cut looks like.
         LetterBesideRuleCase{{"APWithoutAPrintOfB", &kLetterP, 'P', 6, 1, 0, false, {&kLetterP}, "P", false}, "B"}),
     [](const ::testing::TestParamInfo<LetterBesideRuleCase>& i) { return std::string(i.param.drawing.name); });
+
+// Two prints of a thin face's 7 (strokes a pixel wide), the second set half a pixel further right
+// with its bar a pixel thicker: as they are they differ by more than prints of one symbol are let to,
+// grown by a pixel they stand as near as thin prints of one symbol do. A T of the same face is far
+// from either, grown or not.
+const Shape kThinSeven = {"#############", "............#", "...........#.", "...........#.", "..........#..", "..........#..",
+                          ".........#...", ".........#...", "........#....", "........#....", ".......#.....", ".......#.....",
+                          ".......#.....", "......#......", "......#......", ".....#.......", ".....#.......", "....#........",
+                          "....#........", "...#.........", "...#.........", "...#........."};
+const Shape kThinSevenShifted = {"#############", "#############", "............#", "............#", "...........#.", "...........#.",
+                                 "..........#..", "..........#..", ".........#...", ".........#...", "........#....", "........#....",
+                                 ".......#.....", ".......#.....", "......#......", "......#......", ".....#.......", ".....#.......",
+                                 "....#........", "....#........", "...#.........", "...#........."};
+const Shape kThinTee = {"#############", "......#......", "......#......", "......#......", "......#......", "......#......",
+                        "......#......", "......#......", "......#......", "......#......", "......#......", "......#......",
+                        "......#......", "......#......", "......#......", "......#......", "......#......", "......#......",
+                        "......#......", "......#......", "......#......", "......#......"};
+
+// An 18-character number drawn one glyph a cell: the cells `thinAt` in the thin face at a pixel a
+// square (`thin`, one shape a cell), every other symbol in a bold pattern of its own, alike wherever
+// the symbol repeats and unlike any other symbol's.
+DrawnValue DrawNumber(const std::string& id, const std::vector<std::size_t>& thinAt, const std::vector<const Shape*>& thin) {
+    DrawnValue v;
+    v.page.width = 40 + kCellPitch * static_cast<int>(id.size()), v.page.height = 80;
+    v.page.pixels.assign(static_cast<std::size_t>(v.page.width) * v.page.height, 245);
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const int left = 20 + kCellPitch * static_cast<int>(i);
+        const auto at = std::find(thinAt.begin(), thinAt.end(), i);
+        if (at != thinAt.end()) {
+            const Shape& s = *thin[static_cast<std::size_t>(at - thinAt.begin())];
+            const int width = static_cast<int>(s.front().size()), height = static_cast<int>(s.size());
+            for (int r = 0; r < height; ++r)
+                for (int c = 0; c < width; ++c)
+                    if (s[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] == '#')
+                        v.page.pixels[static_cast<std::size_t>(kGlyphTop + r) * v.page.width + left + c] = 20;
+            v.cells.push_back({left, kGlyphTop, left + width, kGlyphTop + height, 0, 20});
+            continue;
+        }
+        // Five columns of seven squares, each square inked or not by the symbol's own bits.
+        unsigned bits = static_cast<unsigned>(static_cast<unsigned char>(id[i])) * 2654435761u;
+        for (int r = 0; r < 7; ++r)
+            for (int c = 0; c < 5; ++c) {
+                bits = bits * 1103515245u + 12345u;
+                if (r != 0 && r != 6 && ((bits >> 16) & 1) == 0) continue;
+                for (int y = 0; y < kSquare; ++y)
+                    for (int x = 0; x < kSquare; ++x)
+                        v.page.pixels[static_cast<std::size_t>(kGlyphTop + r * kSquare + y) * v.page.width + left + c * kSquare + x] = 20;
+            }
+        v.cells.push_back({left, kGlyphTop, left + 5 * kSquare, kGlyphTop + 7 * kSquare, 0, 20});
+    }
+    return v;
+}
+
+TEST(FellowGlyphs, TwoThinPrintsOfOneSymbolNearOnceGrownAreOneCellForTheCheck) {
+    // The check holds; no look-alikes misread in the two sevens' cells (5 and 14) alone would break
+    // it, so two sevens each left open stay in question.
+    const std::string id = "91484720WUU2ML7GJ9";
+    std::vector<std::string> first;
+    for (const char c : id) first.emplace_back(1, c);
+    rec::CellsReading apart;
+    apart.complete = true;
+    apart.characters = first;
+    apart.confidence.assign(id.size(), 95);
+    apart.crowded.assign(id.size(), false);
+    apart.text = id;
+    struct Case {
+        const char* name;
+        const Shape* second;
+        bool checked;
+        std::vector<std::string> apartAt14;
+        bool agree;
+    };
+    const Case cases[] = {
+        // Two sevens a sub-pixel apart: at most one of them is misread, and the check catches one.
+        {"ThinSevensHalfAPixelApart", &kThinSevenShifted, true, {"7"}, true},
+        // Without a check character nothing settles a glyph unlike its symbol's other print.
+        {"NoCheckCharacter", &kThinSevenShifted, false, {"7"}, false},
+        // A T read as a seven beside a seven: far apart grown too, two cells stay in question.
+        {"ATeeBesideASeven", &kThinTee, true, {"7"}, false},
+        // Read apart as a T, the second seven is no print both readings agree on.
+        {"ReadApartAsAnother", &kThinSevenShifted, true, {"T"}, false},
+    };
+    for (const Case& c : cases) {
+        const DrawnValue drawn = DrawNumber(id, {5, 14}, {&kThinSeven, c.second});
+        const std::vector<rec::Fellows> alike = rec::CompareFellowGlyphs(drawn.page, drawn.cells, first);
+        EXPECT_EQ(alike[14], rec::Fellows::kUnlike) << c.name;
+        rec::CellsReading reading = apart;
+        reading.characters[14] = c.apartAt14.front();
+        reading.text[14] = c.apartAt14.front()[0];
+        std::string why;
+        EXPECT_EQ(rec::ReadingsAgree(drawn.page, drawn.cells, first, reading, c.checked, why), c.agree) << c.name << ": " << why;
+    }
+}
 
 }  // namespace
