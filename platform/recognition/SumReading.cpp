@@ -100,17 +100,36 @@ std::vector<std::size_t> OnlyUnlikeGlyphs(const platform::image::GreyImage& page
     return unlike;
 }
 
+namespace {
+
+// Whether `s` is a digit that a rule across runs along the foot of, within its columns.
+bool DigitFootOnRule(const std::vector<ErasedRule>& crossing, const Symbol& s) {
+    if (s.text.size() != 1 || !std::isdigit(static_cast<unsigned char>(s.text[0]))) return false;
+    const InkBlob box{s.left, s.top, s.right + 1, s.bottom + 1};
+    return std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
+        const bool across = r.right - r.left >= r.bottom - r.top;
+        return across && r.left < box.right && r.right > box.left && r.top < box.bottom && AlongFoot(r, box);
+    });
+}
+
+}  // namespace
+
 bool LeftToPartnerWhereRulesCross(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
                                   const std::vector<std::string>& withRules, const FieldReading& ruled, bool isSum, Value& v) {
     if (!isSum || !ruled.value.empty() || first.size() != v.word.symbols.size()) return false;
     const std::optional<std::vector<std::size_t>> digits = DigitsRulesMayHaveChanged(crossing, v.word);
     if (!digits || digits->empty()) return false;
-    const std::vector<std::size_t>& changed = *digits;
+    std::vector<std::size_t> changed = *digits;
     if (!withRules.empty()) {
         if (withRules.size() != first.size()) return false;
         for (std::size_t k = 0; k < first.size(); ++k) {
             const bool point = k + 3 == first.size() && first[k] == ".";
-            if (withRules[k] != first[k] && !point && std::find(changed.begin(), changed.end(), k) == changed.end()) return false;
+            if (withRules[k] == first[k] || point || std::find(changed.begin(), changed.end(), k) != changed.end()) continue;
+            // A digit standing with its foot in a rule along the line is read with that rule's ink run
+            // into its foot (an 8 read as a 2): it is left to the partner as well, as any digit the
+            // rule may have changed.
+            if (!DigitFootOnRule(crossing, v.word.symbols[k])) return false;
+            changed.push_back(k);
         }
     }
     for (const std::size_t k : changed)

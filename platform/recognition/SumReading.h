@@ -27,7 +27,9 @@ std::vector<std::size_t> OnlyUnlikeGlyphs(const platform::image::GreyImage& page
 // whose cells read with the rules differ, if at all, only in digits a rule may have changed: those
 // digits are left to its partner (`Value::partnerBound`), which settles them only where no other digit
 // there would fit it. A rule that took the bar of a 7 leaves the 1 read twice alike; the tax must then
-// fit the 1 and not the 7.
+// fit the 1 and not the 7. A digit standing with its foot in a rule along the line counts among those:
+// read with the rule, the rule's ink run into its foot makes it another (an 8 with a flat foot read as
+// a 2), whether or not any ink of it ended on the rule.
 bool LeftToPartnerWhereRulesCross(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
                                   const std::vector<std::string>& withRules, const FieldReading& ruled, bool isSum, Value& v);
 

@@ -199,6 +199,11 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // sure as printed.
         {"dpi-200", 20132, "a tax on the rule, sure at the sheet's size"},
         {"dpi-300", 20136, "an amount read amiss at the scan's size, sure at the sheet's"},
+        // The tax printed on the rule under its row ("¥42.18"), its line read with the rule giving
+        // nothing and its 8, whose foot stood in the rule with no ink ending on it, read there in its
+        // cell as a 2: the 8 is left to the amount with the digits whose ink ended on the rule, and the
+        // amount fits none of their look-alikes.
+        {"print-shift", 54275, "an 8 read with the rule run into its foot, left to the amount"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
@@ -393,6 +398,45 @@ INSTANTIATE_TEST_SUITE_P(
         // Sums that do not fit settle nothing.
         FootBoundCase{"Misfit", "29.78", "2.57", {1, 2, 4, 5}, {1, 2, 4, 5}, true}),
     [](const ::testing::TestParamInfo<FootBoundCase>& i) { return std::string(i.param.name); });
+
+// A sum's line the rules left unread ("¥42.18", printed on a rule along its digits' feet, whose ink
+// ended on it in the 2 and the 1), its cells read with the rules: where they differ only in digits the
+// rule may have changed, those are left to the partner. A digit with its foot in the rule is one such
+// even where no ink of it ended there: the rule's ink run into its foot reads as another (an 8 with a
+// flat foot as a 2).
+struct RulesCrossCase {
+    const char* name;
+    ErasedRule rule;
+    std::vector<std::string> withRules;
+    bool left;                        // the sum's digits left to the partner
+    std::vector<std::size_t> bound;   // and which, where so
+};
+
+void PrintTo(const RulesCrossCase& c, std::ostream* os) { *os << c.name; }
+
+class RulesCrossUnreadLine : public ::testing::TestWithParam<RulesCrossCase> {};
+
+TEST_P(RulesCrossUnreadLine, LeavesToThePartnerOnlyDigitsTheRuleMayHaveChanged) {
+    const RulesCrossCase& c = GetParam();
+    Value v = SumValue("42.18");
+    const std::vector<std::string> first = {"¥", "4", "2", ".", "1", "8"};
+    EXPECT_EQ(LeftToPartnerWhereRulesCross({c.rule}, first, c.withRules, FieldReading{}, true, v), c.left);
+    std::vector<std::size_t> bound = v.partnerBound;
+    std::sort(bound.begin(), bound.end());
+    EXPECT_EQ(bound, c.left ? c.bound : std::vector<std::size_t>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, RulesCrossUnreadLine,
+    ::testing::Values(
+        RulesCrossCase{"AsReadButWhereInkEnded", ErasedRule{0, 15, 80, 21, {29, 53}}, {"¥", "4", "7", ".", "1", "8"}, true, {2, 4}},
+        RulesCrossCase{"NoCellsRead", ErasedRule{0, 15, 80, 21, {29, 53}}, {}, true, {2, 4}},
+        RulesCrossCase{"EightWithItsFootInTheRule", ErasedRule{0, 15, 80, 21, {29, 53}}, {"¥", "4", "2", ".", "1", "2"}, true, {2, 4, 5}},
+        // The rule ends before the 8: nothing of the rule's runs into its foot.
+        RulesCrossCase{"EightBesideTheRule", ErasedRule{0, 15, 57, 21, {29, 53}}, {"¥", "4", "2", ".", "1", "2"}, false, {}},
+        // The "¥" is no digit the partner could settle.
+        RulesCrossCase{"SignReadOtherwise", ErasedRule{0, 15, 80, 21, {29, 53}}, {"2", "4", "2", ".", "1", "8"}, false, {}}),
+    [](const ::testing::TestParamInfo<RulesCrossCase>& i) { return std::string(i.param.name); });
 
 // A sum's cells where a rule across its top was erased: the "¥" (its cell 14 pixels wide, 20 high)
 // and its digits a pitch of 21 apart, with one more cell than the characters read. The piece is
