@@ -513,7 +513,8 @@ double WidestRun(const platform::image::GreyImage& page, const InkBlob& cell, do
 // Whether a 4 whose head a rule ran along is a 4: a digit's stroke lying along a rule at the head
 // leaves no 4 but a 9 opened at its top (two arms over a stem, read as an open 4), and the 9 has only
 // its stem and its tail below its bowl, where a 4 stands on its bar right across its lower half.
-bool FourUnderHeadRule(const platform::image::GreyImage& page, const InkBlob& cell, const std::vector<ErasedRule>& rules) {
+bool FourUnderHeadRule(const platform::image::GreyImage& page, const InkBlob& cell,
+                       const std::vector<ErasedRule>& rules) {
     if (BelowHeadRule(cell, rules) < 0 || cell.Width() < 4 || cell.Height() < 12) return false;
     return WidestRun(page, cell, 0.5, 0.9, cell.Width()) >= 0.8;
 }
@@ -521,8 +522,8 @@ bool FourUnderHeadRule(const platform::image::GreyImage& page, const InkBlob& ce
 // Whether a 7 a rule ran along the foot of, and no other rule through it, is a 7: the base lost to
 // such a rule leaves a 2 its arc over the diagonal, a 1 its flag over the stem; a 7 stands under a
 // straight bar as wide as a digit, where an arc's crown is half as wide and a 1's cell narrower.
-bool SevenOverFootRule(const platform::image::GreyImage& page, const InkBlob& cell, const std::vector<ErasedRule>& rules,
-                       double digitWidth) {
+bool SevenOverFootRule(const platform::image::GreyImage& page, const InkBlob& cell,
+                       const std::vector<ErasedRule>& rules, double digitWidth) {
     bool foot = false;
     for (const ErasedRule& r : rules) {
         if (r.left >= cell.right || r.right <= cell.left || r.top >= cell.bottom + 2 || r.bottom <= cell.top) continue;
@@ -535,7 +536,9 @@ bool SevenOverFootRule(const platform::image::GreyImage& page, const InkBlob& ce
 
 // Whether a cell comes within a pixel or two of a rule's rows: the rest of a glyph that lost a
 // stroke lying along the rule stays joined to where the stroke was.
-bool TouchesRule(const InkBlob& cell, const ErasedRule& r) { return cell.bottom >= r.top - 2 && cell.top <= r.bottom + 2; }
+bool TouchesRule(const InkBlob& cell, const ErasedRule& r) {
+    return cell.bottom >= r.top - 2 && cell.top <= r.bottom + 2;
+}
 
 // Whether no stroke of a digit may have been erased with a rule the date was printed over: where ink
 // ended on a rule crossing the date inside a character's cell, the character read must be none that

@@ -1152,7 +1152,9 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
         const Glyph ga = GlyphOf(page, cells[a], threshold), gb = GlyphOf(page, cells[b], threshold);
         return ThinStrokes(ga) && ThinStrokes(gb) && Unlikeness(Grown(ga), Grown(gb)) <= kThinPrintsGrown;
     };
-    if (checked && unsettled == 2 && (CheckSettlesTwo(first, apart, open[0], open[1]) || thinPrintsOfOne(open[0], open[1]))) unsettled = 1;
+    if (checked && unsettled == 2 &&
+        (CheckSettlesTwo(first, apart, open[0], open[1]) || thinPrintsOfOne(open[0], open[1])))
+        unsettled = 1;
     // The check character left open itself settles the others only where no look-alike misread among
     // them, with its own cell taken for its look-alike, keeps the check holding as well.
     if (checked && unsettled > 0 && cells.size() == 18 && std::find(open.begin(), open.end(), cells.size() - 1) != open.end()) {

@@ -124,7 +124,8 @@ bool LeftToPartnerWhereRulesCross(const std::vector<ErasedRule>& crossing, const
         if (withRules.size() != first.size()) return false;
         for (std::size_t k = 0; k < first.size(); ++k) {
             const bool point = k + 3 == first.size() && first[k] == ".";
-            if (withRules[k] == first[k] || point || std::find(changed.begin(), changed.end(), k) != changed.end()) continue;
+            if (withRules[k] == first[k] || point || std::find(changed.begin(), changed.end(), k) != changed.end())
+                continue;
             // A digit standing with its foot in a rule along the line is read with that rule's ink run
             // into its foot (an 8 read as a 2): it is left to the partner as well, as any digit the
             // rule may have changed.
@@ -903,7 +904,8 @@ bool DigitLostToUprightRule(const platform::image::GreyImage& page, const std::v
         }
         std::vector<int> heights;
         for (std::size_t k = 1; k < w.symbols.size(); ++k)
-            if (w.symbols[k].text.size() == 1 && std::isdigit(static_cast<unsigned char>(w.symbols[k].text[0]))) heights.push_back(w.symbols[k].bottom - w.symbols[k].top);
+            if (w.symbols[k].text.size() == 1 && std::isdigit(static_cast<unsigned char>(w.symbols[k].text[0])))
+                heights.push_back(w.symbols[k].bottom - w.symbols[k].top);
         if (heights.empty()) continue;
         std::sort(heights.begin(), heights.end());
         const int height = heights[heights.size() / 2];

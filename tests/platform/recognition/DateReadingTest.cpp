@@ -198,10 +198,11 @@ TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
     const struct {
         unsigned seed;
         bool sure;
-    } pagesRead[] = {{2934, true}, {6004, true}, {6029, true}, {2907, false}, {14046, true}, {20010, true}, {31014, true}, {20159, true},
-                     {42011, true}, {20091, true}, {20136, true}, {42013, false}, {20095, true}, {20176, true},
-                     {20142, false}, {20039, false}, {20015, true}, {45620, true}, {51745, true}, {51746, true},
-                     {51711, true}, {54605, true}, {54612, true}, {54690, true}, {54611, true}, {54687, true}, {54656, false}};
+    } pagesRead[] = {{2934, true},  {6004, true},  {6029, true},   {2907, false},  {14046, true}, {20010, true},
+                     {31014, true}, {20159, true}, {42011, true},  {20091, true},  {20136, true}, {42013, false},
+                     {20095, true}, {20176, true}, {20142, false}, {20039, false}, {20015, true}, {45620, true},
+                     {51745, true}, {51746, true}, {51711, true},  {54605, true},  {54612, true}, {54690, true},
+                     {54611, true}, {54687, true}, {54656, false}};
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const FieldReading date = ReadKindPage("print-shift", p.seed, page).date;

@@ -142,7 +142,8 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // The tax printed over a rule that took the stroke telling its digit ("144864.01" read twice
         // without the rule, "144864.91" by its line with it): the amount fits the line's reading with
         // the rule, and neither the other nor a look-alike of the digit; both sums are sure.
-        {"print-shift", 42022, "a digit the rule's erasing changed, its line's reading with the rule chosen by the amount"},
+        {"print-shift", 42022,
+         "a digit the rule's erasing changed, its line's reading with the rule chosen by the amount"},
         {"placed", 20002, "a digit the rule's erasing changed, its line's reading with the rule chosen by the amount"},
         // The window's reading of a page cleared of flecks found no tax at all; its line read alone gave it
         // with a fleck before its "¥" ("-¥660.61"), or only its last digits ("33" for "¥51.33", whose
@@ -171,11 +172,13 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // digits ("¥2.20"): a 2's crown went with the band, its fellows' prints standing taller than the
         // rows beside the box leave room for; beside every row of the band it is a print of a 2, clearly
         // apart from the prints of the 7 that would fit the amount as well.
-        {"print-shift", 20142, "a digit's crown taken by a band running on past its box, a print of its digit beside the band"},
+        {"print-shift", 20142,
+         "a digit's crown taken by a band running on past its box, a print of its digit beside the band"},
         // The tax's line read with the rule as another sum ("¥04333.43" for "¥64333.43": the rule along
         // its tops closed the 6 into a 0), which the amount refutes; its digits the rule crossed, each a
         // print of its digit beside the rule's rows, clearly apart from the look-alikes the amount fits.
-        {"print-shift", 20135, "the ruled line's other reading refuted by the amount, the digits settled by their prints beside the rule"},
+        {"print-shift", 20135,
+         "the ruled line's other reading refuted by the amount, the digits settled by their prints beside the rule"},
         // The tax printed over the form's upright rule, which ran through its 5 ("¥1401.5.96": the
         // digit's ink either side of the rule read as signs): the digits clear of the rule stand one to
         // a pitch with one character's room left on the rule, and the amount fits one digit there
@@ -408,11 +411,13 @@ struct RulesCrossCase {
     const char* name;
     ErasedRule rule;
     std::vector<std::string> withRules;
-    bool left;                        // the sum's digits left to the partner
-    std::vector<std::size_t> bound;   // and which, where so
+    bool left;                       // the sum's digits left to the partner
+    std::vector<std::size_t> bound;  // and which, where so
 };
 
-void PrintTo(const RulesCrossCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RulesCrossCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RulesCrossUnreadLine : public ::testing::TestWithParam<RulesCrossCase> {};
 
@@ -429,13 +434,23 @@ TEST_P(RulesCrossUnreadLine, LeavesToThePartnerOnlyDigitsTheRuleMayHaveChanged) 
 INSTANTIATE_TEST_SUITE_P(
     Sums, RulesCrossUnreadLine,
     ::testing::Values(
-        RulesCrossCase{"AsReadButWhereInkEnded", ErasedRule{0, 15, 80, 21, {29, 53}}, {"¥", "4", "7", ".", "1", "8"}, true, {2, 4}},
+        RulesCrossCase{"AsReadButWhereInkEnded",
+                       ErasedRule{0, 15, 80, 21, {29, 53}},
+                       {"¥", "4", "7", ".", "1", "8"},
+                       true,
+                       {2, 4}},
         RulesCrossCase{"NoCellsRead", ErasedRule{0, 15, 80, 21, {29, 53}}, {}, true, {2, 4}},
-        RulesCrossCase{"EightWithItsFootInTheRule", ErasedRule{0, 15, 80, 21, {29, 53}}, {"¥", "4", "2", ".", "1", "2"}, true, {2, 4, 5}},
+        RulesCrossCase{"EightWithItsFootInTheRule",
+                       ErasedRule{0, 15, 80, 21, {29, 53}},
+                       {"¥", "4", "2", ".", "1", "2"},
+                       true,
+                       {2, 4, 5}},
         // The rule ends before the 8: nothing of the rule's runs into its foot.
-        RulesCrossCase{"EightBesideTheRule", ErasedRule{0, 15, 57, 21, {29, 53}}, {"¥", "4", "2", ".", "1", "2"}, false, {}},
+        RulesCrossCase{
+            "EightBesideTheRule", ErasedRule{0, 15, 57, 21, {29, 53}}, {"¥", "4", "2", ".", "1", "2"}, false, {}},
         // The "¥" is no digit the partner could settle.
-        RulesCrossCase{"SignReadOtherwise", ErasedRule{0, 15, 80, 21, {29, 53}}, {"2", "4", "2", ".", "1", "8"}, false, {}}),
+        RulesCrossCase{
+            "SignReadOtherwise", ErasedRule{0, 15, 80, 21, {29, 53}}, {"2", "4", "2", ".", "1", "8"}, false, {}}),
     [](const ::testing::TestParamInfo<RulesCrossCase>& i) { return std::string(i.param.name); });
 
 // A sum's cells where a rule across its top was erased: the "¥" (its cell 14 pixels wide, 20 high)
@@ -595,7 +610,8 @@ INSTANTIATE_TEST_SUITE_P(
         // As wide a cut beside 3002.13, whose tax at no rate is 8 and two digits before ".24".
         LostDigitCase{"two digits whose sum does not fit", "8", ".24", 3, "3002.13", false, "", false, "6"},
         // 839522.50 at 6 %: 50371.35. The 3 after the point cut by the rule, its left read as a 9 of its own.
-        LostDigitCase{"a piece of the cut digit read apart", "50371.", "5", 2, "839522.50", false, "50371.35", false, "3", true},
+        LostDigitCase{"a piece of the cut digit read apart", "50371.", "5", 2, "839522.50", false, "50371.35", false,
+                      "3", true},
         // 5120758.84 at 9 %: 460868.30, its point read weakly beside the rule yet a dot by its shape.
         LostDigitCase{"a weak point", "4608", ".30", 3, "5120758.84", false, "460868.30", false, "6", false, 10}));
 

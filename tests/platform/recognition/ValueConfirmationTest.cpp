@@ -1,8 +1,7 @@
 // The confirmation of a value's reading by means other than reading it again: its glyphs against the
 // value's other glyphs read as the same symbol, and the tax against the amount.
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -734,23 +733,27 @@ INSTANTIATE_TEST_SUITE_P(
 // with its bar a pixel thicker: as they are they differ by more than prints of one symbol are let to,
 // grown by a pixel they stand as near as thin prints of one symbol do. A T of the same face is far
 // from either, grown or not.
-const Shape kThinSeven = {"#############", "............#", "...........#.", "...........#.", "..........#..", "..........#..",
-                          ".........#...", ".........#...", "........#....", "........#....", ".......#.....", ".......#.....",
-                          ".......#.....", "......#......", "......#......", ".....#.......", ".....#.......", "....#........",
-                          "....#........", "...#.........", "...#.........", "...#........."};
-const Shape kThinSevenShifted = {"#############", "#############", "............#", "............#", "...........#.", "...........#.",
-                                 "..........#..", "..........#..", ".........#...", ".........#...", "........#....", "........#....",
-                                 ".......#.....", ".......#.....", "......#......", "......#......", ".....#.......", ".....#.......",
-                                 "....#........", "....#........", "...#.........", "...#........."};
-const Shape kThinTee = {"#############", "......#......", "......#......", "......#......", "......#......", "......#......",
-                        "......#......", "......#......", "......#......", "......#......", "......#......", "......#......",
-                        "......#......", "......#......", "......#......", "......#......", "......#......", "......#......",
-                        "......#......", "......#......", "......#......", "......#......"};
+const Shape kThinSeven = {"#############", "............#", "...........#.", "...........#.", "..........#..",
+                          "..........#..", ".........#...", ".........#...", "........#....", "........#....",
+                          ".......#.....", ".......#.....", ".......#.....", "......#......", "......#......",
+                          ".....#.......", ".....#.......", "....#........", "....#........", "...#.........",
+                          "...#.........", "...#........."};
+const Shape kThinSevenShifted = {"#############", "#############", "............#", "............#", "...........#.",
+                                 "...........#.", "..........#..", "..........#..", ".........#...", ".........#...",
+                                 "........#....", "........#....", ".......#.....", ".......#.....", "......#......",
+                                 "......#......", ".....#.......", ".....#.......", "....#........", "....#........",
+                                 "...#.........", "...#........."};
+const Shape kThinTee = {"#############", "......#......", "......#......", "......#......", "......#......",
+                        "......#......", "......#......", "......#......", "......#......", "......#......",
+                        "......#......", "......#......", "......#......", "......#......", "......#......",
+                        "......#......", "......#......", "......#......", "......#......", "......#......",
+                        "......#......", "......#......"};
 
 // An 18-character number drawn one glyph a cell: the cells `thinAt` in the thin face at a pixel a
 // square (`thin`, one shape a cell), every other symbol in a bold pattern of its own, alike wherever
 // the symbol repeats and unlike any other symbol's.
-DrawnValue DrawNumber(const std::string& id, const std::vector<std::size_t>& thinAt, const std::vector<const Shape*>& thin) {
+DrawnValue DrawNumber(const std::string& id, const std::vector<std::size_t>& thinAt,
+                      const std::vector<const Shape*>& thin) {
     DrawnValue v;
     v.page.width = 40 + kCellPitch * static_cast<int>(id.size()), v.page.height = 80;
     v.page.pixels.assign(static_cast<std::size_t>(v.page.width) * v.page.height, 245);
@@ -775,7 +778,8 @@ DrawnValue DrawNumber(const std::string& id, const std::vector<std::size_t>& thi
                 if (r != 0 && r != 6 && ((bits >> 16) & 1) == 0) continue;
                 for (int y = 0; y < kSquare; ++y)
                     for (int x = 0; x < kSquare; ++x)
-                        v.page.pixels[static_cast<std::size_t>(kGlyphTop + r * kSquare + y) * v.page.width + left + c * kSquare + x] = 20;
+                        v.page.pixels[static_cast<std::size_t>(kGlyphTop + r * kSquare + y) * v.page.width + left +
+                                      c * kSquare + x] = 20;
             }
         v.cells.push_back({left, kGlyphTop, left + 5 * kSquare, kGlyphTop + 7 * kSquare, 0, 20});
     }
@@ -819,7 +823,8 @@ TEST(FellowGlyphs, TwoThinPrintsOfOneSymbolNearOnceGrownAreOneCellForTheCheck) {
         reading.characters[14] = c.apartAt14.front();
         reading.text[14] = c.apartAt14.front()[0];
         std::string why;
-        EXPECT_EQ(rec::ReadingsAgree(drawn.page, drawn.cells, first, reading, c.checked, why), c.agree) << c.name << ": " << why;
+        EXPECT_EQ(rec::ReadingsAgree(drawn.page, drawn.cells, first, reading, c.checked, why), c.agree)
+            << c.name << ": " << why;
     }
 }
 
