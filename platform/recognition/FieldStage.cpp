@@ -89,9 +89,8 @@ bool DigitFootInRule(const std::vector<ErasedRule>& crossing, const Word& word, 
         if (std::strpbrk(kDigitWithoutFoot[s[0] - '0'], "068") == nullptr) continue;
         const InkBlob& c = cells[k];
         const bool inRule = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
-            const bool across = r.right - r.left >= r.bottom - r.top;
             const bool ended = std::any_of(r.ends.begin(), r.ends.end(), [&](int at) { return at >= c.left - 2 && at < c.right + 2; });
-            return across && AlongFoot(r, c) && r.left < c.right && r.right > c.left && c.bottom > r.top && !ended;
+            return RuleAlongFootOf(r, c) && !ended;
         });
         if (inRule) return true;
     }

@@ -376,6 +376,11 @@ void RuleCrossingStubsErased(GreyImage& page, const std::vector<ErasedRule>& rul
 
 bool AlongFoot(const ErasedRule& r, const InkBlob& cell) { return 4 * (r.top + r.bottom) >= 2 * cell.top + 6 * cell.bottom; }
 
+bool RuleAlongFootOf(const ErasedRule& r, const InkBlob& cell) {
+    const bool across = r.right - r.left >= r.bottom - r.top;
+    return across && r.left < cell.right && r.right > cell.left && r.top < cell.bottom && AlongFoot(r, cell);
+}
+
 std::vector<std::size_t> TwosOnFootRules(const std::vector<ErasedRule>& crossing, const Word& word, const std::vector<InkBlob>& cells) {
     std::vector<std::size_t> twos;
     if (cells.size() != word.symbols.size()) return twos;

@@ -71,6 +71,9 @@ bool NoStrokeLostToRules(const std::vector<ErasedRule>& crossing, const Word& wo
 // Whether a rule across lies along the foot of a character's cell, below its lowest quarter's middle.
 bool AlongFoot(const ErasedRule& r, const InkBlob& cell);
 
+// Whether `r` is a rule across that the cell reaches into within its columns, lying along its foot.
+bool RuleAlongFootOf(const ErasedRule& r, const InkBlob& cell);
+
 // The characters of `word` (one cell of `cells` each) read as a 2 on which ink ended on a rule of
 // `crossing` along their foot: each may be a 3 whose lowest arc lay along the rule, read as a 2 on the
 // page with the rule as well as without it (the rule closes no gap the 3 had there).

@@ -106,10 +106,7 @@ namespace {
 bool DigitFootOnRule(const std::vector<ErasedRule>& crossing, const Symbol& s) {
     if (s.text.size() != 1 || !std::isdigit(static_cast<unsigned char>(s.text[0]))) return false;
     const InkBlob box{s.left, s.top, s.right + 1, s.bottom + 1};
-    return std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
-        const bool across = r.right - r.left >= r.bottom - r.top;
-        return across && r.left < box.right && r.right > box.left && r.top < box.bottom && AlongFoot(r, box);
-    });
+    return std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) { return RuleAlongFootOf(r, box); });
 }
 
 }  // namespace
