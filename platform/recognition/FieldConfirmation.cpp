@@ -1530,6 +1530,22 @@ bool TailedRing(const platform::image::GreyImage& page, const std::vector<InkBlo
     return TailJoinedToBody(page, cells[k], threshold) && LookAlikeVerdict(page, cells, symbols, k, threshold, shape) == Verdict::kConfirmed;
 }
 
+bool TailRunsOutRight(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k) {
+    if (k >= cells.size()) return false;
+    const InkBlob& c = cells[k];
+    const Glyph g = GlyphOf(page, c, InkThreshold(cells));
+    const int below = static_cast<int>(std::lround(LineFoot(cells, k))) - c.top;
+    if (g.width < 4 || below <= 0 || below >= g.height) return false;
+    int right = -1, leftOfMiddle = 0, rightOfMiddle = 0;
+    for (int y = below; y < g.height; ++y)
+        for (int x = 0; x < g.width; ++x) {
+            if (g.dark[static_cast<std::size_t>(y) * g.width + x] == 0) continue;
+            right = std::max(right, x);
+            ++(2 * x < g.width ? leftOfMiddle : rightOfMiddle);
+        }
+    return right >= 0 && 10 * (right + 1) >= 7 * g.width && rightOfMiddle > leftOfMiddle;
+}
+
 bool OwnShapeTellsFromAll(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k,
                           char symbol, const std::string& rivals) {
     const std::string own(1, symbol);

@@ -303,4 +303,10 @@ bool OwnShapeTellsFromAll(const platform::image::GreyImage& page, const std::vec
 // character takes no Q on this alone.
 bool TailedRing(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k);
 
+// Whether the ink of the glyph of cell `k` below the line the others stand on runs out to the right, as
+// a Q's tail leaves its ring at its lower right: it reaches into the right three tenths of the cell
+// and lies more right of the middle than left of it. A fleck run into a 0's foot stays a blob under
+// the middle of the ring.
+bool TailRunsOutRight(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k);
+
 }  // namespace platform::recognition

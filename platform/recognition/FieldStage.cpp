@@ -41,6 +41,8 @@ constexpr char kBelowTheBar[] = "a character below the bar";
 constexpr char kNotFound[] = "not found in its window";
 // Why a value is doubtful when another word of its shape stands in its window away from its place.
 constexpr char kRivalled[] = "another value of its shape in its window";
+// Why a taxpayer number of 18 read alike by its line and its cells is doubtful: its check fails.
+constexpr char kCheckFails[] = "its check character fails";
 
 // The words read in each window, once per window and character set (the amount and the tax share
 // their window, so do the code and the machine number).
@@ -412,6 +414,13 @@ Value ReadValueOnce(tesseract::TessBaseAPI& latin, const PageText& text, WindowW
         }
         v.why.clear();
     }
+    // An id of 18 whose check character fails, read alike by its line and its cells, was misread alike
+    // in both (a J taken for a U): it stays in question here, for its cells and the check to settle.
+    if (checked != nullptr && v.reading.value.size() == 18 && !TaxpayerIdHolds(v.reading.value)) {
+        v.reading.doubtful = true;
+        v.why = kCheckFails;
+        return v;
+    }
     // Two readings alike are no witness for a broken print: both read what is left of it.
     if (nearly != nullptr && !DigitsWhole(text.Page(), ink.cells, first)) {
         v.reading.doubtful = true;
@@ -753,7 +762,10 @@ ValueInk CellsWithCharacterBeside(const PageText& text, const Word& word) {
 // ink, a tail below the line read without one) is settled here.
 void ConfirmTaxpayerId(tesseract::TessBaseAPI& latin, const PageText& text, bool (*checked)(const std::string&), Value& v,
                        const std::vector<ValueGlyphs>& fellows) {
+    // Readings alike of a number of 18 whose check character fails confirm nothing of it: it is left to
+    // its cells (TaxpayerIdFromItsCells).
     if (!v.found || !v.reading.doubtful || v.why == kRivalled) return;
+    if (v.reading.value.size() == 18 && !TaxpayerIdHolds(v.reading.value)) return;
     // Ink beside the number that is a character of it its line read, boxed short of its ink, leaves
     // as many cells as the line read characters; a character the line left out, one more.
     ValueInk ink = CellsWithCharacterBeside(text, v.word);

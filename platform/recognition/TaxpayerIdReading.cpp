@@ -325,10 +325,11 @@ bool DivisionDigits(const std::string& id) {
 // A J whose hook reads faintly is taken for the glyphs of its stem and bar alone: both readings may
 // give a 7, a 3 or a T in its cell, confidently, alike or each another. In a face whose J has a bar
 // on its top, the line's reader may take the bar and the hook together for a 0 beside the reading
-// apart's T.
+// apart's T. In a mono face, whose J's hook curls up on the left, both may take it for a U alike.
 bool HookMissedByBoth(const std::string& apart, const std::string& line, int lineConfidence) {
     static const std::string stems = "73T";
     if (apart.size() != 1 || line.size() != 1 || lineConfidence < kConfidentCharacter) return false;
+    if (apart == "U" && line == "U") return true;
     return stems.find(apart[0]) != std::string::npos && (stems.find(line[0]) != std::string::npos || (apart[0] == 'T' && line[0] == '0'));
 }
 
@@ -554,8 +555,13 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
         const bool lineSilent = lineSymbol.empty() || placed.confidence[k] < kConfidentCharacter;
         // Without a check character a glyph's likeness alone does not overrule the line's confident
         // reading: a Q whose tail the noise took looked like the page's zeros. A Q whose tail reaches
-        // below the line, and whose glyph is the page's Q's, is one by its shape as well.
-        const bool tailedQ = own == 'Q' && tailBelow(k) && votes[k].symbol == 'Q';
+        // below the line, and whose glyph is the page's Q's, is one by its shape as well. A Q the line
+        // read as a 0, matched to no symbol's glyphs (the page's 0s no nearer by a clear margin), is
+        // one where its tail, one piece of ink with its ring, runs out below it to the right: a fleck
+        // run into a 0's foot stays under the ring.
+        const bool tailOutRight = votes[k].symbol == 0 && lineSymbol == "0" && TailedRing(page, cells, k) &&
+                                  TailRunsOutRight(page, cells, k);
+        const bool tailedQ = own == 'Q' && tailBelow(k) && (votes[k].symbol == 'Q' || tailOutRight);
         // A glyph the only one of its symbol on the page, and like no other symbol's glyphs, has no
         // print to be matched to: its own shape alone may tell it from the line's symbol.
         const bool alone = votes[k].symbol == 0 && votes[k].alone;

@@ -354,10 +354,11 @@ INSTANTIATE_TEST_SUITE_P(TaxpayerIdReading, HookMissed,
                          [](const ::testing::TestParamInfo<HookMissedCase>& i) { return std::string(i.param.name); });
 
 // An 18-character number whose only Q (cell 9) both readings took for a 0, or whose only J (cell 11)
-// its line dropped and its cells read as a T: no glyph of the page is read as that symbol to match it
-// to, and the check, failing over the reading apart, names the symbol printed. The glyph's own
-// shape is then the witness: a Q's tail, one piece of ink with its ring below the line (a fleck apart
-// below a 0 is none), or a J's hook against a T's centred stem. `drawn` is painted over the cell.
+// its line dropped and its cells read as a T, or both readings took for a U: no glyph of the page is
+// read as that symbol to match it to, and the check, failing over the reading apart, names the symbol
+// printed. The glyph's own shape is then the witness: a Q's tail, one piece of ink with its ring below
+// the line (a fleck apart below a 0 is none), or a J's hook against a T's centred stem or a U's left
+// arm. `drawn` is painted over the cell.
 struct CheckedLoneCase {
     const char* name;
     std::size_t at;
@@ -390,7 +391,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckedLoneCase{"AZeroWithoutATail", 9, kIdShapes.at('0'), '0', '0', false},
                       CheckedLoneCase{"AJDroppedByTheLineReadApartAsT", 11, kIdShapes.at('J'), ' ', 'T', true},
                       CheckedLoneCase{"ATDroppedByTheLineWhereTheCheckNamesAJ", 11,
-                                      {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}, ' ', 'T', false}),
+                                      {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}, ' ', 'T', false},
+                      CheckedLoneCase{"AJReadAsAUByBoth", 11, kIdShapes.at('J'), 'U', 'U', true},
+                      CheckedLoneCase{"AUReadAlikeWhereTheCheckNamesAJ", 11,
+                                      {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}, 'U', 'U',
+                                      false}),
     [](const ::testing::TestParamInfo<CheckedLoneCase>& i) { return std::string(i.param.name); });
 
 // The 18-character number printed, read with one cell wrong apart (`apartAt` there) and another wrong in
@@ -447,6 +452,22 @@ TEST(TaxpayerIdReading, ANumberOfTwentyTakesAQAgainstTheLinesZeroOnlyByItsTailAn
     const std::string zero = With(twenty, 19, '0');
     const DrawnId dz = DrawId(zero);
     EXPECT_EQ(rec::TaxpayerIdFromCells(dz.page, dz.cells, LineOf(dz, zero, 95), ApartOf(twenty, 95), {}), "");
+    // The number's only Q, read as a 0 by the line: no other Q to match it to, its tail must run out
+    // from its ring to the right below the line. A 0 with a fleck run into its foot under the middle,
+    // or apart below it, is no Q.
+    const std::string lone = "91110710910J7919070Q";
+    const std::vector<std::pair<IdShape, bool>> printedLast = {
+        {kIdShapes.at('Q'), true},
+        {{".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###.", "..#.."}, false},
+        {kIdShapes.at('%'), false}};
+    for (const auto& [drawn, taken] : printedLast) {
+        DrawnId dl = DrawId(lone);
+        Paint(dl, 19, drawn);
+        dl.cells[19].bottom = kIdTop + static_cast<int>(drawn.size()) * kIdSquare;
+        const std::vector<rec::Symbol> line = LineOf(dl, With(lone, 19, '0'), 95);
+        const std::string got = rec::TaxpayerIdFromCells(dl.page, dl.cells, line, ApartOf(lone, 95), {});
+        EXPECT_EQ(got, taken ? lone : "") << drawn.back();
+    }
 }
 
 // A number of 20 (no check character) whose only J (cell 11) the line read confidently as another
@@ -1133,14 +1154,15 @@ class IdsOfACoarseScan : public recognitiontest::EngineTest {};
 // was left doubtful by its glyphs (a 2 unlike the number's other 2s: 20069's buyer; a W's grey
 // diagonals taken for ink of another grey: 45816's buyer) or by ink of
 // the name above taken into its band (45831's buyer). Read and confirmed again on the page scaled to
-// the sheet's size, each is sure as printed. A number its readings took amiss there as well stays
-// doubtful: a Q read as a 0 (20021's buyer), a J read as a U (20049's buyer).
+// the sheet's size, each is sure as printed; so is the only Q of a number of 20 its line read as a 0
+// there, whose tail runs out from its ring to the right below the line (20021's buyer). A number its
+// readings took amiss there as well stays doubtful: a J read as a U (20049's buyer).
 TEST_F(IdsOfACoarseScan, BuyersInQuestionAtTheScansSizeAreSureAtTheSheetsOnlyAsPrinted) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     const struct {
         unsigned seed;
         bool sure;
-    } pagesRead[] = {{20069, true}, {45816, true}, {45831, true}, {20021, false}, {20049, false}};
+    } pagesRead[] = {{20069, true}, {45816, true}, {45831, true}, {20021, true}, {20049, false}};
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const rec::SheetReading reading = ReadKindPage("dpi-200", p.seed, page);
@@ -1170,6 +1192,29 @@ TEST_F(IdsOfABlackAndWhiteScan, DottedZerosAreReadWithoutTheirDotsAndSureOnlyAsP
         const std::string& printed = p.seller ? page.sellerId : page.buyerId;
         EXPECT_EQ(!id.doubtful, p.sure) << p.seed << " read " << id.value;
         EXPECT_TRUE(id.doubtful || id.value == printed) << p.seed << " read " << id.value;
+    }
+}
+
+class IdsReadAlikeAgainstTheirCheck : public recognitiontest::EngineTest {};
+
+// A number of 18 its line and its cells read alike, confidently, whose check character fails, was
+// misread alike in both: a mono face's J taken for a U (jpeg 58055's buyer), a Q whose tail a coarse
+// scan thinned taken for a 0 (dpi-200 58008's seller). Left in question, its cells and the check
+// settle it, each as printed.
+TEST_F(IdsReadAlikeAgainstTheirCheck, AreSettledByTheirCellsAndTheCheckAsPrinted) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        const char* kind;
+        unsigned seed;
+        bool seller;
+    } pagesRead[] = {{"jpeg", 58055, false}, {"dpi-200", 58008, true}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        const rec::SheetReading reading = ReadKindPage(p.kind, p.seed, page);
+        const rec::FieldReading& id = p.seller ? reading.sellerId : reading.buyerId;
+        const std::string& printed = p.seller ? page.sellerId : page.buyerId;
+        EXPECT_FALSE(id.doubtful) << p.kind << " " << p.seed << " read " << id.value;
+        EXPECT_EQ(id.value, printed) << p.kind << " " << p.seed;
     }
 }
 
