@@ -409,8 +409,21 @@ Value ReadValueOnce(tesseract::TessBaseAPI& latin, const PageText& text, WindowW
                 OfferCellsWhereLineCountDiffers(ink.cells, first, again, pattern, whitelist, v);
             } else if (nearly != nullptr) {
                 OfferCellsWhereLineCountDiffers(ink.cells, first, again, pattern, whitelist, v, &latin, erased);
+                // Read otherwise apart only in digits the rule may have changed, the cells' glyphs alike as
+                // they read, it is its partner's to settle. The rule's erasing may leave grains beside a
+                // digit that crowd its cell: such a cell is read alone, and must give its digit there.
+                CellsReading alone = again;
+                ReadUnsureCellsAlone(latin, text, ink.cells, again.characters, again.confidence, whitelist, alone, 2);
+                std::string cellsWhy;
+                if (!v.offeredFromCells &&
+                    ReadingsAgree(text.Page(), ink.cells, alone.characters, alone, false, cellsWhy) &&
+                    LeftToPartnerWhereCellsDifferOnRule(erased->Crossing(v.word), first, alone, pattern, v)) {
+                    v.reading.doubtful = false;
+                    v.reading.confidence = std::min(v.reading.confidence, alone.lowest);
+                    v.apart->reading = alone;
+                }
             }
-            return v;
+            if (v.reading.doubtful) return v;
         }
         v.why.clear();
     }
@@ -432,6 +445,7 @@ Value ReadValueOnce(tesseract::TessBaseAPI& latin, const PageText& text, WindowW
     // character that a lost stroke could have made, read with the rule it must say the same.
     const std::vector<ErasedRule> crossing = erased != nullptr ? erased->Crossing(v.word) : std::vector<ErasedRule>{};
     const std::vector<std::size_t> boundBeforeRules = v.partnerBound;
+    const std::string cellsContested = v.contested;  // the cells' other reading, where they gave one
     // So is a sum with a digit whose foot stood in a rule along the line where no ink ended on it.
     if (!crossing.empty() && erased->original != nullptr && ((RuleMayHaveTakenStroke(crossing, v.word) &&
         !NoStrokeLostToRules(crossing, v.word, ink.cells, true)) || RuleThroughCharacters(crossing, v.word) ||
@@ -493,6 +507,12 @@ Value ReadValueOnce(tesseract::TessBaseAPI& latin, const PageText& text, WindowW
                    !LeftToPartnerWhereRuledLineDiffers(crossing, first, withRules, ruled, nearly != nullptr, v)) {
             v.reading.doubtful = true;
             v.why = "read \"" + ruled.value + "\" with the rule it was printed over";
+        }
+        // The partner weighs one other reading only: the cells' and the line's with the rule must be one.
+        if (!cellsContested.empty() && v.contested != cellsContested && !v.reading.doubtful) {
+            v.reading.doubtful = true;
+            v.why = "read \"" + cellsContested + "\" apart and \"" + ruled.value +
+                    "\" with the rule it was printed over";
         }
     }
     if (nearly != nullptr && !v.reading.doubtful) LeftToPartnerWhereUprightRuleAlongSide(crossing, ink.cells, v);

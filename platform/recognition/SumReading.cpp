@@ -165,6 +165,20 @@ bool LeftToPartnerWhereRuledLineDiffers(const std::vector<ErasedRule>& crossing,
     return true;
 }
 
+bool LeftToPartnerWhereCellsDifferOnRule(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
+                                         const CellsReading& apart, const std::regex& pattern, Value& v) {
+    const std::size_t n = first.size();
+    if (crossing.empty() || n < 5 || apart.strayOutside || !apart.complete || apart.characters.size() != n ||
+        apart.confidence.size() != n || apart.crowded.size() != n)
+        return false;
+    for (std::size_t k = 0; k < n; ++k)
+        if (apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return false;
+    std::smatch m;
+    if (!std::regex_match(apart.text, m, pattern) || m.size() < 2) return false;
+    const FieldReading cells{m[1].str(), apart.lowest, false};
+    return LeftToPartnerWhereRuledLineDiffers(crossing, first, {}, cells, true, v);
+}
+
 bool LeftToPartnerWhereInkEndsOnRules(const std::vector<ErasedRule>& crossing, Value& v) {
     const std::optional<std::vector<std::size_t>> changed = DigitsRulesMayHaveChanged(crossing, v.word, true);
     if (!changed) return false;

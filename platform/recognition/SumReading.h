@@ -43,6 +43,16 @@ bool LeftToPartnerWhereRulesCross(const std::vector<ErasedRule>& crossing, const
 bool LeftToPartnerWhereRuledLineDiffers(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
                                         const std::vector<std::string>& withRules, const FieldReading& ruled, bool isSum, Value& v);
 
+// A sum crossed by a rule whose cells read apart, confidently and one to a cell, give another sum of
+// as many characters as its line, differing only in digits the rule may have changed (a 2 whose foot
+// went with the rule along the line read as a 7 there, and as a 2 apart, where its ink still shows more
+// of it): neither reading is the witness. The cells' sum is kept as the one its partner must not fit
+// (`Value::contested`) and the digits the rules may have changed are left to the partner
+// (LeftToPartnerWhereRuledLineDiffers), which settles them only where no other digit there would fit
+// it, or chooses the cells' sum where it fits that one alone (ContestedReadingChosenByPartner).
+bool LeftToPartnerWhereCellsDifferOnRule(const std::vector<ErasedRule>& crossing, const std::vector<std::string>& first,
+                                         const CellsReading& apart, const std::regex& pattern, Value& v);
+
 // The digits of a sum closed at their top (0, 8, 9) whose ink ended on a rule across it, or that an
 // upright rule passes through, added to those its partner must settle (`Value::partnerBound`): a rule
 // along the tops closes a digit open there (a 6's hook, a 4's open top) into one of those, on its page

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,9 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // cell as a 2: the 8 is left to the amount with the digits whose ink ended on the rule, and the
         // amount fits none of their look-alikes.
         {"print-shift", 54275, "an 8 read with the rule run into its foot, left to the amount"},
+        // The tax printed on the rule under its row ("¥9.64"), its line reading its 9 as a 2 and its cell,
+        // read apart, a 9: the digit is left to the amount, which fits the cells' sum and no look-alike.
+        {"placed", 58213, "a digit on the rule read otherwise by its line and its cell, chosen by the amount"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
@@ -452,6 +456,70 @@ INSTANTIATE_TEST_SUITE_P(
         RulesCrossCase{
             "SignReadOtherwise", ErasedRule{0, 15, 80, 21, {29, 53}}, {"2", "4", "2", ".", "1", "8"}, false, {}}),
     [](const ::testing::TestParamInfo<RulesCrossCase>& i) { return std::string(i.param.name); });
+
+// A sum on a rule along its digits' feet ("¥42.18", ink ending on the rule in the 2 and the 1) whose
+// line read the 2 as a 7, its foot gone with the rule, while its cells read apart gave the 2: where the
+// cells, each read confidently and alone, differ only in digits the rule may have changed, their sum
+// is the other reading its partner must tell apart, and those digits are left to the partner.
+struct CellsOnRuleCase {
+    const char* name;
+    ErasedRule rule;
+    std::vector<std::string> cells;
+    std::vector<int> confidence;
+    std::vector<bool> crowded;
+    bool left;  // left to the partner, the cells' sum contested
+};
+
+void PrintTo(const CellsOnRuleCase& c, std::ostream* os) { *os << c.name; }
+
+class CellsDifferOnRule : public ::testing::TestWithParam<CellsOnRuleCase> {};
+
+TEST_P(CellsDifferOnRule, LeavesToThePartnerOnlyWhereTheRuleMayHaveChangedTheDigit) {
+    const CellsOnRuleCase& c = GetParam();
+    Value v = SumValue("47.18");
+    const std::vector<std::string> first = {"¥", "4", "7", ".", "1", "8"};
+    CellsReading apart;
+    apart.characters = c.cells, apart.confidence = c.confidence, apart.crowded = c.crowded;
+    apart.Recount();
+    const std::regex money(R"(¥(-?\d{1,9}\.\d\d))");
+    EXPECT_EQ(LeftToPartnerWhereCellsDifferOnRule({c.rule}, first, apart, money, v), c.left);
+    std::vector<std::size_t> bound = v.partnerBound;
+    std::sort(bound.begin(), bound.end());
+    const std::vector<std::size_t> changed = {2, 4};  // the 7 and the 1, where ink ended on the rule
+    EXPECT_EQ(bound, c.left ? changed : std::vector<std::size_t>{});
+    EXPECT_EQ(v.contested, c.left ? std::string("42.18") : std::string());
+    EXPECT_EQ(v.reading.value, "47.18");
+}
+
+const ErasedRule kRuleAlongFeet{0, 15, 80, 21, {29, 53}};
+const std::vector<int> kSure(6, 95);
+const std::vector<bool> kApart(6, false);
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, CellsDifferOnRule,
+    ::testing::Values(
+        CellsOnRuleCase{"DigitWhereInkEnded", kRuleAlongFeet, {"¥", "4", "2", ".", "1", "8"}, kSure, kApart, true},
+        // The 4 stands on the rule with no ink ending there: the cells' 9 is no stroke the rule took.
+        CellsOnRuleCase{"DigitTheRuleLeftWhole", kRuleAlongFeet, {"¥", "9", "7", ".", "1", "8"}, kSure, kApart, false},
+        // No rule under the 7: the readings differ on a digit nothing took a stroke of.
+        CellsOnRuleCase{"RuleBesideTheDigit",
+                        ErasedRule{48, 15, 80, 21, {53}},
+                        {"¥", "4", "2", ".", "1", "8"},
+                        kSure,
+                        kApart,
+                        false},
+        CellsOnRuleCase{
+            "CellReadWeakly", kRuleAlongFeet, {"¥", "4", "2", ".", "1", "8"}, {95, 95, 60, 95, 95, 95}, kApart, false},
+        CellsOnRuleCase{"CellCrowded",
+                        kRuleAlongFeet,
+                        {"¥", "4", "2", ".", "1", "8"},
+                        kSure,
+                        {false, false, true, false, false, false},
+                        false},
+        // The cells' point elsewhere make another sum, not another digit.
+        CellsOnRuleCase{"PointElsewhere", kRuleAlongFeet, {"¥", "4", "2", "1", ".", "8"}, kSure, kApart, false},
+        CellsOnRuleCase{"ReadAlike", kRuleAlongFeet, {"¥", "4", "7", ".", "1", "8"}, kSure, kApart, false}),
+    [](const ::testing::TestParamInfo<CellsOnRuleCase>& i) { return std::string(i.param.name); });
 
 // A sum's cells where a rule across its top was erased: the "¥" (its cell 14 pixels wide, 20 high)
 // and its digits a pitch of 21 apart, with one more cell than the characters read. The piece is
