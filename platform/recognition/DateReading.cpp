@@ -33,6 +33,8 @@ constexpr std::array<double, 3> kHanWidest{1.75, 1.5, 1.5};
 // A digit read alone, agreeing with the line's reading, need only pass this lower bar (read without
 // its neighbours a glyph is read less confidently than in its line).
 constexpr int kConfidentApart = 50;
+// A digit the strip read as one its shape rules out is taken as read alone only this confidently.
+constexpr int kConfidentAlone = 90;
 // A glyph a rule crossed is taken for its witness's symbol only this like it (outside the rule's
 // rows), and only this plainly unlike the glyphs of every other symbol.
 constexpr double kLikeGlyph = 0.03;
@@ -984,6 +986,42 @@ std::vector<InkBlob> DigitCells(const std::vector<InkBlob>& cells) {
 // or a 9. Both readings then see the same closed glyph; none for a digit no fleck closes into.
 std::string ClosedByFleck(char d) { return d == '8' ? "0369" : ""; }
 
+// Whether the glyph's shape (`shape`, measured for it read as `read`) rules it out as the digit
+// `other`: a glyph drawn as an 8 is no 0, 3, 5, 6 or 9 (their open sides or unbroken ones), and a
+// glyph whose left side stands open between its arms is no 8.
+bool ShapeRulesOut(char read, char other, const GlyphShapeEvidence& shape) {
+    return (read == '8' && shape.drawnAsEight && std::strchr("03569", other) != nullptr) ||
+           (other == '8' && shape.leftOpen);
+}
+
+// The strip of cells read apart may read a thin glyph (a 1-bit scan's broken strokes) as a digit its
+// own shape rules out, where the line read another: a 3 whose open left side the strip's reading
+// closed into an 8. Each such cell is read again alone, a strip of its own; where it then reads as its
+// line did, at `kConfidentAlone` or above, that reading takes the strip's place. `digits` as the line
+// reads them, one for each of `cells`.
+void RereadRuledOutCells(tesseract::TessBaseAPI& latin, const PageText& text, const std::vector<InkBlob>& cells,
+                         const std::string& digits, CellsReading& apart) {
+    if (!apart.complete || apart.strayOutside || apart.characters.size() != cells.size() ||
+        digits.size() != cells.size())
+        return;
+    const int threshold = InkThreshold(cells);
+    bool changed = false;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const std::string& strip = apart.characters[k];
+        if (strip == digits.substr(k, 1) || !Digit(strip)) continue;
+        const InkBlob& c = cells[k];
+        const GlyphShapeEvidence shape =
+            ShapeEvidence(text.Page(), GlyphBox{digits[k], false, c.left, c.top, c.Width(), c.Height()}, threshold);
+        if (!ShapeRulesOut(digits[k], strip[0], shape)) continue;
+        const CellsReading alone = ReadCellsApart(latin, text, {c}, "0123456789");
+        if (!alone.complete || alone.strayOutside || alone.text != digits.substr(k, 1) ||
+            alone.lowest < kConfidentAlone)
+            continue;
+        apart.characters[k] = alone.text, apart.confidence[k] = alone.lowest, changed = true;
+    }
+    if (changed) apart.Recount();
+}
+
 // Whether a photocopy's date, read alike in its line and apart, stands its digits' questioning: a
 // toner fleck may close a digit into another (a 3 into an 8) in every reading alike, and a date has no
 // check or partner to catch it. Its digits' cells (`cells`, read as `digits`, "20yymmdd") are read
@@ -1020,7 +1058,7 @@ bool PhotocopyDigitsStand(tesseract::TessBaseAPI& latin, const PageText& text, c
         const GlyphShapeEvidence shape = ShapeEvidence(text.Page(), GlyphBox{digits[k], false, c.left, c.top, c.Width(), c.Height()}, threshold);
         std::string standing;
         for (const char d : instead)
-            if (!(digits[k] == '8' && shape.drawnAsEight && std::strchr("03569", d) != nullptr) && !(d == '8' && shape.leftOpen)) standing += d;
+            if (!ShapeRulesOut(digits[k], d, shape)) standing += d;
         if (NoDateWithEither(digits.substr(2), k - 2, standing, today)) continue;
         if (fellows.empty()) fellows = CompareFellowGlyphs(text.Page(), cells, symbols);
         if (fellows[k] == Fellows::kAlike) continue;
@@ -1134,6 +1172,7 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
     const std::vector<InkBlob> digitCells = DigitCells(ink.cells);
     CellsReading again = ReadCellsApart(latin, inkText, digitCells, "0123456789");
     RereadCrowdedCells(latin, inkText, digitCells, again);
+    RereadRuledOutCells(latin, inkText, digitCells, digits, again);
     if (copyText) text.SetPage(latin);
     if (!again.complete || again.lowest < kConfidentApart || (again.text != digits && !ApartDifferenceLeftNoDate(digits, again.text, Today()))) {
         why = "the digits read apart differ";

@@ -141,7 +141,9 @@ protected:
 // stroke beside its stem, where no 4 could stand (one-bit 30003); a thin face whose 年 and 日 a 1-bit
 // threshold broke into pieces, which the line's reading took for digits, its digits' cells read as a
 // strip instead (one-bit 20045); a thin face a light threshold broke into pieces no reading found a
-// date line in, read once its hairline gaps are closed (one-bit 20046, 20080 and 20136).
+// date line in, read once its hairline gaps are closed (one-bit 20046, 20080 and 20136); a thin 3 the
+// cells' strip read as an 8, which its left side standing open rules out, read alone as its line reads
+// it (one-bit 58601 and 58670).
 TEST_F(DatesOfKindPages, ReadRightAreSure) {
     // The seeds draw these pages among anti-counterfeit ones, whose codes zint draws.
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
@@ -150,7 +152,8 @@ TEST_F(DatesOfKindPages, ReadRightAreSure) {
         unsigned seed;
     } pagesRead[] = {{"one-bit", 2405},    {"one-bit", 2422},    {"print-shift", 2413},
                      {"light-form", 6012}, {"light-form", 6022}, {"one-bit", 6006}, {"one-bit", 30003},
-                     {"one-bit", 20045},   {"one-bit", 20046},   {"one-bit", 20080}, {"one-bit", 20136}};
+                     {"one-bit", 20045},   {"one-bit", 20046},   {"one-bit", 20080}, {"one-bit", 20136},
+                     {"one-bit", 58601},   {"one-bit", 58670}};
     for (const auto& p : pagesRead) EXPECT_FALSE(DateOfKindPage(p.kind, p.seed).doubtful) << p.kind << " " << p.seed;
 }
 
