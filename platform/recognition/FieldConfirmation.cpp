@@ -650,10 +650,47 @@ const char* MistakenFor(char symbol) {
     }
 }
 
+// The symbols of a taxpayer id's alphabet that a fleck of toner on a print makes look like `symbol`.
+// A fleck is a dot a few pixels across: it closes a gap, a hook or a loop, or stubs a stroke a little
+// longer, and takes no ink away. It closes a C's mouth into a G's spur or a 0's ring, a J's hook into
+// a U or a 3, a 3's open side into an 8's or a 9's loop, a 5's or a G's mouth into a 6's loop, fills
+// an 8's waist into a B's stem, stubs a 0's foot into a Q's tail (a 9's, a D's and a G's as well), a
+// 1's flag or foot into a 7's or a T's bar or an L's foot, a 1's, a 7's or a T's foot into a J's hook,
+// a serif F's foot into an E's, and joins the serifs of its bars into a P's bowl; a 0 and a D are
+// taken for each other as they are. No fleck makes any other symbol: what tells it from every other is
+// a whole stroke no fleck is as large as (an H's bar, an N's or an X's diagonals, an R's leg, an A's
+// legs, a 4's crossbar), or the lack of ink the others have.
+const char* MadeByAFleck(char symbol) {
+    switch (symbol) {
+        case '0': return "CD";
+        case '3': return "J";
+        case '6': return "5G";
+        case '7': return "1";
+        case '8': return "369B";
+        case '9': return "3";
+        case 'B': return "8";
+        case 'D': return "0";
+        case 'E': return "F";
+        case 'G': return "C";
+        case 'J': return "17T";
+        case 'L': return "1";
+        case 'P': return "F";
+        case 'Q': return "09DG";
+        case 'T': return "1";
+        case 'U': return "J";
+        default: return "";
+    }
+}
+
 }  // namespace
 
+bool FleckCannotMake(char symbol) {
+    static const std::string alphabet = "0123456789ABCDEFGHJKLMNPQRTUWXY";
+    return alphabet.find(symbol) != std::string::npos && *MadeByAFleck(symbol) == '\0';
+}
+
 bool CheckSettlesTwo(const std::vector<std::string>& first, const CellsReading& apart, std::size_t a, std::size_t b,
-                     const std::string& offeredA, const std::string& offeredB) {
+                     const std::string& offeredA, const std::string& offeredB, bool fleckA, bool fleckB) {
     static const std::string alphabet = "0123456789ABCDEFGHJKLMNPQRTUWXY";
     std::string id;
     for (const std::string& c : first) {
@@ -667,12 +704,15 @@ bool CheckSettlesTwo(const std::vector<std::string>& first, const CellsReading& 
             other[k] = c;
             if (c != id[k] && TaxpayerIdHolds(other)) return false;
         }
-    const auto rivals = [&](std::size_t k) {
-        std::string r = MistakenFor(id[k]);
+    // The cell's own symbol among what another reading offered is no rival: the number as read holds.
+    const auto rivals = [&](std::size_t k, const std::string& offered, bool fleck) {
+        std::string r = fleck ? MadeByAFleck(id[k]) : MistakenFor(id[k]);
         if (k < apart.characters.size() && apart.characters[k].size() == 1 && apart.characters[k][0] != id[k]) r += apart.characters[k];
+        for (const char c : offered)
+            if (c != id[k]) r += c;
         return r;
     };
-    const std::string ra = rivals(a) + offeredA, rb = rivals(b) + offeredB;
+    const std::string ra = rivals(a, offeredA, fleckA), rb = rivals(b, offeredB, fleckB);
     for (const char x : ra)
         for (const char y : rb) {
             std::string other = id;

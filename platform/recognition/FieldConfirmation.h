@@ -245,9 +245,12 @@ bool ReadingsAgree(const platform::image::GreyImage& page, const std::vector<Ink
 // other symbol in either cell alone keeps it holding (the check catches any one misread character),
 // nor any pair of symbols the two glyphs may be taken for (letters and digits of one shape, a stroke
 // lost or added, and each cell's reading in `apart`, and what another reading offered for each,
-// `offeredA` and `offeredB`): two misread characters keep it by chance.
+// `offeredA` and `offeredB`): two misread characters keep it by chance. A cell every reading gave
+// alike, in question only for a fleck of toner that may have changed it in all of them (`fleckA`,
+// `fleckB`), may have been only what a fleck makes look like its symbol, or what was offered there.
 bool CheckSettlesTwo(const std::vector<std::string>& first, const CellsReading& apart, std::size_t a, std::size_t b,
-                     const std::string& offeredA = "", const std::string& offeredB = "");
+                     const std::string& offeredA = "", const std::string& offeredB = "", bool fleckA = false,
+                     bool fleckB = false);
 
 // A value whose first reading (`first`, one symbol per cell) left characters under the confidence bar
 // (`firstConfidence`): each of those must be read apart as the same symbol, alone in its cell, and
@@ -296,6 +299,12 @@ bool OwnShapeTellsApart(const platform::image::GreyImage& page, const std::vecto
 // the shape leaves any of them open, or a rival is no look-alike whose shape can be told.
 bool OwnShapeTellsFromAll(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, std::size_t k,
                           char symbol, const std::string& rivals);
+
+// Whether `symbol` is of a taxpayer id's alphabet and no fleck of toner on a print of another symbol
+// makes it look like `symbol` (a fleck closes a gap, a hook or a loop, or stubs a stroke a little
+// longer: a C into a G, a J into a U, a 1 into a 7; it takes no ink away): what tells an X, a W, an H
+// or an R from every other symbol is a whole stroke no fleck is as large as, or the lack of ink.
+bool FleckCannotMake(char symbol);
 
 // Whether the glyph of cell `k` of `cells` is a Q by its own shape: a ring curved on its left whose
 // tail, one piece of ink with it, reaches below the line the others stand on. A 0 with a fleck

@@ -585,9 +585,12 @@ bool CheckLeavesOpen(const Value& v, const FieldReading& field, const std::vecto
         return false;
     const auto isOpen = [&](std::size_t k) { return std::find(open.begin(), open.end(), k) != open.end(); };
     const auto settled = [&](std::size_t k) { return std::find(v.checkSettled.begin(), v.checkSettled.end(), k) != v.checkSettled.end(); };
+    // Read alike by every reading, a cell the third reading opened is in question only for a fleck.
+    std::vector<bool> fleck;
+    for (const std::size_t k : open) fleck.push_back(!settled(k));
     // The cells the check settled when the number was confirmed are among those it must settle now.
     for (const std::size_t k : v.checkSettled)
-        if (!isOpen(k)) open.push_back(k), offered.emplace_back();
+        if (!isOpen(k)) open.push_back(k), offered.emplace_back(), fleck.push_back(false);
     const CellsReading& apart = v.apart->reading;
     const std::size_t n = v.word.symbols.size();
     if (open.empty() || open.size() > 2 || own.size() != n || !SameCells(v.apart->cells, own) || apart.strayOutside ||
@@ -600,7 +603,8 @@ bool CheckLeavesOpen(const Value& v, const FieldReading& field, const std::vecto
     if (open.size() == 1) return open.front() < n;
     std::vector<std::string> symbols;
     for (const Symbol& c : v.word.symbols) symbols.push_back(c.text);
-    return open[0] < n && open[1] < n && CheckSettlesTwo(symbols, apart, open[0], open[1], offered[0], offered[1]);
+    return open[0] < n && open[1] < n &&
+           CheckSettlesTwo(symbols, apart, open[0], open[1], offered[0], offered[1], fleck[0], fleck[1]);
 }
 
 // Whether `digit` is a digit and each of `rivals` (what a reading offered for it, itself among them or
@@ -719,9 +723,11 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
         }
         // A letter of a taxpayer number printed once on the page has no print to look like: its own
         // shape may tell it from every look-alike a fleck could have made of it, and from what the
-        // third reading offered instead (a lone J's hook, which no 7, T, 3 or U has).
+        // third reading offered instead (a lone J's hook, which no 7, T, 3 or U has). One that no
+        // fleck makes of another symbol (an X, a W) is what its first two readings agreed it is.
         if (fellows[q.cell] == Fellows::kNone && q.value->checkCovers && !q.rivals.empty() && symbols[q.cell].size() == 1 &&
-            OwnShapeTellsFromAll(text.Page(), cellsOf(q), q.k, symbols[q.cell][0], q.rivals))
+            (FleckCannotMake(symbols[q.cell][0]) ||
+             OwnShapeTellsFromAll(text.Page(), cellsOf(q), q.k, symbols[q.cell][0], q.rivals)))
             continue;
         if (fellows[q.cell] == Fellows::kNone && q.value->leftToPartner != nullptr && !q.rivals.empty() && TakenForByStrokes(symbols[q.cell], q.rivals)) {
             q.value->leftToPartner->push_back(q.k);

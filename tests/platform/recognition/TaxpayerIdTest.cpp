@@ -133,6 +133,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // the letter.
                       IdKindPage{"ALetterInQuestionBesideACellSettledByLikenessOnAPhotocopy", "photocopy", 20012, true},
                       IdKindPage{"ALetterInQuestionBesideACrowdedCellOnAPhotocopy", "photocopy", 20088, false},
+                      // On a photocopy, characters printed once that the line's third reading questions,
+                      // read alike by every reading: a 5 of a number of 20, which has no check, and a W
+                      // beside a cell its check settled at confirmation, which no fleck of toner makes of
+                      // another symbol; a B beside such a cell, of which a fleck makes only an 8, which the
+                      // check would catch; a 0 and an L, that reading's own symbols among its choices.
+                      IdKindPage{"ADigitNoFleckMakesInANumberOfTwentyOnAPhotocopy", "photocopy", 58818, true},
+                      IdKindPage{"ALetterNoFleckMakesBesideACellTheCheckSettledOnAPhotocopy", "photocopy", 58811, true},
+                      IdKindPage{"ALetterAFleckMakesOfAnEightBesideACellTheCheckSettled", "photocopy", 58837, false},
+                      IdKindPage{"TwoCharactersInQuestionOfferedAsReadOnAPhotocopy", "photocopy", 58900, false},
                       // A toner fleck between two characters of a number of 15, which has no check.
                       IdKindPage{"AFleckBetweenTheCharactersOfANumberOfFifteen", "photocopy", 6036, false},
                       // Its line read wrong, and a toner dot among the cells its cells' reading takes in.

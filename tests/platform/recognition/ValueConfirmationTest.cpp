@@ -300,6 +300,7 @@ struct TwoOpenCase {
     bool settled;
     const char* offeredA = "";  // what another reading offered in each of them
     const char* offeredB = "";
+    bool fleckA = false, fleckB = false;  // read alike by every reading, in question only for a fleck
 };
 
 void PrintTo(const TwoOpenCase& c, std::ostream* os) { *os << c.name; }
@@ -316,7 +317,7 @@ TEST_P(TwoCellsLeftToTheCheck, SettledOnlyWhereNoPairOfMisreadingsKeepsIt) {
     rec::CellsReading apart;
     for (const char* p = c.apart; *p != '\0'; ++p) apart.characters.emplace_back(1, *p), apart.confidence.push_back(95), apart.crowded.push_back(false);
     apart.Recount();
-    EXPECT_EQ(rec::CheckSettlesTwo(first, apart, c.a, c.b, c.offeredA, c.offeredB), c.settled);
+    EXPECT_EQ(rec::CheckSettlesTwo(first, apart, c.a, c.b, c.offeredA, c.offeredB, c.fleckA, c.fleckB), c.settled);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -332,6 +333,17 @@ INSTANTIATE_TEST_SUITE_P(
         // hold, so that reading stands against the check; either alone beside a 5's look-alikes does not.
         TwoOpenCase{"WhatAnotherReadingOfferedKeepsIt", "91642355KL3M2DGB6A", "91642355KL3M2DGB6A", 6, 7, false, "M", "A"},
         TwoOpenCase{"OneOfferedKeepsNothing", "91642355KL3M2DGB6A", "91642355KL3M2DGB6A", 6, 7, true, "M", ""},
+        // A reading offers the symbol it read among its choices: the number as read is no rival of itself.
+        TwoOpenCase{"TheirOwnSymbolsOfferedKeepNothing", "91642355KL3M2DGB6A", "91642355KL3M2DGB6A", 6, 7, true, "5M",
+                    "5"},
+        // A B read alike by every reading beside a 6 settled by the check alone: an R and an E in their
+        // places hold, but no fleck makes a B of an R; of an 8 it may, and an 8 there holds with no
+        // look-alike of the 6. A J, which a fleck closes into a 3, holds in a 3's place with an R.
+        TwoOpenCase{"ALookAlikePairOfAFleckedCellKeepsIt", "91324079CNU67AM9BD", "91324079CNU67AM9BD", 16, 11, false,
+                    "B"},
+        TwoOpenCase{"NothingAFleckMakesKeepsIt", "91324079CNU67AM9BD", "91324079CNU67AM9BD", 16, 11, true, "B", "",
+                    true},
+        TwoOpenCase{"WhatAFleckMakesKeepsIt", "91324079CNU67AM9BD", "91324079CNU67AM9BD", 2, 16, false, "3", "", true},
         TwoOpenCase{"CheckFails", "91642355KL3M2DGB6B", "91642355KL3M2DGB6B", 6, 7, false},
         TwoOpenCase{"OneCell", "91642355KL3M2DGB6A", "91642355KL3M2DGB6A", 6, 6, false},
         TwoOpenCase{"NotEighteen", "9164235KL3M2DGB6A", "9164235KL3M2DGB6A", 5, 6, false}),
