@@ -60,7 +60,7 @@ double Median(std::vector<double> values) {
 // Characters of a serif face may touch at their serifs (an X beside an X in a bold Courier-like
 // face): one blob a few characters wide. It is those characters where it is as wide as two or three
 // of them at the line's pitch and every joint between them holds ink only along the top or the foot
-// of the line (a serif), a thin bridge of the print's own grey; a pen's line through the characters
+// of the line, or both (serifs), each a thin bridge of the print's own grey; a pen's line through the characters
 // crosses their middle, spans more of them, or is of another grey. Returns the characters' cells, or nothing where the blob is not such.
 std::vector<InkBlob> TouchingCharacters(const GreyImage& page, const InkBlob& b, int threshold, double pitch, double width, double printGrey) {
     std::vector<InkBlob> cells;
@@ -79,9 +79,23 @@ std::vector<InkBlob> TouchingCharacters(const GreyImage& page, const InkBlob& b,
             for (int y = b.top; y < b.bottom; ++y) ink += dark(x, y) ? 1 : 0;
             if (ink < bestInk || (ink == bestInk && std::fabs(x - expected) < std::fabs(best - expected))) best = x, bestInk = ink;
         }
-        if (best < 0 || bestInk > std::max(2, b.Height() / 5)) return {};
-        for (int y = b.top + serif; y < b.bottom - serif; ++y)
-            if (dark(best, y)) return {};
+        if (best < 0) return {};
+        const auto middleClear = [&](int x) {
+            for (int y = b.top + serif; y < b.bottom - serif; ++y)
+                if (dark(x, y)) return false;
+            return true;
+        };
+        if (!middleClear(best)) return {};
+        // A bold serif face's characters may meet at the top and at the foot of one joint (a W beside
+        // an M): each bridge is thin, whatever the other, and the joint lies in the gap between the
+        // two, paper beside it in the middle rows too. A column just inside a ring (an O, a 0) beside
+        // its stroke holds as little ink, with the stroke next to it.
+        const int thin = std::max(2, b.Height() / 5);
+        if (bestInk > thin) {
+            int top = 0;
+            for (int y = b.top; y < b.top + serif; ++y) top += dark(best, y) ? 1 : 0;
+            if (std::max(top, bestInk - top) > thin || !middleClear(best - 1) || !middleClear(best + 1)) return {};
+        }
         // The bridge's grey, where it is thickest near the joint (at the joint itself a thin bridge of
         // smoothed print may be no darker than a pen's stroke).
         int darkest = 255;
@@ -520,8 +534,13 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
     for (const InkBlob& b : blobs) {
         if (fleck(b) || isRule(b)) continue;
         if (ruleBeyondLine(b) || beyondCharactersBand(b)) continue;
-        const bool core = inWord(b);
         const bool spanning = b.Width() > widest * width && b.Height() > 0.5 * h && b.Height() <= 1.45 * h;
+        // The reader may end the word's box within the last of touching characters, just short of the
+        // middle of the ink they make together: that ink is the word's still.
+        const int middle = (b.left + b.right) / 2;
+        const bool edgeCut = spanning && b.bottom > word.top && b.top < word.bottom &&
+                             std::min(std::abs(middle - word.left), std::abs(middle - word.right)) <= 0.25 * width;
+        const bool core = inWord(b) || edgeCut;
         const std::vector<InkBlob> touching =
             spanning && core && b.Height() < 1.3 * h ? TouchingCharacters(page, b, OtsuThreshold(page, band), pitch, width, grey) : std::vector<InkBlob>{};
         if (!touching.empty()) {

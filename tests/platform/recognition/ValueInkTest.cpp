@@ -33,6 +33,7 @@ struct InkCase {
     int cells = 0;  // the character cells found, where not the boxed characters'
     bool sum = false;  // the value is a sum ("¥" first, two decimals last)
     int loose = 0;  // how far the word's box reaches above and below the characters
+    int shortBy = 0;  // how far the word's box ends short of its last character's right edge
 };
 
 void PrintTo(const InkCase& c, std::ostream* os) { *os << c.name; }
@@ -72,7 +73,8 @@ TEST_P(ValueInk, FindsWhatStandsBesideTheWord) {
     const rec::FormPlacement form;
     const rec::PageText text(page, form);
     rec::Word word;
-    word.left = kLeft, word.top = kTop - c.loose, word.right = kLeft + (c.boxed - 1) * kPitch + kWidth, word.bottom = kTop + kHeight + c.loose;
+    word.left = kLeft, word.top = kTop - c.loose, word.bottom = kTop + kHeight + c.loose;
+    word.right = kLeft + (c.boxed - 1) * kPitch + kWidth - c.shortBy;
     const rec::ValueInk ink = rec::ValueCells(page, text, word, 1.9, c.sum);
     EXPECT_EQ(ink.foreign, c.foreign) << ink.why;
     if (!c.foreign) {
@@ -101,6 +103,33 @@ INSTANTIATE_TEST_SUITE_P(
                               {{kLeft + 3 * kPitch + kWidth, kTop, kPitch - kWidth, 2}, {kLeft + 4 * kPitch + kWidth, kTop, kPitch - kWidth, 2}},
                               kCount,
                               false},
+                      InkCase{"two characters touching at their tops and at their feet",
+                              {{kLeft + kWidth, kTop, kPitch - kWidth, 3},
+                               {kLeft + kWidth, kTop + kHeight - 3, kPitch - kWidth, 3}},
+                              kCount,
+                              false},
+                      InkCase{"two characters joined by thick strokes along their tops and feet",
+                              {{kLeft + kWidth, kTop, kPitch - kWidth, 5},
+                               {kLeft + kWidth, kTop + kHeight - 5, kPitch - kWidth, 5}},
+                              kCount,
+                              true},
+                      // The reader may box a word short of the last of two characters touching.
+                      InkCase{"the last two touching, the word's box ending just short of their middle",
+                              {{kLeft + 8 * kPitch + kWidth, kTop + kHeight - 3, kPitch - kWidth, 3}},
+                              kCount,
+                              false,
+                              0,
+                              false,
+                              0,
+                              20},
+                      InkCase{"the last two touching, the word's box ending within the first of them",
+                              {{kLeft + 8 * kPitch + kWidth, kTop + kHeight - 3, kPitch - kWidth, 3}},
+                              kCount,
+                              true,
+                              0,
+                              false,
+                              0,
+                              30},
                       InkCase{"a stroke joining two characters through their middle",
                               {{kLeft + kWidth, kTop + 10, kPitch - kWidth, 3}},
                               kCount,
