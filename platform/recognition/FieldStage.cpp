@@ -446,10 +446,17 @@ Value ReadValueOnce(tesseract::TessBaseAPI& latin, const PageText& text, WindowW
     const std::vector<ErasedRule> crossing = erased != nullptr ? erased->Crossing(v.word) : std::vector<ErasedRule>{};
     const std::vector<std::size_t> boundBeforeRules = v.partnerBound;
     const std::string cellsContested = v.contested;  // the cells' other reading, where they gave one
-    // So is a sum with a digit whose foot stood in a rule along the line where no ink ended on it.
+    // So is a sum with a digit whose foot stood in a rule along the line where no ink ended on it, and
+    // a taxpayer number with any character so standing: its letters are told apart by their feet as
+    // well (a J whose hook went with the rule reads as a 1, a 0 whose lower arc went as a 9).
+    const auto footInRule = [&](const InkBlob& c) {
+        return std::any_of(crossing.begin(), crossing.end(),
+                           [&](const ErasedRule& r) { return RuleAlongFootOf(r, c); });
+    };
+    const bool idFootInRule = checked != nullptr && std::any_of(ink.cells.begin(), ink.cells.end(), footInRule);
     if (!crossing.empty() && erased->original != nullptr && ((RuleMayHaveTakenStroke(crossing, v.word) &&
         !NoStrokeLostToRules(crossing, v.word, ink.cells, true)) || RuleThroughCharacters(crossing, v.word) ||
-        (nearly != nullptr && DigitFootInRule(crossing, v.word, ink.cells)))) {
+        (nearly != nullptr && DigitFootInRule(crossing, v.word, ink.cells)) || idFootInRule)) {
         const int h = std::max(1, v.word.bottom - v.word.top);
         const Zone line = erased->original->Clipped(v.word.left - h, v.word.top - h / 2, v.word.right - v.word.left + 2 * h, 2 * h,
                                                     window.centreX, window.centreY);
@@ -1222,10 +1229,22 @@ void TaxpayerIdAlongRule(tesseract::TessBaseAPI& latin, const PageText& unruled,
         const bool ends = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
             return std::any_of(r.ends.begin(), r.ends.end(), [&](int at) { return at >= c.left - margin && at < c.right + margin; });
         });
-        if (!ends) continue;
         const char symbol = trial.reading.value[k];
-        const bool letter = std::isalpha(static_cast<unsigned char>(symbol)) != 0;
-        if (PrintOfFellowBesideRules(unruled.Page(), erased.original->Page(), c, symbol, FootStrokeRivals(symbol), fellows, crossing, letter))
+        // A character standing with its foot in the rule may have lost there, with no ink ending on
+        // the rule, a stroke it is told by: a J's hook (left a 1), a 0's lower arc (left a 9). Such a
+        // character is a print of its fellows only where each symbol it could have been shows a print
+        // of its own to stand apart from: nothing else on the page tells them apart.
+        std::string rivals = FootStrokeRivals(symbol);
+        if (std::isdigit(static_cast<unsigned char>(symbol)) != 0)
+            for (const char* r = kDigitWithoutFoot[symbol - '0']; *r != '\0'; ++r)
+                if (rivals.find(*r) == std::string::npos) rivals += *r;
+        const bool footInRule = !rivals.empty() && std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
+            return RuleAlongFootOf(r, c);
+        });
+        if (!ends && !footInRule) continue;
+        const bool letter = std::isalpha(static_cast<unsigned char>(symbol)) != 0 || !ends;
+        const char* shown = ends ? FootStrokeRivals(symbol) : rivals.c_str();
+        if (PrintOfFellowBesideRules(unruled.Page(), erased.original->Page(), c, symbol, shown, fellows, crossing, letter))
             continue;
         if (!check || !trial.checkSettled.empty()) return;
         trial.checkSettled = {k};
@@ -1575,6 +1594,11 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
             const double middle = (codeValue.word.top + codeValue.word.bottom) / 2.0;
             const double machineMiddle = text.Y(sh::kMachine.y + sh::kMachine.height / 2.0);
             if (std::fabs(middle - machineMiddle) < std::fabs(middle - codeWindow.centreY)) reading.code.doubtful = true;
+            // The machine number is printed under the code: a word of a code's shape on a line above the
+            // one taken (a print layer or a form placed otherwise than the sheet's places tell) makes
+            // the one taken the machine number as likely as the code.
+            for (const Word& w : valueWords.Of(codeWindow, kDigits))
+                if (w.bottom <= codeValue.word.top && std::regex_match(w.text, code)) reading.code.doubtful = true;
         }
     };
     codeRead();

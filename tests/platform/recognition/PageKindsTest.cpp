@@ -190,6 +190,15 @@ struct Finding {
 // (the line with it read nothing), and 5.20 fits the tax 0.32 within a cent as 5.30 does. A 2 on
 // which ink ended on a rule along its foot is now left to the partner as a 3 may be: the amount is
 // doubtful.
+// Print-shift 58115: a twenty-character seller's number printed with its feet on the frame's bottom
+// rule; the erasing took the J's hooks and the 0's lower arc with no ink ending on the rule, and on
+// the copy without it the line and the cells alike read the Js as 1s and the 0 as a 9. A number with
+// a character standing so is now read again with the rule, and each such character must be a print
+// of its fellows apart from every symbol the lost foot could have been: the number is doubtful.
+// Placed 58407: the code printed high in its window, the machine number on its own line below it
+// where the form, placed otherwise than the sheet's places tell, set the code's usual line; the
+// machine number's twelve digits were taken surely for the code. A code's shape read on a line above
+// the one taken now leaves the code doubtful.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -229,7 +238,9 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"placed", 51327, std::chrono::year{2026} / 12 / 15},
                                  {"dpi-200", 20263, std::chrono::year{2026} / 12 / 15},
                                  {"placed", 52187, std::chrono::year{2026} / 12 / 15},
-                                 {"salt-pepper", 53073, std::chrono::year{2026} / 12 / 15}};
+                                 {"salt-pepper", 53073, std::chrono::year{2026} / 12 / 15},
+                                 {"print-shift", 58115, std::chrono::year{2026} / 12 / 15},
+                                 {"placed", 58407, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
