@@ -650,6 +650,9 @@ const char* MistakenFor(char symbol) {
     }
 }
 
+// The characters of taxpayer ids (unified social credit codes leave out I, O, S, V and Z).
+constexpr char kIdAlphabet[] = "0123456789ABCDEFGHJKLMNPQRTUWXY";
+
 // The symbols of a taxpayer id's alphabet that a fleck of toner on a print makes look like `symbol`.
 // A fleck is a dot a few pixels across: it closes a gap, a hook or a loop, or stubs a stroke a little
 // longer, and takes no ink away. It closes a C's mouth into a G's spur or a 0's ring, a J's hook into
@@ -685,13 +688,12 @@ const char* MadeByAFleck(char symbol) {
 }  // namespace
 
 bool FleckCannotMake(char symbol) {
-    static const std::string alphabet = "0123456789ABCDEFGHJKLMNPQRTUWXY";
-    return alphabet.find(symbol) != std::string::npos && *MadeByAFleck(symbol) == '\0';
+    return symbol != '\0' && std::strchr(kIdAlphabet, symbol) != nullptr && *MadeByAFleck(symbol) == '\0';
 }
 
 bool CheckSettlesTwo(const std::vector<std::string>& first, const CellsReading& apart, std::size_t a, std::size_t b,
                      const std::string& offeredA, const std::string& offeredB, bool fleckA, bool fleckB) {
-    static const std::string alphabet = "0123456789ABCDEFGHJKLMNPQRTUWXY";
+    static const std::string alphabet = kIdAlphabet;
     std::string id;
     for (const std::string& c : first) {
         if (c.size() != 1) return false;

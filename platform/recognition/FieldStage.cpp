@@ -74,6 +74,11 @@ bool RuleMayHaveTakenStroke(const std::vector<ErasedRule>& crossing, const Word&
     return false;
 }
 
+// Whether a rule across of `crossing` runs along the foot of `cell` (RuleAlongFootOf).
+bool FootInRules(const std::vector<ErasedRule>& crossing, const InkBlob& cell) {
+    return std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) { return RuleAlongFootOf(r, cell); });
+}
+
 // Whether a digit of a sum (one cell of `cells` each) stood with its foot in a rule across that shows
 // no ink ending on it there: a rule along the foot takes with it the stroke lying there, and a curve
 // closing within the rule's rows leaves its ink above and below meeting only through the rule, each
@@ -449,11 +454,9 @@ Value ReadValueOnce(tesseract::TessBaseAPI& latin, const PageText& text, WindowW
     // So is a sum with a digit whose foot stood in a rule along the line where no ink ended on it, and
     // a taxpayer number with any character so standing: its letters are told apart by their feet as
     // well (a J whose hook went with the rule reads as a 1, a 0 whose lower arc went as a 9).
-    const auto footInRule = [&](const InkBlob& c) {
-        return std::any_of(crossing.begin(), crossing.end(),
-                           [&](const ErasedRule& r) { return RuleAlongFootOf(r, c); });
-    };
-    const bool idFootInRule = checked != nullptr && std::any_of(ink.cells.begin(), ink.cells.end(), footInRule);
+    const bool idFootInRule = checked != nullptr && std::any_of(ink.cells.begin(), ink.cells.end(), [&](const InkBlob& c) {
+        return FootInRules(crossing, c);
+    });
     if (!crossing.empty() && erased->original != nullptr && ((RuleMayHaveTakenStroke(crossing, v.word) &&
         !NoStrokeLostToRules(crossing, v.word, ink.cells, true)) || RuleThroughCharacters(crossing, v.word) ||
         (nearly != nullptr && DigitFootInRule(crossing, v.word, ink.cells)) || idFootInRule)) {
@@ -1238,9 +1241,7 @@ void TaxpayerIdAlongRule(tesseract::TessBaseAPI& latin, const PageText& unruled,
         if (std::isdigit(static_cast<unsigned char>(symbol)) != 0)
             for (const char* r = kDigitWithoutFoot[symbol - '0']; *r != '\0'; ++r)
                 if (rivals.find(*r) == std::string::npos) rivals += *r;
-        const bool footInRule = !rivals.empty() && std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
-            return RuleAlongFootOf(r, c);
-        });
+        const bool footInRule = !rivals.empty() && FootInRules(crossing, c);
         if (!ends && !footInRule) continue;
         const bool letter = std::isalpha(static_cast<unsigned char>(symbol)) != 0 || !ends;
         const char* shown = ends ? FootStrokeRivals(symbol) : rivals.c_str();
