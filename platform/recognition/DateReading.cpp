@@ -817,6 +817,15 @@ bool BaseAlongFoot(const platform::image::GreyImage& page, const InkBlob& cell, 
     return false;
 }
 
+// Whether no rule took a row of the glyph's foot (its lowest eighth, three rows at least, where a
+// 2's base lies): only there may a base along the foot, or the want of one, be seen.
+bool FootClearOfRules(const InkBlob& cell, const std::vector<bool>& masked) {
+    if (cell.Height() < 12) return false;
+    for (int y = cell.bottom - std::max(3, cell.Height() / 8); y < cell.bottom; ++y)
+        if (y < 0 || y >= static_cast<int>(masked.size()) || masked[static_cast<std::size_t>(y)]) return false;
+    return true;
+}
+
 // Whether a 2 of the date past the century may be a 3 whose waist lay in the rows of a rule across
 // it: left its two arcs, such a 3 reads surely as a 2 in its line, apart and without the rule alike,
 // and at a date's small size its glyph outside the rule's rows is as like the century's 2 as a 2's
@@ -933,6 +942,18 @@ bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped,
         double same = 1, rivalOther = 1;
         bool sameCompared = false;
         std::string rivalsCompared;
+        // Outside the rule's rows a 0 keeps a top arc and a foot much like a 2's at a date's size; a
+        // 2 stands on a straight base along its foot, which a 0's curve never makes. A glyph whose
+        // foot no rule took, standing on no base there as its own prints in the date do not either,
+        // is told from each print that stands on one by its foot.
+        bool footTells = FootClearOfRules(c, masked) && !BaseAlongFoot(page, c, masked);
+        bool ownPrint = false;
+        for (const std::size_t w : witnesses) {
+            if (digits[w] != digits[k]) continue;
+            ownPrint = true;
+            footTells = footTells && !BaseAlongFoot(page, whole[w], masked);
+        }
+        footTells = footTells && ownPrint;
         for (const std::size_t w : witnesses) {
             bool compared = false;
             const double unlike = MaskedUnlikeness(page, whole[k], whole[w], masked, &compared);
@@ -940,7 +961,9 @@ bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped,
                 same = std::min(same, unlike), sameCompared = sameCompared || compared;
                 continue;
             }
-            if (compared && rival(digits[w])) rivalOther = std::min(rivalOther, unlike), rivalsCompared += digits[w];
+            if (!compared || !rival(digits[w])) continue;
+            rivalsCompared += digits[w];
+            if (!footTells || !BaseAlongFoot(page, whole[w], masked)) rivalOther = std::min(rivalOther, unlike);
         }
         // A glyph is told only from the prints of the digits that could stand in its place: one that
         // could not is no reading of it, however like it the glyph looks outside the rule's rows (the 0

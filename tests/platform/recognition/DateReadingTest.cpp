@@ -196,6 +196,9 @@ TEST_F(DatesOfKindPages, ANeedlePrintedDateIsDoubtful) {
 // straight bar above a rule along its foot (54612, 54690); ink ending on the rule clear of every glyph
 // (54611) or beside the century's 2 alone (54687) is no stroke of the value's digits. Ink ending on
 // the rule beside a month's 5 read as a 6, the tip of its hook standing apart, still counts (54656).
+// A day's 0 in its tens, its middle under the rule, like the century's 0 in the rows the rule left and
+// too like its 2s there to be told from them by likeness alone, is told from the 2s by their base
+// along the foot, which it and the century's 0 stand on none of (60323).
 TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     const struct {
@@ -205,7 +208,7 @@ TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
                      {31014, true}, {20159, true}, {42011, true},  {20091, true},  {20136, true}, {42013, false},
                      {20095, true}, {20176, true}, {20142, false}, {20039, false}, {20015, true}, {45620, true},
                      {51745, true}, {51746, true}, {51711, true},  {54605, true},  {54612, true}, {54690, true},
-                     {54611, true}, {54687, true}, {54656, false}};
+                     {54611, true}, {54687, true}, {54656, false}, {60323, true}};
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const FieldReading date = ReadKindPage("print-shift", p.seed, page).date;
@@ -357,7 +360,9 @@ TEST_F(DoubtfulDates, ADateOverTheFrameRuleIsNeverWrongAndSure) {
                       // A 5 of the year's last place, its bar or its open side under the rule, is no 6.
                       {"250805", 0, 0, 0, 46}, {"251105", 0, 0, 0, 54}, {"250620", 1, 3, 0, 60}, {"251020", -1, 3, 0, 66},
                       // A month's or a day's 5 whose bar lies along the rule, where a 3 makes a date too.
-                      {"260515", 0, 0, 0, 44}, {"260825", 0, 0, 0, 46}, {"251125", 1, 3, 0, 46}};
+                      {"260515", 0, 0, 0, 44}, {"260825", 0, 0, 0, 46}, {"251125", 1, 3, 0, 46},
+                      // A day's 0 or 2 in its tens, its middle under the rule, the other a day as well.
+                      {"261203", 0, 0, 0, 58}, {"261023", 0, 0, 0, 58}, {"260920", 0, 0, 0, 62}};
     for (const auto& p : placements) {
         const FieldReading date =
             ReadDateOf(Page({"", p.date, p.cjkFont, p.font, false, 0, 1.0, 0, 0, 0, false, 128, 0, 254, p.placedX, p.placedY}));
