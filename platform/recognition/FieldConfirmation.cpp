@@ -1429,14 +1429,19 @@ Verdict LookAlikeVerdict(const platform::image::GreyImage& page, const std::vect
                          std::size_t k, int threshold, GlyphShapeEvidence& shape) {
     const InkBlob& c = cells[k];
     const char symbol = symbols[k][0];
-    shape = ShapeEvidence(page, GlyphBox{symbol, false, c.left, c.top, c.Width(), c.Height()}, threshold);
+    // An oblique face's glyph is measured set upright, leaned back as far as its fellows' stems lean.
+    std::vector<GlyphBox> boxes;
+    for (const InkBlob& b : cells) boxes.push_back(GlyphBox{' ', false, b.left, b.top, b.Width(), b.Height()});
+    const double lean = FaceLean(page, boxes, threshold);
+    shape = ShapeEvidence(page, GlyphBox{symbol, false, c.left, c.top, c.Width(), c.Height()}, threshold, lean);
     const bool below = ReachesBelowLine(cells, k);
     // A Q's tail, below the line, makes its box's foot the tail's, which may run out left as far as
     // the ring: the side of a Q whose whole box leaves it open is the side of its ring alone, above
     // the line, where the tail is one piece of ink with the ring (a fleck under a 0 is not).
     if (symbol == 'Q' && below && shape.left == LeftSide::kUnsure && TailJoinedToBody(page, c, threshold)) {
         const int line = static_cast<int>(std::lround(LineFoot(cells, k)));
-        const GlyphShapeEvidence ring = ShapeEvidence(page, GlyphBox{symbol, false, c.left, c.top, c.Width(), line - c.top}, threshold);
+        const GlyphShapeEvidence ring =
+            ShapeEvidence(page, GlyphBox{symbol, false, c.left, c.top, c.Width(), line - c.top}, threshold, lean);
         shape.left = ring.left;
     }
     return ShapeVerdict(symbol, shape, below);

@@ -159,7 +159,7 @@ EdgeLine FitEdge(const std::vector<double>& first, int from, int to) {
 // middle (the waist of an 8). A row's first ink is the first dark pixel with a dark neighbour, so
 // that a lone fleck before it does not count.
 constexpr int kStraightRows = 14;
-LeftSide LeftSideOf(const std::vector<std::uint8_t>& dark, int width, int height) {
+LeftSide LeftSideOf(const std::vector<std::uint8_t>& dark, int width, int height, double* lean = nullptr) {
     if (width < 6 || height < 12) return LeftSide::kUnsure;
     const int end = std::max(1, height / 20);
     const std::vector<double> first = FirstInkOfRows(dark, width, height, end, height - end);
@@ -175,8 +175,11 @@ LeftSide LeftSideOf(const std::vector<std::uint8_t>& dark, int width, int height
     const double pixel = std::max(1.5, 0.07 * width), waist = std::max(3.0, 0.2 * width), rounded = std::max(2.0, 0.12 * width);
     // An oblique face leans its stems by a fifth of their height at most. Under 14 rows an 8's bowls
     // keep within a pixel of a line as a stem does: a side so short is never taken for straight.
-    if (height >= kStraightRows && std::fabs(slope) <= 0.3 && middleSpread <= pixel && topIn <= pixel && bottomIn <= pixel)
+    if (height >= kStraightRows && std::fabs(slope) <= 0.3 && middleSpread <= pixel && topIn <= pixel &&
+        bottomIn <= pixel) {
+        if (lean != nullptr) *lean = slope;
         return LeftSide::kStraight;
+    }
     if (middleSpread >= waist || (topIn >= rounded && bottomIn >= rounded)) return LeftSide::kCurved;
     return LeftSide::kUnsure;
 }
@@ -235,10 +238,14 @@ bool CentredStemOf(const std::vector<std::uint8_t>& dark, int width, int height)
     if (!bar) return false;
     // The stem from a third down to a fifth above the foot: one run a row, no wider than a third of
     // the glyph, its middle within a tenth of the width of the glyph's middle and straight. A serif
-    // face's bar ends in serifs that hang down beside the stem, scanned to a quarter of the height.
+    // face's bar ends in serifs that hang down beside the stem, scanned to a quarter of the height; a
+    // bold serif face's hang lower, to near half of it: the stem is taken from below them there,
+    // where they end above the middle.
     const double middle = (width - 1) / 2.0, tolerance = std::max(1.0, 0.08 * width);
     double lowest = 1e9, highest = -1e9, stemLeft = 1e9, stemRight = -1e9;
-    for (int y = height / 3; y < height - height / 5; ++y) {
+    int below = height / 3;
+    while (below < height / 2 && !run(below, first, last)) ++below;
+    for (int y = below; y < height - height / 5; ++y) {
         if (!run(y, first, last) || last - first + 1 > width / 3.0) return false;
         const double centre = (first + last) / 2.0;
         lowest = std::min(lowest, centre), highest = std::max(highest, centre);
@@ -557,19 +564,95 @@ Pix* PixOf(const std::vector<std::uint8_t>& dark, int width, int height) {
     return pix;
 }
 
-GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int threshold) {
-    GlyphShapeEvidence out;
+namespace {
+
+// A face leans where three of a value's glyphs or more stand on straight left stems, most of them at
+// one slope within a twentieth, of a tenth or more: an oblique face's stems lean by a fifth, where a
+// page turned by a degree tilts an upright face's by under a fiftieth.
+constexpr std::size_t kLeaningStems = 3;
+constexpr double kLeanAgrees = 0.05, kLeaningFace = 0.1;
+
+// The ink of `box` at `threshold` or darker ("1" a pixel, row by row), in `width` x `height`; empty
+// where the box holds none.
+std::vector<std::uint8_t> BoxInk(const GreyImage& page, const GlyphBox& box, int threshold, int& width, int& height) {
     const int x0 = std::clamp(box.x, 0, page.width), x1 = std::clamp(box.x + box.width, 0, page.width);
     const int y0 = std::clamp(box.y, 0, page.height), y1 = std::clamp(box.y + box.height, 0, page.height);
-    const int width = x1 - x0, height = y1 - y0;
-    if (width <= 0 || height <= 0) return out;
+    width = x1 - x0, height = y1 - y0;
+    if (width <= 0 || height <= 0) return {};
     std::vector<std::uint8_t> dark(static_cast<std::size_t>(width) * height, 0);
     bool any = false;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             if (page.pixels[static_cast<std::size_t>(y0 + y) * page.width + x0 + x] <= threshold)
                 dark[static_cast<std::size_t>(y) * width + x] = 1, any = true;
-    if (!any) return out;
+    if (!any) return {};
+    return dark;
+}
+
+// The ink set upright: each row moved right by the lean over its height from the top (`lean`, x per
+// row, negative where the tops stand right), and the columns left without ink cut off either side. A
+// lone pixel of noise (no ink beside it, nor corner to corner) is left out: the box set upright is
+// its strokes', which a fleck in a corner the lean left empty would widen.
+std::vector<std::uint8_t> SetUpright(const std::vector<std::uint8_t>& dark, int& width, int height, double lean) {
+    const auto at = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height && dark[static_cast<std::size_t>(y) * width + x];
+    };
+    const auto lone = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if ((dx != 0 || dy != 0) && at(x + dx, y + dy)) return false;
+        return true;
+    };
+    const int wider = width + static_cast<int>(std::ceil(std::fabs(lean) * height)) + 1;
+    std::vector<std::uint8_t> upright(static_cast<std::size_t>(wider) * height, 0);
+    // An upright face's rows stay where they are; a backslant's move left, from a margin kept for them.
+    const int margin = lean > 0 ? wider - width : 0;
+    int from = wider, to = -1;
+    for (int y = 0; y < height; ++y) {
+        const int shift = margin + static_cast<int>(std::lround(-lean * y));
+        for (int x = 0; x < width; ++x)
+            if (at(x, y) && !lone(x, y)) {
+                const int nx = std::clamp(x + shift, 0, wider - 1);
+                upright[static_cast<std::size_t>(y) * wider + nx] = 1;
+                from = std::min(from, nx), to = std::max(to, nx);
+            }
+    }
+    if (to < from) return dark;
+    const int cut = to - from + 1;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(cut) * height, 0);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(upright.begin() + static_cast<std::ptrdiff_t>(y) * wider + from, cut,
+                    out.begin() + static_cast<std::ptrdiff_t>(y) * cut);
+    width = cut;
+    return out;
+}
+
+}  // namespace
+
+double FaceLean(const GreyImage& page, const std::vector<GlyphBox>& boxes, int threshold) {
+    std::vector<double> leans;
+    for (const GlyphBox& box : boxes) {
+        int width = 0, height = 0;
+        const std::vector<std::uint8_t> dark = BoxInk(page, box, threshold, width, height);
+        double lean = 0;
+        if (!dark.empty() && LeftSideOf(dark, width, height, &lean) == LeftSide::kStraight) leans.push_back(lean);
+    }
+    if (leans.size() < kLeaningStems) return 0;
+    std::sort(leans.begin(), leans.end());
+    const double median = leans[leans.size() / 2];
+    const auto agreeing =
+        std::count_if(leans.begin(), leans.end(), [&](double l) { return std::fabs(l - median) <= kLeanAgrees; });
+    if (static_cast<std::size_t>(agreeing) < kLeaningStems || 2 * static_cast<std::size_t>(agreeing) <= leans.size())
+        return 0;
+    return std::fabs(median) >= kLeaningFace ? median : 0;
+}
+
+GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int threshold, double lean) {
+    GlyphShapeEvidence out;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> dark = BoxInk(page, box, threshold, width, height);
+    if (dark.empty()) return out;
+    if (lean != 0) dark = SetUpright(dark, width, height, lean);
     out.left = LeftSideOf(dark, width, height);
     out.loops = LoopsOf(dark, width, height);
     out.loopsBridged = out.loops == 0 ? LoopsOf(BreaksBridged(dark, width, height), width, height) : out.loops;

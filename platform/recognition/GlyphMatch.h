@@ -101,7 +101,15 @@ struct GlyphShapeEvidence {
 // made. The caller destroys it.
 Pix* PixOf(const std::vector<std::uint8_t>& dark, int width, int height);
 
-// The glyph within `box` (its ink at `threshold` or darker).
-GlyphShapeEvidence ShapeEvidence(const platform::image::GreyImage& page, const GlyphBox& box, int threshold);
+// The glyph within `box` (its ink at `threshold` or darker); of a leaning face (`lean`, FaceLean), set
+// upright first, so that its strokes are measured as the upright faces' are (an oblique T's stem is
+// no 7's diagonal, an oblique E's foot bar spans its glyph as an upright E's does).
+GlyphShapeEvidence ShapeEvidence(const platform::image::GreyImage& page, const GlyphBox& box, int threshold,
+                                 double lean = 0);
+
+// How far the face of a value's glyphs (`boxes`, their ink at `threshold` or darker) leans: the slope
+// (x per row, negative where the tops stand right) most of its glyphs with a straight left stem share,
+// where three or more share one of a tenth or more, as an oblique face's stems do; 0 otherwise.
+double FaceLean(const platform::image::GreyImage& page, const std::vector<GlyphBox>& boxes, int threshold);
 
 }  // namespace platform::recognition

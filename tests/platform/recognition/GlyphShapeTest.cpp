@@ -29,7 +29,8 @@ struct PrintedGlyphs {
 // `text` printed in a value face, one character to a slot of three times its size; with `shifts`, each
 // character shifted right by its share of a pixel, and with `cutBelow`, only what is darker kept as ink
 // (a one-bit scan).
-PrintedGlyphs PrintGlyphs(int face, int pixels, const std::string& text, const std::vector<double>& shifts = {}, int cutBelow = 0) {
+PrintedGlyphs PrintGlyphs(int face, int pixels, const std::string& text, const std::vector<double>& shifts = {},
+                          int cutBelow = 0, bool oblique = false) {
     invoicepages::EnsureGuiApplication();
     const int slot = 3 * pixels;
     QImage image(slot * static_cast<int>(text.size()) + pixels, 3 * pixels, QImage::Format_Grayscale8);
@@ -39,6 +40,7 @@ PrintedGlyphs PrintGlyphs(int face, int pixels, const std::string& text, const s
         QFont font(QString::fromLatin1(invoicepages::FontName(face)));
         font.setPixelSize(pixels);
         font.setBold(face == 1);
+        font.setItalic(oblique);
         font.setStyleStrategy(QFont::PreferAntialias);
         p.setFont(font);
         p.setPen(QColor(10, 10, 10));
@@ -727,6 +729,20 @@ const Scanned kSerifTFootOutOnOneSideFirst{{"##################", "#.......##...
         "........#.........", "........#.........", "........#.........", "........#.........", "........#.........",
         "........#.........", "........#.........", "........#.........", "........#.........", "........#.........",
         "...#########......", "...############..."}};
+// A bold serif face's T (FreeMono Bold as scanned), the serifs of its bar hanging down beside its stem
+// to near half its height; and the same bar over a stem right of the middle that hooks out to the left.
+const Scanned kBoldSerifT{{".################.", "##################", "##################", "##################",
+                           "####...####...####", "####...####....###", "####...####....###", "###....####....###",
+                           "###....####....###", ".......####.......", ".......####.......", ".......####.......",
+                           ".......####.......", ".......####.......", ".......####.......", ".......####.......",
+                           ".......####.......", "....##########....", "...############...", "...############...",
+                           "....##########...."}};
+const Scanned kBoldSerifBarOverHook{
+    {".################.", "##################", "##################", "##################", "####.......####.##",
+     "####.......####.##", "####.......####.##", "###........####.##", "###........####.##", "...........####...",
+     "...........####...", "...........####...", "...........####...", "...........####...", "...........####...",
+     "###........####...", "####.......####...", ".####.....####....", "..###########.....", "...#########......",
+     ".....#####........"}};
 const Scanned kSerifBarOverHook{{"##################", "#.......##......##", "#.......##......##", "#.......##......##", "#.......##......##",
         "........##........", "........##........", "........#.........", "........#.........", "........#.........",
         "........#.........", "........#.........", "........#.........", "........#.........", "........#.........",
@@ -742,7 +758,9 @@ TEST(GlyphShapeScanned, ATsStemStaysCentredThroughAPixelsStepAndAnUnevenFoot) {
     for (const Case c : {Case{"stepped stem", &kTSteppedStem, true}, Case{"last row aside", &kTLastRowAside, true},
                          Case{"serif foot filling out", &kSerifTFootFillingOut, true},
                          Case{"serif foot out on one side first", &kSerifTFootOutOnOneSideFirst, true},
-                         Case{"serif bar over a hook", &kSerifBarOverHook, false}}) {
+                         Case{"serif bar over a hook", &kSerifBarOverHook, false},
+                         Case{"bold serifs hanging to its middle", &kBoldSerifT, true},
+                         Case{"bold serif bar over a hook", &kBoldSerifBarOverHook, false}}) {
         const PrintedGlyphs g = ScannedGlyphs({&kStroke, c.glyph, &kStroke});
         EXPECT_EQ(EvidenceOf(g, 1).descent == rec::Descent::kCentredStem, c.t) << c.name;
         EXPECT_EQ(rec::LookAlikesConfirmed(g.page, rec::ValueGlyphs{g.cells, {"1", "T", "1"}}, {}), c.t) << c.name;
@@ -946,3 +964,42 @@ TEST(GlyphShapeDate, AThreeIsClosedOnItsRightWhereAFiveIsOpen) {
 }
 
 }  // namespace
+
+// An oblique face leans its stems by a fifth of their height: set upright by the lean its value's
+// straight stems share, its E stands on a bar as wide as the glyph and its T's stem in the middle of
+// its bar, as in the upright faces. In an id without a check character the oblique E and T are sure
+// by their shapes, and an F, a J or a 7 read as one of them never is; an upright face leans not at all.
+TEST(GlyphShapeOblique, AnObliqueFacesLettersAreMeasuredSetUpright) {
+    const std::string printed = "HEFNTJ7P";
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (int pixels = 22; pixels <= 40; pixels += 3)
+            for (const bool oblique : {false, true}) {
+                const std::string where = std::string(invoicepages::FontName(face)) +
+                                          (oblique ? " oblique " : " upright ") + std::to_string(pixels) + ": ";
+                const PrintedGlyphs g = PrintGlyphs(face, pixels, printed, {}, 0, oblique);
+                ASSERT_EQ(g.cells.size(), printed.size());
+                std::vector<rec::GlyphBox> boxes;
+                for (const rec::InkBlob& c : g.cells)
+                    boxes.push_back(rec::GlyphBox{' ', false, c.left, c.top, c.Width(), c.Height()});
+                const double lean = rec::FaceLean(g.page, boxes, 130);
+                if (!oblique) {
+                    EXPECT_EQ(lean, 0.0) << where;
+                }
+                const auto id = [&](const char* read, std::vector<std::size_t> cells) {
+                    rec::ValueGlyphs v;
+                    for (std::size_t k = 0; k < cells.size(); ++k)
+                        v.cells.push_back(g.cells[cells[k]]), v.symbols.emplace_back(1, read[k]);
+                    return rec::LookAlikesConfirmed(g.page, v, {});
+                };
+                // The stems of H, N and P show the lean beside each letter in question.
+                if (face == 0 && oblique) {
+                    EXPECT_LE(lean, -0.1) << where;
+                    EXPECT_TRUE(id("HENP", {0, 1, 3, 7})) << where << "E";
+                    EXPECT_TRUE(id("HTNP", {0, 4, 3, 7})) << where << "T";
+                }
+                EXPECT_FALSE(id("HENP", {0, 2, 3, 7})) << where << "F read as E";
+                EXPECT_FALSE(id("HFNP", {0, 1, 3, 7})) << where << "E read as F";
+                EXPECT_FALSE(id("HTNP", {0, 5, 3, 7})) << where << "J read as T";
+                EXPECT_FALSE(id("HTNP", {0, 6, 3, 7})) << where << "7 read as T";
+            }
+}
