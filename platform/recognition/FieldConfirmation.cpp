@@ -151,8 +151,10 @@ void ReadUnsureCellsAlone(tesseract::TessBaseAPI& api, const PageText& text, con
         // (a wide letter's stroke read as a character of its own) is read alone as well: one
         // character there, the line's, settles it. So it is where the line read that symbol under the
         // bar: the crowded reading apart is no witness either way (a 0's inner dot read as a second
-        // character), and the cell read alone must still give the line's symbol above the bar.
-        const bool crowdedAlike = apart.crowded[k] && apart.characters[k] == first[k];
+        // character), and the cell read alone must still give the line's symbol above the bar. Nor is
+        // one that gave another symbol under the bar beside the second character (a plain 0's ring read
+        // as a Q with a fleck).
+        const bool crowdedAlike = apart.crowded[k] && (apart.characters[k] == first[k] || weak);
         if (crowdedAlike || (!apart.crowded[k] && (same ? underBar || apart.confidence[k] < kConfidentCellApart : weak))) unsure.push_back(k);
     }
     if (unsure.empty() || unsure.size() > most) return;
@@ -1259,21 +1261,34 @@ bool UnderBarCharactersSettled(const platform::image::GreyImage& page, const std
     std::vector<InkBlob> all = cells;
     all.insert(all.end(), known.begin(), known.end());
     const int threshold = InkThreshold(all);
+    // Whether the glyph of cell `k` is a print of a known glyph read as `symbol`.
+    const auto printOf = [&](std::size_t k, const std::string& symbol) {
+        const Glyph glyph = GlyphOf(page, cells[k], threshold);
+        for (std::size_t j = 0; j < known.size(); ++j) {
+            if (knownSymbols[j] != symbol) continue;
+            const Glyph other = GlyphOf(page, known[j], threshold);
+            if (std::abs(glyph.width - other.width) <= 1 && std::abs(glyph.height - other.height) <= 1 &&
+                Unlikeness(glyph, other) <= kOneGlyph)
+                return true;
+        }
+        return false;
+    };
     for (std::size_t k = 0; k < n; ++k) {
         if (firstConfidence[k] >= kConfidentCharacter) continue;
         if (apart.characters[k] != first[k] || apart.crowded[k]) {
+            // Read apart as none, or unsurely as another symbol (under the bar, or beside a second
+            // character: a 0's ring taken for a Q with a fleck), a glyph that is a print of one known as
+            // its first reading and of none known as the other is that print's symbol: no two symbols'
+            // prints come that close.
+            const bool unsureOtherwise = apart.crowded[k] || apart.confidence[k] < kConfidentCharacter;
+            if (unsureOtherwise && printOf(k, first[k]) &&
+                (apart.characters[k].empty() || !printOf(k, apart.characters[k])))
+                continue;
             if (leaveOpen(k)) continue;
             return false;
         }
         if (apart.confidence[k] >= kConfidentCharacter) continue;
-        const Glyph glyph = GlyphOf(page, cells[k], threshold);
-        bool print = false;
-        for (std::size_t j = 0; j < known.size() && !print; ++j) {
-            if (knownSymbols[j] != first[k]) continue;
-            const Glyph other = GlyphOf(page, known[j], threshold);
-            print = std::abs(glyph.width - other.width) <= 1 && std::abs(glyph.height - other.height) <= 1 && Unlikeness(glyph, other) <= kOneGlyph;
-        }
-        if (!print && !leaveOpen(k)) return false;
+        if (!printOf(k, first[k]) && !leaveOpen(k)) return false;
     }
     return true;
 }

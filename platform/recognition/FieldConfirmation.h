@@ -261,7 +261,10 @@ bool UnderBarCharactersConfirmed(const std::vector<std::string>& first, const st
 // under the bar again, may be settled by its glyph instead: it stands within `kOneGlyph` of a print
 // known as that symbol, in a box of its size to the pixel (only two prints of one symbol come that
 // close). Known prints are the value's own characters both readings give above the bar and the
-// glyphs of `prints` (the same print's values read surely, in the same face and size). Given
+// glyphs of `prints` (the same print's values read surely, in the same face and size). A character
+// under the bar read apart as none, or unsurely as another symbol (under the bar, or beside a second
+// character), is settled the same way, where its glyph is besides a print of no known glyph of the
+// symbol read apart. Given
 // `leftToCheck` (a value whose check character holds), one such character may stay unsettled: its
 // cell is written there (the number of cells where none is), for ReadingsAgree to leave to the check,
 // which names the one symbol that cell can hold once every other character is confirmed.

@@ -292,6 +292,64 @@ INSTANTIATE_TEST_SUITE_P(
                         {"7", "1", "7", "1"}, {98, 98, 95, 98}, true, false, {}}),
     [](const ::testing::TestParamInfo<LeftToCheckCase>& i) { return std::string(i.param.name); });
 
+// Without a check, a character under the bar that the reading apart takes unsurely for another symbol
+// (or for more than one, or for none) is settled only by being a print of a glyph both readings gave
+// surely as it, and of none so read as the other symbol; a reading apart sure of the other symbol stands.
+struct UnsureApartCase {
+    const char* name;
+    std::vector<const Shape*> glyphs;
+    std::vector<std::string> first;
+    std::string apartThere;  // the reading apart of cell 2
+    int apartConfidence;
+    bool crowded;
+    bool sure;
+};
+
+void PrintTo(const UnsureApartCase& c, std::ostream* os) { *os << c.name; }
+
+class UnsureApart : public ::testing::TestWithParam<UnsureApartCase> {};
+
+TEST_P(UnsureApart, SettledByAPrintOfTheFirstReadingAlone) {
+    const UnsureApartCase& c = GetParam();
+    const DrawnValue drawn = DrawGlyphs(c.glyphs);
+    rec::CellsReading apart;
+    apart.complete = true;
+    apart.characters = c.first;
+    apart.characters[2] = c.apartThere;
+    apart.confidence = {98, 98, c.apartConfidence, 98};
+    apart.crowded = {false, false, c.crowded, false};
+    for (const std::string& a : apart.characters) apart.text += a;
+    const std::vector<int> firstConfidence = {98, 98, 40, 98};
+    const bool settled = rec::UnderBarCharactersSettled(drawn.page, drawn.cells, c.first, firstConfidence, apart, {});
+    EXPECT_EQ(settled, c.sure);
+    std::string why;
+    EXPECT_EQ(settled && rec::ReadingsAgree(drawn.page, drawn.cells, c.first, apart, false, why, {}, drawn.cells.size(),
+                                            nullptr, true),
+              c.sure)
+        << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, UnsureApart,
+    ::testing::Values(
+        UnsureApartCase{
+            "OtherSymbolUnsurely", {&kSeven, &kOne, &kSeven, &kOne}, {"7", "1", "7", "1"}, "T", 55, false, true},
+        UnsureApartCase{
+            "MoreThanOneCharacter", {&kSeven, &kOne, &kSeven, &kOne}, {"7", "1", "7", "1"}, "T", 85, true, true},
+        UnsureApartCase{"NothingReadApart", {&kSeven, &kOne, &kSeven, &kOne}, {"7", "1", "7", "1"}, "", 0, false, true},
+        UnsureApartCase{
+            "OtherSymbolSurely", {&kSeven, &kOne, &kSeven, &kOne}, {"7", "1", "7", "1"}, "T", 95, false, false},
+        UnsureApartCase{
+            "NoPrintOfTheFirstReading", {&kSeven, &kOne, &kJay, &kOne}, {"7", "1", "J", "1"}, "T", 55, false, false},
+        UnsureApartCase{"APrintOfTheOtherSymbolToo",
+                        {&kSeven, &kOne, &kSeven, &kSeven},
+                        {"7", "1", "7", "T"},
+                        "T",
+                        55,
+                        false,
+                        false}),
+    [](const ::testing::TestParamInfo<UnsureApartCase>& i) { return std::string(i.param.name); });
+
 struct TwoOpenCase {
     const char* name;
     const char* id;     // as read first
