@@ -617,7 +617,8 @@ void ContestedReadingChosenByPartner(Value& v, const Value& partner, bool isAmou
     v.partnerChose = true;
 }
 
-void OfferedSumSettledByPartner(Value& v, const Value& partner, bool isAmount, const ErasedRules& erased) {
+void OfferedSumSettledByPartner(const platform::image::GreyImage& page, Value& v, const Value& partner, bool isAmount, const ErasedRules& erased,
+                                const std::vector<ValueGlyphs>& fellows) {
     if (!v.found || !v.reading.doubtful || !v.offeredFromCells || !v.apart) return;
     if (!partner.found || partner.reading.doubtful || partner.offeredFromCells || !partner.contested.empty() || !partner.partnerBound.empty())
         return;
@@ -663,6 +664,17 @@ void OfferedSumSettledByPartner(Value& v, const Value& partner, bool isAmount, c
     const std::string& other = partner.reading.value;
     const auto fits = [&](const std::string& sum) { return FitsPartner(sum, other, isAmount); };
     if ((!v.contested.empty() && fits(v.contested)) || !PartnerSinglesOut(value, places, fits)) return;
+    std::vector<GlyphBox> boxes;
+    for (std::size_t k = 1; k < n; ++k)
+        if (k != point) boxes.push_back(GlyphBox{apart.characters[k][0], true, cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
+    const std::size_t own = boxes.size();
+    for (const ValueGlyphs& f : fellows)
+        for (std::size_t j = 0; j < f.cells.size() && f.cells.size() == f.symbols.size(); ++j)
+            if (f.symbols[j].size() == 1)
+                boxes.push_back(GlyphBox{f.symbols[j][0], true, f.cells[j].left, f.cells[j].top, f.cells[j].Width(), f.cells[j].Height()});
+    const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
+    for (std::size_t k = 0; k < own; ++k)
+        if (votes[k].symbol != 0 && votes[k].symbol != boxes[k].symbol) return;
     Word word = read;
     word.confidence = apart.lowest;
     v.word = word;
