@@ -1738,8 +1738,10 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
             ConfirmOfferedSum(valueText.Page(), *value, {partnerGlyphs, glyphsOf(buyerValue), glyphsOf(sellerValue)}, &partner->reading,
                               value == &amountValue);
         }
-        OfferedSumSettledByPartner(amountValue, taxValue, true, erased);
-        OfferedSumSettledByPartner(taxValue, amountValue, false, erased);
+        OfferedSumSettledByPartner(valueText.Page(), amountValue, taxValue, true, erased,
+                                   {glyphsOf(taxValue), glyphsOf(buyerValue), glyphsOf(sellerValue)});
+        OfferedSumSettledByPartner(valueText.Page(), taxValue, amountValue, false, erased,
+                                   {glyphsOf(amountValue), glyphsOf(buyerValue), glyphsOf(sellerValue)});
         ConfirmOfferedSumsTogether(valueText.Page(), amountValue, taxValue, {glyphsOf(buyerValue), glyphsOf(sellerValue)});
         ContestedReadingChosenByPartner(amountValue, taxValue, true);
         ContestedReadingChosenByPartner(taxValue, amountValue, false);

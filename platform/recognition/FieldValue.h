@@ -75,6 +75,10 @@ struct Value {
     // Of the digits left to the partner for the rules crossing the sum, those the rules took no ink of
     // but along their foot (FootAloneLostToRules): each may have been printed only as kDigitWithoutFoot tells.
     std::vector<std::size_t> footBound;
+    // Of the digits left to the partner, those an upright rule of the form runs along the side of
+    // (LeftToPartnerWhereUprightRuleAlongSide): its erasing may have taken a whole side of the digit
+    // (the left arc of a 0, whose right arc reads as a 2), so each may have been printed as any digit.
+    std::vector<std::size_t> sideBound;
 };
 
 // The cells read apart as a word, one symbol to a cell.

@@ -17,10 +17,16 @@ bool FitsPartner(const std::string& sum, const std::string& partner, bool isAmou
 }
 
 // The digits the sum's digit `digit`, its symbol `k`, left to its partner, may have been printed as:
-// where the rules erased from it took ink along its foot alone (`Value::footBound`), those a stroke lost
-// there makes it read as (kDigitWithoutFoot); otherwise any a stroke lost or added does (kDigitTakenFor).
+// where an upright rule ran along its side (`Value::sideBound`), any other digit; where the rules erased
+// from it took ink along its foot alone (`Value::footBound`), those a stroke lost there makes it read as
+// (kDigitWithoutFoot); otherwise any a stroke lost or added does (kDigitTakenFor).
 std::string BoundDigitRivals(const Value& value, std::size_t k, char digit) {
     if (digit < '0' || digit > '9') return "";
+    if (std::find(value.sideBound.begin(), value.sideBound.end(), k) != value.sideBound.end()) {
+        std::string others = "0123456789";
+        others.erase(static_cast<std::size_t>(digit - '0'), 1);
+        return others;
+    }
     const bool foot = !value.partnerChose && std::find(value.footBound.begin(), value.footBound.end(), k) != value.footBound.end();
     return foot ? kDigitWithoutFoot[digit - '0'] : kDigitTakenFor[digit - '0'];
 }
@@ -48,12 +54,14 @@ std::optional<std::vector<std::size_t>> PlacesLeftToPartner(const Value& value, 
     return BoundPlaces(value, field.value);
 }
 
-// The digits the one at `place` of `sum` may be taken for (kDigitTakenFor) with which the sum still
-// fits, as `fits` tells: the look-alikes a partner cannot refute there (none where no digit stands).
-std::string RivalsThatFit(const std::string& sum, std::size_t place, const std::function<bool(const std::string&)>& fits) {
+// The digits the one at `place` of `sum` may be taken for (`takenFor`, kDigitTakenFor where none is
+// given) with which the sum still fits, as `fits` tells: the look-alikes a partner cannot refute there
+// (none where no digit stands).
+std::string RivalsThatFit(const std::string& sum, std::size_t place, const std::function<bool(const std::string&)>& fits,
+                          const char* takenFor = nullptr) {
     std::string rivals;
     if (place >= sum.size() || sum[place] < '0' || sum[place] > '9') return rivals;
-    for (const char* d = kDigitTakenFor[sum[place] - '0']; *d != '\0'; ++d) {
+    for (const char* d = takenFor != nullptr ? takenFor : kDigitTakenFor[sum[place] - '0']; *d != '\0'; ++d) {
         std::string other = sum;
         other[place] = *d;
         if (fits(other)) rivals += *d;
@@ -462,7 +470,9 @@ void LeftToPartnerWhereUprightRuleAlongSide(const std::vector<ErasedRule>& cross
             const bool upright = r.right - r.left < r.bottom - r.top;
             return upright && cell.left >= r.left - margin && cell.left <= r.right + margin && r.top < cell.bottom && r.bottom > cell.top;
         });
-        if (along && std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+        if (!along) continue;
+        if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);
+        if (std::find(v.sideBound.begin(), v.sideBound.end(), k) == v.sideBound.end()) v.sideBound.push_back(k);
     }
 }
 
@@ -607,7 +617,8 @@ void ContestedReadingChosenByPartner(Value& v, const Value& partner, bool isAmou
     v.partnerChose = true;
 }
 
-void OfferedSumSettledByPartner(Value& v, const Value& partner, bool isAmount, const ErasedRules& erased) {
+void OfferedSumSettledByPartner(const platform::image::GreyImage& page, Value& v, const Value& partner, bool isAmount, const ErasedRules& erased,
+                                const std::vector<ValueGlyphs>& fellows) {
     if (!v.found || !v.reading.doubtful || !v.offeredFromCells || !v.apart) return;
     if (!partner.found || partner.reading.doubtful || partner.offeredFromCells || !partner.contested.empty() || !partner.partnerBound.empty())
         return;
@@ -653,6 +664,17 @@ void OfferedSumSettledByPartner(Value& v, const Value& partner, bool isAmount, c
     const std::string& other = partner.reading.value;
     const auto fits = [&](const std::string& sum) { return FitsPartner(sum, other, isAmount); };
     if ((!v.contested.empty() && fits(v.contested)) || !PartnerSinglesOut(value, places, fits)) return;
+    std::vector<GlyphBox> boxes;
+    for (std::size_t k = 1; k < n; ++k)
+        if (k != point) boxes.push_back(GlyphBox{apart.characters[k][0], true, cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
+    const std::size_t own = boxes.size();
+    for (const ValueGlyphs& f : fellows)
+        for (std::size_t j = 0; j < f.cells.size() && f.cells.size() == f.symbols.size(); ++j)
+            if (f.symbols[j].size() == 1)
+                boxes.push_back(GlyphBox{f.symbols[j][0], true, f.cells[j].left, f.cells[j].top, f.cells[j].Width(), f.cells[j].Height()});
+    const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
+    for (std::size_t k = 0; k < own; ++k)
+        if (votes[k].symbol != 0 && votes[k].symbol != boxes[k].symbol) return;
     Word word = read;
     word.confidence = apart.lowest;
     v.word = word;
@@ -867,7 +889,10 @@ void BoundDigitsSettledBesidePartner(const platform::image::GreyImage& page, con
     for (const std::size_t k : v.partnerBound) {
         const std::size_t place = k < placeOf.size() ? placeOf[k] : field.value.size();
         const char digit = place < field.value.size() ? field.value[place] : '\0';
-        const std::string rivals = RivalsThatFit(field.value, place, fits);
+        // A digit an upright rule ran along the side of may have been any other.
+        const bool side = std::find(v.sideBound.begin(), v.sideBound.end(), k) != v.sideBound.end();
+        const std::string anyOther = side ? BoundDigitRivals(v, k, digit) : std::string{};
+        const std::string rivals = RivalsThatFit(field.value, place, fits, side ? anyOther.c_str() : nullptr);
         // Under an upright rule of the form (the frame's edge through the tax's last digit) the glyph is
         // compared beside the columns the rule took instead.
         const bool settled =

@@ -188,8 +188,11 @@ void ContestedReadingChosenByPartner(Value& v, const Value& partner, bool isAmou
 // partner fitting that sum and not its line's other reading, nor the sum with any digit the two
 // readings did not agree on, or a rule crossing it may have changed, read as one it may be taken for
 // (PartnerSinglesOut). The arithmetic then singles out the cells' reading: it stands on its cells, and
-// the checks of the pair that follow still weigh it.
-void OfferedSumSettledByPartner(Value& v, const Value& partner, bool isAmount, const ErasedRules& erased);
+// the checks of the pair that follow still weigh it. The digits the two readings agreed on stand there
+// on their glyphs as well: none may be voted another digit beside the prints of its own and the
+// `fellows`' read surely (two readings of one page agree on a 1 that the page's turning kinked into a 4).
+void OfferedSumSettledByPartner(const platform::image::GreyImage& page, Value& v, const Value& partner, bool isAmount, const ErasedRules& erased,
+                                const std::vector<ValueGlyphs>& fellows);
 
 // The amount and the tax both offered from their cells (see ConfirmOfferedSum): neither is sure by its
 // own readings, so neither witnesses for the other's glyphs. Each is read by its glyphs beside the

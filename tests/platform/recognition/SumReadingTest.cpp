@@ -406,6 +406,22 @@ INSTANTIATE_TEST_SUITE_P(
         FootBoundCase{"Misfit", "29.78", "2.57", {1, 2, 4, 5}, {1, 2, 4, 5}, true}),
     [](const ::testing::TestParamInfo<FootBoundCase>& i) { return std::string(i.param.name); });
 
+// A tax printed across the frame's upright rule, which ran along the left side of its first digit: the
+// erasing took the 0's left arc and both readings took what was left for a 2. 15.33 at 16 % is 2.45,
+// 2.46 to the cent, and at 3 % it is 0.46: only the digits a stroke makes of a 2 are refuted, so the
+// partner settles the 2 unless it is known that the whole side of the digit may be gone.
+TEST(SumsSettled, DigitAnUprightRuleRanBesideMayHaveBeenAnyDigit) {
+    for (const bool side : {false, true}) {
+        Value amount = SumValue("15.33"), tax = SumValue("2.46");
+        tax.partnerBound = {1};
+        if (side) tax.sideBound = {1};
+        FieldReading amountField = amount.reading, taxField = tax.reading;
+        SumsSettled(amount, tax, amountField, taxField);
+        EXPECT_EQ(taxField.doubtful, side) << (side ? "its side along the rule" : "a stroke in question");
+        EXPECT_FALSE(amountField.doubtful);
+    }
+}
+
 // A sum's line the rules left unread ("¥42.18", printed on a rule along its digits' feet, whose ink
 // ended on it in the 2 and the 1), its cells read with the rules: where they differ only in digits the
 // rule may have changed, those are left to the partner. A digit with its foot in the rule is one such
