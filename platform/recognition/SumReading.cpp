@@ -87,6 +87,28 @@ bool FitsWhereQuestioned(const Value& value, const FieldReading& field, const st
     return false;
 }
 
+// Whether a sum that does not fit its partner, doubtful by its own readings, is rather the one misread:
+// it fits the partner once one of its digits is read as a digit it may be taken for (kDigitTakenFor),
+// while no single digit of the partner read otherwise makes the partner fit it. Two readings alike of
+// a clean print may both take a digit for its look-alike (a 1 read as a 4 twice); where one misread
+// digit of either would explain the misfit as well, the partner found doubtful is taken for it.
+bool MisfitLooksOwn(const std::string& sum, const std::string& partner, bool isAmount) {
+    const auto fits = [&](const std::string& other) { return FitsPartner(other, partner, isAmount); };
+    bool lookAlike = false;
+    for (std::size_t place = 0; place < sum.size() && !lookAlike; ++place)
+        lookAlike = !RivalsThatFit(sum, place, fits).empty();
+    if (!lookAlike) return false;
+    for (std::size_t place = 0; place < partner.size(); ++place) {
+        if (partner[place] < '0' || partner[place] > '9') continue;
+        std::string other = partner;
+        for (char d = '0'; d <= '9'; ++d) {
+            other[place] = d;
+            if (d != partner[place] && FitsPartner(sum, other, isAmount)) return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<std::size_t> OnlyUnlikeGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
@@ -723,8 +745,10 @@ void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnr
     // fitting tells the partner's misreading only.
     const bool misfit = (a < 0) != (t < 0) || std::fabs(t) > 0.17 * std::fabs(a) + 0.01 || !TaxFitsAmount(amount.value, tax.value);
     if (!misfit) return;
-    if (!(amountStands && !amountDoubted && taxDoubted)) amount.doubtful = true;
-    if (!(taxStands && !taxDoubted && amountDoubted)) tax.doubtful = true;
+    if (!(amountStands && !amountDoubted && taxDoubted) || MisfitLooksOwn(amount.value, tax.value, true))
+        amount.doubtful = true;
+    if (!(taxStands && !taxDoubted && amountDoubted) || MisfitLooksOwn(tax.value, amount.value, false))
+        tax.doubtful = true;
 }
 
 void RuledSumWithoutPartnerDoubted(const ErasedRules& erased, const Value& value, const Value& partner, FieldReading& field) {

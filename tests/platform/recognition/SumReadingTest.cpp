@@ -351,6 +351,15 @@ INSTANTIATE_TEST_SUITE_P(
         MisfitCase{"NoWitnessOnThisPrint", "7.24", "6.94", false, true, false, false, true, true},
         // A pair that fits is left as its readings made it.
         MisfitCase{"Fits", "7.24", "0.94", false, true, false, true, false, true},
+        // Two readings alike of a clean print took the amount's 1 for a 4 ("¥335949.51" for
+        // "¥335919.51"): 335919.51 at 9 % is the doubtful tax's 30232.76, which no one digit of the tax
+        // read otherwise makes fit 335949.51. The misreading may be the amount's: both are in question.
+        MisfitCase{"AmountLookAlikeFitsTax", "335949.51", "30232.76", false, true, false, true, true, true},
+        // The tax's 1 so taken for a 4: 1234.56 at 9 % is 111.11.
+        MisfitCase{"TaxLookAlikeFitsAmount", "1234.56", "411.11", true, false, false, true, true, true},
+        // 5418616.35 at 3 % is 162558.49: the tax read 162558.46 fits the amount's 6 read as a 5 as
+        // well, but one misread digit of the tax tells the misfit as well: the amount stands.
+        MisfitCase{"EitherOneDigitOff", "5418616.35", "162558.46", false, true, false, true, false, true},
         // The tax sure but for its tenths' 1, left to the amount: 85940.96 at 6 % is 5156.46, a 4
         // the 1 may be taken for. What the tax left in question tells the misfit.
         MisfitCase{"TaxDigitInQuestionTellsIt", "85940.96", "5156.16", false, false, false, true, false, true, {6}},
