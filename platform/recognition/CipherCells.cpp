@@ -8,6 +8,7 @@
 #include <map>
 #include <numeric>
 #include <optional>
+#include <string_view>
 
 #include <leptonica/allheaders.h>
 
@@ -998,7 +999,8 @@ bool ReadsSurely(const Symbol& s, char symbol) { return s.text.size() == 1 && s.
 // The cells a rule ran through that their glyphs alone confirm as the symbol shown made sure, and
 // taken off the cells that lean on the check. The block's sure glyphs: cells no rule ran through,
 // read surely, leaning on nothing, their glyph markedly like their own symbol's (or, the one glyph of
-// its symbol, like no other symbol's: else a symbol printed once leaves every cell in doubt).
+// its symbol, like no other symbol's: else a symbol printed once leaves every cell in doubt; where it
+// leans on the check for that, it stands for its symbol all the same, as below).
 // A cell over the caption whose glyph names another symbol than the one shown (tesseract read the
 // caption's strokes with the character's) is read once more by tesseract with the caption's ink taken
 // out (`readClear`): where that reading names the glyph's symbol surely, the two readings by
@@ -1027,6 +1029,28 @@ void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& 
         model[k] = sure && (votes[k].symbol == cells[k].symbol || votes[k].alone);
         rival[k] = sure && !model[k] && votes[k].symbol == 0;
     }
+    // A symbol printed once where no rule ran, read surely there, has no fellow glyph for the glyph
+    // match to set it beside: its cell leans on the check with a glyph like no symbol's markedly, and
+    // left out, the symbol has no glyph in the block, so that no cell a rule ran through is told from it
+    // (a "<" printed once beside the rules and twice in the row a rule crossed left that whole row in
+    // doubt). That glyph stands for its symbol where no rule touched the cell (a glyph a
+    // rule touched may have lost a stroke and be another symbol's). Its cell still leans on the check,
+    // and a cell a rule ran through is its symbol by it only where tesseract read it so as well.
+    std::string withGlyph;
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if ((model[k] || rival[k]) && withGlyph.find(cells[k].symbol) == std::string::npos)
+            withGlyph += cells[k].symbol;
+    const auto offRules = [&](const CipherCell& c) {
+        for (int y = std::max(0, c.y); y < std::min(sub.height, c.y + c.height); ++y)
+            for (int x = std::max(0, c.x); x < std::min(sub.width, c.x + c.width); ++x)
+                if ((touched[static_cast<std::size_t>(y) * sub.width + x] & kOnRule) != 0) return false;
+        return true;
+    };
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if (!crossed[k] && leans[k] && cells[k].confidence >= kConfidentCipherCell && votes[k].symbol == 0 &&
+            std::string_view(kCipherSymbols).find(cells[k].symbol) != std::string_view::npos &&
+            withGlyph.find(cells[k].symbol) == std::string::npos && offRules(cells[k]))
+            model[k] = true;
     const GlyphsApart apart(cells, model, rival, ink, touched, sub.width, sub.height);
     std::optional<GlyphsApart> byOwnInk;
     if (ownInk != nullptr) byOwnInk.emplace(cells, model, rival, ink, *ownInk, sub.width, sub.height);

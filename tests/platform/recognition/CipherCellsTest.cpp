@@ -389,6 +389,17 @@ TEST_F(CipherAreas, CellsARuleRanThroughAreSureWhereTheirGlyphNearsTheSymbolTess
     ExpectCipher(page, true, false, "print-shift");
 }
 
+TEST_F(CipherAreas, CellsARuleRanThroughAreToldByTheOnePrintOfTheirSymbolBesideTheRules) {
+    // A rule ran along a row, and a symbol of that row is printed once more in the block, beside the
+    // rules, read surely there: its glyph had no fellow to be matched with and leaned on the check, the
+    // symbol had no sure glyph, and every cell of the row stayed in doubt. That one print stands for its
+    // symbol: the row's cells are near their own symbols' glyphs alone, and the cipher is sure.
+    ExpectPrintedCiphersSure(
+        "print-shift",
+        {{60105, "a < beside the rules, two < and fourteen digits in the row the rule crossed"},
+         {60152, "an 8 printed once beside the rules, none of the cells over the caption a rule crossed told from it"}});
+}
+
 TEST_F(CipherAreas, CellsThatTookTheirGlyphsSymbolAreSettledTogetherByTheCheck) {
     // Print-shift 20132 (drawn on 2026-12-15, 108 characters): the block printed far left, a 5 over
     // the area's caption that tesseract read as a 2, and a 0 a rule ran through that it made nothing
