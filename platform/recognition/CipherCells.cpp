@@ -812,8 +812,12 @@ private:
 // that differs from the one shown only in the band's rows comes as near and so keeps the cell in
 // doubt. Every symbol must have a glyph in the block: one without could be the cell unseen. A cell
 // read surely where no rule ran whose glyph is like no symbol's markedly (`rival`) only stands against
-// the others: the cell is never its symbol by it, but a cell near it is no other symbol either (a
-// block whose zeros are all such still tells a 9 from a 0).
+// the others where its symbol has glyphs that are: the cell is never its symbol by it then, but a cell
+// near it is no other symbol either (a block whose zeros are all such still tells a 9 from a 0). Where
+// every sure glyph of its symbol is such (a face's asterisks, or a symbol printed once beside the
+// rules), they confirm it as the others do: else no cell a rule ran through is ever sure of that
+// symbol. Tesseract read each of them surely, and a cell is sure of their symbol by them only where
+// tesseract read it so as well (or the check bears it out).
 class GlyphsApart {
 public:
     GlyphsApart(const std::vector<CipherCell>& cells, const std::vector<bool>& model, const std::vector<bool>& rival,
@@ -831,11 +835,13 @@ public:
                 if (OnRule(x, y)) bandRows_[at] |= bit;
                 if ((touched_[static_cast<std::size_t>(y) * width_ + x] & kOnCaption) != 0) captionRows_[at] |= bit;
             }
-        std::string symbols;
+        std::string symbols, modelled;
+        for (std::size_t k = 0; k < cells.size(); ++k)
+            if (model[k] && modelled.find(cells[k].symbol) == std::string::npos) modelled += cells[k].symbol;
         for (std::size_t k = 0; k < cells.size(); ++k)
             if (model[k] || rival[k]) {
                 models_.push_back(k);
-                if (model[k]) confirming_.push_back(k);
+                if (model[k] || modelled.find(cells[k].symbol) == std::string::npos) confirming_.push_back(k);
                 if (symbols.find(cells[k].symbol) == std::string::npos) symbols += cells[k].symbol;
             }
         complete_ = true;
