@@ -8,6 +8,7 @@
 #include <map>
 #include <numeric>
 #include <optional>
+#include <string_view>
 
 #include <leptonica/allheaders.h>
 
@@ -811,8 +812,12 @@ private:
 // that differs from the one shown only in the band's rows comes as near and so keeps the cell in
 // doubt. Every symbol must have a glyph in the block: one without could be the cell unseen. A cell
 // read surely where no rule ran whose glyph is like no symbol's markedly (`rival`) only stands against
-// the others: the cell is never its symbol by it, but a cell near it is no other symbol either (a
-// block whose zeros are all such still tells a 9 from a 0).
+// the others where its symbol has glyphs that are: the cell is never its symbol by it then, but a cell
+// near it is no other symbol either (a block whose zeros are all such still tells a 9 from a 0). Where
+// every sure glyph of its symbol is such (a face's asterisks, or a symbol printed once beside the
+// rules), they confirm it as the others do: else no cell a rule ran through is ever sure of that
+// symbol. Tesseract read each of them surely, and a cell is sure of their symbol by them only where
+// tesseract read it so as well (or the check bears it out).
 class GlyphsApart {
 public:
     GlyphsApart(const std::vector<CipherCell>& cells, const std::vector<bool>& model, const std::vector<bool>& rival,
@@ -830,11 +835,13 @@ public:
                 if (OnRule(x, y)) bandRows_[at] |= bit;
                 if ((touched_[static_cast<std::size_t>(y) * width_ + x] & kOnCaption) != 0) captionRows_[at] |= bit;
             }
-        std::string symbols;
+        std::string symbols, modelled;
+        for (std::size_t k = 0; k < cells.size(); ++k)
+            if (model[k] && modelled.find(cells[k].symbol) == std::string::npos) modelled += cells[k].symbol;
         for (std::size_t k = 0; k < cells.size(); ++k)
             if (model[k] || rival[k]) {
                 models_.push_back(k);
-                if (model[k]) confirming_.push_back(k);
+                if (model[k] || modelled.find(cells[k].symbol) == std::string::npos) confirming_.push_back(k);
                 if (symbols.find(cells[k].symbol) == std::string::npos) symbols += cells[k].symbol;
             }
         complete_ = true;
@@ -998,7 +1005,8 @@ bool ReadsSurely(const Symbol& s, char symbol) { return s.text.size() == 1 && s.
 // The cells a rule ran through that their glyphs alone confirm as the symbol shown made sure, and
 // taken off the cells that lean on the check. The block's sure glyphs: cells no rule ran through,
 // read surely, leaning on nothing, their glyph markedly like their own symbol's (or, the one glyph of
-// its symbol, like no other symbol's: else a symbol printed once leaves every cell in doubt).
+// its symbol, like no other symbol's: else a symbol printed once leaves every cell in doubt; where it
+// leans on the check for that, it stands for its symbol all the same, as below).
 // A cell over the caption whose glyph names another symbol than the one shown (tesseract read the
 // caption's strokes with the character's) is read once more by tesseract with the caption's ink taken
 // out (`readClear`): where that reading names the glyph's symbol surely, the two readings by
@@ -1027,6 +1035,28 @@ void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& 
         model[k] = sure && (votes[k].symbol == cells[k].symbol || votes[k].alone);
         rival[k] = sure && !model[k] && votes[k].symbol == 0;
     }
+    // A symbol printed once where no rule ran, read surely there, has no fellow glyph for the glyph
+    // match to set it beside: its cell leans on the check with a glyph like no symbol's markedly, and
+    // left out, the symbol has no glyph in the block, so that no cell a rule ran through is told from it
+    // (a "<" printed once beside the rules and twice in the row a rule crossed left that whole row in
+    // doubt). That glyph stands for its symbol where no rule touched the cell (a glyph a
+    // rule touched may have lost a stroke and be another symbol's). Its cell still leans on the check,
+    // and a cell a rule ran through is its symbol by it only where tesseract read it so as well.
+    std::string withGlyph;
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if ((model[k] || rival[k]) && withGlyph.find(cells[k].symbol) == std::string::npos)
+            withGlyph += cells[k].symbol;
+    const auto offRules = [&](const CipherCell& c) {
+        for (int y = std::max(0, c.y); y < std::min(sub.height, c.y + c.height); ++y)
+            for (int x = std::max(0, c.x); x < std::min(sub.width, c.x + c.width); ++x)
+                if ((touched[static_cast<std::size_t>(y) * sub.width + x] & kOnRule) != 0) return false;
+        return true;
+    };
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        if (!crossed[k] && leans[k] && cells[k].confidence >= kConfidentCipherCell && votes[k].symbol == 0 &&
+            std::string_view(kCipherSymbols).find(cells[k].symbol) != std::string_view::npos &&
+            withGlyph.find(cells[k].symbol) == std::string::npos && offRules(cells[k]))
+            model[k] = true;
     const GlyphsApart apart(cells, model, rival, ink, touched, sub.width, sub.height);
     std::optional<GlyphsApart> byOwnInk;
     if (ownInk != nullptr) byOwnInk.emplace(cells, model, rival, ink, *ownInk, sub.width, sub.height);

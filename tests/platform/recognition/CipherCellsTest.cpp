@@ -389,6 +389,26 @@ TEST_F(CipherAreas, CellsARuleRanThroughAreSureWhereTheirGlyphNearsTheSymbolTess
     ExpectCipher(page, true, false, "print-shift");
 }
 
+TEST_F(CipherAreas, CellsARuleRanThroughAreToldByTheOnePrintOfTheirSymbolBesideTheRules) {
+    // A rule ran along a row, and a symbol of that row is printed once more in the block, beside the
+    // rules, read surely there: its glyph had no fellow to be matched with and leaned on the check, the
+    // symbol had no sure glyph, and every cell of the row stayed in doubt. That one print stands for its
+    // symbol: the row's cells are near their own symbols' glyphs alone, and the cipher is sure.
+    ExpectPrintedCiphersSure(
+        "print-shift",
+        {{60105, "a < beside the rules, two < and fourteen digits in the row the rule crossed"},
+         {60152, "an 8 printed once beside the rules, none of the cells over the caption a rule crossed told from it"}});
+}
+
+TEST_F(CipherAreas, CellsARuleRanThroughAreSureOfASymbolWhoseSureGlyphsAreAllLikeNoSymbolMarkedly) {
+    // Every sure print of a symbol beside the rules has a glyph like no symbol's markedly: it stood
+    // against the others only, and the cells of that symbol a rule ran through, near those prints alone
+    // and read so by tesseract, were never sure. Those prints confirm their symbol.
+    ExpectPrintedCiphersSure("print-shift",
+                             {{60145, "asterisks on the rule, the block's other asterisks like no symbol"},
+                              {60192, "2s and a 0 on the rule, the block's other 2s and 0s like no symbol"}});
+}
+
 TEST_F(CipherAreas, CellsThatTookTheirGlyphsSymbolAreSettledTogetherByTheCheck) {
     // Print-shift 20132 (drawn on 2026-12-15, 108 characters): the block printed far left, a 5 over
     // the area's caption that tesseract read as a 2, and a 0 a rule ran through that it made nothing
