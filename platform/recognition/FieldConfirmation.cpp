@@ -538,25 +538,40 @@ std::string SumWithPointLostToRule(const std::vector<InkBlob>& cells, const Cell
 }
 
 SumsHeld SumsHeldTogether(const std::string& amount, const std::vector<std::size_t>& amountPlaces, const std::string& tax,
-                          const std::vector<std::size_t>& taxPlaces) {
+                          const std::vector<std::size_t>& taxPlaces, const std::vector<std::string>& amountRivals,
+                          const std::vector<std::string>& taxRivals) {
     SumsHeld held;
     long long readTax = 0, ignored = 0;
-    if (!TaxFitsAmount(amount, tax) || amountPlaces.size() > 5 || !Cents(tax, readTax) || !Cents(amount, ignored)) return held;
+    if (!TaxFitsAmount(amount, tax) || !Cents(tax, readTax) || !Cents(amount, ignored)) return held;
+    const bool amountListed = amountRivals.empty() || amountRivals.size() == amountPlaces.size();
+    if (!amountListed || (!taxRivals.empty() && taxRivals.size() != taxPlaces.size())) return held;
     const auto digitAt = [](const std::string& sum, std::size_t k) { return k < sum.size() && sum[k] >= '0' && sum[k] <= '9'; };
-    for (const std::size_t k : amountPlaces)
-        if (!digitAt(amount, k)) return held;
-    for (const std::size_t k : taxPlaces)
-        if (!digitAt(tax, k)) return held;
-    // The tax's digits as printed, sign and point left out, and which of them are in question.
+    // The digits each place in question may hold: the one read and its rivals, or any.
+    const auto choices = [](const std::string& sum, std::size_t k, const std::vector<std::string>& rivals,
+                            std::size_t i) { return rivals.empty() ? std::string("0123456789") : sum[k] + rivals[i]; };
+    std::vector<std::string> amountChoices;
+    long long combinations = 1;
+    for (std::size_t i = 0; i < amountPlaces.size(); ++i) {
+        if (!digitAt(amount, amountPlaces[i])) return held;
+        amountChoices.push_back(choices(amount, amountPlaces[i], amountRivals, i));
+        combinations *= static_cast<long long>(amountChoices.back().size());
+        if (combinations > 100000) return held;
+    }
+    // The tax's digits as printed, sign and point left out, and the digits each may hold (only the one
+    // read where it is not in question).
     std::string taxDigits;
-    std::vector<bool> open;
+    std::vector<std::string> allowed;
     for (std::size_t k = 0; k < tax.size(); ++k)
         if (digitAt(tax, k)) {
             taxDigits += tax[k];
-            open.push_back(std::find(taxPlaces.begin(), taxPlaces.end(), k) != taxPlaces.end());
+            const auto at = std::find(taxPlaces.begin(), taxPlaces.end(), k);
+            const std::size_t i = static_cast<std::size_t>(at - taxPlaces.begin());
+            allowed.push_back(at == taxPlaces.end() ? std::string(1, tax[k]) : choices(tax, k, taxRivals, i));
         }
+    for (const std::size_t k : taxPlaces)
+        if (!digitAt(tax, k)) return held;
     // Whether a tax (cents, no sign) prints, padded with 0s to the printed tax's count of digits, with
-    // the digits read in every place not in question.
+    // a digit each place may hold.
     const auto taxLike = [&](long long cents) {
         if (cents < 0) return false;
         std::string d = std::to_string(cents);
@@ -564,17 +579,19 @@ SumsHeld SumsHeldTogether(const std::string& amount, const std::vector<std::size
         if (d.size() > taxDigits.size()) return false;
         d.insert(d.begin(), taxDigits.size() - d.size(), '0');
         for (std::size_t k = 0; k < d.size(); ++k)
-            if (!open[k] && d[k] != taxDigits[k]) return false;
+            if (allowed[k].find(d[k]) == std::string::npos) return false;
         return true;
     };
     held.amount = held.tax = true;
     std::string variant = amount;
     const std::size_t n = amountPlaces.size();
-    long long combinations = 1;
-    for (std::size_t i = 0; i < n; ++i) combinations *= 10;
     for (long long c = 0; c < combinations && (held.amount || held.tax); ++c) {
         long long rest = c;
-        for (std::size_t i = 0; i < n; ++i, rest /= 10) variant[amountPlaces[i]] = static_cast<char>('0' + rest % 10);
+        for (std::size_t i = 0; i < n; ++i) {
+            const long long m = static_cast<long long>(amountChoices[i].size());
+            variant[amountPlaces[i]] = amountChoices[i][static_cast<std::size_t>(rest % m)];
+            rest /= m;
+        }
         long long a = 0;
         if (!Cents(variant, a)) continue;
         a = std::llabs(a);

@@ -73,12 +73,16 @@ bool TaxFitsAmount(const std::string& amount, const std::string& tax);
 // stand in all those places at once, has its digits there as read: a tax whose questioned digit is
 // one of its last, or an amount's cents, fit with any digit, and a digit of the amount changed may fit
 // a tax changed in its own questioned place. Neither where the pair as read does not fit, nor where
-// the amount has more than five places in question (too many pairs to weigh).
+// the amount's places in question leave more than a hundred thousand amounts to weigh (five places of
+// any digit). Where `amountRivals` and `taxRivals` are given (one string to a place in question), a
+// place holds its digit as read or one of those only: the digits a stroke a rule or noise took or
+// added makes of it (kDigitTakenFor), as a sum weighed against a partner owing it nothing is.
 struct SumsHeld {
     bool amount = false, tax = false;
 };
 SumsHeld SumsHeldTogether(const std::string& amount, const std::vector<std::size_t>& amountPlaces, const std::string& tax,
-                          const std::vector<std::size_t>& taxPlaces);
+                          const std::vector<std::size_t>& taxPlaces, const std::vector<std::string>& amountRivals = {},
+                          const std::vector<std::string>& taxRivals = {});
 
 // The digits each digit may be taken for where a stroke of it is lost or added (or a gap closed). A
 // 1 whose stem an upright rule took keeps its flag and its foot, the two ends of a 2; a 0 whose left

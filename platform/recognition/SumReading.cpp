@@ -32,26 +32,31 @@ std::string BoundDigitRivals(const Value& value, std::size_t k, char digit) {
 }
 
 // The places in a sum's value (offsets past its "¥") of its digits left to its partner
-// (`Value::partnerBound`). None where its word is not its "¥" and `sum`.
-std::optional<std::vector<std::size_t>> BoundPlaces(const Value& value, const std::string& sum) {
+// (`Value::partnerBound`), and where `rivals` is given, the digits each may have been printed as
+// (BoundDigitRivals). None where its word is not its "¥" and `sum`.
+std::optional<std::vector<std::size_t>> BoundPlaces(const Value& value, const std::string& sum,
+                                                    std::vector<std::string>* rivals = nullptr) {
     const std::string yuan = "¥";
     if (value.word.text != yuan + sum) return std::nullopt;
     std::vector<std::size_t> places;
+    if (rivals != nullptr) rivals->clear();
     std::size_t at = 0;
     for (std::size_t k = 0; k < value.word.symbols.size(); ++k) {
         const bool bound = std::find(value.partnerBound.begin(), value.partnerBound.end(), k) != value.partnerBound.end();
         if (bound && at < yuan.size()) return std::nullopt;
         if (bound) places.push_back(at - yuan.size());
+        if (bound && rivals != nullptr) rivals->push_back(BoundDigitRivals(value, k, sum[places.back()]));
         at += value.word.symbols[k].text.size();
     }
     return places;
 }
 
-// The places of a sum's digits left to its partner, as above. None for a sum not found, doubtful
-// already, or with another reading of its line (`Value::contested`).
-std::optional<std::vector<std::size_t>> PlacesLeftToPartner(const Value& value, const FieldReading& field) {
+// The places of a sum's digits left to its partner, and their rivals, as above. None for a sum not
+// found, doubtful already, or with another reading of its line (`Value::contested`).
+std::optional<std::vector<std::size_t>> PlacesLeftToPartner(const Value& value, const FieldReading& field,
+                                                            std::vector<std::string>* rivals = nullptr) {
     if (!value.found || field.doubtful || !value.contested.empty()) return std::nullopt;
-    return BoundPlaces(value, field.value);
+    return BoundPlaces(value, field.value, rivals);
 }
 
 // The digits the one at `place` of `sum` may be taken for (`takenFor`, kDigitTakenFor where none is
@@ -1105,12 +1110,17 @@ void SumsSettled(const Value& amountValue, const Value& taxValue, FieldReading& 
     bool amountHolds = settled(amountValue, amount, taxValue, tax, true);
     bool taxHolds = settled(taxValue, tax, amountValue, amount, false);
     // Each with digits left to the other, neither settles the other alone: the two are weighed
-    // together, every digit in question in either at once.
+    // together, every digit in question in either at once, each as read or as a digit it may have
+    // been printed as (as one sum is weighed against a partner owing it nothing). A rule across both
+    // sums' lines leaves most of their digits to each other, and with any digit in each of those places
+    // some other pair always fits; a stroke lost or added makes only a look-alike of a digit.
     if (!amountHolds || !taxHolds) {
-        const std::optional<std::vector<std::size_t>> amountPlaces = PlacesLeftToPartner(amountValue, amount);
-        const std::optional<std::vector<std::size_t>> taxPlaces = PlacesLeftToPartner(taxValue, tax);
+        std::vector<std::string> amountRivals, taxRivals;
+        const auto amountPlaces = PlacesLeftToPartner(amountValue, amount, &amountRivals);
+        const auto taxPlaces = PlacesLeftToPartner(taxValue, tax, &taxRivals);
         if (amountPlaces && taxPlaces) {
-            const SumsHeld held = SumsHeldTogether(amount.value, *amountPlaces, tax.value, *taxPlaces);
+            const SumsHeld held =
+                SumsHeldTogether(amount.value, *amountPlaces, tax.value, *taxPlaces, amountRivals, taxRivals);
             amountHolds = amountHolds || held.amount;
             taxHolds = taxHolds || held.tax;
         }

@@ -482,6 +482,50 @@ INSTANTIATE_TEST_SUITE_P(
         HeldCase{"RedInvoice", "-14530.65", {5}, "-871.84", {1, 5}, true, true}),
     [](const ::testing::TestParamInfo<HeldCase>& i) { return std::string(i.param.name); });
 
+struct LookAlikeHeldCase {
+    const char* name;
+    const char* amount;
+    std::vector<std::size_t> amountPlaces;
+    std::vector<std::string> amountRivals;
+    const char* tax;
+    std::vector<std::size_t> taxPlaces;
+    std::vector<std::string> taxRivals;
+    bool amountHeld, taxHeld;
+};
+
+void PrintTo(const LookAlikeHeldCase& c, std::ostream* os) { *os << c.name; }
+
+class SumsWeighedTogetherAsLookAlikes : public ::testing::TestWithParam<LookAlikeHeldCase> {};
+
+TEST_P(SumsWeighedTogetherAsLookAlikes, SettleOnlyDigitsNoFittingPairOfLookAlikesChanges) {
+    const LookAlikeHeldCase& c = GetParam();
+    const rec::SumsHeld held =
+        rec::SumsHeldTogether(c.amount, c.amountPlaces, c.tax, c.taxPlaces, c.amountRivals, c.taxRivals);
+    EXPECT_EQ(held.amount, c.amountHeld);
+    EXPECT_EQ(held.tax, c.taxHeld);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, SumsWeighedTogetherAsLookAlikes,
+    ::testing::Values(
+        // 13 % of 1997.74 is 259.71. Any digit in those places leaves both open; the amount's 7 read as a
+        // 1 or a 2 moves the tax by 0.78 a yuan or more, which no look-alike of the tax's 2 or 7 makes up.
+        LookAlikeHeldCase{"NoLookAlikeFits", "1997.74", {5}, {"12"}, "259.71", {0, 4}, {"1379", "12"}, true, true},
+        // 74454.72 at 6 % is 4467.28: the amount's 2 read for a 7 and the tax's 1 for a 4 fit together.
+        LookAlikeHeldCase{"LookAlikesFitTogether", "24454.72", {0}, {"1379"}, "1467.28", {0}, {"0247"}, false, false},
+        // The amount's last digit moves its 6 % by less than a cent: there no look-alike is refuted.
+        LookAlikeHeldCase{"TheAmountsCentsStayOpen", "2412.02", {0, 3, 6}, {"1379", "0247", "1379"}, "217.08", {0, 2},
+                          {"1379", "058"}, false, true},
+        // Six places of the amount, each with its look-alikes only, are few enough pairs to weigh.
+        LookAlikeHeldCase{"SixPlacesOfLookAlikes", "3487127.82", {0, 1, 2, 3, 4, 5},
+                          {"2589", "19", "0369", "12", "0247", "1379"}, "313841.50", {}, {}, true, true},
+        // A digit without rivals (a 0 whose foot alone a rule took) holds as read; given its look-alikes,
+        // the amount's last digit stays open: 13 % of 535.32 is 69.59, and of 535.31 as well.
+        LookAlikeHeldCase{"ADigitWithoutRivals", "535.32", {5}, {""}, "69.59", {}, {}, true, true},
+        LookAlikeHeldCase{"ADigitWithRivals", "535.32", {5}, {"1379"}, "69.59", {}, {}, false, true},
+        LookAlikeHeldCase{"RivalsNotOneToAPlace", "535.32", {5}, {"1379"}, "69.59", {}, {"0348"}, false, false}),
+    [](const ::testing::TestParamInfo<LookAlikeHeldCase>& i) { return std::string(i.param.name); });
+
 struct SinglingCase {
     const char* name;
     const char* sum;
