@@ -114,6 +114,18 @@ bool MisfitLooksOwn(const std::string& sum, const std::string& partner, bool isA
     return true;
 }
 
+// Each one-character symbol of `fellows` (values read surely, in the sums' face) as a sure glyph box
+// added to `boxes`, and each digit among them to `digits` once.
+void AddFellowGlyphs(const std::vector<ValueGlyphs>& fellows, std::vector<GlyphBox>& boxes, std::string& digits) {
+    for (const ValueGlyphs& f : fellows)
+        for (std::size_t j = 0; j < f.cells.size() && f.cells.size() == f.symbols.size(); ++j) {
+            if (f.symbols[j].size() != 1) continue;
+            const char c = f.symbols[j][0];
+            boxes.push_back(GlyphBox{c, true, f.cells[j].left, f.cells[j].top, f.cells[j].Width(), f.cells[j].Height()});
+            if (std::isdigit(static_cast<unsigned char>(c)) && digits.find(c) == std::string::npos) digits += c;
+        }
+}
+
 }  // namespace
 
 std::vector<std::size_t> OnlyUnlikeGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
@@ -571,14 +583,7 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
     std::string digits;
     for (const GlyphBox& b : boxes)
         if (b.sure && digits.find(b.symbol) == std::string::npos) digits += b.symbol;
-    for (const ValueGlyphs& f : fellows)
-        if (f.cells.size() == f.symbols.size())
-            for (std::size_t j = 0; j < f.cells.size(); ++j)
-                if (f.symbols[j].size() == 1) {
-                    boxes.push_back(GlyphBox{f.symbols[j][0], true, f.cells[j].left, f.cells[j].top, f.cells[j].Width(), f.cells[j].Height()});
-                    if (std::isdigit(static_cast<unsigned char>(f.symbols[j][0])) && digits.find(f.symbols[j][0]) == std::string::npos)
-                        digits += f.symbols[j][0];
-                }
+    AddFellowGlyphs(fellows, boxes, digits);
     // A glyph can only be voted a digit printed among the fellows: a 6 among fellows without a 6 may
     // look markedly more like their 0 than like anything else. The digits each of the sum's could be
     // taken for must be there to choose from.
@@ -695,10 +700,8 @@ void OfferedSumSettledByPartner(const platform::image::GreyImage& page, Value& v
     for (std::size_t k = 1; k < n; ++k)
         if (k != point) boxes.push_back(GlyphBox{apart.characters[k][0], true, cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
     const std::size_t own = boxes.size();
-    for (const ValueGlyphs& f : fellows)
-        for (std::size_t j = 0; j < f.cells.size() && f.cells.size() == f.symbols.size(); ++j)
-            if (f.symbols[j].size() == 1)
-                boxes.push_back(GlyphBox{f.symbols[j][0], true, f.cells[j].left, f.cells[j].top, f.cells[j].Width(), f.cells[j].Height()});
+    std::string fellowDigits;
+    AddFellowGlyphs(fellows, boxes, fellowDigits);
     const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
     for (std::size_t k = 0; k < own; ++k)
         if (votes[k].symbol != 0 && votes[k].symbol != boxes[k].symbol) return;
@@ -819,12 +822,7 @@ void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const Page
         if (sure && digits.find(c[0]) == std::string::npos) digits += c[0];
     }
     const std::size_t mine = boxes.size();
-    for (const ValueGlyphs& f : prints)
-        for (std::size_t j = 0; j < f.cells.size() && f.cells.size() == f.symbols.size(); ++j) {
-            if (f.symbols[j].size() != 1) continue;
-            boxes.push_back(GlyphBox{f.symbols[j][0], true, f.cells[j].left, f.cells[j].top, f.cells[j].Width(), f.cells[j].Height()});
-            if (digit(f.symbols[j]) && digits.find(f.symbols[j][0]) == std::string::npos) digits += f.symbols[j][0];
-        }
+    AddFellowGlyphs(prints, boxes, digits);
     if (boxes.size() == mine) return;
     const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
     std::vector<std::size_t> still;
