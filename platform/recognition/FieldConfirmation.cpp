@@ -1463,7 +1463,11 @@ Verdict LookAlikeVerdict(const platform::image::GreyImage& page, const std::vect
     const char symbol = symbols[k][0];
     // An oblique face's glyph is measured set upright, leaned back as far as its fellows' stems lean.
     std::vector<GlyphBox> boxes;
-    for (const InkBlob& b : cells) boxes.push_back(GlyphBox{' ', false, b.left, b.top, b.Width(), b.Height()});
+    for (std::size_t j = 0; j < cells.size(); ++j) {
+        const InkBlob& b = cells[j];
+        const char read = j < symbols.size() && symbols[j].size() == 1 ? symbols[j][0] : ' ';
+        boxes.push_back(GlyphBox{read, false, b.left, b.top, b.Width(), b.Height()});
+    }
     const double lean = FaceLean(page, boxes, threshold);
     shape = ShapeEvidence(page, GlyphBox{symbol, false, c.left, c.top, c.Width(), c.Height()}, threshold, lean);
     const bool below = ReachesBelowLine(cells, k);

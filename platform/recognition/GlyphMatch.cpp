@@ -3,6 +3,7 @@
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 
@@ -632,6 +633,9 @@ std::vector<std::uint8_t> SetUpright(const std::vector<std::uint8_t>& dark, int&
 double FaceLean(const GreyImage& page, const std::vector<GlyphBox>& boxes, int threshold) {
     std::vector<double> leans;
     for (const GlyphBox& box : boxes) {
+        // A digit read as such has no upright stem down its left to lean: a 7's or a 4's diagonal
+        // measures straight, and four 7s of an upright face would make it seem oblique.
+        if (std::isdigit(static_cast<unsigned char>(box.symbol))) continue;
         int width = 0, height = 0;
         const std::vector<std::uint8_t> dark = BoxInk(page, box, threshold, width, height);
         double lean = 0;

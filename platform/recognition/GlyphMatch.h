@@ -109,7 +109,8 @@ GlyphShapeEvidence ShapeEvidence(const platform::image::GreyImage& page, const G
 
 // How far the face of a value's glyphs (`boxes`, their ink at `threshold` or darker) leans: the slope
 // (x per row, negative where the tops stand right) most of its glyphs with a straight left stem share,
-// where three or more share one of a tenth or more, as an oblique face's stems do; 0 otherwise.
+// where three or more share one of a tenth or more, as an oblique face's stems do; 0 otherwise. Boxes
+// read as digits do not count.
 double FaceLean(const platform::image::GreyImage& page, const std::vector<GlyphBox>& boxes, int threshold);
 
 }  // namespace platform::recognition

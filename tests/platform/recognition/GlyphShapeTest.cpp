@@ -969,6 +969,23 @@ TEST(GlyphShapeDate, AThreeIsClosedOnItsRightWhereAFiveIsOpen) {
 // straight stems share, its E stands on a bar as wide as the glyph and its T's stem in the middle of
 // its bar, as in the upright faces. In an id without a check character the oblique E and T are sure
 // by their shapes, and an F, a J or a 7 read as one of them never is; an upright face leans not at all.
+// An upright face's 7s and 4s slant down their left side: a number of digits read as such leans
+// nowhere, however many of them it holds.
+TEST(GlyphShapeOblique, DigitsLendNoLeanToAnUprightFace) {
+    const std::string printed = "381771765207486";
+    for (int face = 0; face < invoicepages::kValueFonts; ++face)
+        for (int pixels = 22; pixels <= 40; pixels += 6) {
+            const PrintedGlyphs g = PrintGlyphs(face, pixels, printed, {}, 0, false);
+            ASSERT_EQ(g.cells.size(), printed.size());
+            std::vector<rec::GlyphBox> boxes;
+            for (std::size_t k = 0; k < g.cells.size(); ++k) {
+                const rec::InkBlob& c = g.cells[k];
+                boxes.push_back(rec::GlyphBox{printed[k], false, c.left, c.top, c.Width(), c.Height()});
+            }
+            EXPECT_EQ(rec::FaceLean(g.page, boxes, 130), 0.0) << invoicepages::FontName(face) << " " << pixels;
+        }
+}
+
 TEST(GlyphShapeOblique, AnObliqueFacesLettersAreMeasuredSetUpright) {
     const std::string printed = "HEFNTJ7P";
     for (int face = 0; face < invoicepages::kValueFonts; ++face)
