@@ -1500,7 +1500,8 @@ bool ShapeTellsFrom(const platform::image::GreyImage& page, const std::vector<In
 }  // namespace
 
 bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyphs& id, const std::vector<ValueGlyphs>& fellows,
-                         const std::vector<ValueGlyphs>& sums, const std::vector<std::size_t>& only) {
+                         const std::vector<ValueGlyphs>& sums, const std::vector<std::size_t>& only,
+                         const std::vector<bool>& fellowsSure) {
     const std::vector<InkBlob>& cells = id.cells;
     const std::vector<std::string>& symbols = id.symbols;
     if (symbols.size() != cells.size() || cells.empty()) return false;
@@ -1509,20 +1510,42 @@ bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyp
     for (const ValueGlyphs& v : sums) values.push_back(&v);
     std::vector<InkBlob> all;
     std::vector<std::string> allSymbols;
-    for (const ValueGlyphs* v : values)
-        if (v->symbols.size() == v->cells.size()) {
-            all.insert(all.end(), v->cells.begin(), v->cells.end());
-            allSymbols.insert(allSymbols.end(), v->symbols.begin(), v->symbols.end());
+    std::vector<bool> allSure;  // glyphs of the sure values: the id's own, the sums', the fellows' so marked
+    for (std::size_t v = 0; v < values.size(); ++v)
+        if (values[v]->symbols.size() == values[v]->cells.size()) {
+            const bool sure = v == 0 || v > fellows.size() || (v - 1 < fellowsSure.size() && fellowsSure[v - 1]);
+            all.insert(all.end(), values[v]->cells.begin(), values[v]->cells.end());
+            allSymbols.insert(allSymbols.end(), values[v]->symbols.begin(), values[v]->symbols.end());
+            allSure.insert(allSure.end(), values[v]->cells.size(), sure);
         }
     const std::vector<Fellows> alike = CompareFellowGlyphs(page, all, allSymbols, kAlikeGlyphs);
     const std::vector<Fellows> sameZero = CompareFellowGlyphs(page, all, allSymbols, kSameZero);
+    // Two prints of one symbol on rows far apart (the two numbers, a sum) fall on the pixels otherwise
+    // and differ by more along their edges than two prints on one row: a glyph unlike the other
+    // values' prints of its symbol alone, where the id holds no other print of it that it is unlike,
+    // is still theirs where the page's sure glyphs, matched by their shape within their boxes (which
+    // a pixel's shift moves little), take it for its symbol markedly before any other. A misread
+    // glyph is nearer the prints of what it is, or as near another symbol's as its reading's.
+    const std::vector<Fellows> alikeWithin = CompareFellowGlyphs(page, cells, symbols, kAlikeGlyphs);
+    const auto unlikeItsFellows = [&](std::size_t k) {
+        if (alike[k] != Fellows::kUnlike) return false;
+        if (alikeWithin[k] == Fellows::kUnlike || symbols[k].size() != 1) return true;
+        std::vector<GlyphBox> boxes;
+        for (std::size_t j = 0; j < all.size(); ++j) {
+            const InkBlob& c = all[j];
+            const char symbol = allSymbols[j].size() == 1 ? allSymbols[j][0] : ' ';
+            const bool sure = allSure[j] && j != k && symbol != ' ';
+            boxes.push_back(GlyphBox{symbol, sure, c.left, c.top, c.Width(), c.Height()});
+        }
+        return MatchGlyphs(page, boxes)[k].symbol != symbols[k][0];
+    };
     std::vector<std::size_t> open;  // the id's look-alikes that their shape leaves open
     std::vector<GlyphShapeEvidence> openShape;
     for (std::size_t k = 0; k < cells.size(); ++k) {
         if (!only.empty() && std::find(only.begin(), only.end(), k) == only.end()) continue;
         // Any glyph unlike every other glyph read as its symbol in the same print was misread in one
         // of them.
-        if (alike[k] == Fellows::kUnlike) return false;
+        if (unlikeItsFellows(k)) return false;
         if (!LookAlike(symbols[k])) continue;
         GlyphShapeEvidence shape;
         const Verdict verdict = LookAlikeVerdict(page, cells, symbols, k, InkThreshold(cells), shape);

@@ -287,8 +287,12 @@ bool UnderBarCharactersSettled(const platform::image::GreyImage& page, const std
 // digit (values read in digits alone, surely; a sum cannot hold a letter, and no letter of the faces
 // measured comes that near a digit of one shape with it). The sums' glyphs are fellows as well.
 // `only`, where not empty, names the places of `id` in question; the others are taken as read.
+// A glyph unlike every other print of its symbol refutes it, but where those prints are all another
+// value's: there it stands where the page's sure glyphs (the id's others, the sums', and the fellows
+// marked in `fellowsSure`, one flag per fellow) take it markedly for its symbol by their shape.
 bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyphs& id, const std::vector<ValueGlyphs>& fellows,
-                         const std::vector<ValueGlyphs>& sums = {}, const std::vector<std::size_t>& only = {});
+                         const std::vector<ValueGlyphs>& sums = {}, const std::vector<std::size_t>& only = {},
+                         const std::vector<bool>& fellowsSure = {});
 
 // For each cell, how many pieces (8-connected) its glyph's ink falls into once gaps of up to two pixels
 // between them are closed.

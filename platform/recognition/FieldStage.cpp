@@ -1977,13 +1977,16 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     const ValueGlyphs buyerPrint = printed(buyerValue), sellerPrint = printed(sellerValue);
     // A number read from its cells does not witness for the other: its glyphs settled by likeness
     // would confirm a look-alike by likeness again (a Q without its tail beside a 0 so settled).
-    for (auto [id, print, other, otherValue] : {std::tuple{&reading.buyerId, &buyerPrint, &sellerPrint, &sellerValue},
-                                                std::tuple{&reading.sellerId, &sellerPrint, &buyerPrint, &buyerValue}}) {
+    for (auto [id, print, other, otherValue, otherId] :
+         {std::tuple{&reading.buyerId, &buyerPrint, &sellerPrint, &sellerValue, &reading.sellerId},
+          std::tuple{&reading.sellerId, &sellerPrint, &buyerPrint, &buyerValue, &reading.buyerId}}) {
         // A number whose check holds is held to the shapes of the characters its check may miss alone.
         const std::vector<std::size_t> twins = checked(id->value) ? TaxpayerIdTwinsTheCheckMisses(id->value) : std::vector<std::size_t>{};
         if (id->doubtful || (checked(id->value) && twins.empty())) continue;
         std::vector<ValueGlyphs> fellows;
         if (!otherValue->fromCells) fellows.push_back(*other);
+        // The other number's glyphs make prints of their symbols only where it is sure itself.
+        const std::vector<bool> fellowsSure(fellows.size(), !otherId->doubtful);
         // On a page of another resolution than the sheet's, a glyph's strokes stand a pixel finer or
         // coarser than at the sheet's size, where its shape was measured: what the shapes leave in
         // question there is looked at once more on the page scaled to the sheet's size.
@@ -1994,9 +1997,11 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
             std::vector<ValueGlyphs> fellowsThere, sumsThere;
             for (const ValueGlyphs& g : fellows) fellowsThere.push_back(GlyphsScaled(*sheetSizePage, g, factor));
             for (const ValueGlyphs& g : sums) sumsThere.push_back(GlyphsScaled(*sheetSizePage, g, factor));
-            return LookAlikesConfirmed(*sheetSizePage, GlyphsScaled(*sheetSizePage, *print, factor), fellowsThere, sumsThere, twins);
+            return LookAlikesConfirmed(*sheetSizePage, GlyphsScaled(*sheetSizePage, *print, factor), fellowsThere,
+                                       sumsThere, twins, fellowsSure);
         };
-        if (!LookAlikesConfirmed(text.Page(), *print, fellows, sums, twins) && !atSheetSize()) id->doubtful = true;
+        if (!LookAlikesConfirmed(text.Page(), *print, fellows, sums, twins, fellowsSure) && !atSheetSize())
+            id->doubtful = true;
     }
     {
         const ValueGlyphs amountPrint = printed(amountValue), taxPrint = printed(taxValue);

@@ -1020,3 +1020,40 @@ TEST(GlyphShapeOblique, AnObliqueFacesLettersAreMeasuredSetUpright) {
                 EXPECT_FALSE(id("HTNP", {0, 6, 3, 7})) << where << "7 read as T";
             }
 }
+
+namespace {
+
+// Prints of one letter in two values, on rows far apart, fall on the pixels a share of a pixel apart
+// and may differ by more along their edges than two prints on one row do: a glyph unlike the other
+// value's prints of its symbol alone is still that symbol where the page's sure glyphs, matched by
+// their shape, take it markedly for it. A glyph of another letter both readings took for it is taken
+// for its own letter there; a print in a value itself doubtful makes no print of its symbol; and a
+// glyph unlike a print of its symbol in its own value stays refused.
+TEST(GlyphShapeSmall, AGlyphUnlikeAnotherValuesPrintsStandsWhereThePageTakesItForItsSymbol) {
+    struct Case {
+        int face;
+        int pixels;
+    };
+    for (const Case c : {Case{0, 16}, Case{2, 18}, Case{3, 16}, Case{3, 20}, Case{4, 20}}) {
+        // An id's N and K printed at one phase, the other value's 2, N, K and N half a pixel along.
+        const PrintedGlyphs g =
+            SideBySide(PrintGlyphs(c.face, c.pixels, "NK"), PrintGlyphs(c.face, c.pixels, "2NKN", {0.5}));
+        ASSERT_EQ(g.cells.size(), 6u);
+        const std::vector<rec::InkBlob> other(g.cells.begin() + 2, g.cells.end());
+        const rec::ValueGlyphs fellow{other, {"2", "N", "K", "N"}};
+        const std::string where = "face " + std::to_string(c.face) + " at " + std::to_string(c.pixels) + ": ";
+        for (const std::size_t k : {std::size_t{0}, std::size_t{1}})
+            ASSERT_EQ(rec::CompareFellowGlyphs(g.page, {g.cells[k], other[1], other[3]}, {"N", "N", "N"})[0],
+                      rec::Fellows::kUnlike)
+                << where << "cell " << k << " looks like none of the other value's Ns";
+        const rec::ValueGlyphs n{{g.cells[0]}, {"N"}}, kAsN{{g.cells[1]}, {"N"}};
+        EXPECT_TRUE(rec::LookAlikesConfirmed(g.page, n, {fellow}, {}, {}, {true})) << where << "N";
+        EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, kAsN, {fellow}, {}, {}, {true})) << where << "K read as N";
+        EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, n, {fellow}, {}, {}, {false})) << where << "doubtful fellow";
+        const rec::ValueGlyphs rest{{other[0], other[2], other[3]}, {"2", "K", "N"}};
+        const rec::ValueGlyphs twoNs{{g.cells[0], other[1]}, {"N", "N"}};
+        EXPECT_FALSE(rec::LookAlikesConfirmed(g.page, twoNs, {rest}, {}, {}, {true})) << where << "its own unlike N";
+    }
+}
+
+}  // namespace
