@@ -1009,14 +1009,6 @@ std::vector<InkBlob> DigitCells(const std::vector<InkBlob>& cells) {
 // or a 9. Both readings then see the same closed glyph; none for a digit no fleck closes into.
 std::string ClosedByFleck(char d) { return d == '8' ? "0369" : ""; }
 
-// Whether the glyph's shape (`shape`, measured for it read as `read`) rules it out as the digit
-// `other`: a glyph drawn as an 8 is no 0, 3, 5, 6 or 9 (their open sides or unbroken ones), and a
-// glyph whose left side stands open between its arms is no 8.
-bool ShapeRulesOut(char read, char other, const GlyphShapeEvidence& shape) {
-    return (read == '8' && shape.drawnAsEight && std::strchr("03569", other) != nullptr) ||
-           (other == '8' && shape.leftOpen);
-}
-
 // The strip of cells read apart may read a thin glyph (a 1-bit scan's broken strokes) as a digit its
 // own shape rules out, where the line read another: a 3 whose open left side the strip's reading
 // closed into an 8. Each such cell is read again alone, a strip of its own; where it then reads as its

@@ -877,6 +877,24 @@ double UnlikenessBesideRows(const platform::image::GreyImage& page, int threshol
     return best;
 }
 
+// How wide the ink of a glyph stands outside the page rows `hidden` (and the row either side of each),
+// its first row set on the page's row `top` (0 where no ink is left): the rows a rule lay on may have
+// held the glyph's widest stroke (a 4's bar), which the erasing took, or hold grains of the rule beside
+// it, so that the box of what the erasing left is no measure of the printed glyph's width there.
+int InkWidthBesideRows(const Glyph& glyph, int top, const std::vector<RuleRows>& hidden) {
+    int from = glyph.width, to = -1;
+    for (int j = 0; j < glyph.height; ++j) {
+        const int y = top + j;
+        if (std::any_of(hidden.begin(), hidden.end(),
+                        [&](const RuleRows& r) { return y >= r.top - 1 && y < r.bottom + 1; }))
+            continue;
+        for (int i = 0; i < glyph.width; ++i)
+            if (glyph.dark[static_cast<std::size_t>(j) * glyph.width + i] != 0)
+                from = std::min(from, i), to = std::max(to, i);
+    }
+    return to < from ? 0 : to - from + 1;
+}
+
 }  // namespace
 
 bool FootAloneLostToRules(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
@@ -932,11 +950,18 @@ bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const plat
     const int thickness = taken.thickness;
     if (taken.upright || hidden.empty() || (topLost && footLost)) return false;
     const int edge = topLost ? 1 : footLost ? -1 : 0;
-    // The same print of a digit, its box the fellow's but for the rows a rule along its edge took.
+    // The same print of a digit, its box the fellow's but for the rows a rule along its edge took. Boxes
+    // of other widths may still be: the ink of both beside the rule's rows must then be as wide.
+    const int ownWidth = InkWidthBesideRows(GlyphOf(page, cell, threshold), cell.top, hidden);
     const auto sized = [&](const InkBlob& other) {
-        if (std::abs(cell.Width() - other.Width()) > 1) return false;
         const int lost = other.Height() - cell.Height();
-        return edge == 0 ? std::abs(lost) <= 1 : lost >= -1 && lost <= taken.reach + 1;
+        if (edge == 0 ? std::abs(lost) > 1 : lost < -1 || lost > taken.reach + 1) return false;
+        if (std::abs(cell.Width() - other.Width()) <= 1) return true;
+        const int top = edge < 0   ? cell.top
+                        : edge > 0 ? cell.bottom - other.Height()
+                                   : cell.top + (cell.Height() - other.Height()) / 2;
+        const int otherWidth = InkWidthBesideRows(GlyphOf(page, other, threshold), top, hidden);
+        return ownWidth > 0 && otherWidth > 0 && std::abs(ownWidth - otherWidth) <= 1;
     };
     // The rows of the printed digit the rule took: those beside the cell, or every row of the band where
     // the nearest print of its own stands taller than those leave room for.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace platform::recognition {
@@ -696,6 +697,11 @@ GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int
     out.leftOpen = LeftOpenOf(dark, width, height);
     out.upperRightGap = UpperRightGapOf(dark, width, height);
     return out;
+}
+
+bool ShapeRulesOut(char read, char other, const GlyphShapeEvidence& shape) {
+    return (read == '8' && shape.drawnAsEight && std::strchr("03569", other) != nullptr) ||
+           (other == '8' && shape.leftOpen);
 }
 
 }  // namespace platform::recognition

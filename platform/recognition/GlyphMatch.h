@@ -107,6 +107,11 @@ Pix* PixOf(const std::vector<std::uint8_t>& dark, int width, int height);
 GlyphShapeEvidence ShapeEvidence(const platform::image::GreyImage& page, const GlyphBox& box, int threshold,
                                  double lean = 0);
 
+// Whether the glyph's shape (`shape`, measured for it read as `read`) rules it out as the digit
+// `other`: a glyph drawn as an 8 is no 0, 3, 5, 6 or 9 (their open sides or unbroken ones), and a
+// glyph whose left side stands open between its arms is no 8.
+bool ShapeRulesOut(char read, char other, const GlyphShapeEvidence& shape);
+
 // How far the face of a value's glyphs (`boxes`, their ink at `threshold` or darker) leans: the slope
 // (x per row, negative where the tops stand right) most of its glyphs with a straight left stem share,
 // where three or more share one of a tenth or more, as an oblique face's stems do; 0 otherwise. Boxes

@@ -604,6 +604,18 @@ void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const s
     const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
     for (std::size_t k = 0; k < own; ++k)
         if (votes[k].symbol != boxes[k].symbol && (!boxes[k].sure || votes[k].symbol != 0)) return;
+    // The line's other reading of as many characters, differing in digits only, each of which the
+    // fellows print: every such cell was voted its own digit over the prints of the line's, the third
+    // reading siding with the cells. The partner need not tell the two apart (a tax of 1 % fits an
+    // amount's cents either way).
+    const std::string& other = v.contested;
+    bool votedDown = !other.empty() && other.size() == value.size();
+    for (std::size_t p = 0; p < other.size() && votedDown; ++p)
+        if (other[p] != value[p])
+            votedDown = std::isdigit(static_cast<unsigned char>(other[p])) &&
+                        std::isdigit(static_cast<unsigned char>(value[p])) &&
+                        digits.find(other[p]) != std::string::npos;
+    if (votedDown) v.contested.clear();
     Word word = CellsAsWord(cells, apart);
     word.confidence = apart.lowest;
     v.word = word;
@@ -765,6 +777,23 @@ void RuledSumWithoutPartnerDoubted(const ErasedRules& erased, const Value& value
 
 namespace {
 
+// Of the digits a sum's digit `digit` (its glyph in `cell`, its ink at `threshold` or darker) may be
+// taken for, those its own shape does not rule out (ShapeRulesOut). Beside rules across it, whose
+// erasing takes whole rows of ink and adds no stroke, an 8 still drawn as one down its left side is no
+// 3 or 5, and a 3 whose left side stands open between its arms no 8: those need no print of their own
+// to stand apart from (one face's 3 and 8 share their right side, and beside a rule's rows differ by
+// little more than two prints of one digit). An upright rule's erasing may open a side: the glyph is
+// then compared beside its columns, every rival shown.
+std::string RivalsItsShapeLeaves(const platform::image::GreyImage& page, const InkBlob& cell, char digit,
+                                 const std::string& rivals, int threshold) {
+    const GlyphShapeEvidence shape =
+        ShapeEvidence(page, GlyphBox{digit, false, cell.left, cell.top, cell.Width(), cell.Height()}, threshold);
+    std::string left;
+    for (const char r : rivals)
+        if (!ShapeRulesOut(digit, r, shape)) left += r;
+    return left;
+}
+
 // A digit of a sum a rule across it was erased from, a print of a fellow's glyph of that digit in the
 // rows the rule left it, clearly apart from prints of `rivals` (see PrintOfFellowBesideRules).
 bool PrintBesideRules(const platform::image::GreyImage& page, const InkBlob& cell, const std::string& symbol, const std::string& rivals,
@@ -792,12 +821,17 @@ void BoundDigitsSettledByPrints(const platform::image::GreyImage& page, const Pa
     if (!v.found || v.reading.doubtful || v.partnerBound.empty() || !v.contested.empty()) return;
     const std::vector<InkBlob> cells = SumCells(page, text, v);
     if (cells.size() != v.word.symbols.size()) return;
+    const int threshold = InkThreshold(cells);
     std::vector<std::size_t> still;
-    for (const std::size_t k : v.partnerBound)
-        if (k >= cells.size() || (!PrintOfFellow(page, cells[k], v.word.symbols[k].text, prints) &&
-                                  !PrintBesideRules(page, cells[k], v.word.symbols[k].text,
-                                                    BoundDigitRivals(v, k, v.word.symbols[k].text.empty() ? '\0' : v.word.symbols[k].text[0]), prints, erased)))
+    for (const std::size_t k : v.partnerBound) {
+        if (k < cells.size() && PrintOfFellow(page, cells[k], v.word.symbols[k].text, prints)) continue;
+        const char digit = k < cells.size() && !v.word.symbols[k].text.empty() ? v.word.symbols[k].text[0] : '\0';
+        const std::string rivals =
+            k < cells.size() ? RivalsItsShapeLeaves(page, cells[k], digit, BoundDigitRivals(v, k, digit), threshold)
+                             : "";
+        if (k >= cells.size() || !PrintBesideRules(page, cells[k], v.word.symbols[k].text, rivals, prints, erased))
             still.push_back(k);
+    }
     v.partnerBound = still;
 }
 
@@ -912,6 +946,7 @@ void BoundDigitsSettledBesidePartner(const platform::image::GreyImage& page, con
         placeOf.push_back(at < yuan.size() ? field.value.size() : at - yuan.size());
         at += c.text.size();
     }
+    const int threshold = InkThreshold(cells);
     std::vector<std::size_t> still;
     for (const std::size_t k : v.partnerBound) {
         const std::size_t place = k < placeOf.size() ? placeOf[k] : field.value.size();
@@ -920,11 +955,14 @@ void BoundDigitsSettledBesidePartner(const platform::image::GreyImage& page, con
         const bool side = std::find(v.sideBound.begin(), v.sideBound.end(), k) != v.sideBound.end();
         const std::string anyOther = side ? BoundDigitRivals(v, k, digit) : std::string{};
         const std::string rivals = RivalsThatFit(field.value, place, fits, side ? anyOther.c_str() : nullptr);
+        const std::string unruled = RivalsItsShapeLeaves(page, cells[k], digit, rivals, threshold);
         // Under an upright rule of the form (the frame's edge through the tax's last digit) the glyph is
         // compared beside the columns the rule took instead.
         const bool settled =
-            !rivals.empty() && (PrintOfFellowBesideRules(page, erased.original->Page(), cells[k], digit, rivals.c_str(), prints, erased.rules, true) ||
-                                PrintOfFellowBesideUprightRule(page, erased.original->Page(), cells[k], digit, rivals.c_str(), prints, erased.rules));
+            !rivals.empty() && (PrintOfFellowBesideRules(page, erased.original->Page(), cells[k], digit,
+                                                         unruled.c_str(), prints, erased.rules, true) ||
+                                PrintOfFellowBesideUprightRule(page, erased.original->Page(), cells[k], digit,
+                                                               rivals.c_str(), prints, erased.rules));
         if (!settled) still.push_back(k);
     }
     v.partnerBound = still;

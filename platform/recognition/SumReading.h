@@ -168,7 +168,9 @@ bool OfferWherePointLostToRule(const std::vector<InkBlob>& cells, const CellsRea
 // than like any other's, each cell read apart confidently, the "¥" first and the point a dot by its
 // shape. Then it stands on its cells and its glyphs, and its partner must still fit it. A digit one of
 // its glyphs could be taken for that no fellow prints cannot be voted down: its partner (`partner`, sure
-// by its own readings; `isAmount` tells which of the two this sum is) must refute it instead.
+// by its own readings; `isAmount` tells which of the two this sum is) must refute it instead. The
+// line's other reading (`Value::contested`) differing from it in digits the fellows print, each voted
+// down so, is no longer one its partner must not fit.
 void ConfirmOfferedSum(const platform::image::GreyImage& page, Value& v, const std::vector<ValueGlyphs>& fellows,
                        const FieldReading* partner = nullptr, bool isAmount = false);
 

@@ -211,6 +211,15 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // The tax printed on the rule under its row ("¥9.64"), its line reading its 9 as a 2 and its cell,
         // read apart, a 9: the digit is left to the amount, which fits the cells' sum and no look-alike.
         {"placed", 58213, "a digit on the rule read otherwise by its line and its cell, chosen by the amount"},
+        // The amount printed over a rule through its digits ("¥635363.93"), its last 3, a cent the tax
+        // cannot tell, left to the tax: the rule's erasing took ink beside the 3 in its rows, its box
+        // wider than the taxpayer numbers' 3, of which it is a print beside those rows; its left side
+        // stands open between its arms, no 8, whose print there comes as near as two prints of one digit.
+        {"print-shift", 61765, "a cent on a rule, its box widened by the erasing, its shape no 8"},
+        // The amount's line read its last 5 as a 9 ("¥76.79"), its cells apart as "¥76.75", the tax of
+        // 1 % fitting both: the cell's glyph was voted a 5 over the print's 9s, and the line's reading
+        // is no longer one the tax must tell apart.
+        {"print-shift", 61788, "a cent read otherwise by the line, voted down by the glyphs"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;

@@ -637,6 +637,7 @@ struct BesideRuleCase {
     bool print;
     int ruleThinner = 0;      // pixels the rule falls short of its last grid row
     int paleEvery = 0;        // cell 0 printed rough: one of every so many of its pixels left pale
+    bool inkBox = false;      // cell 0 is the box of the ink the erasing left, not the printed glyph's
 };
 
 void PrintTo(const BesideRuleCase& c, std::ostream* os) { *os << c.name; }
@@ -677,6 +678,15 @@ RuleOverGlyphs DrawRuleOverGlyphs(const BesideRuleCase& c) {
     // The cell is what ink the erasing left: a rule along the top takes the box's top with it.
     out.cell = first;
     if (!c.upright && out.rule.top <= out.cell.top) out.cell.top = out.rule.bottom;
+    if (c.inkBox) {
+        rec::InkBlob ink{first.right, first.bottom, first.left, first.top, 0, 20};
+        for (int y = first.top; y < first.bottom; ++y)
+            for (int x = first.left; x < first.right; ++x)
+                if (out.erased.pixels[static_cast<std::size_t>(y) * drawn.page.width + x] < 128)
+                    ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x + 1),
+                    ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y + 1);
+        out.cell = ink;
+    }
     return out;
 }
 
@@ -739,6 +749,13 @@ INSTANTIATE_TEST_SUITE_P(
         BesideRuleCase{"FellowUnderTheRule", &kSeven, '7', 3, 1, 1, false, {&kSeven, &kOne, &kTwo}, "712", false},
         // An upright rule takes columns, not rows.
         BesideRuleCase{"UprightRule", &kSeven, '7', 0, 0, 0, true, {&kSeven, &kOne, &kTwo}, "712", false},
+        // A 4 whose bar, its widest stroke, lay on the rule: the box of the ink left is narrower than a
+        // 4's, yet beside the rule's rows as wide as its fellow's and a print of it, clear of a 1 and a 9.
+        BesideRuleCase{"WidestStrokeTakenWithTheRule", &kFour, '4', 4, 1, 0, false, {&kFour, &kOne, &kNine}, "419",
+                       true, 0, 0, true},
+        // A 9 read as a 4 under the same rule: as wide beside it, but no 4's print.
+        BesideRuleCase{"WidestStrokeTakenReadAsAnother", &kNine, '4', 4, 1, 0, false, {&kFour, &kOne, &kNine}, "419",
+                       false, 0, 0, true},
         // Too much of the digit under the rule to compare what is left.
         BesideRuleCase{"MostRowsOnTheRule", &kThree, '3', 2, 3, 0, false, {&kThree, &kTwo, &kFive, &kEight, &kNine}, "32589", false}),
     [](const ::testing::TestParamInfo<BesideRuleCase>& i) { return std::string(i.param.name); });
