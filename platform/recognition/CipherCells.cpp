@@ -2139,6 +2139,13 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         }
         leansOnCheck = !leaning.empty();
     }
+    // A dash is a flat bar: a cell off the rules read surely as one whose ink is no such bar (a "<" of
+    // a thin face, read as a dash in its line and alone alike) is in doubt.
+    for (std::size_t k = 0; k < reading.cells.size(); ++k) {
+        CipherCell& c = reading.cells[k];
+        if (c.symbol == '-' && !crossed[k] && c.confidence >= kConfidentCipherCell && !LooksLikeDash(sub, c))
+            c.confidence = kGlyphDoubt;
+    }
     for (const CipherCell& c : reading.cells) reading.cipher.value += c.symbol;
     int lowest = 100;
     for (const CipherCell& c : reading.cells) lowest = std::min(lowest, c.confidence);

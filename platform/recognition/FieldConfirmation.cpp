@@ -1499,6 +1499,17 @@ bool ShapeTellsFrom(const platform::image::GreyImage& page, const std::vector<In
 
 }  // namespace
 
+bool OwnShapeRefutesLookAlike(const platform::image::GreyImage& page, const ValueGlyphs& id) {
+    if (id.symbols.size() != id.cells.size() || id.cells.empty()) return false;
+    const int threshold = InkThreshold(id.cells);
+    for (std::size_t k = 0; k < id.cells.size(); ++k) {
+        if (!LookAlike(id.symbols[k])) continue;
+        GlyphShapeEvidence shape;
+        if (LookAlikeVerdict(page, id.cells, id.symbols, k, threshold, shape) == Verdict::kRefuted) return true;
+    }
+    return false;
+}
+
 bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyphs& id, const std::vector<ValueGlyphs>& fellows,
                          const std::vector<ValueGlyphs>& sums, const std::vector<std::size_t>& only) {
     const std::vector<InkBlob>& cells = id.cells;
