@@ -761,7 +761,7 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
 }
 
 // Whether a glyph read as a symbol that closes a loop round paper in every face (a 0, a 6, an 8, a 9,
-// an A, a B, a D, a P, a Q, an R) closes none, not even across a one-pixel break in its stroke. Both
+// a B, a D, a P, a Q, an R; an A's may be too small to count) closes none, not even across a one-pixel break in its stroke. Both
 // readings may take a glyph for another alike where nothing else catches it: a clean 5 of a code read
 // as a 9 twice (a code has no check character, no partner), an F of a taxpayer number read as a P
 // beside a J read as a U, the two misreadings keeping its check character holding.
@@ -770,7 +770,7 @@ bool LoopSymbolWithoutLoop(const platform::image::GreyImage& page, const ValueGl
     const int threshold = InkThreshold(glyphs.cells);
     for (std::size_t k = 0; k < glyphs.cells.size(); ++k) {
         const std::string& s = glyphs.symbols[k];
-        if (s.size() != 1 || std::strchr("0689ABDPQR", s[0]) == nullptr) continue;
+        if (s.size() != 1 || std::strchr("0689BDPQR", s[0]) == nullptr) continue;
         const InkBlob& c = glyphs.cells[k];
         const GlyphBox box{s[0], true, c.left, c.top, c.Width(), c.Height()};
         const GlyphShapeEvidence e = ShapeEvidence(page, box, threshold);
@@ -2025,7 +2025,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         std::string printedAs;
         for (const std::string& s : print->symbols) printedAs += s;
         if (!id->doubtful && printedAs == id->value &&
-            (LoopSymbolWithoutLoop(text.Page(), *print) || OwnShapeRefutesLookAlike(text.Page(), *print)))
+            (LoopSymbolWithoutLoop(text.Page(), *print) || OwnShapeRefutesUOrY(text.Page(), *print)))
             id->doubtful = true;
     }
     {
