@@ -278,6 +278,19 @@ bool LooksLikeDash(const GreyImage& page, const CipherCell& cell) {
            middle < 0.7 * (y1 - y0);
 }
 
+// Whether the cell's ink stands over half the cell's height: no dash does, in any face (a "<" does).
+bool InkTallerThanADash(const GreyImage& page, const CipherCell& cell) {
+    const CellInk inked(page, cell);
+    int top = inked.y1, bottom = inked.y0 - 1;
+    for (int y = inked.y0; y < inked.y1; ++y)
+        for (int x = inked.x0; x < inked.x1; ++x)
+            if (inked(x, y)) {
+                top = std::min(top, y), bottom = std::max(bottom, y);
+                break;
+            }
+    return bottom >= top && 2 * (bottom - top + 1) > inked.y1 - inked.y0;
+}
+
 // The line the feet of a row's characters stand on, in the row's cells (those of `cells` at the top
 // and height of `row`): a foot of slope * x + offset pixels below the cells' top. It rises or falls
 // along a row printed or scanned askew. It runs through the feet of the row's digits (as read in their
@@ -2138,6 +2151,13 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
                               apart.empty() ? nullptr : &apart, checkable, leaning, takenByGlyph);
         }
         leansOnCheck = !leaning.empty();
+    }
+    // A dash is a flat bar: a cell off the rules read surely as one whose ink stands over half its
+    // height (a "<" of a thin face, read as a dash in its line and alone alike) is in doubt.
+    for (std::size_t k = 0; k < reading.cells.size(); ++k) {
+        CipherCell& c = reading.cells[k];
+        if (c.symbol == '-' && !crossed[k] && c.confidence >= kConfidentCipherCell && InkTallerThanADash(sub, c))
+            c.confidence = kGlyphDoubt;
     }
     for (const CipherCell& c : reading.cells) reading.cipher.value += c.symbol;
     int lowest = 100;

@@ -199,6 +199,17 @@ struct Finding {
 // where the form, placed otherwise than the sheet's places tell, set the code's usual line; the
 // machine number's twelve digits were taken surely for the code. A code's shape read on a line above
 // the one taken now leaves the code doubtful.
+// Print-shift 63615: a buyer's number of eighteen in a clean face, whose J both readings of its cells
+// took for a U and whose last 9 for a Y; the two misreadings kept the check character holding. The Y,
+// the only one on the page, stood 0.10 from the number's 9 and far from every other glyph: the only
+// glyph of its symbol that near another symbol's print, with no third as near, is now taken for that.
+// Placed 62444: a seller's number of eighteen whose J both readings took for a U and whose F for a P,
+// the check character holding again; and light-form 62330: a clean 5 of the code read as a 9 in its
+// line and apart alike, the only 9. A glyph read as a symbol that closes a loop (a P, a 9) that closes
+// none now leaves the code, the number or a taxpayer number doubtful.
+// Upside-down 63101: the four "<" of a cipher of 112 (which no check covers) read surely as dashes in a
+// face whose chevrons are thin. A cell off the rules read as a dash whose ink is no flat bar is now
+// in doubt.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -243,7 +254,11 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"placed", 58407, std::chrono::year{2026} / 12 / 15},
                                  {"placed", 59632, std::chrono::year{2026} / 12 / 15},
                                  {"print-shift", 60450, std::chrono::year{2026} / 12 / 15},
-                                 {"one-bit", 60570, std::chrono::year{2026} / 12 / 15}};
+                                 {"one-bit", 60570, std::chrono::year{2026} / 12 / 15},
+                                 {"print-shift", 63615, std::chrono::year{2026} / 12 / 15},
+                                 {"placed", 62444, std::chrono::year{2026} / 12 / 15},
+                                 {"light-form", 62330, std::chrono::year{2026} / 12 / 15},
+                                 {"upside-down", 63101, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
@@ -570,6 +585,25 @@ TEST_P(EngineOnKinds, PassesNoWrongValueAsSure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EngineOnKinds, ::testing::ValuesIn(KindNames()), ParamName);
+
+// An invoice years old (its year two or more from this one, for any day the test runs on) leaves its
+// date to the operator whatever a rule through its digits did to them: no reading may make the year
+// near. Print-shift 63535: a rule runs through the year's last 0, which a reading of that digit alone
+// may take for the 6 of this year, a year the calendar would seem to confirm.
+TEST_F(RealEngine, LeavesTheDateOfAnInvoiceYearsOldToTheOperator) {
+    KindOptions options = Options();
+    options.today = std::chrono::year{2020} / 12 / 20;
+    for (const auto& [kind, seed] :
+         {std::pair{"print-shift", 63535u}, std::pair{"print-shift", 9001u}, std::pair{"placed", 9001u}}) {
+        const InvoicePage page = MakeKindPage(kind, seed, options);
+        const std::string path = dir.Path() + "/" + kind + "-" + std::to_string(seed) + ".tif";
+        std::string error;
+        ASSERT_TRUE(WriteKindPage(page, kind, path, error)) << error;
+        const PageScore score = ScorePage(*engine, path, TruthOf(page, kind));
+        EXPECT_EQ(score.fields[rec::kFieldDate].verdict, Verdict::kDoubtful)
+            << kind << " " << seed << " date read \"" << score.fields[rec::kFieldDate].read << "\"";
+    }
+}
 
 // Pages of the second drawer (other code, renderer, fonts and layout jitter) hold the same way.
 TEST_F(RealEngine, PassesNoWrongValueAsSureOnPagesOfAnotherDrawer) {
