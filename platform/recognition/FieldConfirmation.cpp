@@ -1524,14 +1524,14 @@ bool ShapeTellsFrom(const platform::image::GreyImage& page, const std::vector<In
 
 }  // namespace
 
-bool OwnShapeRefutesUOrY(const platform::image::GreyImage& page, const ValueGlyphs& id) {
+bool OwnShapeRefutesUYOrT(const platform::image::GreyImage& page, const ValueGlyphs& id) {
     if (id.symbols.size() != id.cells.size() || id.cells.empty()) return false;
     const int threshold = InkThreshold(id.cells);
     for (std::size_t k = 0; k < id.cells.size(); ++k) {
-        // A U's left stem and a Y's open arms are told apart from a J's hook and a 9's loop in every
-        // face measured; the other look-alikes' measures stand only with a fellow glyph beside them
-        // (a serif F's foot reaches out as an E's bar does).
-        if (id.symbols[k] != "U" && id.symbols[k] != "Y") continue;
+        // A U's left stem, a Y's open arms and a T's centred stem are told apart from a J's hook and a
+        // 9's loop in every face measured; the other look-alikes' measures stand only with a fellow
+        // glyph beside them (a serif F's foot reaches out as an E's bar does).
+        if (id.symbols[k] != "U" && id.symbols[k] != "Y" && id.symbols[k] != "T") continue;
         GlyphShapeEvidence shape;
         if (LookAlikeVerdict(page, id.cells, id.symbols, k, threshold, shape) == Verdict::kRefuted) return true;
     }

@@ -276,10 +276,10 @@ bool UnderBarCharactersSettled(const platform::image::GreyImage& page, const std
                                const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const CellsReading& apart,
                                const std::vector<ValueGlyphs>& prints, std::size_t* leftToCheck = nullptr);
 
-// Whether the glyph of a U or a Y of `id` refutes its reading by its own shape (a J's hook read as a U,
-// a 9's loop read as a Y), whatever its check character says: two look-alikes misread together may
-// keep a check holding.
-bool OwnShapeRefutesUOrY(const platform::image::GreyImage& page, const ValueGlyphs& id);
+// Whether the glyph of a U, a Y or a T of `id` refutes its reading by its own shape (a J's hook read as
+// a U or a T, a 9's loop read as a Y), whatever its check character says: two look-alikes misread
+// together may keep a check holding.
+bool OwnShapeRefutesUYOrT(const platform::image::GreyImage& page, const ValueGlyphs& id);
 
 // Without a check character nothing catches a letter and a digit of nearly one shape (B and 8, D and
 // Q and 0, G and 6, J and 7 of a taxpayer id's alphabet) that both readings take for each other: each

@@ -207,6 +207,9 @@ struct Finding {
 // the check character holding again; and light-form 62330: a clean 5 of the code read as a 9 in its
 // line and apart alike, the only 9. A glyph read as a symbol that closes a loop (a P, a 9) that closes
 // none now leaves the code, the number or a taxpayer number doubtful.
+// Faded 61322: a seller's number of eighteen whose Q both readings took for a 0 and whose J for a T,
+// the check character holding; a T whose own shape is a J's (its stem hooked, not centred under its
+// bar) now leaves a number doubtful whatever its check says.
 // Upside-down 63101: the four "<" of a cipher of 112 (which no check covers) read surely as dashes in a
 // face whose chevrons are thin. A cell off the rules read as a dash whose ink is no flat bar is now
 // in doubt.
@@ -258,7 +261,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"print-shift", 63615, std::chrono::year{2026} / 12 / 15},
                                  {"placed", 62444, std::chrono::year{2026} / 12 / 15},
                                  {"light-form", 62330, std::chrono::year{2026} / 12 / 15},
-                                 {"upside-down", 63101, std::chrono::year{2026} / 12 / 15}};
+                                 {"upside-down", 63101, std::chrono::year{2026} / 12 / 15},
+                                 {"faded", 61322, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
