@@ -1524,6 +1524,20 @@ bool ShapeTellsFrom(const platform::image::GreyImage& page, const std::vector<In
 
 }  // namespace
 
+bool LoopSymbolWithoutLoop(const platform::image::GreyImage& page, const ValueGlyphs& glyphs) {
+    if (glyphs.cells.size() != glyphs.symbols.size() || glyphs.cells.empty()) return false;
+    const int threshold = InkThreshold(glyphs.cells);
+    for (std::size_t k = 0; k < glyphs.cells.size(); ++k) {
+        const std::string& s = glyphs.symbols[k];
+        if (s.size() != 1 || std::strchr("0689BDPQR", s[0]) == nullptr) continue;
+        const InkBlob& c = glyphs.cells[k];
+        const GlyphBox box{s[0], true, c.left, c.top, c.Width(), c.Height()};
+        const GlyphShapeEvidence e = ShapeEvidence(page, box, threshold);
+        if (e.loops == 0 && e.loopsBridged == 0) return true;
+    }
+    return false;
+}
+
 bool OwnShapeRefutesUYOrT(const platform::image::GreyImage& page, const ValueGlyphs& id) {
     if (id.symbols.size() != id.cells.size() || id.cells.empty()) return false;
     const int threshold = InkThreshold(id.cells);

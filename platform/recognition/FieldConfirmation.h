@@ -276,6 +276,13 @@ bool UnderBarCharactersSettled(const platform::image::GreyImage& page, const std
                                const std::vector<std::string>& first, const std::vector<int>& firstConfidence, const CellsReading& apart,
                                const std::vector<ValueGlyphs>& prints, std::size_t* leftToCheck = nullptr);
 
+// Whether a glyph read as a symbol that closes a loop about paper in every face (a 0, a 6, an 8, a 9,
+// a B, a D, a P, a Q, an R; an A's may be too small to count) closes none, not even across a one-pixel
+// break in its stroke. Both readings may take a glyph for another alike where nothing else catches it:
+// a clean 5 of a code read as a 9 twice (a code has no check character, no partner), an F of a taxpayer
+// number read as a P beside a J read as a U, the two misreadings keeping its check character holding.
+bool LoopSymbolWithoutLoop(const platform::image::GreyImage& page, const ValueGlyphs& glyphs);
+
 // Whether the glyph of a U, a Y or a T of `id` refutes its reading by its own shape (a J's hook read as
 // a U or a T, a 9's loop read as a Y), whatever its check character says: two look-alikes misread
 // together may keep a check holding.

@@ -760,25 +760,6 @@ void CharactersQuestioned(tesseract::TessBaseAPI& latin, const PageText& text, s
     }
 }
 
-// Whether a glyph read as a symbol that closes a loop about paper in every face (a 0, a 6, an 8, a 9,
-// a B, a D, a P, a Q, an R; an A's may be too small to count) closes none, not even across a one-pixel
-// break in its stroke. Both readings may take a glyph for another alike where nothing else catches it:
-// a clean 5 of a code read as a 9 twice (a code has no check character, no partner), an F of a taxpayer
-// number read as a P beside a J read as a U, the two misreadings keeping its check character holding.
-bool LoopSymbolWithoutLoop(const platform::image::GreyImage& page, const ValueGlyphs& glyphs) {
-    if (glyphs.cells.size() != glyphs.symbols.size() || glyphs.cells.empty()) return false;
-    const int threshold = InkThreshold(glyphs.cells);
-    for (std::size_t k = 0; k < glyphs.cells.size(); ++k) {
-        const std::string& s = glyphs.symbols[k];
-        if (s.size() != 1 || std::strchr("0689BDPQR", s[0]) == nullptr) continue;
-        const InkBlob& c = glyphs.cells[k];
-        const GlyphBox box{s[0], true, c.left, c.top, c.Width(), c.Height()};
-        const GlyphShapeEvidence e = ShapeEvidence(page, box, threshold);
-        if (e.loops == 0 && e.loopsBridged == 0) return true;
-    }
-    return false;
-}
-
 // True when the zone holds ink the size of a character's stroke. A line of paper alone is not given
 // to tesseract: on a noisy scan its thresholding would part the noise itself into thousands of
 // flecks and read them for seconds into nothing.
