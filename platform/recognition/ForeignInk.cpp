@@ -450,9 +450,22 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
     const int wordHeight = std::max(1, word.bottom - word.top);
     // Around the word: half a line above and below, a character's room to the sides (a character the
     // word left out stands there whole, not cut by the band's edge).
-    const Zone band = text.Clipped(word.left - wordHeight, word.top - wordHeight / 2, word.right - word.left + 2 * wordHeight,
-                                   wordHeight * 2, 0, 0);
+    Zone band = text.Clipped(word.left - wordHeight, word.top - wordHeight / 2, word.right - word.left + 2 * wordHeight,
+                             wordHeight * 2, 0, 0);
     std::vector<InkBlob> blobs = InkBlobs(page, band, 0);
+    // The reader may box the word short of its end character's ink, to its middle or within two
+    // touching ones: the room beside is then a character's beyond that ink, where a character the
+    // reader left out stands (the band's edge would cut it off unseen).
+    int inkLeft = word.left, inkRight = word.right;
+    for (const InkBlob& b : blobs) {
+        if (b.Height() < wordHeight / 2 || b.Height() > 3 * wordHeight / 2 || b.bottom <= word.top || b.top >= word.bottom) continue;
+        if (b.left < word.left && b.right > word.left) inkLeft = std::min(inkLeft, b.left);
+        if (b.left < word.right && b.right > word.right) inkRight = std::max(inkRight, b.right);
+    }
+    if (inkLeft != word.left || inkRight != word.right) {
+        band = text.Clipped(inkLeft - wordHeight, word.top - wordHeight / 2, inkRight - inkLeft + 2 * wordHeight, wordHeight * 2, 0, 0);
+        blobs = InkBlobs(page, band, 0);
+    }
     // Needle print leaves its characters as dots: many flecks where a few strokes should be. Its
     // dots are joined before the characters are taken; solid print is left alone (joining would
     // join its characters too).

@@ -200,9 +200,9 @@ struct Finding {
 // machine number's twelve digits were taken surely for the code. A code's shape read on a line above
 // the one taken now leaves the code doubtful.
 // Print-shift 63615: a buyer's number of eighteen in a clean face, whose J both readings of its cells
-// took for a U and whose last 9 for a Y; the two misreadings kept the check character holding. The Y,
-// the only one on the page, stood 0.10 from the number's 9 and far from every other glyph: the only
-// glyph of its symbol that near another symbol's print, with no third as near, is now taken for that.
+// took for a U and whose last 9 for a Y; the two misreadings kept the check character holding. A U
+// without a left stem (a J's hook) or a Y that closes a loop (a 9's) now leaves a number doubtful
+// whatever its check says.
 // Placed 62444: a seller's number of eighteen whose J both readings took for a U and whose F for a P,
 // the check character holding again; and light-form 62330: a clean 5 of the code read as a 9 in its
 // line and apart alike, the only 9. A glyph read as a symbol that closes a loop (a P, a 9) that closes
@@ -213,6 +213,10 @@ struct Finding {
 // Upside-down 63101: the four "<" of a cipher of 112 (which no check covers) read surely as dashes in a
 // face whose chevrons are thin. A cell off the rules read as a dash whose ink is no flat bar is now
 // in doubt.
+// Print-shift 61381: a seller's number of eighteen whose K and A touched and whose last character, a Q,
+// stood on the frame's bottom rule; the line's reader boxed the number short, within the A, and read
+// seventeen characters, a length numbers are issued in, and the Q lay beyond the room looked at beside
+// the box. Ink beside a value is now looked for a character's room beyond its end character's ink.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -262,7 +266,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"placed", 62444, std::chrono::year{2026} / 12 / 15},
                                  {"light-form", 62330, std::chrono::year{2026} / 12 / 15},
                                  {"upside-down", 63101, std::chrono::year{2026} / 12 / 15},
-                                 {"faded", 61322, std::chrono::year{2026} / 12 / 15}};
+                                 {"faded", 61322, std::chrono::year{2026} / 12 / 15},
+                                 {"print-shift", 61381, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
