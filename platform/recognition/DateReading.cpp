@@ -851,16 +851,18 @@ bool TwoMayBeCutThree(const platform::image::GreyImage& page, const platform::im
 // Whether each digit of the date's value that a rule ran through is settled without the line's
 // reading, once the digits read as a strip without the rule's ink came out otherwise (a digit cut in
 // two across its middle reads as another, or as two). A digit is settled read alone, its cell without
-// the rule, as it was read; or by its glyph, outside the rows the rule took, looking like a glyph of
-// the same symbol read surely elsewhere in the date (the century's 2 and 0, printed as every year
-// here is; a digit settled alone; a digit no rule crossed) and plainly unlike the prints of every
-// other digit that could stand in its place.
+// the rule, as it was read, or read so surely in that strip (`strip`) where alone it is surely no other
+// digit; or by its glyph, outside the rows the rule took, looking like a glyph of the same symbol read
+// surely elsewhere in the date (the century's 2 and 0, printed as every year here is; a digit settled
+// alone; a digit no rule crossed) and plainly unlike the prints of every other digit that could stand
+// in its place.
 // The century is known, so a date whose century reads otherwise is not settled at all.
 // `gapped` holds the cells' ink with the rules' ink all taken away, `page` with the strokes that
 // crossed a rule kept.
 bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped, const platform::image::GreyImage& page,
                           const platform::image::GreyImage& scanned, const std::vector<InkBlob>& cells, const std::string& digits,
-                          const std::vector<ErasedRule>& rules, const std::string& today, std::string& why) {
+                          const std::vector<ErasedRule>& rules, const std::string& today, const CellsReading& strip,
+                          std::string& why) {
     if (scanned.width != page.width || scanned.height != page.height) return false;
     if (cells.size() != digits.size() || digits.size() != kDateLength - kHanPlaces.size() || digits.compare(0, 2, "20") != 0) return false;
     const std::vector<bool> masked = RuleRows(rules, cells, scanned);
@@ -894,8 +896,17 @@ bool CrossedDigitsSettled(tesseract::TessBaseAPI& latin, const PageText& gapped,
             witnesses.push_back(k);
             continue;
         }
+        // Read alone, a glyph the rule cut in two is often no character at all to the reader, where the
+        // strip of the date's cells without the rule's ink, its neighbours beside it, reads it: the
+        // strip's reading of it counts as well, as surely as a cell read alone takes the strip's place,
+        // unless read alone it is surely another digit.
         const CellsReading alone = ReadCellsApart(latin, gapped, {cells[k]}, "0123456789");
-        if (alone.complete && alone.text == digits.substr(k, 1) && alone.lowest >= kConfidentApart) {
+        const std::string read = digits.substr(k, 1);
+        const bool aloneOther = alone.complete && alone.text != read && alone.lowest >= kConfidentApart;
+        const bool stripAgrees = strip.characters.size() == cells.size() && strip.confidence.size() == cells.size() &&
+                                 strip.characters[k] == read && strip.confidence[k] >= kConfidentAlone &&
+                                 (strip.crowded.size() != cells.size() || !strip.crowded[k]);
+        if ((alone.complete && alone.text == read && alone.lowest >= kConfidentApart) || (stripAgrees && !aloneOther)) {
             witnesses.push_back(k);
         } else {
             open.push_back(k);
@@ -1234,7 +1245,8 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
         const PageText gappedText(gapped, text.Form(), text.Monitor());
         const CellsReading gap = ReadCellsApart(latin, gappedText, digitCells, "0123456789");
         if ((!gap.complete || gap.text != digits || gap.lowest < kConfidentApart) &&
-            !CrossedDigitsSettled(latin, gappedText, inkText.Page(), original.Page(), digitCells, digits, rules, Today(), why)) {
+            !CrossedDigitsSettled(latin, gappedText, inkText.Page(), original.Page(), digitCells, digits, rules,
+                                  Today(), gap, why)) {
             why = "the digits read \"" + gap.text + "\" without the rule they were printed over" + why;
             date.confidence = std::min(date.confidence, gap.lowest) / 2;
             return date;

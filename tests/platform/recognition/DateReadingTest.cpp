@@ -199,6 +199,9 @@ TEST_F(DatesOfKindPages, ANeedlePrintedDateIsDoubtful) {
 // A day's 0 in its tens, its middle under the rule, like the century's 0 in the rows the rule left and
 // too like its 2s there to be told from them by likeness alone, is told from the 2s by their base
 // along the foot, which it and the century's 0 stand on none of (60323).
+// A digit the rule cut across, which read alone without the rule's ink is no character at all, is
+// settled by the strip of the cells so read, reading it surely as the line does: a month's 7 (64708), a
+// day's 9 (64729), a day's 6 (64799).
 TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     const struct {
@@ -208,7 +211,8 @@ TEST_F(DatesOfKindPages, OverTheRuleSureOnlyWhereNoStrokeCouldBeLost) {
                      {31014, true}, {20159, true}, {42011, true},  {20091, true},  {20136, true}, {42013, false},
                      {20095, true}, {20176, true}, {20142, false}, {20039, false}, {20015, true}, {45620, true},
                      {51745, true}, {51746, true}, {51711, true},  {54605, true},  {54612, true}, {54690, true},
-                     {54611, true}, {54687, true}, {54656, false}, {60323, true}};
+                     {54611, true}, {54687, true}, {54656, false}, {60323, true}, {64708, true}, {64729, true},
+                     {64799, true}};
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
         const FieldReading date = ReadKindPage("print-shift", p.seed, page).date;
