@@ -869,9 +869,12 @@ double UnlikenessBesideRows(const platform::image::GreyImage& page, int threshol
                 }
             }
             for (int x = ox; x < ox + other.width; ++x) columns += !(across && isHidden(x));
-            // Two thirds of the fellow's rows (columns) at least must be left to compare: no more are left
-            // where a rule a sixth as thick as a small face runs through its middle.
-            if (3 * rows < 2 * other.height || 3 * columns < 2 * other.width || a + b == 0) continue;
+            // Two thirds of the fellow's rows at least must be left to compare: no more are left where a
+            // rule a sixth as thick as a small face runs through its middle. Half its columns: an upright
+            // rule through a narrow digit takes its middle columns and the one either side of them, and
+            // what is left holds both its sides, whose strokes tell the digits apart.
+            const bool columnsLeft = across ? 2 * columns >= other.width : 3 * columns >= 2 * other.width;
+            if (3 * rows < 2 * other.height || !columnsLeft || a + b == 0) continue;
             best = std::min(best, static_cast<double>(a + b - 2 * both) / (a + b));
         }
     return best;
@@ -1008,36 +1011,71 @@ bool PrintOfFellowBesideUprightRule(const platform::image::GreyImage& page, cons
     const auto dark = [&](const platform::image::GreyImage& image, int x, int y) {
         return image.pixels[static_cast<std::size_t>(y) * image.width + x] <= threshold;
     };
-    // One upright rule, and no rule across: the columns where its erasing took ink over a third of the
-    // cell's rows or more, from three columns left of the cell to three right of it.
+    // A rule across that ends at the upright one (the frame's corner) and reaches into the cell's box
+    // only within the upright rule's columns took nothing of the digit beside them: its erasing left
+    // every pixel of the cell outside those columns as it was.
+    const auto isUpright = [](const ErasedRule& r) { return r.right - r.left < r.bottom - r.top; };
+    const auto tookBesideUpright = [&](const ErasedRule& across) {
+        const int left = std::max({0, cell.left, across.left});
+        const int right = std::min({page.width, cell.right, across.right});
+        for (int y = std::max({0, cell.top, across.top}); y < std::min({page.height, cell.bottom, across.bottom}); ++y)
+            for (int x = left; x < right; ++x) {
+                const bool inUpright = std::any_of(rules.begin(), rules.end(), [&](const ErasedRule& r) {
+                    return isUpright(r) && RuleNear(r, cell, 2) && x >= r.left - 1 && x < r.right + 1;
+                });
+                if (!inUpright && dark(withRules, x, y) && !dark(page, x, y)) return true;
+            }
+        return false;
+    };
+    // One upright rule, and no other rule that took ink of the cell: the rows its erasing took in each
+    // column from three columns left of the cell to three right of it.
+    std::vector<int> takenIn;
+    int from = 0;
+    int upright = 0;
+    for (const ErasedRule& r : rules) {
+        if (!RuleNear(r, cell, 2) || (!isUpright(r) && !tookBesideUpright(r))) continue;
+        if (!isUpright(r) || ++upright > 1) return false;
+        from = std::max({0, r.left, cell.left - 3});
+        for (int x = from; x < std::min({page.width, r.right, cell.right + 3}); ++x) {
+            int taken = 0;
+            for (int y = std::max(0, cell.top); y < std::min(page.height, cell.bottom); ++y) taken += dark(withRules, x, y) && !dark(page, x, y);
+            takenIn.push_back(taken);
+        }
+    }
+    if (upright == 0) return false;
+    // The columns left out: those where the erasing took ink over a third of the cell's rows or more.
+    // Where it took less from every column (a digit beside the rule, only the tips of its strokes
+    // reaching into it), those it took any ink of; where it took none, the glyph is whole and compared
+    // whole.
     std::vector<RuleRows> hidden;
     int thickness = 0;
     bool leftLost = false, rightLost = false;
-    int upright = 0;
-    for (const ErasedRule& r : rules) {
-        if (!RuleNear(r, cell, 2)) continue;
-        if (r.right - r.left >= r.bottom - r.top || ++upright > 1) return false;
-        for (int x = std::max({0, r.left, cell.left - 3}); x < std::min({page.width, r.right, cell.right + 3}); ++x) {
-            int taken = 0;
-            for (int y = std::max(0, cell.top); y < std::min(page.height, cell.bottom); ++y) taken += dark(withRules, x, y) && !dark(page, x, y);
-            if (3 * taken < cell.Height()) continue;
-            if (!hidden.empty() && hidden.back().bottom == x) ++hidden.back().bottom;
-            else hidden.push_back({x, x + 1});
-            ++thickness;
-            leftLost = leftLost || (x >= cell.left - 2 && x <= cell.left);
-            rightLost = rightLost || (x >= cell.right - 1 && x <= cell.right + 1);
-        }
+    const bool third = std::any_of(takenIn.begin(), takenIn.end(), [&](int t) { return 3 * t >= cell.Height(); });
+    for (std::size_t i = 0; i < takenIn.size(); ++i) {
+        if (third ? 3 * takenIn[i] < cell.Height() : takenIn[i] == 0) continue;
+        const int x = from + static_cast<int>(i);
+        if (!hidden.empty() && hidden.back().bottom == x) ++hidden.back().bottom;
+        else hidden.push_back({x, x + 1});
+        ++thickness;
+        leftLost = leftLost || (x >= cell.left - 2 && x <= cell.left);
+        rightLost = rightLost || (x >= cell.right - 1 && x <= cell.right + 1);
     }
-    if (hidden.size() != 1 || (leftLost && rightLost)) return false;
-    // The erasing may leave grains of the rule within its columns, above or below the glyph: the cell's
-    // rows are those with ink outside them.
-    const auto inkOutside = [&](int y) {
-        for (int x = std::max(0, cell.left); x < std::min(page.width, cell.right); ++x)
-            if ((x < hidden[0].top - 1 || x >= hidden[0].bottom + 1) && dark(page, x, y)) return true;
-        return false;
+    if (hidden.size() > 1 || (leftLost && rightLost)) return false;
+    // The erasing may leave grains of the rule within its columns, above or below the glyph: a row whose
+    // ink lies only there is no row of the glyph. A row with no ink at all is the edge of the cell's
+    // box, as it is of the fellows' (their boxes are the blobs', darker or fainter ink alike).
+    const auto grainsOnly = [&](int y) {
+        if (hidden.empty()) return false;
+        bool inside = false;
+        for (int x = std::max(0, cell.left); x < std::min(page.width, cell.right); ++x) {
+            if (!dark(page, x, y)) continue;
+            if (x < hidden[0].top - 1 || x >= hidden[0].bottom + 1) return false;
+            inside = true;
+        }
+        return inside;
     };
-    while (cell.bottom - cell.top > 1 && !inkOutside(cell.top)) ++cell.top;
-    while (cell.bottom - cell.top > 1 && !inkOutside(cell.bottom - 1)) --cell.bottom;
+    while (cell.bottom - cell.top > 1 && grainsOnly(cell.top)) ++cell.top;
+    while (cell.bottom - cell.top > 1 && grainsOnly(cell.bottom - 1)) --cell.bottom;
     // Where the rule took the box's edge, the cell is set on the fellow's by its other one.
     const int edge = rightLost ? -1 : leftLost ? 1 : 0;
     const auto sized = [&](const InkBlob& other) {

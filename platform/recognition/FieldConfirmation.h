@@ -203,10 +203,12 @@ bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const plat
                               char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules,
                               bool everyRivalShown = false);
 
-// The same for a digit an upright rule of the form ran through (one rule, none across it): its glyph
-// and the fellows' are compared outside the columns the erasing took, and where the rule took the
-// cell's left or right edge the two are set on each other by the other edge. Every rival must have
-// prints among the fellows, each clearly apart from it.
+// The same for a digit an upright rule of the form ran through or beside (one rule, and no rule across
+// that took ink of the cell outside the upright one's columns: a rule across ending at it, the frame's
+// corner, took nothing of the digit): its glyph and the fellows' are compared outside the columns the
+// erasing took, and where the rule took the cell's left or right edge the two are set on each other by
+// the other edge. Where it took none of the digit's ink, the whole glyphs are compared. Every rival
+// must have prints among the fellows, each clearly apart from it.
 bool PrintOfFellowBesideUprightRule(const platform::image::GreyImage& page, const platform::image::GreyImage& withRules, const InkBlob& cell,
                                     char digit, const char* rivals, const std::vector<ValueGlyphs>& fellows, const std::vector<ErasedRule>& rules);
 

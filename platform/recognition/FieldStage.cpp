@@ -1841,10 +1841,12 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         BoundDigitsSettledByPrints(valueText.Page(), valueText, taxValue, {buyerPrints, sellerPrints, amountPrints}, erased);
         BoundDigitsVotedByGlyphs(valueText.Page(), valueText, amountValue, {buyerPrints, sellerPrints, taxPrints}, erased);
         BoundDigitsVotedByGlyphs(valueText.Page(), valueText, taxValue, {buyerPrints, sellerPrints, amountPrints}, erased);
+        // Beside its partner a digit is weighed against the sum's own digits as well: a short tax's other
+        // digits may be the page's only prints of the one its last digit could be taken for.
         BoundDigitsSettledBesidePartner(valueText.Page(), valueText, amountValue, reading.amount, taxValue, reading.tax, true,
-                                        {buyerPrints, sellerPrints, taxPrints}, erased);
+                                        {buyerPrints, sellerPrints, taxPrints, amountPrints}, erased);
         BoundDigitsSettledBesidePartner(valueText.Page(), valueText, taxValue, reading.tax, amountValue, reading.amount, false,
-                                        {buyerPrints, sellerPrints, amountPrints}, erased);
+                                        {buyerPrints, sellerPrints, amountPrints, taxPrints}, erased);
     }
     // Digits the photocopy's third reading left to the partner are weighed with the others left to it,
     // after the prints above, which settle digits a rule's erasing changed and are no witness for these.

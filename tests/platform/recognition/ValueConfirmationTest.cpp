@@ -638,6 +638,9 @@ struct BesideRuleCase {
     int ruleThinner = 0;      // pixels the rule falls short of its last grid row
     int paleEvery = 0;        // cell 0 printed rough: one of every so many of its pixels left pale
     bool inkBox = false;      // cell 0 is the box of the ink the erasing left, not the printed glyph's
+    int uprightColumn = 2;    // the grid column of cell 0 an upright rule begins at (-1: just left of it)
+    int uprightColumns = 1;   // and how many grid columns wide it is
+    int ruleGrey = 20;        // the rule's grey as printed (a coloured rule scans paler than the ink)
 };
 
 void PrintTo(const BesideRuleCase& c, std::ostream* os) { *os << c.name; }
@@ -665,7 +668,8 @@ RuleOverGlyphs DrawRuleOverGlyphs(const BesideRuleCase& c) {
     out.withRule = drawn.page, out.erased = drawn.page;
     const rec::InkBlob& first = drawn.cells[0];
     if (c.upright) {
-        out.rule = {first.left + 2 * kSquare, 0, first.left + 3 * kSquare, drawn.page.height, {}};
+        const int left = first.left + c.uprightColumn * kSquare;
+        out.rule = {left, 0, left + c.uprightColumns * kSquare, drawn.page.height, {}};
     } else {
         const int top = kGlyphTop + c.ruleRow * kSquare, bottom = top + c.ruleRows * kSquare - c.ruleThinner;
         out.rule = {first.left - 4, top, drawn.cells[static_cast<std::size_t>(c.ruleReach)].right + 4, bottom, {}};
@@ -673,7 +677,8 @@ RuleOverGlyphs DrawRuleOverGlyphs(const BesideRuleCase& c) {
     for (int y = out.rule.top; y < out.rule.bottom; ++y)
         for (int x = out.rule.left; x < out.rule.right; ++x) {
             const std::size_t at = static_cast<std::size_t>(y) * drawn.page.width + x;
-            out.withRule.pixels[at] = 20, out.erased.pixels[at] = 245;
+            out.withRule.pixels[at] = static_cast<std::uint8_t>(std::min<int>(out.withRule.pixels[at], c.ruleGrey));
+            out.erased.pixels[at] = 245;
         }
     // The cell is what ink the erasing left: a rule along the top takes the box's top with it.
     out.cell = first;
@@ -783,8 +788,71 @@ INSTANTIATE_TEST_SUITE_P(
         // No print of a 3, a 6 or a 9 among the fellows: nothing rules them out.
         BesideRuleCase{"RivalsNotAmongTheFellows", &kEight, '8', 0, 0, 0, true, {&kEight, &kZero}, "80", false},
         // A rule across takes rows, which PrintOfFellowBesideRules weighs.
-        BesideRuleCase{"RuleAcross", &kEight, '8', 3, 1, 0, false, {&kEight, &kZero, &kThree, &kSix, &kNine}, "80369", false}),
+        BesideRuleCase{"RuleAcross", &kEight, '8', 3, 1, 0, false, {&kEight, &kZero, &kThree, &kSix, &kNine}, "80369", false},
+        // A 2 whose middle column the rule took: both its sides are a 2's print, clear of a 3's and a 7's.
+        BesideRuleCase{"TwoThroughItsMiddle", &kTwo, '2', 0, 0, 0, true, {&kTwo, &kThree, &kSeven}, "237", true},
+        // A rule as wide as two of its five columns, with the column either side of it left out as well:
+        // half the glyph is left, its two sides, and they still tell a 2 from a 3 either way.
+        BesideRuleCase{"TwoUnderAWideRule", &kTwo, '2', 0, 0, 0, true, {&kTwo, &kThree, &kSeven}, "237", true,
+                       0, 0, false, 1, 2},
+        BesideRuleCase{"ThreeUnderAWideRuleReadAsTwo", &kThree, '2', 0, 0, 0, true, {&kTwo, &kThree, &kSeven}, "237",
+                       false, 0, 0, false, 1, 2},
+        // A pale rule just left of the digit took none of its ink: the whole glyph is compared, and must
+        // be a print of its own fellows as clearly as beside a rule through it.
+        BesideRuleCase{"TwoBesideTheRule", &kTwo, '2', 0, 0, 0, true, {&kTwo, &kThree, &kSeven}, "237", true,
+                       0, 0, false, -1, 1, 170},
+        BesideRuleCase{"ThreeBesideTheRuleReadAsTwo", &kThree, '2', 0, 0, 0, true, {&kTwo, &kThree, &kSeven}, "237",
+                       false, 0, 0, false, -1, 1, 170},
+        BesideRuleCase{"BesideTheRuleRivalNotAmongTheFellows", &kTwo, '2', 0, 0, 0, true, {&kTwo, &kSeven}, "27", false,
+                       0, 0, false, -1, 1, 170}),
     [](const ::testing::TestParamInfo<BesideRuleCase>& i) { return std::string(i.param.name); });
+
+// The frame's corner: a rule across that ends at the upright one, reaching into the digit's box only
+// within the upright rule's columns, took nothing of it beside them, and the digit is compared beside
+// the upright rule alone; a rule across that runs on past the upright one may have taken a stroke.
+TEST(BesideErasedUprightRuleAtACorner, ARuleAcrossCountsOnlyPastTheUprightOne) {
+    const BesideRuleCase c{"Corner", &kTwo, '2', 0, 0, 0, true, {&kTwo, &kThree, &kSeven}, "237", true, 0, 0, false, 0};
+    for (const bool runsOn : {false, true}) {
+        RuleOverGlyphs r = DrawRuleOverGlyphs(c);
+        // Across the rows of the 2's fourth grid row, from the page's left edge to the upright rule, or
+        // on past it into the 2's box.
+        const int right = runsOn ? r.rule.right + kSquare : r.rule.left;
+        const rec::ErasedRule across{0, kGlyphTop + 3 * kSquare, right, kGlyphTop + 4 * kSquare, {}};
+        for (int y = across.top; y < across.bottom; ++y)
+            for (int x = across.left; x < across.right; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * r.withRule.width + x;
+                r.withRule.pixels[at] = 20, r.erased.pixels[at] = 245;
+            }
+        std::vector<rec::ValueGlyphs> fellows(1);
+        for (std::size_t k = 0; k < c.fellows.size(); ++k) {
+            fellows[0].cells.push_back(r.drawn.cells[k + 1]);
+            fellows[0].symbols.push_back(std::string(1, c.fellowSymbols[k]));
+        }
+        const bool settled =
+            rec::PrintOfFellowBesideUprightRule(r.erased, r.withRule, r.cell, '2', "37", fellows, {across, r.rule});
+        EXPECT_EQ(settled, !runsOn) << (runsOn ? "the rule across runs on past the upright one"
+                                               : "the rule across ends at the upright one");
+    }
+}
+
+// Blobs are boxed at their own threshold, which may take in a faint row above and below the ink the
+// comparison sees: the digit's box and its fellows' alike are then a row taller at each end, and the
+// digit is still of their height, and their print.
+TEST(BesideErasedUprightRuleBoxes, RowsOfPaperAtTheBoxesEdgesStayInTheDigitsBox) {
+    const BesideRuleCase c{"BoxesWithPaperRows", &kTwo, '2', 0, 0, 0, true, {&kTwo, &kThree, &kSeven}, "237", true};
+    RuleOverGlyphs r = DrawRuleOverGlyphs(c);
+    const auto taller = [](rec::InkBlob b) {
+        --b.top, ++b.bottom;
+        return b;
+    };
+    std::vector<rec::ValueGlyphs> fellows(1);
+    for (std::size_t k = 0; k < c.fellows.size(); ++k) {
+        fellows[0].cells.push_back(taller(r.drawn.cells[k + 1]));
+        fellows[0].symbols.push_back(std::string(1, c.fellowSymbols[k]));
+    }
+    EXPECT_TRUE(
+        rec::PrintOfFellowBesideUprightRule(r.erased, r.withRule, taller(r.cell), '2', "37", fellows, {r.rule}));
+}
 
 // Whether the erasing of a rule took ink of a digit along its foot alone: one band there, over a fifth
 // of the digit at most, and no upright rule through it.
