@@ -2167,14 +2167,18 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     const bool checked = check && (length == 84 || length == 108);
     reading.cipher.doubtful = !settled || lowest < kConfidentCipherCell ||
                               (leansOnCheck && !CheckSettles(check, checked, reading.cipher.value, leaning));
-    if (reading.cipher.doubtful && settled && !text.Form().greyGround &&
+    // The cells in doubt are settled by the check as read, on a photocopy as well: each is the one
+    // symbol that keeps the check holding, and a cell a toner fleck made surely wrong would break it
+    // unless a cell in doubt happened to be misread by just as much the other way. Only a mend (below)
+    // goes looking for such a cell, trying symbols in several cells until the check holds.
+    if (reading.cipher.doubtful && settled &&
         CheckSettlesDoubt(check, checked, reading, agreedInDoubt, leaning)) {
         for (std::size_t k : agreedInDoubt) reading.cells[k].confidence = kConfidentCipherCell;
         reading.cipher.confidence = kConfidentCipherCell;
         for (const CipherCell& c : reading.cells) reading.cipher.confidence = std::min(reading.cipher.confidence, c.confidence);
         reading.cipher.doubtful = false;
     }
-    if (reading.cipher.doubtful && settled && !text.Form().greyGround && CheckSettlesLoneCell(check, checked, reading, readOnce, leaning)) {
+    if (reading.cipher.doubtful && settled && CheckSettlesLoneCell(check, checked, reading, readOnce, leaning)) {
         reading.cells[readOnce.front()].confidence = kConfidentCipherCell;
         reading.cipher.confidence = kConfidentCipherCell;
         for (const CipherCell& c : reading.cells) reading.cipher.confidence = std::min(reading.cipher.confidence, c.confidence);
@@ -2185,7 +2189,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     // settles it as it settles a lone cell read once, where it would catch that cell misread alone and
     // misread alike with any cell that shows its symbol. A misreading that passes must then come with
     // another of a cell read surely, in a sum that cancels it out.
-    if (reading.cipher.doubtful && settled && !text.Form().greyGround) {
+    if (reading.cipher.doubtful && settled) {
         std::vector<std::size_t> inDoubt;
         for (std::size_t k = 0; k < reading.cells.size(); ++k)
             if (reading.cells[k].confidence < kConfidentCipherCell) inDoubt.push_back(k);
@@ -2199,7 +2203,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     }
     // A cell over the caption that took its glyph's symbol, the one cell in doubt: the check settles it
     // as it settles a lone cell read once.
-    if (reading.cipher.doubtful && settled && !text.Form().greyGround && CheckSettlesLoneCell(check, checked, reading, takenByGlyph, leaning)) {
+    if (reading.cipher.doubtful && settled && CheckSettlesLoneCell(check, checked, reading, takenByGlyph, leaning)) {
         reading.cells[takenByGlyph.front()].confidence = kConfidentCipherCell;
         reading.cipher.confidence = kConfidentCipherCell;
         for (const CipherCell& c : reading.cells) reading.cipher.confidence = std::min(reading.cipher.confidence, c.confidence);
@@ -2211,7 +2215,7 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     // read alike twice, few, each singled out by it and no two misread alike (a block printed far
     // left: a 5 over the caption that tesseract read as a 2, and a 0 a rule ran through that it made
     // nothing of).
-    if (reading.cipher.doubtful && settled && !text.Form().greyGround && !takenByGlyph.empty()) {
+    if (reading.cipher.doubtful && settled && !takenByGlyph.empty()) {
         std::vector<std::size_t> settling = agreedInDoubt;
         for (std::size_t k : takenByGlyph)
             if (std::find(settling.begin(), settling.end(), k) == settling.end()) settling.push_back(k);

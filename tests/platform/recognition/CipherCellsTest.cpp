@@ -473,6 +473,14 @@ TEST_F(CipherAreas, TheOneCellInDoubtReadSurelySideBySideIsSettledByTheCheck) {
     ExpectCipher(page, true, false, "dpi-200");
 }
 
+TEST_F(CipherAreas, APhotocopysCellsInDoubtAreSettledByTheCheckAsRead) {
+    // Photocopies (drawn on 2026-12-15, 108 characters) with a cell in doubt on the levelled grey
+    // ground and every other cell read surely: the check holds as read and fails for every other
+    // symbol in that cell. They were left doubtful as a cipher mended into its check is.
+    ExpectPrintedCiphersSure("photocopy", {{65109, "one cell in doubt the check singles out"},
+                                           {65172, "one cell in doubt the check singles out"}});
+}
+
 TEST_F(CipherAreas, LightDashesNarrowerThanHalfACharacterAreReadExactlyAndSure) {
     // Second-drawer pages 21112, 21137 and 24120: a light face's dash, a short thin bar with a sixth of
     // a digit's ink or less, was taken for a fleck of toner; its column of the block stood empty and
