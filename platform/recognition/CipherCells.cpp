@@ -1559,9 +1559,16 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
     const GreyImage& page = text.Page();
     auto at = [&](int x, int y) { return ink[static_cast<std::size_t>(y) * sub.width + x]; };
     const double scale = text.Form().scaleY;
+    // The caption's ink is left out of the rows' ink: a block printed over the caption would take its
+    // characters' strokes above or below a row into the row's band, and the cells' boxes with it, so
+    // that a glyph over the caption stood off the middle of its box, and tesseract read the row's line
+    // and cells with the caption's strokes. The rest of the row's ink still tells where the row lies.
     std::vector<int> rowInk(static_cast<std::size_t>(sub.height), 0);
     for (int y = 0; y < sub.height; ++y)
-        for (int x = 0; x < sub.width; ++x) rowInk[static_cast<std::size_t>(y)] += at(x, y) == 0;
+        for (int x = 0; x < sub.width; ++x) {
+            const bool captions = (touched[static_cast<std::size_t>(y) * sub.width + x] & kOnCaption) != 0;
+            rowInk[static_cast<std::size_t>(y)] += at(x, y) == 0 && !captions;
+        }
     // The four rows: four bands of ink of a row's height, one row pitch apart (other print or a
     // caption that the grown area takes in stands apart from them or is not four rows high).
     // Two rows that other ink between them (a caption beside the block) joined into one band are
@@ -2056,9 +2063,10 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
             for (char o : {a, c.symbol, vote.symbol})
                 if (o != 0 && o != ' ' && o != shown) offered[k].ifNew += o;
             // Read alike twice by other methods, only not surely: in its line and alone or by its glyph;
-            // or, where its line missed it, surely alone and its glyph most like it.
+            // or, where its line missed it, alone and by its glyph (surely alone and its glyph most like
+            // it, or weakly alone and its glyph markedly like it).
             if ((c.symbol != ' ' && shown == c.symbol && (a == c.symbol || vote.symbol == c.symbol)) ||
-                (c.symbol == ' ' && aloneSure && shown == a && (vote.symbol == a || vote.nearest == a)))
+                (c.symbol == ' ' && a != ' ' && shown == a && (vote.symbol == a || (aloneSure && vote.nearest == a))))
                 agreedInDoubt.push_back(k);
             else if (ReadSurelyOnce(shown, c.symbol, lineSure, alone, sideBySide[u], vote, crossed[k], page, c))
                 readOnce.push_back(k);

@@ -360,6 +360,17 @@ TEST_F(CipherAreas, CellsWhollyOverTheCaptionAreReadByTheirOwnInkWhereTheCaption
     }
 }
 
+TEST_F(CipherAreas, TheCaptionsInkStretchesNoRowOfABlockPrintedOverIt) {
+    // Blocks printed far left, a row's first character over the caption: the caption's characters above
+    // or below that row were taken into its band of ink, every cell box of the row grew over them, the
+    // glyph over the caption stood off its box's middle, too far to be matched with the block's glyphs
+    // of other rows, and tesseract read the row's line with the caption's strokes: cells stayed in doubt.
+    ExpectPrintedCiphersSure("print-shift",
+                             {{64142, "a 2, a 9 and a 4 over the caption, the first row grown down over it"},
+                              {64160, "a 9 over the caption, its row grown up over it"},
+                              {64174, "a 5 over the caption read as a \">\", and cells off it in rows grown over it"}});
+}
+
 TEST_F(CipherAreas, CellsARuleRanThroughShowTheirGlyphsSymbolWhereASymbolsSureGlyphsAreLikeNoneMarkedly) {
     // Print-shift 20216: the last cell of the last row lies on the rule below and against the frame's
     // rule on the right, a 9 that tesseract read unsurely as an 8; the block's uncrossed zeros, read
