@@ -458,12 +458,14 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
     // reader left out stands (the band's edge would cut it off unseen).
     int inkLeft = word.left, inkRight = word.right;
     for (const InkBlob& b : blobs) {
-        if (b.Height() < wordHeight / 2 || b.Height() > 3 * wordHeight / 2 || b.bottom <= word.top || b.top >= word.bottom) continue;
+        if (b.Height() < wordHeight / 2 || b.Height() > 3 * wordHeight / 2) continue;
+        if (b.bottom <= word.top || b.top >= word.bottom) continue;
         if (b.left < word.left && b.right > word.left) inkLeft = std::min(inkLeft, b.left);
         if (b.left < word.right && b.right > word.right) inkRight = std::max(inkRight, b.right);
     }
     if (inkLeft != word.left || inkRight != word.right) {
-        band = text.Clipped(inkLeft - wordHeight, word.top - wordHeight / 2, inkRight - inkLeft + 2 * wordHeight, wordHeight * 2, 0, 0);
+        band = text.Clipped(inkLeft - wordHeight, word.top - wordHeight / 2, inkRight - inkLeft + 2 * wordHeight,
+                            wordHeight * 2, 0, 0);
         blobs = InkBlobs(page, band, 0);
     }
     // Needle print leaves its characters as dots: many flecks where a few strokes should be. Its
