@@ -450,8 +450,10 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
     const int wordHeight = std::max(1, word.bottom - word.top);
     // Around the word: half a line above and below, a character's room to the sides (a character the
     // word left out stands there whole, not cut by the band's edge).
-    Zone band = text.Clipped(word.left - wordHeight, word.top - wordHeight / 2, word.right - word.left + 2 * wordHeight,
-                             wordHeight * 2, 0, 0);
+    const auto around = [&](int left, int right) {
+        return text.Clipped(left - wordHeight, word.top - wordHeight / 2, right - left + 2 * wordHeight, wordHeight * 2, 0, 0);
+    };
+    Zone band = around(word.left, word.right);
     std::vector<InkBlob> blobs = InkBlobs(page, band, 0);
     // The reader may box the word short of its end character's ink, to its middle or within two
     // touching ones: the room beside is then a character's beyond that ink, where a character the
@@ -464,8 +466,7 @@ ValueInk ValueCells(const GreyImage& page, const PageText& text, const Word& wor
         if (b.left < word.right && b.right > word.right) inkRight = std::max(inkRight, b.right);
     }
     if (inkLeft != word.left || inkRight != word.right) {
-        band = text.Clipped(inkLeft - wordHeight, word.top - wordHeight / 2, inkRight - inkLeft + 2 * wordHeight,
-                            wordHeight * 2, 0, 0);
+        band = around(inkLeft, inkRight);
         blobs = InkBlobs(page, band, 0);
     }
     // Needle print leaves its characters as dots: many flecks where a few strokes should be. Its
