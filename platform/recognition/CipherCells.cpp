@@ -1030,6 +1030,10 @@ bool ReadsSurely(const Symbol& s, char symbol) { return s.text.size() == 1 && s.
 // symbol shown by a smaller margin leans on it, against the symbol next nearest; a cell over the
 // caption left unsettled takes the symbol its glyph comes nearest (in doubt, in `taken`, as below) for
 // the check to bear out.
+// A cell off the caption read surely in its line, leaning on the check for a stroke the rule may have
+// taken, is sure where its glyph is nearest the symbol read by that smaller margin: tesseract's reading
+// and the glyph's over the ink the rule left agree, and a symbol that differs from it only under the
+// band comes as near and is not markedly farther (with a check or without).
 // A cell off the caption whose glyph names another symbol than the one shown, where tesseract read it
 // surely as that symbol both in its line and alone (`readTwice`, 0 where it did not), is that symbol:
 // two readings by different methods agree. The symbol shown came from the whole glyph's likeness to the
@@ -1078,8 +1082,16 @@ void SettleAcrossRules(std::vector<CipherCell>& cells, const std::vector<bool>& 
         if (!crossed[k] || (cells[k].confidence >= kConfidentCipherCell && !leans[k])) continue;
         char glyph = apart.Confirmed(cells[k]);
         if (glyph == 0 && onCaption[k] && byOwnInk) glyph = byOwnInk->Confirmed(cells[k]);
+        char nextNearest = 0;
         if (glyph != 0 && glyph == cells[k].symbol) {
             confirmed[k] = true, cells[k].confidence = std::max(cells[k].confidence, kConfidentCipherCell);
+        } else if (glyph == 0 && leans[k] && !onCaption[k] && cells[k].confidence >= kConfidentCipherCell &&
+                   apart.Likeliest(cells[k], nextNearest) == cells[k].symbol) {
+            // Read surely in its line, and its ink beside the band nearest its own symbol's sure glyphs,
+            // every other symbol's (one whose strokes differ from it only under the band among them)
+            // markedly farther: two readings by different methods agree, the second over the ink the
+            // rule left alone.
+            confirmed[k] = true;
         } else if (glyph != 0 && onCaption[k] && ReadsSurely(readClear(k), glyph)) {
             cells[k].symbol = glyph;
             confirmed[k] = true, cells[k].confidence = kConfidentCipherCell;
@@ -2131,11 +2143,16 @@ void ReadCipherOn(tesseract::TessBaseAPI& api, const PageText& text, const Zone&
         bool worth = false, hopeless = false;
         std::vector<bool> leans(reading.cells.size(), false);
         for (const auto& [k, like] : leaning) leans[k] = true;
+        std::size_t offRulesInDoubt = 0;
         for (std::size_t k = 0; k < reading.cells.size(); ++k) {
             const bool inDoubt = reading.cells[k].confidence < kConfidentCipherCell;
             if (crossed[k] && (inDoubt || leans[k])) worth = true;
-            if (!crossed[k] && (inDoubt || (leans[k] && !checkable))) hopeless = true;
+            if (!crossed[k] && leans[k] && !checkable) hopeless = true;
+            if (!crossed[k] && inDoubt) ++offRulesInDoubt;
         }
+        // One cell off the rules in doubt the check may still settle once the cells a rule ran through
+        // are: it does not keep them from their glyphs.
+        if (offRulesInDoubt > (checkable ? 1u : 0u)) hopeless = true;
         if (worth && !hopeless) {
             // The characters' ink over the caption told from the caption's where their strokes show
             // them apart; only when a cell over the caption is in doubt or leans on the check.

@@ -475,6 +475,27 @@ TEST_F(CipherAreas, APlusWhoseArmTheRuleCutIsReadAsAPlus) {
     ExpectPrintedCiphersSure("print-shift", {{51734, "two pluses whose lower arms the rule below cut, read as 4s in their line"}});
 }
 
+TEST_F(CipherAreas, CellsARuleRanThroughReadSurelyInTheirLineAreSureWhereTheirInkBesideTheRuleIsNearestTheirSymbol) {
+    // Print-shift blocks (drawn on 2026-12-15, 84 characters) with a row on a rule of the form: its
+    // cells were read surely in their line, but leaned on the check for a stroke the rule may have
+    // taken, four of them, more than the check may settle. The ink beside the band of each is nearest
+    // the block's sure glyphs of the symbol read, and every other symbol's (a 3 beside an 8, a 9 beside
+    // a 0) markedly farther, only not three times as far.
+    ExpectPrintedCiphersSure("print-shift", {
+        {66290, "two 8s and two 0s of the last row on the rule below"},
+        {66237, "three 8s and a 9 of the third row on a rule"},
+        {66273, "three 8s of the third row on a rule, two cells off the rules leaning on the check"},
+    });
+}
+
+TEST_F(CipherAreas, CellsARuleRanThroughAreSetAgainstTheSureGlyphsBesideTheOneCellInDoubtOffTheRules) {
+    // Print-shift 66279 (drawn on 2026-12-15, 84 characters): a 9 off the rules read weakly, the one
+    // cell in doubt there, kept the cells of the third row a rule ran through from being set against the
+    // block's sure glyphs, and they leaned on the check, too many of them. Set against them they are
+    // sure, and the check singles out the 9.
+    ExpectPrintedCiphersSure("print-shift", {{66279, "a 9 off the rules in doubt beside a row on a rule"}});
+}
+
 TEST_F(CipherAreas, TheOneCellInDoubtReadSurelySideBySideIsSettledByTheCheck) {
     // Dpi-200 21027: a small 7 read surely in its line and side by side with the other cells in doubt
     // but weakly as a dash alone, its glyph nearest the other 7s by too narrow a margin; the check
