@@ -832,11 +832,13 @@ bool FootBandOnly(const RowsTaken& taken, const InkBlob& cell, int band) {
 
 // How unlike the glyph of `cell` and a fellow's glyph `other` are outside the page rows `hidden`: the
 // ink only one of them has over the ink of both, at the best shift by a pixel, the fellow's box set
-// on the cell's by `edge` (-1 tops, 1 feet, 0 middles). 1 where too little is left to compare. With
-// `across`, the same with `hidden` columns of the page instead, `edge` setting the boxes' left sides
-// on each other (-1), their right sides (1) or their middles (0).
-double UnlikenessBesideRows(const platform::image::GreyImage& page, int threshold, const InkBlob& cell, const Glyph& other,
-                            const std::vector<RuleRows>& hidden, int edge, bool across = false) {
+// on the cell's by `edge` (-1 tops, 1 feet, 0 middles) and moved `shift` columns right of there. 1
+// where too little is left to compare. With `across`, the same with `hidden` columns of the page
+// instead, `edge` setting the boxes' left sides on each other (-1), their right sides (1) or their
+// middles (0).
+double UnlikenessBesideRows(const platform::image::GreyImage& page, int threshold, const InkBlob& cell,
+                            const Glyph& other, const std::vector<RuleRows>& hidden, int edge, bool across = false,
+                            int shift = 0) {
     const int cw = cell.Width(), ch = cell.Height();
     const auto isHidden = [&](int at) {
         return std::any_of(hidden.begin(), hidden.end(), [&](const RuleRows& r) { return at >= r.top - 1 && at < r.bottom + 1; });
@@ -846,7 +848,9 @@ double UnlikenessBesideRows(const platform::image::GreyImage& page, int threshol
                y < page.height && page.pixels[static_cast<std::size_t>(y) * page.width + x] <= threshold;
     };
     const int rowEdge = across ? 0 : edge, columnEdge = across ? edge : 0;
-    const int baseX = columnEdge < 0 ? cell.left : columnEdge > 0 ? cell.right - other.width : cell.left + (cw - other.width) / 2;
+    const int baseX = shift + (columnEdge < 0   ? cell.left
+                               : columnEdge > 0 ? cell.right - other.width
+                                                : cell.left + (cw - other.width) / 2);
     const int baseY = rowEdge < 0 ? cell.top : rowEdge > 0 ? cell.bottom - other.height : cell.top + (ch - other.height) / 2;
     double best = 1.0;
     for (int dy = -1; dy <= 1; ++dy)
@@ -881,10 +885,11 @@ double UnlikenessBesideRows(const platform::image::GreyImage& page, int threshol
 }
 
 // How wide the ink of a glyph stands outside the page rows `hidden` (and the row either side of each),
-// its first row set on the page's row `top` (0 where no ink is left): the rows a rule lay on may have
-// held the glyph's widest stroke (a 4's bar), which the erasing took, or hold grains of the rule beside
-// it, so that the box of what the erasing left is no measure of the printed glyph's width there.
-int InkWidthBesideRows(const Glyph& glyph, int top, const std::vector<RuleRows>& hidden) {
+// its first row set on the page's row `top` (0 where no ink is left), and in `first` where given the
+// glyph's column that ink starts in: the rows a rule lay on may have held the glyph's widest stroke (a
+// 4's bar), which the erasing took, or hold grains of the rule beside it, so that the box of what the
+// erasing left is no measure of the printed glyph's width there.
+int InkWidthBesideRows(const Glyph& glyph, int top, const std::vector<RuleRows>& hidden, int* first = nullptr) {
     int from = glyph.width, to = -1;
     for (int j = 0; j < glyph.height; ++j) {
         const int y = top + j;
@@ -895,6 +900,7 @@ int InkWidthBesideRows(const Glyph& glyph, int top, const std::vector<RuleRows>&
             if (glyph.dark[static_cast<std::size_t>(j) * glyph.width + i] != 0)
                 from = std::min(from, i), to = std::max(to, i);
     }
+    if (first != nullptr) *first = from;
     return to < from ? 0 : to - from + 1;
 }
 
@@ -955,16 +961,31 @@ bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const plat
     const int edge = topLost ? 1 : footLost ? -1 : 0;
     // The same print of a digit, its box the fellow's but for the rows a rule along its edge took. Boxes
     // of other widths may still be: the ink of both beside the rule's rows must then be as wide.
-    const int ownWidth = InkWidthBesideRows(GlyphOf(page, cell, threshold), cell.top, hidden);
+    int ownFirst = 0;
+    const int ownWidth = InkWidthBesideRows(GlyphOf(page, cell, threshold), cell.top, hidden, &ownFirst);
+    const auto topOf = [&](const InkBlob& other) {
+        return edge < 0   ? cell.top
+               : edge > 0 ? cell.bottom - other.Height()
+                          : cell.top + (cell.Height() - other.Height()) / 2;
+    };
     const auto sized = [&](const InkBlob& other) {
         const int lost = other.Height() - cell.Height();
         if (edge == 0 ? std::abs(lost) > 1 : lost < -1 || lost > taken.reach + 1) return false;
         if (std::abs(cell.Width() - other.Width()) <= 1) return true;
-        const int top = edge < 0   ? cell.top
-                        : edge > 0 ? cell.bottom - other.Height()
-                                   : cell.top + (cell.Height() - other.Height()) / 2;
-        const int otherWidth = InkWidthBesideRows(GlyphOf(page, other, threshold), top, hidden);
+        const int otherWidth = InkWidthBesideRows(GlyphOf(page, other, threshold), topOf(other), hidden);
         return ownWidth > 0 && otherWidth > 0 && std::abs(ownWidth - otherWidth) <= 1;
+    };
+    // The rule's rows may have held the digit's widest stroke (a 1's base): the box of what the erasing
+    // left is then narrower than a print's, and a print centred on it stands aside of the glyph by half
+    // that stroke's overhang. A print of another width is set instead with the middle of its ink beside
+    // the rule's rows on the middle of the glyph's there, the digit's own prints and its rivals' alike.
+    const auto unlikeness = [&](const InkBlob& other) {
+        const Glyph glyph = GlyphOf(page, other, threshold);
+        int shift = 0, otherFirst = 0;
+        const int otherWidth = InkWidthBesideRows(glyph, topOf(other), hidden, &otherFirst);
+        if (std::abs(cell.Width() - other.Width()) > 1 && ownWidth > 0 && otherWidth > 0)
+            shift = (2 * ownFirst + ownWidth - 2 * otherFirst - otherWidth) / 2 - (cell.Width() - other.Width()) / 2;
+        return UnlikenessBesideRows(page, threshold, cell, glyph, hidden, edge, false, shift);
     };
     // The rows of the printed digit the rule took: those beside the cell, or every row of the band where
     // the nearest print of its own stands taller than those leave room for.
@@ -972,7 +993,7 @@ bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const plat
     int band = thickness;
     for (const auto& [symbol, other] : prints)
         if (symbol == digit && sized(other)) {
-            const double unlike = UnlikenessBesideRows(page, threshold, cell, GlyphOf(page, other, threshold), hidden, edge);
+            const double unlike = unlikeness(other);
             if (unlike < nearestOwn) nearestOwn = unlike, band = other.Height() - cell.Height() > thickness + 1 ? taken.reach : thickness;
         }
     // A rule along the foot alone, over a fifth of the printed digit at most, took strokes no two digits
@@ -994,7 +1015,7 @@ bool PrintOfFellowBesideRules(const platform::image::GreyImage& page, const plat
         for (const auto& [symbol, other] : prints) {
             if (symbol != *r) continue;
             witnessed = true;
-            if (UnlikenessBesideRows(page, threshold, cell, GlyphOf(page, other, threshold), hidden, edge) <= apart) return false;
+            if (unlikeness(other) <= apart) return false;
         }
         if (!witnessed && (everyRivalShown || !(footOnly && print))) return false;
     }

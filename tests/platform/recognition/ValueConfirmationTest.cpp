@@ -624,6 +624,8 @@ const Shape kSix = {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###.
 const Shape kNine = {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."};
 const Shape kThree = {"####.", "....#", "....#", ".###.", "....#", "....#", "####."};
 const Shape kFive = {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."};
+// A 1 of a face whose base reaches out either side of its stem, further than its flag does.
+const Shape kBasedOne = {"..#..", ".##..", "#.#..", "..#..", "..#..", "..#..", "#####"};
 
 struct BesideRuleCase {
     const char* name;
@@ -758,6 +760,13 @@ INSTANTIATE_TEST_SUITE_P(
         // 4's, yet beside the rule's rows as wide as its fellow's and a print of it, clear of a 1 and a 9.
         BesideRuleCase{"WidestStrokeTakenWithTheRule", &kFour, '4', 4, 1, 0, false, {&kFour, &kOne, &kNine}, "419",
                        true, 0, 0, true},
+        // A 1 whose base lay on the rule along its foot: the ink left, its flag and stem, stands off the
+        // middle of the printed 1's box; set on the ink left beside the rule, a print of the 1 is one.
+        BesideRuleCase{"BaseTakenWithTheRuleAlongTheFoot", &kBasedOne, '1', 6, 1, 0, false,
+                       {&kBasedOne, &kFour, &kSeven}, "147", true, 0, 0, true},
+        // A 7 whose foot lay on that rule, read as a 1: set on its ink so, still no 1's print.
+        BesideRuleCase{"FootTakenWithTheRuleReadAsOne", &kSeven, '1', 6, 1, 0, false, {&kBasedOne, &kFour, &kSeven},
+                       "147", false, 0, 0, true},
         // A 9 read as a 4 under the same rule: as wide beside it, but no 4's print.
         BesideRuleCase{"WidestStrokeTakenReadAsAnother", &kNine, '4', 4, 1, 0, false, {&kFour, &kOne, &kNine}, "419",
                        false, 0, 0, true},
