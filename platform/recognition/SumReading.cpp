@@ -691,23 +691,34 @@ void OfferedSumSettledByPartner(const platform::image::GreyImage& page, Value& v
         }
         return over != nullptr && over->text == apart.characters[k] && over->confidence >= kConfidentCharacter;
     };
-    // The value's places (offsets past the "¥") of the digits in question.
+    // The digits in question, each at its place in the value (its offset past the "¥") as each digit it
+    // may have been printed as: one the line read otherwise as any its look-alikes (kDigitTakenFor); one
+    // both read alike that the rules erased ink of, as a stroke lost with them makes it read, which where
+    // they took ink along its foot alone is a stroke lying there (kDigitWithoutFoot, as for a sum read
+    // on its line).
+    const std::vector<ErasedRule> crossing = erased.Crossing(read);
     std::string value;
-    std::vector<std::size_t> places;
+    std::vector<std::pair<std::size_t, char>> rivals;
     for (std::size_t k = 1; k < n; ++k) {
         const std::string& c = apart.characters[k];
         if (c.size() != 1 || apart.crowded[k] || apart.confidence[k] < kConfidentCharacter) return;
         if (v.pointOnRule && k + 2 == n) value += '.';
         if (k != point) {
             if (!std::isdigit(static_cast<unsigned char>(c[0]))) return;
-            if (!agreed(k) || std::find(ruled->begin(), ruled->end(), k) != ruled->end()) places.push_back(value.size());
+            const bool bothRead = agreed(k);
+            if (!bothRead || std::find(ruled->begin(), ruled->end(), k) != ruled->end()) {
+                const bool footAlone = bothRead && erased.original != nullptr &&
+                                       FootAloneLostToRules(page, erased.original->Page(), cells[k], crossing);
+                const char* printedAs = footAlone ? kDigitWithoutFoot[c[0] - '0'] : kDigitTakenFor[c[0] - '0'];
+                for (const char* d = printedAs; *d != '\0'; ++d) rivals.emplace_back(value.size(), *d);
+            }
         }
         value += c;
     }
     if (value != v.reading.value) return;
     const std::string& other = partner.reading.value;
     const auto fits = [&](const std::string& sum) { return FitsPartner(sum, other, isAmount); };
-    if ((!v.contested.empty() && fits(v.contested)) || !PartnerSinglesOut(value, places, fits)) return;
+    if ((!v.contested.empty() && fits(v.contested)) || !PartnerRefutesRivals(value, rivals, fits)) return;
     std::vector<GlyphBox> boxes;
     for (std::size_t k = 1; k < n; ++k)
         if (k != point) boxes.push_back(GlyphBox{apart.characters[k][0], true, cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});

@@ -189,7 +189,9 @@ void ContestedReadingChosenByPartner(Value& v, const Value& partner, bool isAmou
 // cell, the "¥" first and the point a dot by its shape (or lost to a rule, `Value::pointOnRule`), the
 // partner fitting that sum and not its line's other reading, nor the sum with any digit the two
 // readings did not agree on, or a rule crossing it may have changed, read as one it may be taken for
-// (PartnerSinglesOut). The arithmetic then singles out the cells' reading: it stands on its cells, and
+// (kDigitTakenFor; one both read alike whose ink the rules took along its foot alone, as one a stroke
+// lost there makes it read, kDigitWithoutFoot: an 8 on the rule that took the point is no 9 a cent
+// off). The arithmetic then singles out the cells' reading: it stands on its cells, and
 // the checks of the pair that follow still weigh it. The digits the two readings agreed on stand there
 // on their glyphs as well: none may be voted another digit beside the prints of its own and the
 // `fellows`' read surely (two readings of one page agree on a 1 that the page's turning kinked into a 4).

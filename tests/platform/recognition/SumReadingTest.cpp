@@ -220,6 +220,11 @@ TEST_F(SumReading, ExactAndSureWhereOnceRefusedOrMissed) {
         // 1 % fitting both: the cell's glyph was voted a 5 over the print's 9s, and the line's reading
         // is no longer one the tax must tell apart.
         {"print-shift", 61788, "a cent read otherwise by the line, voted down by the glyphs"},
+        // The tax printed on the rule under its row, which took its point ("¥196899.38", its line read
+        // "¥196899328"): its cells give the sum, and the amount fits it a cent either way. Its last 8,
+        // read alike by its line and its cell, lost ink to the rule along its foot alone, which makes no
+        // other digit read as an 8: only the digits the line read otherwise are the amount's to refute.
+        {"print-shift", 66847, "a tax whose point the rule along its feet took, its last digit's foot alone on it"},
     };
     for (const auto& p : pagesRead) {
         invoicepages::InvoicePage page;
