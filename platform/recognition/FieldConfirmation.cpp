@@ -1671,6 +1671,7 @@ bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyp
     const int threshold = InkThreshold(all);
     std::vector<Glyph> known;
     std::vector<std::string> knownSymbols;
+    bool dottedZeros = false;  // a 0 of the print holds a dot in its loop: the face dots every 0
     for (std::size_t v = 0; v < values.size(); ++v) {
         const ValueGlyphs& value = *values[v];
         if (value.symbols.size() != value.cells.size() || value.cells.empty()) continue;
@@ -1681,6 +1682,7 @@ bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyp
             if (!sum && (!LookAlike(value.symbols[k]) ||
                          LookAlikeVerdict(page, value.cells, value.symbols, k, own, shape) != Verdict::kConfirmed))
                 continue;
+            if (!sum && value.symbols[k] == "0" && shape.island) dottedZeros = true;
             known.push_back(GlyphOf(page, value.cells[k], threshold));
             knownSymbols.push_back(value.symbols[k]);
         }
@@ -1688,6 +1690,9 @@ bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyp
     for (std::size_t i = 0; i < open.size(); ++i) {
         const std::size_t k = open[i];
         const char symbol = symbols[k][0];
+        // In a face that dots its 0s, a ring without the dot is no 0 of it: a Q whose tail went with
+        // the rule it stood on comes within the likeness of a dotted 0, the dot being small.
+        if (symbol == '0' && dottedZeros && !openShape[i].island) return false;
         // As close to a known print of its symbol as only two prints of one symbol come, in a box of
         // its size to the pixel: it is one. (A small Q comes that close to a 0, but its tail makes
         // its box larger by two pixels or more.)

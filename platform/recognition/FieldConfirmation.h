@@ -296,7 +296,8 @@ bool OwnShapeRefutesUYOrT(const platform::image::GreyImage& page, const ValueGly
 // straight stem, a curved side, a closed loop, a dot inside a 0, a J's hook, a 7's slant, a T's centred stem, a tail
 // below the line), or, for the pairs a glyph's likeness tells apart, where it looks like another
 // glyph read as it in `id` or in `fellows` (the same print's other values, in the same face and size;
-// a Q only with its tail below the line). Shape evidence against it refutes it. A digit read for one
+// a Q only with its tail below the line). Shape evidence against it refutes it, and so does a ring
+// without the dot beside a 0 of the print that holds one. A digit read for one
 // of them is sure besides where its glyph stands within `kOneGlyph` of a glyph of `sums` read as that
 // digit (values read in digits alone, surely; a sum cannot hold a letter, and no letter of the faces
 // measured comes that near a digit of one shape with it). The sums' glyphs are fellows as well.

@@ -93,16 +93,17 @@ bool FitsWhereQuestioned(const Value& value, const FieldReading& field, const st
 }
 
 // Whether a sum that does not fit its partner, doubtful by its own readings, is rather the one misread:
-// it fits the partner once one of its digits is read as a digit it may be taken for (kDigitTakenFor),
-// while no single digit of the partner read otherwise makes the partner fit it. Two readings alike of
-// a clean print may both take a digit for its look-alike (a 1 read as a 4 twice); where one misread
-// digit of either would explain the misfit as well, the partner found doubtful is taken for it.
+// it fits the partner once one of its digits is read otherwise, while no single digit of the partner
+// read otherwise makes the partner fit it. Two readings alike of a clean print may both take a digit
+// for its look-alike (a 1 read as a 4 twice), and a threshold that closed a 5's open side both for a 9,
+// which no stroke lost or added makes of it; where one misread digit of either would explain the misfit
+// as well, the partner found doubtful is taken for it.
 bool MisfitLooksOwn(const std::string& sum, const std::string& partner, bool isAmount) {
     const auto fits = [&](const std::string& other) { return FitsPartner(other, partner, isAmount); };
-    bool lookAlike = false;
-    for (std::size_t place = 0; place < sum.size() && !lookAlike; ++place)
-        lookAlike = !RivalsThatFit(sum, place, fits).empty();
-    if (!lookAlike) return false;
+    bool misread = false;
+    for (std::size_t place = 0; place < sum.size() && !misread; ++place)
+        misread = !RivalsThatFit(sum, place, fits, "0123456789").empty();
+    if (!misread) return false;
     for (std::size_t place = 0; place < partner.size(); ++place) {
         if (partner[place] < '0' || partner[place] > '9') continue;
         std::string other = partner;

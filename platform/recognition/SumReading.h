@@ -218,9 +218,9 @@ bool SumStandsOnItsReadings(const Value& v, const ErasedRules& erased);
 // stands on its own readings (SumStandsOnItsReadings) on a print where two readings alike are a
 // witness (no loose dots to cling to a digit): beside a tax doubtful by its own readings that does not
 // fit it, the misreading is the tax's, found doubtful already, and the amount stays as sure as its
-// readings make it, as it would beside a tax unread; unless the tax fits it once one of its digits is
-// read as a look-alike while no one misread digit of the tax would tell the misfit (two readings
-// alike may both take a clean 1 for a 4).
+// readings make it, as it would beside a tax unread; unless the amount fits it once one of its digits
+// is read otherwise while no one misread digit of the tax would tell the misfit (two readings alike may
+// both take a clean 1 for a 4, or a one-bit 5 for a 9). The same holds with the two the other way round.
 void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnread, bool taxUnread, FieldReading& amount,
                  FieldReading& tax, bool amountStands = false, bool taxStands = false);
 

@@ -217,6 +217,9 @@ struct Finding {
 // stood on the frame's bottom rule; the line's reader boxed the number short, within the A, and read
 // seventeen characters, a length numbers are issued in, and the Q lay beyond the room looked at beside
 // the box. Ink beside a value is now looked for a character's room beyond its end character's ink.
+// Print-shift 66861: a seller's number of twenty in a face that dots its 0s, whose Q stood with its tail
+// in the frame's bottom rule: read as a 0 on the copy without the rule and with it alike, and within
+// the likeness of the number's dotted 0. A ring without the dot beside a dotted 0 is now no 0.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -267,7 +270,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"light-form", 62330, std::chrono::year{2026} / 12 / 15},
                                  {"upside-down", 63101, std::chrono::year{2026} / 12 / 15},
                                  {"faded", 61322, std::chrono::year{2026} / 12 / 15},
-                                 {"print-shift", 61381, std::chrono::year{2026} / 12 / 15}};
+                                 {"print-shift", 61381, std::chrono::year{2026} / 12 / 15},
+                                 {"print-shift", 66861, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
