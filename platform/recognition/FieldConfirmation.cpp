@@ -1597,10 +1597,26 @@ bool LoopSymbolWithoutLoop(const platform::image::GreyImage& page, const ValueGl
     return false;
 }
 
-bool OwnShapeRefutesUYOrT(const platform::image::GreyImage& page, const ValueGlyphs& id) {
+namespace {
+
+// Whether a glyph read as a 4 lacks what every 4 has: the left end of its bar, or of the stroke coming
+// down to it, in the left quarter of its box below its upper two fifths. A 1 with a fleck on its stem
+// has its leftmost ink in its flag at the top.
+bool FourWithoutBarsLeftEnd(const Glyph& g) {
+    if (g.width < 4 || g.height < 8) return false;
+    for (int y = g.height * 9 / 20; y < g.height * 9 / 10; ++y)
+        for (int x = 0; x < g.width / 4; ++x)
+            if (g.dark[static_cast<std::size_t>(y) * g.width + x] != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+bool OwnShapeRefutesUYT4(const platform::image::GreyImage& page, const ValueGlyphs& id) {
     if (id.symbols.size() != id.cells.size() || id.cells.empty()) return false;
     const int threshold = InkThreshold(id.cells);
     for (std::size_t k = 0; k < id.cells.size(); ++k) {
+        if (id.symbols[k] == "4" && FourWithoutBarsLeftEnd(GlyphOf(page, id.cells[k], threshold))) return true;
         // A U's left stem, a Y's open arms and a T's centred stem are told apart from a J's hook and a
         // 9's loop in every face measured; the other look-alikes' measures stand only with a fellow
         // glyph beside them (a serif F's foot reaches out as an E's bar does).

@@ -285,10 +285,10 @@ bool UnderBarCharactersSettled(const platform::image::GreyImage& page, const std
 // number read as a P beside a J read as a U, the two misreadings keeping its check character holding.
 bool LoopSymbolWithoutLoop(const platform::image::GreyImage& page, const ValueGlyphs& glyphs);
 
-// Whether the glyph of a U, a Y or a T of `id` refutes its reading by its own shape (a J's hook read as
-// a U or a T, a 9's loop read as a Y), whatever its check character says: two look-alikes misread
-// together may keep a check holding.
-bool OwnShapeRefutesUYOrT(const platform::image::GreyImage& page, const ValueGlyphs& id);
+// Whether the glyph of a U, a Y, a T or a 4 of `id` refutes its reading by its own shape (a J's hook read
+// as a U or a T, a 9's loop read as a Y, a 1 with a fleck on its stem read as a 4), whatever its check
+// character says: two look-alikes misread together may keep a check holding.
+bool OwnShapeRefutesUYT4(const platform::image::GreyImage& page, const ValueGlyphs& id);
 
 // Without a check character nothing catches a letter and a digit of nearly one shape (B and 8, D and
 // Q and 0, G and 6, J and 7 of a taxpayer id's alphabet) that both readings take for each other: each

@@ -2013,7 +2013,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         std::string printedAs;
         for (const std::string& s : print->symbols) printedAs += s;
         if (!id->doubtful && printedAs == id->value &&
-            (LoopSymbolWithoutLoop(text.Page(), *print) || OwnShapeRefutesUYOrT(text.Page(), *print)))
+            (LoopSymbolWithoutLoop(text.Page(), *print) || OwnShapeRefutesUYT4(text.Page(), *print)))
             id->doubtful = true;
     }
     {

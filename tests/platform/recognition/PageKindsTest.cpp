@@ -220,6 +220,12 @@ struct Finding {
 // Print-shift 66861: a seller's number of twenty in a face that dots its 0s, whose Q stood with its tail
 // in the frame's bottom rule: read as a 0 on the copy without the rule and with it alike, and within
 // the likeness of the number's dotted 0. A ring without the dot beside a dotted 0 is now no 0.
+// One-bit 67280: a tax whose 5 the threshold closed into a 9, read "2.97" twice beside a doubtful amount
+// of 85.52 it did not fit; read as 2.57 it does, and no one digit of the amount read otherwise fits 2.97.
+// Such a misfit no longer leaves the tax sure for its own readings, whatever digit it was misread as.
+// Photocopy 67389: a buyer's number of twenty whose 1 held a fleck on its stem, read as a 4 (the only
+// one) by every reading. A 4 whose leftmost ink stands in its upper part only, where no 4 has its bar,
+// now leaves a number doubtful.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -271,7 +277,9 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"upside-down", 63101, std::chrono::year{2026} / 12 / 15},
                                  {"faded", 61322, std::chrono::year{2026} / 12 / 15},
                                  {"print-shift", 61381, std::chrono::year{2026} / 12 / 15},
-                                 {"print-shift", 66861, std::chrono::year{2026} / 12 / 15}};
+                                 {"print-shift", 66861, std::chrono::year{2026} / 12 / 15},
+                                 {"one-bit", 67280, std::chrono::year{2026} / 12 / 15},
+                                 {"photocopy", 67389, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;

@@ -371,6 +371,10 @@ INSTANTIATE_TEST_SUITE_P(
         MisfitCase{"AmountLookAlikeFitsTax", "335949.51", "30232.76", false, true, false, true, true, true},
         // The tax's 1 so taken for a 4: 1234.56 at 9 % is 111.11.
         MisfitCase{"TaxLookAlikeFitsAmount", "1234.56", "411.11", true, false, false, true, true, true},
+        // A one-bit tax whose 5 the threshold closed into a 9, read so twice: 85.52 at 3 % is 2.57. No
+        // stroke lost or added makes a 9 of a 5, yet one digit of the tax read otherwise fits the amount
+        // and no one digit of the amount fits the tax as read.
+        MisfitCase{"TaxOneDigitOtherwiseFitsAmount", "85.52", "2.97", true, false, false, true, true, true},
         // 5418616.35 at 3 % is 162558.49: the tax read 162558.46 fits the amount's 6 read as a 5 as
         // well, but one misread digit of the tax tells the misfit as well: the amount stands.
         MisfitCase{"EitherOneDigitOff", "5418616.35", "162558.46", false, true, false, true, false, true},
