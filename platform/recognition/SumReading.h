@@ -220,7 +220,7 @@ bool SumStandsOnItsReadings(const Value& v, const ErasedRules& erased);
 // fit it, the misreading is the tax's, found doubtful already, and the amount stays as sure as its
 // readings make it, as it would beside a tax unread; unless the amount fits it once one of its digits
 // is read otherwise while no one misread digit of the tax would tell the misfit (two readings alike may
-// both take a clean 1 for a 4, or a one-bit 5 for a 9). The same holds with the two the other way round.
+// both take a clean 1 for a 4, or a one-bit 5 for a 9). The same holds with the two exchanged.
 void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnread, bool taxUnread, FieldReading& amount,
                  FieldReading& tax, bool amountStands = false, bool taxStands = false);
 
