@@ -508,7 +508,9 @@ void LeftToPartnerWhereUprightRuleAlongSide(const std::vector<ErasedRule>& cross
         const InkBlob& cell = cells[k];
         const bool along = std::any_of(crossing.begin(), crossing.end(), [&](const ErasedRule& r) {
             const bool upright = r.right - r.left < r.bottom - r.top;
-            return upright && cell.left >= r.left - margin && cell.left <= r.right + margin && r.top < cell.bottom && r.bottom > cell.top;
+            const bool leftIn = cell.left >= r.left - margin && cell.left <= r.right + margin;
+            const bool rightIn = cell.right >= r.left - margin && cell.right <= r.right + margin;
+            return upright && (leftIn || rightIn) && r.top < cell.bottom && r.bottom > cell.top;
         });
         if (!along) continue;
         if (std::find(v.partnerBound.begin(), v.partnerBound.end(), k) == v.partnerBound.end()) v.partnerBound.push_back(k);

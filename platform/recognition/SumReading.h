@@ -140,12 +140,13 @@ bool SumFlecksBetweenCharactersLeftOut(std::vector<InkBlob>& cells, std::size_t 
 // false where it stood wholly on one side or nothing of it is left.
 bool CutToColumn(Word& word, int columnLeft, int columnRight);
 
-// The digits of a sum whose cell begins where an upright rule runs (its left edge within the rule's
-// columns or just past them), added to those its partner must settle (`Value::partnerBound`): a left
-// side of the digit that lay wholly within the rule's columns went with its erasing and leaves no ink
-// ending on it (a 6 whose stem lay on the frame's rule read as a 5 on both copies, an 8 left a 3), so
-// nothing else tells that the digit lost a stroke. A cell whose right edge only touches a rule lost no
-// whole side: its arcs end there.
+// The digits of a sum whose cell begins or ends where an upright rule runs (its left or right edge
+// within the rule's columns or just past them), added to those its partner must settle
+// (`Value::partnerBound`): a side of the digit that lay wholly within the rule's columns went with its
+// erasing and leaves no ink ending on it (a 6 whose stem lay on the frame's rule read as a 5 on both
+// copies, an 8 left a 3, a 3 whose right side lay in the rule a 5), so nothing else tells that the
+// digit lost a stroke; a cell that only touches a rule with its right edge is held to it as well, as
+// nothing tells the two apart.
 void LeftToPartnerWhereUprightRuleAlongSide(const std::vector<ErasedRule>& crossing, const std::vector<InkBlob>& cells, Value& v);
 
 // A sum whose characters under the bar are digits a rule crossing it may have changed (the bar of a 7

@@ -226,6 +226,9 @@ struct Finding {
 // Photocopy 67389: a buyer's number of twenty whose 1 held a fleck on its stem, read as a 4 (the only
 // one) by every reading. A 4 whose leftmost ink stands in its upper part only, where no 4 has its bar,
 // now leaves a number doubtful.
+// Placed 67775: a tax of 0.03 whose 3 stood with its right side in the frame's upright rule, read as a
+// 5 on the copy without the rule and with it; an amount of 2.81 fits 0.03 to 0.05. A digit whose cell
+// ends within an upright rule's columns is now left to the partner as one whose cell begins there is.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -279,7 +282,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"print-shift", 61381, std::chrono::year{2026} / 12 / 15},
                                  {"print-shift", 66861, std::chrono::year{2026} / 12 / 15},
                                  {"one-bit", 67280, std::chrono::year{2026} / 12 / 15},
-                                 {"photocopy", 67389, std::chrono::year{2026} / 12 / 15}};
+                                 {"photocopy", 67389, std::chrono::year{2026} / 12 / 15},
+                                 {"placed", 67775, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
