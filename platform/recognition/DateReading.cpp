@@ -829,9 +829,11 @@ bool FootClearOfRules(const InkBlob& cell, const std::vector<bool>& masked) {
 // Whether a 2 of the date past the century may be a 3 whose waist lay in the rows of a rule across
 // it: left its two arcs, such a 3 reads surely as a 2 in its line, apart and without the rule alike,
 // and at a date's small size its glyph outside the rule's rows is as like the century's 2 as a 2's
-// (both keep a top arc and a stroke along the foot); only a 2's straight base tells. Only where a 3
-// there would make a date this one could be. `page` holds the cells' ink, `scanned` the page with
-// its rules.
+// (both keep a top arc and a stroke along the foot); only a 2's straight base tells. Likewise a 3
+// whose lower arc lay in the rows of a rule along its foot: the rule's ink joins what is left of the
+// arc into a 2's base, and every reading takes it for one. Above such a rule a 2's stroke runs down to
+// the left, while a 3 keeps the right side of its lower bowl. Only where a 3 there would make a date
+// this one could be. `page` holds the cells' ink, `scanned` the page with its rules.
 bool TwoMayBeCutThree(const platform::image::GreyImage& page, const platform::image::GreyImage& scanned, const std::vector<InkBlob>& cells,
                       const std::string& digits, const std::vector<ErasedRule>& rules, const std::string& today) {
     if (cells.size() != digits.size() || digits.size() != kDateLength - kHanPlaces.size()) return false;
@@ -840,10 +842,27 @@ bool TwoMayBeCutThree(const platform::image::GreyImage& page, const platform::im
     for (std::size_t k = 2; k < cells.size(); ++k) {
         const InkBlob& c = cells[k];
         if (digits[k] != '2' || !RuleThrough(rules, c) || NoDateWithEither(digits.substr(2), k - 2, "3", today)) continue;
-        bool waistCut = false;
+        bool waistCut = false, footCut = false;
         for (int y = std::max(0, c.top + 30 * c.Height() / 100); y < std::min(scanned.height, c.top + 70 * c.Height() / 100); ++y)
             waistCut = waistCut || masked[static_cast<std::size_t>(y)];
-        if (waistCut && !BaseAlongFoot(page, c, masked)) return true;
+        for (int y = std::max(0, c.top + 75 * c.Height() / 100); y < std::min(scanned.height, c.bottom); ++y)
+            footCut = footCut || masked[static_cast<std::size_t>(y)];
+        if (BaseAlongFoot(page, c, masked)) continue;
+        if (waistCut) return true;
+        // The rows from below the waist down to the rule: a lower bowl keeps ink in the right third of
+        // the cell down most of them, where a 2's stroke runs on the left (its base's end may turn up
+        // on the right just above the rule).
+        int rows = 0, onRight = 0;
+        for (int y = std::max(0, c.top + 60 * c.Height() / 100); footCut && y < std::min(page.height, c.bottom); ++y) {
+            if (masked[static_cast<std::size_t>(y)]) break;
+            ++rows;
+            for (int x = std::max(0, c.left + (2 * c.Width() + 2) / 3); x < std::min(page.width, c.right); ++x)
+                if (page.pixels[static_cast<std::size_t>(y) * page.width + x] < 128) {
+                    ++onRight;
+                    break;
+                }
+        }
+        if (rows > 0 && 2 * onRight > rows) return true;
     }
     return false;
 }
@@ -1252,7 +1271,7 @@ FieldReading ReadDateOnce(tesseract::TessBaseAPI& chinese, tesseract::TessBaseAP
             return date;
         }
         if (TwoMayBeCutThree(inkText.Page(), original.Page(), digitCells, digits, rules, Today())) {
-            why = "a 2 the rule ran through at its middle, which a 3's waist there would read as";
+            why = "a 2 the rule ran through at its middle or along its foot, which a 3 cut there would read as";
             return date;
         }
     }

@@ -1734,12 +1734,20 @@ bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyp
     return true;
 }
 
-std::vector<int> GlyphPieces(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells) {
+std::vector<GlyphBreaks> GlyphPieces(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells) {
     const int threshold = InkThreshold(cells);
-    std::vector<int> out;
+    std::vector<GlyphBreaks> out;
     for (const InkBlob& cell : cells) {
         const Glyph g = GlyphOf(page, cell, threshold);
-        int pieces = 0;
+        GlyphBreaks breaks;
+        int lastInked = -1;
+        for (int y = 0; y < g.height; ++y) {
+            const auto row = g.dark.begin() + static_cast<std::ptrdiff_t>(y) * g.width;
+            if (std::find(row, row + g.width, 1) == row + g.width) continue;
+            if (lastInked >= 0) breaks.emptyRows = std::max(breaks.emptyRows, y - lastInked - 1);
+            lastInked = y;
+        }
+        int& pieces = breaks.pieces;
         Pix* dark = g.ink > 0 ? PixOf(g.dark, g.width, g.height) : nullptr;
         Pix* pix = dark != nullptr ? pixDilateBrick(nullptr, dark, 3, 3) : nullptr;
         pixDestroy(&dark);
@@ -1750,7 +1758,7 @@ std::vector<int> GlyphPieces(const platform::image::GreyImage& page, const std::
             }
             pixDestroy(&pix);
         }
-        out.push_back(pieces);
+        out.push_back(breaks);
     }
     return out;
 }

@@ -309,9 +309,15 @@ bool LookAlikesConfirmed(const platform::image::GreyImage& page, const ValueGlyp
                          const std::vector<ValueGlyphs>& sums = {}, const std::vector<std::size_t>& only = {},
                          const std::vector<bool>& fellowsSure = {});
 
-// For each cell, how many pieces (8-connected) its glyph's ink falls into once gaps of up to two pixels
-// between them are closed.
-std::vector<int> GlyphPieces(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells);
+// How a glyph's ink falls apart: into how many pieces (8-connected) once gaps of up to two pixels
+// between them are closed, and the most rows without ink between two rows of it.
+struct GlyphBreaks {
+    int pieces = 0;
+    int emptyRows = 0;
+};
+
+// Each cell's glyph's breaks.
+std::vector<GlyphBreaks> GlyphPieces(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells);
 
 // Whether the glyph of cell `k` of `cells`, by its own shape alone, is `symbol` and is not `other`, two
 // look-alikes of a taxpayer id's alphabet (a J's hook against a U's left stem, an E's foot against an

@@ -142,13 +142,19 @@ bool TrailingStubDropped(std::vector<InkBlob>& cells, CellsReading& apart) {
 // Each digit is printed in one stroke (a dotted 0 in two). Noise or a threshold may break a stroke once
 // and leave the digit's shape, but ink that stays in three pieces or more with its gaps of two pixels
 // closed has lost strokes: a 1 whose hairline stem fell apart into dots leaves a flag and a foot that
-// read as a 2.
-bool DigitsWhole(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells, const std::vector<std::string>& symbols) {
+// read as a 2. So has ink with a quarter of its height or more of empty rows across it, unless a rule
+// erased across the value (`ruled`) took them: every digit's stroke runs from its head to its foot, and
+// a 1 whose stem the threshold took between its flag and its foot, left in two pieces, reads as a 2 as
+// well.
+bool DigitsWhole(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
+                 const std::vector<std::string>& symbols, bool ruled) {
     if (cells.size() != symbols.size()) return true;
-    const std::vector<int> pieces = GlyphPieces(page, cells);
+    const std::vector<GlyphBreaks> breaks = GlyphPieces(page, cells);
     for (std::size_t k = 0; k < cells.size(); ++k) {
         const std::string& s = symbols[k];
-        if (s.size() == 1 && std::isdigit(static_cast<unsigned char>(s[0])) && pieces[k] > (s[0] == '0' ? 3 : 2)) return false;
+        if (s.size() != 1 || !std::isdigit(static_cast<unsigned char>(s[0]))) continue;
+        const bool strokeLost = !ruled && 4 * breaks[k].emptyRows >= cells[k].Height();
+        if (breaks[k].pieces > (s[0] == '0' ? 3 : 2) || strokeLost) return false;
     }
     return true;
 }
@@ -440,7 +446,8 @@ Value ReadValueOnce(tesseract::TessBaseAPI& latin, const PageText& text, WindowW
         return v;
     }
     // Two readings alike are no witness for a broken print: both read what is left of it.
-    if (nearly != nullptr && !DigitsWhole(text.Page(), ink.cells, first)) {
+    const bool ruled = erased != nullptr && !erased->Crossing(v.word).empty();
+    if (nearly != nullptr && !DigitsWhole(text.Page(), ink.cells, first, ruled)) {
         v.reading.doubtful = true;
         v.why = "a digit's ink in more pieces than its print has";
         return v;

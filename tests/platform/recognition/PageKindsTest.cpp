@@ -229,6 +229,14 @@ struct Finding {
 // Placed 67775: a tax of 0.03 whose 3 stood with its right side in the frame's upright rule, read as a
 // 5 on the copy without the rule and with it; an amount of 2.81 fits 0.03 to 0.05. A digit whose cell
 // ends within an upright rule's columns is now left to the partner as one whose cell begins there is.
+// Print-shift 68001: a date of the 31st whose 3 stood with its lower arc in the frame's top rule; the
+// rule's ink joined what was left of the arc into a 2's base, and every reading took it for a 2. A 2
+// standing on such a rule that keeps ink on its right above it, as a 3's lower bowl does, now leaves
+// the date doubtful where a 3 there makes a date as well.
+// One-bit 67779: an amount of 18865.03 whose 1 the threshold left as a flag and a foot, its stem gone,
+// read as a 2 twice; the tax, misread alike and doubtful, fitted 28865.03 once one other digit was read
+// otherwise. A digit whose ink has a quarter of its height of empty rows across it now leaves the sum
+// doubtful.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -283,7 +291,9 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"print-shift", 66861, std::chrono::year{2026} / 12 / 15},
                                  {"one-bit", 67280, std::chrono::year{2026} / 12 / 15},
                                  {"photocopy", 67389, std::chrono::year{2026} / 12 / 15},
-                                 {"placed", 67775, std::chrono::year{2026} / 12 / 15}};
+                                 {"placed", 67775, std::chrono::year{2026} / 12 / 15},
+                                 {"print-shift", 68001, std::chrono::year{2026} / 12 / 15},
+                                 {"one-bit", 67779, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
