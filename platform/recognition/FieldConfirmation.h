@@ -93,8 +93,9 @@ inline constexpr const char* kDigitTakenFor[10] = {"689", "0247", "1379", "2589"
 // The digits a digit read as the index may have been printed as where the erasing of a rule it stood on
 // took ink of it along its foot alone, a band over its lowest fifth at most (FootAloneLostToRules): a 2
 // without its base reads as a 7 or a 1, a 3 without its lowest arc as a 2, an 8 opened at its foot as
-// a 3 or a 9, a 0 as a 9, a 6 as a 5. No other stroke two digits differ by lies there.
-inline constexpr const char* kDigitWithoutFoot[10] = {"", "2", "3", "8", "", "6", "", "2", "", "08"};
+// a 3 or a 9, a 0 as a 9, a 6 as a 5. A 0 of a face that dots its zeros, opened at its foot, reads as a
+// 6: the dot stands where a 6's bowl closes. No other stroke two digits differ by lies there.
+inline constexpr const char* kDigitWithoutFoot[10] = {"", "2", "3", "8", "", "6", "0", "2", "", "08"};
 
 // Whether a sum's partner settles its digits in question (`places`: offsets of digits in the sum as
 // printed): the partner fits the sum as read (`fits`) and no sum with one of those digits read as a

@@ -85,7 +85,7 @@ bool FootInRules(const std::vector<ErasedRule>& crossing, const InkBlob& cell) {
 // side's near the other's as a slanting stroke's that crossed it (a 0 whose foot the erasing took,
 // its left side left open and its arc below joined to its right side, reads as a 9). True where a
 // digit a lost curved foot makes of another (kDigitWithoutFoot: a 9 of a 0 or an 8, a 5 of a 6, a 3
-// of an 8) has its cell reaching into a rule that runs along its lowest quarter, and no ink ended on
+// of an 8, a 6 of a dotted 0) has its cell reaching into a rule that runs along its lowest quarter, and no ink ended on
 // that rule within its columns (where it did, the rule's ends tell what it may have taken).
 bool DigitFootInRule(const std::vector<ErasedRule>& crossing, const Word& word, const std::vector<InkBlob>& cells) {
     if (cells.size() != word.symbols.size()) return false;
