@@ -1050,6 +1050,86 @@ void ConfirmDigitsByFellowPrints(tesseract::TessBaseAPI& latin, const PageText& 
     v.why.clear();
 }
 
+// The invoice number (or the code) whose line took a digit confidently for another of nearly its
+// shape (a thin face's 7 for a 1, its 5 for a 9, a dotted 0 for a 9), where its cells read apart gave
+// every digit surely: the cells' reading is the value where each digit the two readings differ on is
+// read so again in its cell alone, surely, and its glyph says so too. The page's glyphs both readings
+// gave confidently (the value's own, and those of `fellows`: the other of the two, read surely, from
+// the same printer) must take it markedly for that digit by their shape (MatchGlyphs), and it must be
+// a print of one of them read as that digit (within `kOneGlyph`, in a box of its size to the pixel)
+// or, where the line's digit has prints there too, look like the prints of its digit and unlike every
+// print of the line's: a thin face's strokes fall on the pixels otherwise from print to print, so that
+// two prints of one digit seldom come within `kOneGlyph`, but a misread glyph looks like the prints of
+// what it is. Nowhere may it look like a print of the line's digit. Two readings of the reader and the
+// page's own prints stand then against the line alone. At most two such digits: more, and the readings
+// lost their way over a run of them. The whole must then agree as any value's readings must. Not for a
+// value printed over a rule (a stroke erased with the rule makes a digit a print of another).
+void DigitsTakenFromCellsOverLine(tesseract::TessBaseAPI& latin, const PageText& text, const ErasedRules& erased,
+                                  Value& v, const std::vector<ValueGlyphs>& fellows) {
+    if (!v.found || !v.reading.doubtful || !v.apart || v.why == kBelowTheBar || v.why == kRivalled ||
+        !erased.Crossing(v.word).empty())
+        return;
+    const std::vector<InkBlob>& cells = v.apart->cells;
+    const CellsReading& again = v.apart->reading;
+    const std::size_t n = cells.size();
+    if (v.word.text != v.reading.value || v.word.symbols.size() != n || !again.complete || again.strayOutside ||
+        again.characters.size() != n || again.confidence.size() != n || again.crowded.size() != n ||
+        again.text.size() != n || !CellsFitCharacters(cells, again.text))
+        return;
+    std::vector<std::size_t> differ;
+    ValueGlyphs agreed;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (again.crowded[k] || again.characters[k].size() != 1 || again.confidence[k] < kConfidentCharacter) return;
+        const Symbol& line = v.word.symbols[k];
+        if (line.text != again.characters[k]) differ.push_back(k);
+        else if (line.confidence >= kConfidentCharacter)
+            agreed.cells.push_back(cells[k]), agreed.symbols.push_back(line.text);
+    }
+    if (differ.empty() || differ.size() > 2) return;
+    std::vector<ValueGlyphs> prints = fellows;
+    prints.push_back(agreed);
+    // The glyphs in question matched to the means of those both readings gave and of the fellows'.
+    std::vector<GlyphBox> boxes;
+    const auto box = [](const InkBlob& c, char symbol, bool sure) {
+        return GlyphBox{symbol, sure, c.left, c.top, c.Width(), c.Height()};
+    };
+    for (std::size_t k = 0; k < n; ++k) {
+        const bool inQuestion = std::find(differ.begin(), differ.end(), k) != differ.end();
+        const bool sure = !inQuestion && v.word.symbols[k].confidence >= kConfidentCharacter;
+        boxes.push_back(box(cells[k], again.characters[k][0], sure));
+    }
+    for (const ValueGlyphs& f : fellows)
+        for (std::size_t j = 0; j < f.cells.size() && f.cells.size() == f.symbols.size(); ++j)
+            if (f.symbols[j].size() == 1) boxes.push_back(box(f.cells[j], f.symbols[j][0], true));
+    const std::vector<GlyphVote> votes = MatchGlyphs(text.Page(), boxes);
+    for (const std::size_t k : differ) {
+        const std::string& digit = again.characters[k];
+        const Fellows asLine = ComparedWithWitnesses(text.Page(), cells[k], v.word.symbols[k].text, prints);
+        if (asLine == Fellows::kAlike || asLine == Fellows::kThinAlike || votes[k].symbol != digit[0]) return;
+        const bool likeItsDigit = ComparedWithWitnesses(text.Page(), cells[k], digit, prints) == Fellows::kAlike;
+        const bool printOfItsDigit = PrintOfFellow(text.Page(), cells[k], digit, prints);
+        if (!printOfItsDigit && !(asLine == Fellows::kUnlike && likeItsDigit)) return;
+        const CellsReading alone = ReadCellsApart(latin, text, {cells[k]}, kDigits);
+        if (!alone.complete || alone.strayOutside || alone.characters.size() != 1 || alone.crowded.front() ||
+            alone.characters.front() != digit || alone.confidence.front() < kConfidentCharacter)
+            return;
+    }
+    std::string why;
+    if (!ReadingsAgree(text.Page(), cells, again.characters, again, false, why, fellows)) return;
+    Word read;
+    read.confidence = v.word.confidence;
+    for (std::size_t k = 0; k < n; ++k) {
+        Symbol c = v.word.symbols[k];
+        if (c.text != again.characters[k]) c.text = again.characters[k], c.confidence = again.confidence[k];
+        read.Add(std::move(c));
+    }
+    v.word = std::move(read);
+    v.reading.value = again.text;
+    v.reading.confidence = std::min(v.reading.confidence, v.word.lowest);
+    v.reading.doubtful = false;
+    v.why.clear();
+}
+
 // A number printed across the frame's rule, which joins its characters into one blob (or a blob
 // spanning them all): its cells found through the rule (see CellsAcrossRule), where they are as many
 // as a number has characters; none otherwise.
@@ -1629,6 +1709,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         const std::vector<ValueGlyphs> codePrint = printOf(codeValue, reading.code);
         ConfirmDigitsUnderBar(latin, valueText, erased, numberValue, codePrint);
         ConfirmDigitsByFellowPrints(latin, valueText, erased, numberValue, codePrint);
+        DigitsTakenFromCellsOverLine(latin, valueText, erased, numberValue, codePrint);
     }
     reading.number = numberValue.reading;
     // The number's window reaches down to the date's line, which read in digits alone ("2026年05月19日"
@@ -1643,6 +1724,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         const std::vector<ValueGlyphs> numberPrint = printOf(numberValue, reading.number);
         ConfirmDigitsUnderBar(latin, valueText, erased, codeValue, numberPrint);
         ConfirmDigitsByFellowPrints(latin, valueText, erased, codeValue, numberPrint);
+        DigitsTakenFromCellsOverLine(latin, valueText, erased, codeValue, numberPrint);
         if (!codeValue.reading.doubtful) codeRead();
     }
     for (auto [value, field] : {std::pair{&codeValue, &reading.code}, std::pair{&numberValue, &reading.number}})

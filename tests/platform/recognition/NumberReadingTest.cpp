@@ -209,4 +209,24 @@ TEST_F(NumberReading, ANumberAgainstTheFormsCaptionIsSureOnlyWhereTheCaptionStan
     }
 }
 
+// Pages whose line took a digit surely for another of nearly its shape while the cells read apart gave
+// it right: a thin face's 7 read as a 1 (clean 69075), both 5s of a number read as 9s (clean 69079,
+// the code's 5 their print), a dotted 0 of the code read as a 9 (jpeg 69060). Each such digit reads
+// the same in its cell alone and its glyph is matched to the page's prints of it: exact and sure.
+TEST_F(NumberReading, ADigitTheLineMisreadIsTakenFromTheCellsWhereThePagesPrintsAgree) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        const char* kind;
+        unsigned seed;
+        bool code;  // the code, else the number
+    } pagesRead[] = {{"clean", 69075, false}, {"clean", 69079, false}, {"jpeg", 69060, true}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        const SheetReading reading = ReadKindPage(p.kind, p.seed, page);
+        const FieldReading& field = p.code ? reading.code : reading.number;
+        EXPECT_EQ(field.value, p.code ? page.code : page.number) << p.kind << " " << p.seed;
+        EXPECT_FALSE(field.doubtful) << p.kind << " " << p.seed;
+    }
+}
+
 }  // namespace
