@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "platform/recognition/FieldStage.h"
 #include "platform/recognition/GlyphMatch.h"
@@ -312,6 +313,37 @@ constexpr double kThinPrintsGrown = 0.15;
 // glyph to another settles that (on a photocopy's grey a 9 may pass for the value's 0).
 constexpr int kContradictingApart = 90;
 
+// A fleck joined to a glyph's edge holds at most this share of the square of the glyph's height in
+// ink (18 pixels of a glyph 27 tall): a toner dot or a clump of noise, where a stroke cut off (a Q's
+// tail, an E's foot bar) holds more.
+constexpr int kJoinedFleckShare = 40;
+
+// The glyph cut down to `width` by `height` where what the cut takes off its edges is no more ink
+// than `most` pixels: of the placements of that box within its own, the one that takes the least.
+// None where more would go, or where the box is not within its own.
+std::optional<Glyph> GlyphCutTo(const Glyph& g, int width, int height, int most) {
+    if (width <= 0 || height <= 0 || width > g.width || height > g.height) return std::nullopt;
+    int bestX = 0, bestY = 0, least = g.ink + 1;
+    for (int y0 = 0; y0 + height <= g.height; ++y0)
+        for (int x0 = 0; x0 + width <= g.width; ++x0) {
+            int kept = 0;
+            for (int y = y0; y < y0 + height; ++y)
+                for (int x = x0; x < x0 + width; ++x) kept += g.dark[static_cast<std::size_t>(y) * g.width + x];
+            if (g.ink - kept < least) least = g.ink - kept, bestX = x0, bestY = y0;
+        }
+    if (least > most) return std::nullopt;
+    Glyph out;
+    out.width = width, out.height = height;
+    out.dark.assign(static_cast<std::size_t>(width) * height, 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t d = g.dark[static_cast<std::size_t>(bestY + y) * g.width + bestX + x];
+            out.dark[static_cast<std::size_t>(y) * width + x] = d;
+            out.ink += d;
+        }
+    return out;
+}
+
 }  // namespace
 
 std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page, const std::vector<InkBlob>& cells,
@@ -327,10 +359,33 @@ std::vector<Fellows> CompareFellowGlyphs(const platform::image::GreyImage& page,
         if (thin[k] < 0) thin[k] = ThinStrokes(glyphs[k]) ? 1 : 0;
         return thin[k] == 1;
     };
+    // Two prints of one symbol in boxes of other sizes, the larger grown by a fleck joined to its edge
+    // (a toner dot at a foot, a noise dot beside a bar): each cut to the box they share, what the cut
+    // takes off no more ink than a fleck's, they are alike where they are so cut. The ink cut off is
+    // left out of every rival's comparison too: the glyph so cut must be like no glyph of another
+    // symbol there, as it is or cut alike, else the cut may have taken the stroke that told the two
+    // apart.
+    const auto alikeWithoutFleck = [&](std::size_t i, std::size_t j) {
+        if (glyphs[i].width == glyphs[j].width && glyphs[i].height == glyphs[j].height) return false;
+        const int w = std::min(glyphs[i].width, glyphs[j].width), h = std::min(glyphs[i].height, glyphs[j].height);
+        const int tall = std::max(glyphs[i].height, glyphs[j].height), most = tall * tall / kJoinedFleckShare;
+        const std::optional<Glyph> a = GlyphCutTo(glyphs[i], w, h, most), b = GlyphCutTo(glyphs[j], w, h, most);
+        if (!a || !b || Unlikeness(*a, *b) > alikeAt) return false;
+        for (std::size_t r = 0; r < cells.size(); ++r) {
+            if (symbols[r].empty() || symbols[r] == symbols[i]) continue;
+            const std::optional<Glyph> rival = GlyphCutTo(glyphs[r], w, h, most);
+            if (Unlikeness(*a, glyphs[r]) <= alikeAt || (rival && Unlikeness(*a, *rival) <= alikeAt)) return false;
+        }
+        return true;
+    };
     for (std::size_t i = 0; i < cells.size(); ++i)
         for (std::size_t j = 0; j < cells.size(); ++j) {
             if (i == j || symbols[i].empty() || symbols[i] != symbols[j] || out[i] == Fellows::kAlike) continue;
             if (Unlikeness(glyphs[i], glyphs[j]) <= alikeAt) {
+                out[i] = Fellows::kAlike;
+                continue;
+            }
+            if (alikeAt >= kAlikeGlyphs && alikeWithoutFleck(i, j)) {
                 out[i] = Fellows::kAlike;
                 continue;
             }

@@ -402,7 +402,10 @@ Value ReadValueOnce(tesseract::TessBaseAPI& latin, const PageText& text, WindowW
         v.reading.doubtful = false;
         v.why.clear();
     }
-    if (!CellsFitCharacters(ink.cells, again.text)) {
+    // Only a value that may hold a Q or a J has characters that reach below the line: below the digits
+    // of a code, a number or a sum lies a fleck (a toner dot joined to a foot), no character's tail.
+    const bool descenders = whitelist == nullptr || std::strpbrk(whitelist, "QJ") != nullptr;
+    if (descenders && !CellsFitCharacters(ink.cells, again.text)) {
         v.reading.doubtful = true;
         v.why = "a character reaching below the line read as \"" + again.text + "\"";
         return v;

@@ -100,6 +100,19 @@ TEST_F(NumberReading, ACodeLeftUnconfirmedIsSureByTheNumbersPrints) {
     }
 }
 
+// Photocopied codes with a toner dot joined under one digit's foot (the 2 of 4500262120, the 4 of
+// 3502264310), so that the digit's cell reaches below the line by three rows: a code holds no character
+// with a tail, the dot is none, and the code read alike on its line and apart is sure as printed.
+TEST_F(NumberReading, ACodeWithADotJoinedUnderADigitIsSure) {
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    for (const unsigned seed : {69430u, 69469u}) {
+        invoicepages::InvoicePage page;
+        const SheetReading reading = ReadKindPage("photocopy", seed, page);
+        EXPECT_EQ(reading.code.value, page.code) << seed;
+        EXPECT_FALSE(reading.code.doubtful) << seed;
+    }
+}
+
 // Pages scanned at 300 dpi whose code or number the reader took surely for another at the page's size
 // (an 8 for a 6 and a 7 for a 1, a 5 for a 2), while their cells read apart gave them right: read again
 // at the sheet's own size, they are exact and sure.

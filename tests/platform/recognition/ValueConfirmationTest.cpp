@@ -60,6 +60,46 @@ TEST(FellowGlyphs, AGlyphReadAsASymbolItDoesNotLookLikeStandsOut) {
     EXPECT_EQ(f[3], rec::Fellows::kNone);
 }
 
+// Ink joined to the foot of cell `k` of a drawn value (page pixels from its box's left and from its
+// foot, `width` by `height`), the cell's box grown to hold it, as a fleck of noise or toner grows it.
+void InkJoinedBelow(DrawnValue& v, std::size_t k, int left, int width, int height) {
+    rec::InkBlob& cell = v.cells[k];
+    for (int y = cell.bottom; y < cell.bottom + height; ++y)
+        for (int x = cell.left + left; x < cell.left + left + width; ++x)
+            v.page.pixels[static_cast<std::size_t>(y) * v.page.width + x] = 20;
+    cell.bottom += height;
+}
+
+TEST(FellowGlyphs, AFleckJoinedToAGlyphsEdgeIsLeftOutOnlyWhereNoRivalLooksLikeWhatIsLeft) {
+    struct Case {
+        const char* name;
+        std::vector<const Shape*> glyphs;
+        std::vector<std::string> read;
+        int fleckWidth, fleckHeight;  // joined below the first cell's foot, under its stem
+        rec::Fellows first;
+    };
+    const Case cases[] = {
+        // A dot three pixels wide and five deep under the seven's stem: the box grows by five rows,
+        // beyond the play of two prints, and the seven is still its fellow's print without it.
+        {"DotUnderTheStem", {&kSeven, &kSeven, &kOne}, {"7", "7", "1"}, 3, 5, rec::Fellows::kAlike},
+        // Ten rows of a stroke's width are more ink than any fleck: no cut leaves them out.
+        {"StrokeUnderTheStem", {&kSeven, &kSeven, &kOne}, {"7", "7", "1"}, 4, 10, rec::Fellows::kUnlike},
+        // Two ones read as sevens: without the dot the first is the other's print, but as much the
+        // print of the value's one, so the dot left out may have been what told it from a one.
+        {"WhatIsLeftLooksLikeARival", {&kOne, &kOne, &kOne}, {"7", "7", "1"}, 3, 5, rec::Fellows::kUnlike},
+    };
+    for (const Case& c : cases) {
+        DrawnValue v = DrawGlyphs(c.glyphs);
+        InkJoinedBelow(v, 0, 5, c.fleckWidth, c.fleckHeight);
+        EXPECT_EQ(rec::CompareFellowGlyphs(v.page, v.cells, c.read)[0], c.first) << c.name;
+        // A value's stricter likenesses (a 0 held to the print of another 0) leave no ink out.
+        if (c.first == rec::Fellows::kAlike) {
+            const rec::Fellows strict = rec::CompareFellowGlyphs(v.page, v.cells, c.read, rec::kSameZero)[0];
+            EXPECT_EQ(strict, rec::Fellows::kUnlike) << c.name;
+        }
+    }
+}
+
 TEST(FellowGlyphs, ReadingsThatDifferAreSettledOnlyByAGlyphLikeAConfirmedOne) {
     const DrawnValue v = DrawGlyphs({&kSeven, &kOne, &kSeven, &kOne}, 5);
     rec::CellsReading apart;
