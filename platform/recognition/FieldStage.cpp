@@ -1622,8 +1622,8 @@ Value ValueScaledBack(Value v, double factor) {
 
 }  // namespace
 
-void ReadFields(const TextModels& models, const FormPlacement& form, bool printedCipher, bool names, const CipherCheck& check,
-                SheetReading& reading) {
+void ReadFields(const TextModels& models, const FormPlacement& form, bool printedCipher, bool names,
+                const CipherCheck& check, SheetReading& reading, const PageBeforeTurn* before) {
     // Needle print is read with its dots joined into strokes, a copy with its loose toner dots taken
     // off (the names excepted, below).
     const bool needles = NeedlePrinted(PageText(reading.page, form));
@@ -1784,6 +1784,9 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
             if (value->reading.doubtful) idPages[at] = std::move(idPage), idRules[at] = idErased;
         }
     }
+    // Which numbers the sums may lean on below: one read surely so far lends its glyphs to them.
+    const bool lentToSums[2] = {buyerValue.found && !buyerValue.reading.doubtful,
+                                sellerValue.found && !sellerValue.reading.doubtful};
     // Each of the amount and the tax is looked for only in its own column, left or right of the middle
     // between the amount's box and the tax's, so that one missing never takes the other's value.
     const double between = text.X((sh::kAmount.Right() + sh::kTax.x) / 2.0);
@@ -2061,84 +2064,159 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         TaxpayerIdFromItsCells(latin, plainText, anew, fellowsBeside(*other));
         if (anew.found && !anew.reading.doubtful && DotsReadAsZeros(anew.word, dots)) *value = std::move(anew);
     }
-    reading.buyerId = buyerValue.reading;
-    reading.sellerId = sellerValue.reading;
-    for (FieldReading* taxpayer : {&reading.buyerId, &reading.sellerId}) {
-        if (!taxpayer->doubtful && !TaxpayerIdLengthHolds(taxpayer->value)) taxpayer->doubtful = true;
-        // Offered to the operator mended, and doubtful: the check itself chose the character.
-        const std::string mended = TaxpayerIdMended(taxpayer->value);
-        if (!mended.empty()) taxpayer->value = mended, taxpayer->doubtful = true;
-    }
-    // An id without its check character: its letters and digits of one shape must show by their own
-    // shape, or look like others so read, which they are (in the other id, or in a sum read surely:
-    // printed in the same face and size, a sum holds digits only, each a print of the digit read).
-    const ValueGlyphs buyerPrint = printed(buyerValue), sellerPrint = printed(sellerValue);
-    // A number read from its cells does not witness for the other: its glyphs settled by likeness
-    // would confirm a look-alike by likeness again (a Q without its tail beside a 0 so settled).
-    for (auto [id, print, other, otherValue, otherId] :
-         {std::tuple{&reading.buyerId, &buyerPrint, &sellerPrint, &sellerValue, &reading.sellerId},
-          std::tuple{&reading.sellerId, &sellerPrint, &buyerPrint, &buyerValue, &reading.buyerId}}) {
-        // A number whose check holds is held to the shapes of the characters its check may miss alone.
-        const std::vector<std::size_t> twins = checked(id->value) ? TaxpayerIdTwinsTheCheckMisses(id->value) : std::vector<std::size_t>{};
-        if (id->doubtful || (checked(id->value) && twins.empty())) continue;
-        std::vector<ValueGlyphs> fellows;
-        if (!otherValue->fromCells) fellows.push_back(*other);
-        // The other number's glyphs make prints of their symbols only where it is sure itself.
-        const std::vector<bool> fellowsSure(fellows.size(), !otherId->doubtful);
-        // On a page of another resolution than the sheet's, a glyph's strokes stand a pixel finer or
-        // coarser than at the sheet's size, where its shape was measured: what the shapes leave in
-        // question there is looked at once more on the page scaled to the sheet's size.
-        const auto atSheetSize = [&] {
-            if (!OffSheetSize(form)) return false;
-            const double factor = 1.0 / form.scaleY;
-            if (!sheetSizePage) sheetSizePage = Scaled(text.Page(), factor);
-            std::vector<ValueGlyphs> fellowsThere, sumsThere;
-            for (const ValueGlyphs& g : fellows) fellowsThere.push_back(GlyphsScaled(*sheetSizePage, g, factor));
-            for (const ValueGlyphs& g : sums) sumsThere.push_back(GlyphsScaled(*sheetSizePage, g, factor));
-            return LookAlikesConfirmed(*sheetSizePage, GlyphsScaled(*sheetSizePage, *print, factor), fellowsThere,
-                                       sumsThere, twins, fellowsSure);
-        };
-        if (!LookAlikesConfirmed(text.Page(), *print, fellows, sums, twins, fellowsSure) && !atSheetSize())
-            id->doubtful = true;
-    }
-    for (auto [id, print] : {std::pair{&reading.buyerId, &buyerPrint}, std::pair{&reading.sellerId, &sellerPrint}}) {
-        std::string printedAs;
-        for (const std::string& s : print->symbols) printedAs += s;
-        if (!id->doubtful && printedAs == id->value &&
-            (LoopSymbolWithoutLoop(text.Page(), *print) || OwnShapeRefutesUYT4(text.Page(), *print)))
-            id->doubtful = true;
-    }
-    {
-        const ValueGlyphs amountPrint = printed(amountValue), taxPrint = printed(taxValue);
-        // A doubtful value's glyph its own readings took for two symbols shows neither: an amount's 1
-        // read as a 4 in its line and as a 1 apart witnesses against no 1 of a number, nor a buyer's
-        // 6 read as a G in its line against the seller's 6s.
-        const auto seen = [](const Value& v, const FieldReading& field, const ValueGlyphs& print) {
-            return field.doubtful ? SplitReadingsLeftOut(v, print) : print;
-        };
-        const ValueGlyphs amountSeen = seen(amountValue, reading.amount, amountPrint), taxSeen = seen(taxValue, reading.tax, taxPrint);
-        const ValueGlyphs buyerSeen = seen(buyerValue, reading.buyerId, buyerPrint), sellerSeen = seen(sellerValue, reading.sellerId, sellerPrint);
-        DoubtGlyphsLikeAnotherSymbol(text.Page(), {{&amountSeen, &reading.amount}, {&taxSeen, &reading.tax}},
-                                     {{&buyerSeen, &reading.buyerId}, {&sellerSeen, &reading.sellerId}});
-        std::vector<ValueGlyphs> idPrints;
-        if (!reading.buyerId.doubtful) idPrints.push_back(buyerPrint);
-        if (!reading.sellerId.doubtful) idPrints.push_back(sellerPrint);
-        const bool amountSure = !reading.amount.doubtful, taxSure = !reading.tax.doubtful;
-        std::vector<ValueGlyphs> doubtfulIds;
-        if (reading.buyerId.doubtful) doubtfulIds.push_back(buyerSeen);
-        if (reading.sellerId.doubtful) doubtfulIds.push_back(sellerSeen);
-        std::vector<ValueGlyphs> besideAmount = idPrints, besideTax = idPrints;
-        if (taxSure) besideAmount.push_back(taxPrint);
-        if (amountSure) besideTax.push_back(amountPrint);
-        UntoldDigitsLikeARival(text.Page(), amountPrint, reading.amount, reading.tax, true, besideAmount, doubtfulIds);
-        if (amountSure) UntoldDigitsLikeARival(text.Page(), taxPrint, reading.tax, reading.amount, false, besideTax, doubtfulIds);
-    }
+    // The numbers as read on `on`, settled: each checked for its length and its check character, and its
+    // glyphs weighed against the other number's and the sums' read surely; with them, where `sumsToo`,
+    // the sums' digits weighed against the numbers'.
+    const auto idsSettled = [&](const PageText& on, const Value& buyer, const Value& seller, FieldReading& buyerId,
+                                FieldReading& sellerId, FieldReading& amount, FieldReading& tax, bool sumsToo) {
+        buyerId = buyer.reading;
+        sellerId = seller.reading;
+        for (FieldReading* taxpayer : {&buyerId, &sellerId}) {
+            if (!taxpayer->doubtful && !TaxpayerIdLengthHolds(taxpayer->value)) taxpayer->doubtful = true;
+            // Offered to the operator mended, and doubtful: the check itself chose the character.
+            const std::string mended = TaxpayerIdMended(taxpayer->value);
+            if (!mended.empty()) taxpayer->value = mended, taxpayer->doubtful = true;
+        }
+        // An id without its check character: its letters and digits of one shape must show by their own
+        // shape, or look like others so read, which they are (in the other id, or in a sum read surely:
+        // printed in the same face and size, a sum holds digits only, each a print of the digit read).
+        const ValueGlyphs buyerPrint = printedOn(buyer, on), sellerPrint = printedOn(seller, on);
+        // A number read from its cells does not witness for the other: its glyphs settled by likeness
+        // would confirm a look-alike by likeness again (a Q without its tail beside a 0 so settled).
+        for (auto [id, print, other, otherValue, otherId] :
+             {std::tuple{&buyerId, &buyerPrint, &sellerPrint, &seller, &sellerId},
+              std::tuple{&sellerId, &sellerPrint, &buyerPrint, &buyer, &buyerId}}) {
+            // A number whose check holds is held to the shapes of the characters its check may miss alone.
+            const std::vector<std::size_t> twins =
+                checked(id->value) ? TaxpayerIdTwinsTheCheckMisses(id->value) : std::vector<std::size_t>{};
+            if (id->doubtful || (checked(id->value) && twins.empty())) continue;
+            std::vector<ValueGlyphs> fellows;
+            if (!otherValue->fromCells) fellows.push_back(*other);
+            // The other number's glyphs make prints of their symbols only where it is sure itself.
+            const std::vector<bool> fellowsSure(fellows.size(), !otherId->doubtful);
+            // On a page of another resolution than the sheet's, a glyph's strokes stand a pixel finer or
+            // coarser than at the sheet's size, where its shape was measured: what the shapes leave in
+            // question there is looked at once more on the page scaled to the sheet's size.
+            const auto atSheetSize = [&] {
+                if (!OffSheetSize(form)) return false;
+                const double factor = 1.0 / form.scaleY;
+                if (!sheetSizePage) sheetSizePage = Scaled(text.Page(), factor);
+                std::vector<ValueGlyphs> fellowsThere, sumsThere;
+                for (const ValueGlyphs& g : fellows) fellowsThere.push_back(GlyphsScaled(*sheetSizePage, g, factor));
+                for (const ValueGlyphs& g : sums) sumsThere.push_back(GlyphsScaled(*sheetSizePage, g, factor));
+                return LookAlikesConfirmed(*sheetSizePage, GlyphsScaled(*sheetSizePage, *print, factor), fellowsThere,
+                                           sumsThere, twins, fellowsSure);
+            };
+            if (!LookAlikesConfirmed(on.Page(), *print, fellows, sums, twins, fellowsSure) && !atSheetSize())
+                id->doubtful = true;
+        }
+        for (auto [id, print] : {std::pair{&buyerId, &buyerPrint}, std::pair{&sellerId, &sellerPrint}}) {
+            std::string printedAs;
+            for (const std::string& s : print->symbols) printedAs += s;
+            if (!id->doubtful && printedAs == id->value &&
+                (LoopSymbolWithoutLoop(on.Page(), *print) || OwnShapeRefutesUYT4(on.Page(), *print)))
+                id->doubtful = true;
+        }
+        {
+            const ValueGlyphs amountPrint = printedOn(amountValue, on), taxPrint = printedOn(taxValue, on);
+            // A doubtful value's glyph its own readings took for two symbols shows neither: an amount's 1
+            // read as a 4 in its line and as a 1 apart witnesses against no 1 of a number, nor a buyer's
+            // 6 read as a G in its line against the seller's 6s.
+            const auto seen = [](const Value& v, const FieldReading& field, const ValueGlyphs& print) {
+                return field.doubtful ? SplitReadingsLeftOut(v, print) : print;
+            };
+            const ValueGlyphs amountSeen = seen(amountValue, amount, amountPrint),
+                              taxSeen = seen(taxValue, tax, taxPrint);
+            const ValueGlyphs buyerSeen = seen(buyer, buyerId, buyerPrint),
+                              sellerSeen = seen(seller, sellerId, sellerPrint);
+            DoubtGlyphsLikeAnotherSymbol(on.Page(), {{&amountSeen, &amount}, {&taxSeen, &tax}},
+                                         {{&buyerSeen, &buyerId}, {&sellerSeen, &sellerId}});
+            if (!sumsToo) return;
+            std::vector<ValueGlyphs> idPrints;
+            if (!buyerId.doubtful) idPrints.push_back(buyerPrint);
+            if (!sellerId.doubtful) idPrints.push_back(sellerPrint);
+            const bool amountSure = !amount.doubtful, taxSure = !tax.doubtful;
+            std::vector<ValueGlyphs> doubtfulIds;
+            if (buyerId.doubtful) doubtfulIds.push_back(buyerSeen);
+            if (sellerId.doubtful) doubtfulIds.push_back(sellerSeen);
+            std::vector<ValueGlyphs> besideAmount = idPrints, besideTax = idPrints;
+            if (taxSure) besideAmount.push_back(taxPrint);
+            if (amountSure) besideTax.push_back(amountPrint);
+            UntoldDigitsLikeARival(on.Page(), amountPrint, amount, tax, true, besideAmount, doubtfulIds);
+            if (amountSure) UntoldDigitsLikeARival(on.Page(), taxPrint, tax, amount, false, besideTax, doubtfulIds);
+        }
+    };
+    idsSettled(text, buyerValue, sellerValue, reading.buyerId, reading.sellerId, reading.amount, reading.tax, true);
     // On a photocopy a fleck can close a letter into another as well (a J's hook into a U): an id's
     // letters and digits are questioned as the digits above are. A digit printed once in the numbers
     // may look like one of the sums read surely, and of a number whose check character holds one
     // character printed once there may stay in question: the check catches a fleck's change to it.
     if (form.greyGround)
         CharactersQuestioned(latin, text, {{&buyerValue, &reading.buyerId, kTaxpayerIdCharacters, true}, {&sellerValue, &reading.sellerId, kTaxpayerIdCharacters, true}}, sums);
+    // A skewed page was turned upright with the nearest pixel, whose shift of a row sideways steps where
+    // it falls: a step through a line of print breaks its upright stems into stairs, which the reader
+    // takes for other characters (a 1 for a 4, a D for a 0). A number left in question is read once
+    // more, by all the same checks, on its view turned with its stems straight (TurnUnkinked), the rest
+    // of the page as it was read. Only a number the sums did not lean on is so read: the sums' glyphs
+    // witness for it there, and they are not weighed again beside it.
+    if (before != nullptr && !before->page.pixels.empty() && !needles && !copied && !OffSheetSize(form)) {
+        // On a black-and-white scan a dot standing in a loop decides what the number is (a dotted 0 or
+        // another character), and it is weighed only on the copy without such dots (above): there the
+        // number is left as it stands.
+        const auto straightened = [&](const FieldReading& field, bool lent, sh::Spot spot, const sh::Box& box) {
+            if (!field.doubtful || lent) return false;
+            const Zone window = FieldViewWindow(text, spot, box);
+            return !TwoLevelled(text.Page(), window.left, window.top, window.width, window.height) ||
+                   DotsInsideLoops(text.Page(), window).empty();
+        };
+        const std::tuple<Value*, const Value*, FieldReading*, sh::Spot, sh::Box, bool> ids[2] = {
+            {&buyerValue, &sellerValue, &reading.buyerId, sh::kBuyerSpot, sh::kBuyerId,
+             straightened(reading.buyerId, lentToSums[0], sh::kBuyerSpot, sh::kBuyerId)},
+            {&sellerValue, &buyerValue, &reading.sellerId, sh::kSellerSpot, sh::kSellerId,
+             straightened(reading.sellerId, lentToSums[1], sh::kSellerSpot, sh::kSellerId)}};
+        if (std::get<5>(ids[0]) || std::get<5>(ids[1])) {
+            platform::image::GreyImage straight = text.Page();
+            for (const auto& [value, other, field, spot, box, again] : ids) {
+                if (!again) continue;
+                const Zone window = FieldViewWindow(text, spot, box);
+                const int left = std::max(0, window.left), top = std::max(0, window.top);
+                const int right = std::min(straight.width, window.Right()),
+                          bottom = std::min(straight.height, window.Bottom());
+                if (right <= left || bottom <= top) continue;
+                const platform::image::GreyImage band = UnkinkedBand(*before, left, top, right - left, bottom - top);
+                for (int y = 0; y < band.height; ++y)
+                    std::copy_n(band.pixels.begin() + static_cast<std::ptrdiff_t>(y) * band.width, band.width,
+                                straight.pixels.begin() + static_cast<std::ptrdiff_t>(top + y) * straight.width + left);
+            }
+            const PageText straightText(straight, form, models.monitor);
+            WindowWords straightWords(latin, straightText);
+            Value trials[2] = {buyerValue, sellerValue};
+            bool anySure = false;
+            for (std::size_t at = 0; at < 2; ++at) {
+                const auto& [value, other, field, spot, box, again] = ids[at];
+                if (!again) continue;
+                const Zone window = FieldViewWindow(text, spot, box);
+                Value anew = ReadValueOnce(latin, straightText, straightWords, window, kTaxpayerIdCharacters, id, {},
+                                           nullptr, 0, 1 << 30, checked, nullptr, false);
+                ConfirmTaxpayerId(latin, straightText, checked, anew, fellowsBeside(*other));
+                TaxpayerIdFromItsCells(latin, straightText, anew, fellowsBeside(*other));
+                if (anew.found && !anew.reading.doubtful) trials[at] = std::move(anew), anySure = true;
+            }
+            if (anySure) {
+                // Settled beside each other and the sums as the page's numbers are; the sums as they stand.
+                FieldReading settled[2], amount = reading.amount, tax = reading.tax;
+                idsSettled(straightText, trials[0], trials[1], settled[0], settled[1], amount, tax, false);
+                for (std::size_t at = 0; at < 2; ++at) {
+                    const auto& [value, other, field, spot, box, again] = ids[at];
+                    // A number read again is taken where sure there; one that was not may only fall in question.
+                    if (again && !settled[at].doubtful)
+                        *field = settled[at], *value = std::move(trials[at]);
+                    else if (!again && settled[at].doubtful)
+                        field->doubtful = true;
+                }
+            }
+        }
+    }
     std::vector<Word> taken;
     // The machine number stands under the code, in the code's window.
     Zone machineWindow = codeWindow;

@@ -22,9 +22,10 @@ struct TextModels {
 };
 
 // Fills the printed fields of `reading` (and, when `printedCipher`, the cipher cells; when `names`,
-// the names and goods lines) from `reading.page`, the upright page on which `form` lies.
+// the names and goods lines) from `reading.page`, the upright page on which `form` lies; `before`, where
+// given, is the page as it lay before it was turned upright.
 void ReadFields(const TextModels& models, const FormPlacement& form, bool printedCipher, bool names,
-                const CipherCheck& check, SheetReading& reading);
+                const CipherCheck& check, SheetReading& reading, const PageBeforeTurn* before = nullptr);
 
 // An 18-character taxpayer number whose check character holds (a unified social credit code or a
 // citizen's identity number); numbers of other lengths carry no check and hold.

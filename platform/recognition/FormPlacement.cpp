@@ -397,7 +397,7 @@ int PlaceEitherWay(const InkPage& ink, Placement& place, double slide) {
 
 }  // namespace
 
-FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
+FormPlacement FindForm(const GreyImage& page, GreyImage& upright, PageBeforeTurn* before) {
     FormPlacement form;
     upright = page;
     const double nominal = NominalScale(page.width, page.height);
@@ -456,10 +456,23 @@ FormPlacement FindForm(const GreyImage& page, GreyImage& upright) {
     form.looseDots = condition.Flecked();
     if (condition.Flecked() || condition.GreyGround()) upright = Cleaned(page, condition, nominal);
     if (form.turnedHalf) upright = TurnedHalf(std::move(upright));
-    if (form.skewDegrees != 0) upright = Turn(upright, form.skewDegrees);
+    if (form.skewDegrees != 0 && before != nullptr) {
+        before->page = std::move(upright);
+        before->degrees = form.skewDegrees;
+        upright = Turn(before->page, form.skewDegrees);
+    } else if (form.skewDegrees != 0) {
+        upright = Turn(upright, form.skewDegrees);
+    }
     const PrintGrey print = MeasurePrint(upright, form);
-    if (print.ink >= kFadedInk && print.paper - print.ink >= kInkAbovePaper) upright = InkLevelled(std::move(upright), print.ink, print.paper);
+    if (print.ink >= kFadedInk && print.paper - print.ink >= kInkAbovePaper) {
+        upright = InkLevelled(std::move(upright), print.ink, print.paper);
+        if (before != nullptr) before->ink = print.ink, before->paper = print.paper;
+    }
     return form;
+}
+
+GreyImage UnkinkedBand(const PageBeforeTurn& before, int left, int top, int width, int height) {
+    return InkLevelled(TurnUnkinked(before.page, before.degrees, left, top, width, height), before.ink, before.paper);
 }
 
 bool OffSheetSize(const FormPlacement& form) { return std::fabs(form.scaleY - 1.0) > 0.1; }

@@ -42,8 +42,22 @@ FormPlacement ReadAtSheetSize(FormPlacement form);
 // The placement on a copy of the page scaled by `factor` (see Scaled).
 FormPlacement ScaledBy(FormPlacement form, double factor);
 
+// A skewed page as it lay before it was turned upright (cleaned, and turned upside down where fed so),
+// with the turn and the ink levelling the upright page was given: a band of it may be turned again
+// otherwise (UnkinkedBand).
+struct PageBeforeTurn {
+    platform::image::GreyImage page;  // empty where the page was not turned
+    double degrees = 0;
+    int ink = 0, paper = 0;  // the upright page's ink was levelled between these where ink < paper
+};
+
 // The form on a page; `upright` receives the page turned upright and cleaned, the size of `page`
-// (the page itself when it needs neither).
-FormPlacement FindForm(const platform::image::GreyImage& page, platform::image::GreyImage& upright);
+// (the page itself when it needs neither); `before`, where given, the page before its turn.
+FormPlacement FindForm(const platform::image::GreyImage& page, platform::image::GreyImage& upright,
+                       PageBeforeTurn* before = nullptr);
+
+// The band (left, top, width, height) of the upright page as TurnUnkinked turns it, levelled as the
+// upright page was: its upright stems straight where the nearest pixel's turn broke them into stairs.
+platform::image::GreyImage UnkinkedBand(const PageBeforeTurn& before, int left, int top, int width, int height);
 
 }  // namespace platform::recognition

@@ -21,6 +21,14 @@ inline long Rounded(double v) {
 // The page turned by `degrees` about its centre (nearest pixel, white outside), same size.
 platform::image::GreyImage Turn(const platform::image::GreyImage& page, double degrees);
 
+// The band (left, top, width, height) of the page turned by `degrees` as Turn turns it, each pixel
+// still one of the page's own and none more than a pixel off the exact turn, but with its upright stems
+// straight: each of its rows is a row of the page moved sideways by a whole number of pixels, and the
+// nearest pixel's step from one such shift to the next, which breaks the stems of a line of print it
+// cuts into stairs, moves to rows between lines of print within the band.
+platform::image::GreyImage TurnUnkinked(const platform::image::GreyImage& page, double degrees, int left, int top,
+                                        int width, int height);
+
 // The page turned half round (upside down), same size.
 platform::image::GreyImage TurnedHalf(platform::image::GreyImage page);
 std::vector<std::uint8_t> TurnedHalf(std::vector<std::uint8_t> ink);

@@ -68,14 +68,15 @@ bool SheetReader::Read(const GreyImage& source, bool printedCipher, bool names, 
     // loaded machine stalls the reading instead of speeding it up. No parallel region is entered
     // while no level may be active (the thread count of tesseract's regions is fixed in them).
     omp_set_max_active_levels(0);
-    const FormPlacement form = FindForm(source, reading.page);
+    PageBeforeTurn before;
+    const FormPlacement form = FindForm(source, reading.page, &before);
     if (OverBudget(error)) return false;
     if (!form.found) {
         error = "no invoice form on the page";
         return false;
     }
-    ReadFields(TextModels{models_->latin, models_->chinese, &models_->monitor}, form, printedCipher, names, models_->check,
-               reading);
+    ReadFields(TextModels{models_->latin, models_->chinese, &models_->monitor}, form, printedCipher, names,
+               models_->check, reading, &before);
     if (OverBudget(error)) return false;
     // Pen strokes across the code, the number and the amount leave the rest of an invoice worth
     // reading: its date, taxpayer numbers and tax, and the codes of an anti-counterfeit sheet.

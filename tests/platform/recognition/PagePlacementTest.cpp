@@ -16,6 +16,7 @@
 #include "platform/recognition/DefaultRecognitionEngine.h"
 #include "platform/recognition/FormPlacement.h"
 #include "platform/recognition/PageCleaning.h"
+#include "platform/recognition/PageOrientation.h"
 #include "platform/recognition/SheetLayout.h"
 #include "platform/text/TextCodec.h"
 #include "tests/platform/recognition/EngineTest.h"
@@ -611,6 +612,84 @@ TEST(PageCleaning, InkLevellingStretchesTheGreysBetweenFadedInkAndPaper) {
     EXPECT_NEAR(levelled.pixels[2], 142, 5) << "its edges stay between";
     EXPECT_EQ(levelled.pixels[3], 255) << "the paper is white";
 }
+
+// Lines of upright stems 4 pixels wide (as a 1 is printed), scanned at `degrees` with anti-aliased
+// edges: each pixel's grey is the share of it the stems cover.
+constexpr int kStemLines = 7, kStemsPerLine = 11, kStemLineTop = 30, kStemLinePitch = 68, kStemHeight = 44;
+constexpr int kStemLeft = 40, kStemPitch = 36, kStemWidth = 4;
+
+GreyImage ScannedStems(double degrees) {
+    GreyImage page;
+    page.width = 480, page.height = 520;
+    page.pixels.assign(static_cast<std::size_t>(page.width) * page.height, 255);
+    const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+    const double cx = page.width / 2.0, cy = page.height / 2.0;
+    auto inStem = [](double x, double y) {
+        const double line = (y - kStemLineTop) / kStemLinePitch, stem = (x - kStemLeft) / kStemPitch;
+        if (line < 0 || line >= kStemLines || stem < 0 || stem >= kStemsPerLine) return false;
+        return y - kStemLineTop - std::floor(line) * kStemLinePitch < kStemHeight &&
+               x - kStemLeft - std::floor(stem) * kStemPitch < kStemWidth;
+    };
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            int covered = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const double px = x - 0.375 + 0.25 * sx - cx, py = y - 0.375 + 0.25 * sy - cy;
+                    covered += inStem(cx + px * c + py * s, cy - px * s + py * c);
+                }
+            page.pixels[static_cast<std::size_t>(y) * page.width + x] =
+                static_cast<std::uint8_t>(255 - covered * 255 / 16);
+        }
+    return page;
+}
+
+struct StemBand {
+    double degrees;
+    int firstLine, lines, firstStem, stems;  // the band turned holds these, with paper around them
+};
+
+// The stems' ink is weighed across each of their rows: where a row of a stem lies sideways of the one
+// above it by a pixel, the stem has become a stair; where its middle lies off the stem's, it moved.
+class SkewedStems : public ::testing::TestWithParam<StemBand> {};
+
+TEST_P(SkewedStems, TurnUprightStraightAndInPlace) {
+    const StemBand& c = GetParam();
+    const int left = kStemLeft + c.firstStem * kStemPitch - 12, top = kStemLineTop + c.firstLine * kStemLinePitch - 12;
+    const int width = c.stems * kStemPitch + 12, height = c.lines * kStemLinePitch + 12;
+    const GreyImage band = TurnUnkinked(ScannedStems(c.degrees), c.degrees, left, top, width, height);
+    ASSERT_EQ(band.width, width);
+    ASSERT_EQ(band.height, height);
+    for (int line = c.firstLine; line < c.firstLine + c.lines; ++line)
+        for (int stem = c.firstStem; stem < c.firstStem + c.stems; ++stem) {
+            const int stemLeft = kStemLeft + stem * kStemPitch - left,
+                      stemTop = kStemLineTop + line * kStemLinePitch - top;
+            double previous = -1;
+            for (int y = stemTop + 3; y < stemTop + kStemHeight - 3; ++y) {
+                double ink = 0, moment = 0;
+                for (int x = stemLeft - 4; x < stemLeft + kStemWidth + 4; ++x) {
+                    const int dark = 255 - band.pixels[static_cast<std::size_t>(y) * band.width + x];
+                    ink += dark, moment += dark * x;
+                }
+                ASSERT_GT(ink, 2.5 * 255) << "line " << line << " stem " << stem << " row " << y;
+                const double middle = moment / ink;
+                EXPECT_NEAR(middle, stemLeft + kStemWidth / 2.0, 1.1)
+                    << "line " << line << " stem " << stem << " row " << y;
+                if (previous >= 0) {
+                    ASSERT_NEAR(middle, previous, 0.35) << "line " << line << " stem " << stem << " row " << y;
+                }
+                previous = middle;
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(PageTurn, SkewedStems,
+                         ::testing::Values(StemBand{0.5, 0, kStemLines, 0, kStemsPerLine},
+                                           StemBand{-0.35, 0, kStemLines, 0, kStemsPerLine},
+                                           StemBand{0.8, 0, kStemLines, 0, kStemsPerLine},
+                                           StemBand{-0.6, 0, kStemLines, 0, kStemsPerLine},
+                                           StemBand{0.2, 0, kStemLines, 0, kStemsPerLine}, StemBand{0.5, 2, 3, 5, 4},
+                                           StemBand{-0.8, 1, 2, 0, 6}, StemBand{0.35, 4, 3, 6, 5}));
 
 class Budgets : public recognitiontest::EngineTest {
 protected:

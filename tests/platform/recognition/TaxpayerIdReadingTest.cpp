@@ -1195,6 +1195,35 @@ TEST_F(IdsOfABlackAndWhiteScan, DottedZerosAreReadWithoutTheirDotsAndSureOnlyAsP
     }
 }
 
+class IdsOfASkewedPage : public recognitiontest::EngineTest {};
+
+// A page scanned a little askew is turned upright with the nearest pixel, whose step of a row's shift
+// through a number's line breaks its upright stems into stairs: a 0 dropped between a C and an E
+// (print-shift 69690's seller), two Qs read as 0s (placed 69685's seller), a 9 read as a 0 and a 4 as
+// an A (light-form 69659's buyer), a number read rightly left doubtful (clean 69688's seller). Read
+// again on their view turned with straight stems, each is sure as printed. A number read amiss there
+// too stays doubtful: a 0 read as a Q (print-shift 69688's buyer and 69615's, where it was dropped).
+TEST_F(IdsOfASkewedPage, ReadAgainWithStraightStemsAreSureOnlyAsPrinted) {
+    // The seeds draw these pages among anti-counterfeit ones, whose codes zint draws.
+    if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
+    const struct {
+        const char* kind;
+        unsigned seed;
+        bool seller;
+        bool sure;
+    } pagesRead[] = {{"print-shift", 69690, true, true},   {"placed", 69685, true, true},
+                     {"light-form", 69659, false, true},   {"clean", 69688, true, true},
+                     {"print-shift", 69688, false, false}, {"print-shift", 69615, false, false}};
+    for (const auto& p : pagesRead) {
+        invoicepages::InvoicePage page;
+        const rec::SheetReading reading = ReadKindPage(p.kind, p.seed, page);
+        const rec::FieldReading& id = p.seller ? reading.sellerId : reading.buyerId;
+        const std::string& printed = p.seller ? page.sellerId : page.buyerId;
+        EXPECT_EQ(!id.doubtful, p.sure) << p.kind << " " << p.seed << " read " << id.value;
+        EXPECT_TRUE(id.doubtful || id.value == printed) << p.kind << " " << p.seed << " read " << id.value;
+    }
+}
+
 class IdsReadAlikeAgainstTheirCheck : public recognitiontest::EngineTest {};
 
 // A number of 18 its line and its cells read alike, confidently, whose check character fails, was
