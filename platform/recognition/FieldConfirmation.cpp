@@ -1520,8 +1520,9 @@ Verdict ShapeVerdict(char symbol, const GlyphShapeEvidence& e, bool belowLine) {
             if (e.loops == 0 && e.loopsBridged == 1) return Verdict::kConfirmed;
             return e.loops == 1 ? Verdict::kConfirmed : e.loops == 0 ? Verdict::kRefuted : Verdict::kOpen;
         case 'G':
-            // Open but for a one-pixel break, it may be a 6 whose loop a fleck of paper broke.
-            if (e.loops == 0 && e.loopsBridged > 0) return Verdict::kOpen;
+            // Open but for a one-pixel break, it may be a 6 whose loop a fleck of paper broke; without
+            // ink where its spur comes down to its arc, a C with a fleck in its mouth.
+            if (e.loops == 0 && (e.loopsBridged > 0 || !e.spur)) return Verdict::kOpen;
             return e.loops == 0 ? Verdict::kConfirmed : e.loops > 0 ? Verdict::kRefuted : Verdict::kOpen;
         case 'J':
             if (e.descent == Descent::kCentredStem || MiddleArm(e) || LeftStem(e)) return Verdict::kRefuted;

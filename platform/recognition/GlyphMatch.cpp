@@ -662,6 +662,9 @@ GlyphShapeEvidence ShapeEvidence(const GreyImage& page, const GlyphBox& box, int
     out.loops = LoopsOf(dark, width, height);
     out.loopsBridged = out.loops == 0 ? LoopsOf(BreaksBridged(dark, width, height), width, height) : out.loops;
     out.island = out.loops == 1 && IslandOf(dark, width, height);
+    for (int y = (9 * height) / 20; y < (3 * height) / 4 && !out.spur; ++y)
+        for (int x = (2 * width) / 3; x < width && !out.spur; ++x)
+            out.spur = dark[static_cast<std::size_t>(y) * width + x] != 0;
     out.descent = DescentOf(dark, width, height);
     // A stem upright in the middle under a full bar is no 7's stroke, whatever a pixel's step in it
     // over the few rows DescentOf fits made of its lean: a 7 leaning a fifth of its height drifts

@@ -50,6 +50,9 @@ struct GlyphShapeEvidence {
     // Measured only where `loops` is 0; otherwise the same as `loops`.
     int loopsBridged = -1;
     bool island = false;  // a piece of ink standing alone in the middle of a loop (the dot of a dotted 0)
+    // Whether ink stands in its right third between nine twentieths and three quarters of its height,
+    // where a G's spur comes down to its arc and a C stands open.
+    bool spur = false;
     Descent descent = Descent::kUnsure;
     // The share of the ink that finds no ink within a pixel of its place in the glyph turned half
     // round (in its own box): an oval, dotted or slashed or plain, is its own half turn; a Q's tail

@@ -240,6 +240,9 @@ struct Finding {
 // One-bit 68302: an amount of 76915.20 printed on the rule below it in a face that dots its zeros; the
 // erasing opened its 0 at the foot, read as a 6 twice, and the tax at 13 % fits either cent. A 6 whose
 // foot a rule took may be such a 0 for the partner to rule out.
+// Salt-pepper 68229: a seller's number of twenty whose C held a dot of noise in its mouth, read as a G
+// twice; its shape, no loop, was taken to tell it from a 6, a 0 and a Q, and so confirmed it. A G now
+// needs ink where its spur comes down to its arc besides.
 constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 117},      {"needles", 5},
                                  {"needles", 8},    {"needles", 18},   {"needles", 22},   {"placed", 1},
                                  {"placed", 2},     {"print-shift", 10}, {"print-shift", 27}, {"print-shift", 187},
@@ -297,7 +300,8 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"placed", 67775, std::chrono::year{2026} / 12 / 15},
                                  {"print-shift", 68001, std::chrono::year{2026} / 12 / 15},
                                  {"one-bit", 67779, std::chrono::year{2026} / 12 / 15},
-                                 {"one-bit", 68302, std::chrono::year{2026} / 12 / 15}};
+                                 {"one-bit", 68302, std::chrono::year{2026} / 12 / 15},
+                                 {"salt-pepper", 68229, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;
