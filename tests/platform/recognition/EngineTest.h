@@ -65,6 +65,17 @@ protected:
         return ReadPage(path);
     }
 
+    // The buyer's or (with `seller`) the seller's taxpayer number of that page: sure exactly where
+    // `sure` says, and never sure but as printed.
+    void ExpectIdSureOnlyAsPrinted(const char* kind, unsigned seed, bool seller, bool sure) {
+        invoicepages::InvoicePage page;
+        const platform::recognition::SheetReading reading = ReadKindPage(kind, seed, page);
+        const platform::recognition::FieldReading& id = seller ? reading.sellerId : reading.buyerId;
+        const std::string& printed = seller ? page.sellerId : page.buyerId;
+        EXPECT_EQ(!id.doubtful, sure) << kind << " " << seed << " read " << id.value;
+        EXPECT_TRUE(id.doubtful || id.value == printed) << kind << " " << seed << " read " << id.value;
+    }
+
     static inline platform::recognition::DefaultRecognitionEngine* engine = nullptr;
     testsupport::TempDir dir;
 };

@@ -18,7 +18,17 @@ using namespace platform::recognition;
 
 namespace {
 
-class NumberReading : public recognitiontest::EngineTest {};
+class NumberReading : public recognitiontest::EngineTest {
+protected:
+    // The page of `kind` and `seed` read, its code expected exact and sure.
+    SheetReading ReadCodeExactAndSure(const char* kind, unsigned seed) {
+        invoicepages::InvoicePage page;
+        SheetReading reading = ReadKindPage(kind, seed, page);
+        EXPECT_EQ(reading.code.value, page.code) << kind << " " << seed;
+        EXPECT_FALSE(reading.code.doubtful) << kind << " " << seed;
+        return reading;
+    }
+};
 
 // Pages as the page kinds draw them whose window's block reading found no number (noise, a turned
 // page, another resolution): the number's line read alone gives it, and its cells read apart confirm it.
@@ -91,13 +101,8 @@ TEST_F(NumberReading, SureWhereEveryDigitUnderTheBarReadsTheSameApart) {
 // confirm the number.
 TEST_F(NumberReading, ACodeLeftUnconfirmedIsSureByTheNumbersPrints) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
-    for (const unsigned seed : {20092u, 51105u}) {
-        invoicepages::InvoicePage page;
-        const SheetReading reading = ReadKindPage("photocopy", seed, page);
-        EXPECT_EQ(reading.code.value, page.code) << seed;
-        EXPECT_FALSE(reading.code.doubtful) << seed;
-        EXPECT_FALSE(reading.number.doubtful) << seed;
-    }
+    for (const unsigned seed : {20092u, 51105u})
+        EXPECT_FALSE(ReadCodeExactAndSure("photocopy", seed).number.doubtful) << seed;
 }
 
 // Photocopied codes with a toner dot joined under one digit's foot (the 2 of 4500262120, the 4 of
@@ -105,12 +110,7 @@ TEST_F(NumberReading, ACodeLeftUnconfirmedIsSureByTheNumbersPrints) {
 // with a tail, the dot is none, and the code read alike on its line and apart is sure as printed.
 TEST_F(NumberReading, ACodeWithADotJoinedUnderADigitIsSure) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
-    for (const unsigned seed : {69430u, 69469u}) {
-        invoicepages::InvoicePage page;
-        const SheetReading reading = ReadKindPage("photocopy", seed, page);
-        EXPECT_EQ(reading.code.value, page.code) << seed;
-        EXPECT_FALSE(reading.code.doubtful) << seed;
-    }
+    for (const unsigned seed : {69430u, 69469u}) ReadCodeExactAndSure("photocopy", seed);
 }
 
 // Pages scanned at 300 dpi whose code or number the reader took surely for another at the page's size

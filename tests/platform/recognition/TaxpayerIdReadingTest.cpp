@@ -1137,14 +1137,7 @@ TEST_F(IdsBesideADoubtfulValue, AreSureWhereTheDoubtfulGlyphIsNoPrintOfItsSymbol
         bool sure;
     } pagesRead[] = {{"clean", 45844, true, true},  {"clean", 45832, true, true},       {"faded", 20070, false, true},
                      {"light-form", 20001, true, true}, {"light-form", 46605, false, false}};
-    for (const auto& p : pagesRead) {
-        invoicepages::InvoicePage page;
-        const rec::SheetReading reading = ReadKindPage(p.kind, p.seed, page);
-        const rec::FieldReading& id = p.seller ? reading.sellerId : reading.buyerId;
-        const std::string& printed = p.seller ? page.sellerId : page.buyerId;
-        EXPECT_EQ(!id.doubtful, p.sure) << p.kind << " " << p.seed << " read " << id.value;
-        EXPECT_TRUE(id.doubtful || id.value == printed) << p.kind << " " << p.seed << " read " << id.value;
-    }
+    for (const auto& p : pagesRead) ExpectIdSureOnlyAsPrinted(p.kind, p.seed, p.seller, p.sure);
 }
 
 class IdsOfACoarseScan : public recognitiontest::EngineTest {};
@@ -1185,14 +1178,7 @@ TEST_F(IdsOfABlackAndWhiteScan, DottedZerosAreReadWithoutTheirDotsAndSureOnlyAsP
         bool seller;
         bool sure;
     } pagesRead[] = {{51736, false, true}, {20142, false, true}, {20094, false, true}, {20083, false, true}, {20069, false, false}, {51742, true, false}};
-    for (const auto& p : pagesRead) {
-        invoicepages::InvoicePage page;
-        const rec::SheetReading reading = ReadKindPage("one-bit", p.seed, page);
-        const rec::FieldReading& id = p.seller ? reading.sellerId : reading.buyerId;
-        const std::string& printed = p.seller ? page.sellerId : page.buyerId;
-        EXPECT_EQ(!id.doubtful, p.sure) << p.seed << " read " << id.value;
-        EXPECT_TRUE(id.doubtful || id.value == printed) << p.seed << " read " << id.value;
-    }
+    for (const auto& p : pagesRead) ExpectIdSureOnlyAsPrinted("one-bit", p.seed, p.seller, p.sure);
 }
 
 class IdsOfASkewedPage : public recognitiontest::EngineTest {};
@@ -1214,14 +1200,7 @@ TEST_F(IdsOfASkewedPage, ReadAgainWithStraightStemsAreSureOnlyAsPrinted) {
     } pagesRead[] = {{"print-shift", 69690, true, true},   {"placed", 69685, true, true},
                      {"light-form", 69659, false, true},   {"clean", 69688, true, true},
                      {"print-shift", 69688, false, false}, {"print-shift", 69615, false, false}};
-    for (const auto& p : pagesRead) {
-        invoicepages::InvoicePage page;
-        const rec::SheetReading reading = ReadKindPage(p.kind, p.seed, page);
-        const rec::FieldReading& id = p.seller ? reading.sellerId : reading.buyerId;
-        const std::string& printed = p.seller ? page.sellerId : page.buyerId;
-        EXPECT_EQ(!id.doubtful, p.sure) << p.kind << " " << p.seed << " read " << id.value;
-        EXPECT_TRUE(id.doubtful || id.value == printed) << p.kind << " " << p.seed << " read " << id.value;
-    }
+    for (const auto& p : pagesRead) ExpectIdSureOnlyAsPrinted(p.kind, p.seed, p.seller, p.sure);
 }
 
 class IdsReadAlikeAgainstTheirCheck : public recognitiontest::EngineTest {};
