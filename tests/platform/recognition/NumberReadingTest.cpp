@@ -20,12 +20,13 @@ namespace {
 
 class NumberReading : public recognitiontest::EngineTest {
 protected:
-    // The page of `kind` and `seed` read, its code expected exact and sure.
-    SheetReading ReadCodeExactAndSure(const char* kind, unsigned seed) {
+    // The page of `kind` and `seed` read, its code (with `code`) or its number expected exact and sure.
+    SheetReading ReadExactAndSure(const char* kind, unsigned seed, bool code) {
         invoicepages::InvoicePage page;
         SheetReading reading = ReadKindPage(kind, seed, page);
-        EXPECT_EQ(reading.code.value, page.code) << kind << " " << seed;
-        EXPECT_FALSE(reading.code.doubtful) << kind << " " << seed;
+        const FieldReading& field = code ? reading.code : reading.number;
+        EXPECT_EQ(field.value, code ? page.code : page.number) << kind << " " << seed;
+        EXPECT_FALSE(field.doubtful) << kind << " " << seed;
         return reading;
     }
 };
@@ -102,7 +103,7 @@ TEST_F(NumberReading, SureWhereEveryDigitUnderTheBarReadsTheSameApart) {
 TEST_F(NumberReading, ACodeLeftUnconfirmedIsSureByTheNumbersPrints) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
     for (const unsigned seed : {20092u, 51105u})
-        EXPECT_FALSE(ReadCodeExactAndSure("photocopy", seed).number.doubtful) << seed;
+        EXPECT_FALSE(ReadExactAndSure("photocopy", seed, true).number.doubtful) << seed;
 }
 
 // Photocopied codes with a toner dot joined under one digit's foot (the 2 of 4500262120, the 4 of
@@ -110,7 +111,7 @@ TEST_F(NumberReading, ACodeLeftUnconfirmedIsSureByTheNumbersPrints) {
 // with a tail, the dot is none, and the code read alike on its line and apart is sure as printed.
 TEST_F(NumberReading, ACodeWithADotJoinedUnderADigitIsSure) {
     if (!testsupport::HaveProgram("zint")) GTEST_SKIP() << "zint is not installed";
-    for (const unsigned seed : {69430u, 69469u}) ReadCodeExactAndSure("photocopy", seed);
+    for (const unsigned seed : {69430u, 69469u}) ReadExactAndSure("photocopy", seed, true);
 }
 
 // Pages scanned at 300 dpi whose code or number the reader took surely for another at the page's size
@@ -123,13 +124,7 @@ TEST_F(NumberReading, ExactAndSureReadAgainAtTheSheetsSize) {
         unsigned seed;
         bool code;  // the code, else the number
     } pagesRead[] = {{"dpi-300", 20024, false}, {"dpi-300", 20014, true}, {"dpi-300", 20065, true}, {"dpi-300", 20088, true}};
-    for (const auto& p : pagesRead) {
-        invoicepages::InvoicePage page;
-        const SheetReading reading = ReadKindPage(p.kind, p.seed, page);
-        const FieldReading& field = p.code ? reading.code : reading.number;
-        EXPECT_EQ(field.value, p.code ? page.code : page.number) << p.kind << " " << p.seed;
-        EXPECT_FALSE(field.doubtful) << p.kind << " " << p.seed;
-    }
+    for (const auto& p : pagesRead) ReadExactAndSure(p.kind, p.seed, p.code);
 }
 
 // A 1-bit page whose number, left doubtful by its first reading, was once made sure by reading its
@@ -233,13 +228,7 @@ TEST_F(NumberReading, ADigitTheLineMisreadIsTakenFromTheCellsWhereThePagesPrints
         unsigned seed;
         bool code;  // the code, else the number
     } pagesRead[] = {{"clean", 69075, false}, {"clean", 69079, false}, {"jpeg", 69060, true}};
-    for (const auto& p : pagesRead) {
-        invoicepages::InvoicePage page;
-        const SheetReading reading = ReadKindPage(p.kind, p.seed, page);
-        const FieldReading& field = p.code ? reading.code : reading.number;
-        EXPECT_EQ(field.value, p.code ? page.code : page.number) << p.kind << " " << p.seed;
-        EXPECT_FALSE(field.doubtful) << p.kind << " " << p.seed;
-    }
+    for (const auto& p : pagesRead) ReadExactAndSure(p.kind, p.seed, p.code);
 }
 
 }  // namespace
