@@ -1803,13 +1803,12 @@ std::vector<GlyphBreaks> GlyphPieces(const platform::image::GreyImage& page, con
             if (lastInked >= 0) breaks.emptyRows = std::max(breaks.emptyRows, y - lastInked - 1);
             lastInked = y;
         }
-        int& pieces = breaks.pieces;
         Pix* dark = g.ink > 0 ? PixOf(g.dark, g.width, g.height) : nullptr;
         Pix* pix = dark != nullptr ? pixDilateBrick(nullptr, dark, 3, 3) : nullptr;
         pixDestroy(&dark);
         if (pix != nullptr) {
             if (Boxa* boxes = pixConnCompBB(pix, 8)) {
-                pieces = boxaGetCount(boxes);
+                breaks.pieces = boxaGetCount(boxes);
                 boxaDestroy(&boxes);
             }
             pixDestroy(&pix);
