@@ -862,11 +862,13 @@ public:
     }
 
     // Each symbol's nearest glyph to the cell's ink (a share of the ink of either that the other
-    // lacks); 2 for a symbol without a sure glyph. Empty where the band hides much of the cell or
-    // leaves it little ink. The caption's ink is left out as a band is, but it is ink: a glyph's ink
-    // there agrees with it and counts in the share's whole (else a glyph the caption hides nearly
-    // whole would be near by the little of it left), and the cell's ink there counts as seen.
-    std::map<char, double> Nearest(const CipherCell& cell, std::map<char, double>* confirming = nullptr) const {
+    // lacks; `forgiving`, only the ink that lies more than a pixel from the other's); 2 for a symbol
+    // without a sure glyph. Empty where the band hides much of the cell or leaves it little ink. The
+    // caption's ink is left out as a band is, but it is ink: a glyph's ink there agrees with it and
+    // counts in the share's whole (else a glyph the caption hides nearly whole would be near by the
+    // little of it left), and the cell's ink there counts as seen.
+    std::map<char, double> Nearest(const CipherCell& cell, std::map<char, double>* confirming = nullptr,
+                                   bool forgiving = false) const {
         std::map<char, double> nearest;
         if (confirming != nullptr) confirming->clear();
         for (const char* s = kCipherSymbols; *s != 0; ++s) nearest[*s] = 2;
@@ -874,9 +876,11 @@ public:
         if (w <= 0 || w > 64 || h <= 0) return {};
         // Row by row as bits: the cell's ink and its bands, each glyph's at each slide across.
         std::vector<std::uint64_t> ink(static_cast<std::size_t>(h)), band(static_cast<std::size_t>(h)), caption(static_cast<std::size_t>(h));
+        std::vector<std::uint64_t> inkAbout(static_cast<std::size_t>(h));
         int seen = 0, inked = 0;
         for (int v = 0; v < h; ++v) {
             ink[static_cast<std::size_t>(v)] = BitsOf(inkRows_, cell.x, cell.y + v, w);
+            inkAbout[static_cast<std::size_t>(v)] = GrownInk(cell.x, cell.y + v, w);
             band[static_cast<std::size_t>(v)] = BitsOf(bandRows_, cell.x, cell.y + v, w);
             caption[static_cast<std::size_t>(v)] = BitsOf(captionRows_, cell.x, cell.y + v, w);
             seen += w - std::popcount(band[static_cast<std::size_t>(v)] & ~caption[static_cast<std::size_t>(v)]);
@@ -890,6 +894,7 @@ public:
         if (!blank && inked < kLeastInk) return {};
         const int rows = h + 2 * kSlideY, slides = 2 * kSlideX + 1;
         std::vector<std::uint64_t> glyphInk(static_cast<std::size_t>(rows) * slides), glyphBand(glyphInk.size());
+        std::vector<std::uint64_t> glyphAbout(glyphInk.size());
         for (std::size_t m : models_) {
             const CipherCell& g = cells_[m];
             const int x0 = g.x + (g.width - w) / 2 - kSlideX, y0 = g.y + (g.height - h) / 2 - kSlideY;
@@ -897,6 +902,7 @@ public:
                 for (int sx = 0; sx < slides; ++sx) {
                     glyphInk[static_cast<std::size_t>(r) * slides + sx] = BitsOf(inkRows_, x0 + sx, y0 + r, w);
                     glyphBand[static_cast<std::size_t>(r) * slides + sx] = BitsOf(bandRows_, x0 + sx, y0 + r, w);
+                    glyphAbout[static_cast<std::size_t>(r) * slides + sx] = GrownInk(x0 + sx, y0 + r, w);
                 }
             double best = 2;
             for (int sy = 0; sy <= 2 * kSlideY; ++sy)
@@ -906,7 +912,12 @@ public:
                         const std::size_t at = static_cast<std::size_t>(sy + v) * slides + sx;
                         const std::uint64_t open = ~(band[static_cast<std::size_t>(v)] | glyphBand[at]);
                         const std::uint64_t a = ink[static_cast<std::size_t>(v)] & open, b = glyphInk[at] & open;
-                        differ += std::popcount(a ^ b), either += std::popcount(a | b);
+                        if (forgiving)
+                            differ += std::popcount(a & ~glyphAbout[at]) +
+                                      std::popcount(b & ~inkAbout[static_cast<std::size_t>(v)]);
+                        else
+                            differ += std::popcount(a ^ b);
+                        either += std::popcount(a | b);
                         either += std::popcount(glyphInk[at] & caption[static_cast<std::size_t>(v)] & ~glyphBand[at]);
                     }
                     if (blank)
@@ -924,10 +935,21 @@ public:
         return nearest;
     }
 
-    // The symbol the cell is by its glyph alone, as above; 0 where none is.
+    // The symbol the cell is by its glyph alone, as above; 0 where none is. A glyph printed a pixel
+    // aside of the block's glyphs of its symbol (a row whose tops a rule took, the rest of each glyph
+    // set a little lower or higher than its fellows beside the rules) may fall short of kNear by its
+    // strokes' edges alone, a third of a thin glyph's ink: compared once more with a pixel about either
+    // glyph's strokes forgiven, its own symbol's glyphs come near again, while a symbol whose strokes
+    // lie elsewhere stays as far, and one that differs from it only under the band comes as near and
+    // keeps it in doubt, as before.
     char Confirmed(const CipherCell& cell) const {
-        const Weighed w = Weigh(cell);
-        return complete_ && w.own && w.best <= kNear && w.second > kFar && w.best * kMargin < w.second ? w.symbol : 0;
+        const auto confirmedBy = [&](bool forgiving) {
+            const Weighed w = Weigh(cell, forgiving);
+            const bool apart = w.best <= kNear && w.second > kFar && w.best * kMargin < w.second;
+            return complete_ && w.own && apart ? w.symbol : 0;
+        };
+        const char exact = confirmedBy(false);
+        return exact != 0 ? exact : confirmedBy(true);
     }
 
     // The symbol whose sure glyphs the cell's ink comes nearest, by whatever margin, among the
@@ -965,10 +987,10 @@ private:
         double best = 2, second = 2;
         bool own = false;
     };
-    Weighed Weigh(const CipherCell& cell) const {
+    Weighed Weigh(const CipherCell& cell, bool forgiving = false) const {
         Weighed w;
         std::map<char, double> confirming;
-        const std::map<char, double> nearest = Nearest(cell, &confirming);
+        const std::map<char, double> nearest = Nearest(cell, &confirming, forgiving);
         if (nearest.empty()) return w;
         for (const auto& [s, d] : nearest) {
             if (d >= 2) return Weighed{};
@@ -995,6 +1017,13 @@ private:
         if (bit != 0) bits |= row[word + 1] << (64 - bit);
         if (count < 64) bits &= (std::uint64_t{1} << count) - 1;
         return bits << lead;
+    }
+    // The ink of a row as BitsOf gives it, grown by a pixel every way (the rows above and below taken
+    // in): the pixels a stroke set a pixel aside still meets.
+    std::uint64_t GrownInk(int x, int y, int width) const {
+        const std::uint64_t bits =
+            BitsOf(inkRows_, x, y - 1, width) | BitsOf(inkRows_, x, y, width) | BitsOf(inkRows_, x, y + 1, width);
+        return bits | bits << 1 | bits >> 1;
     }
     bool Inked(int x, int y) const {
         return x >= 0 && y >= 0 && x < width_ && y < height_ && ink_[static_cast<std::size_t>(y) * width_ + x] == 0;

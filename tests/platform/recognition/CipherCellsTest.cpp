@@ -488,6 +488,17 @@ TEST_F(CipherAreas, CellsARuleRanThroughReadSurelyInTheirLineAreSureWhereTheirIn
     });
 }
 
+TEST_F(CipherAreas, CellsARuleRanThroughAreSureWhereTheirInkLiesAPixelAsideOfTheirSymbolsSureGlyphs) {
+    // Print-shift blocks (drawn on 2026-12-15) with a row on a rule of the form: the ink the band left
+    // of each cell below lies a pixel aside of the block's sure glyphs of its symbol along its strokes,
+    // which kept it from coming near them, and every other symbol's strokes lie elsewhere.
+    ExpectPrintedCiphersSure("print-shift", {
+        {70853, "a 3, two 6s and an 8 of the last row, their tops under a rule, four cells leaning"},
+        {70857, "two 9s leaning on the check and a plus its line missed, of the third row on a rule"},
+        {70816, "a '>', a '<' and an asterisk of the last row on a rule, read otherwise or not at all in it"},
+    });
+}
+
 TEST_F(CipherAreas, CellsARuleRanThroughAreSetAgainstTheSureGlyphsBesideTheOneCellInDoubtOffTheRules) {
     // Print-shift 66279 (drawn on 2026-12-15, 84 characters): a 9 off the rules read weakly, the one
     // cell in doubt there, kept the cells of the third row a rule ran through from being set against the
