@@ -849,6 +849,25 @@ void BoundDigitsSettledByPrints(const platform::image::GreyImage& page, const Pa
     v.partnerBound = still;
 }
 
+void UnprintedSumWithoutPartnerDoubted(const platform::image::GreyImage& page, const PageText& text, const Value& value,
+                                       const Value& partner, const std::vector<ValueGlyphs>& prints,
+                                       FieldReading& field) {
+    if (!value.found || partner.found || field.doubtful) return;
+    const std::vector<InkBlob> cells = SumCells(page, text, value);
+    if (cells.size() != value.word.symbols.size()) {
+        field.doubtful = true;
+        return;
+    }
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const std::string& symbol = value.word.symbols[k].text;
+        const bool digit = symbol.size() == 1 && std::isdigit(static_cast<unsigned char>(symbol[0])) != 0;
+        if (digit && !PrintOfFellow(page, cells[k], symbol, prints)) {
+            field.doubtful = true;
+            return;
+        }
+    }
+}
+
 void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints,
                               const ErasedRules& erased) {
     if (!v.found || v.reading.doubtful || v.partnerBound.empty() || !v.contested.empty()) return;
