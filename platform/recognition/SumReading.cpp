@@ -858,10 +858,25 @@ void UnprintedSumWithoutPartnerDoubted(const platform::image::GreyImage& page, c
         field.doubtful = true;
         return;
     }
+    // A digit no print of theirs may still be voted its own digit by its glyph among theirs, where they
+    // print that digit and each digit it may be taken for (kDigitTakenFor).
+    std::vector<GlyphBox> boxes;
+    std::string printed;
+    AddFellowGlyphs(prints, boxes, printed);
+    const std::size_t own = boxes.size();
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        boxes.push_back(GlyphBox{value.word.symbols[k].text.size() == 1 ? value.word.symbols[k].text[0] : ' ', false,
+                                 cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
+    const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
     for (std::size_t k = 0; k < cells.size(); ++k) {
         const std::string& symbol = value.word.symbols[k].text;
-        const bool digit = symbol.size() == 1 && std::isdigit(static_cast<unsigned char>(symbol[0])) != 0;
-        if (digit && !PrintOfFellow(page, cells[k], symbol, prints)) {
+        if (symbol.size() != 1 || std::isdigit(static_cast<unsigned char>(symbol[0])) == 0) continue;
+        if (PrintOfFellow(page, cells[k], symbol, prints)) continue;
+        const char d = symbol[0];
+        bool voted = printed.find(d) != std::string::npos && votes[own + k].symbol == d && !votes[own + k].alone;
+        for (const char* r = kDigitTakenFor[d - '0']; *r != '\0' && voted; ++r)
+            voted = printed.find(*r) != std::string::npos;
+        if (!voted) {
             field.doubtful = true;
             return;
         }

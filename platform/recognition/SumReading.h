@@ -234,7 +234,8 @@ void RuledSumWithoutPartnerDoubted(const ErasedRules& erased, const Value& value
 // Two readings alike of a clean print may both take a digit for another (a 6 read as a 0 twice), and a
 // sum whose partner was not found has no fit to tell it: such a sum stays sure only where each of its
 // digits is a print of one read surely as that digit on another value of the print (`prints`: values
-// in the same face and size, PrintOfFellow).
+// in the same face and size, PrintOfFellow), or where `prints` hold that digit and every digit it may
+// be taken for (kDigitTakenFor) and its glyph among theirs is voted its digit (MatchGlyphs).
 void UnprintedSumWithoutPartnerDoubted(const platform::image::GreyImage& page, const PageText& text, const Value& value,
                                        const Value& partner, const std::vector<ValueGlyphs>& prints,
                                        FieldReading& field);
