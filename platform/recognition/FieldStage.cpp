@@ -1892,6 +1892,30 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
                 readingsWitness && SumStandsOnItsReadings(amountValue, erased), readingsWitness && SumStandsOnItsReadings(taxValue, erased));
     RuledSumWithoutPartnerDoubted(erased, amountValue, taxValue, reading.amount);
     RuledSumWithoutPartnerDoubted(erased, taxValue, amountValue, reading.tax);
+    // A sum without its partner is held to the taxpayer numbers read surely before the sums lent them
+    // any glyph.
+    if (!amountValue.found || !taxValue.found) {
+        std::vector<ValueGlyphs> idPrints;
+        for (const Value* id : {&buyerValue, &sellerValue}) {
+            if (!id->found || id->reading.doubtful) continue;
+            ValueGlyphs g;
+            g.cells = ValueCells(valueText.Page(), valueText, id->word).cells;
+            for (const Symbol& c : id->word.symbols) g.symbols.push_back(c.text);
+            if (g.cells.size() == g.symbols.size()) idPrints.push_back(std::move(g));
+        }
+        UnprintedSumWithoutPartnerDoubted(valueText.Page(), valueText, amountValue, taxValue, idPrints, reading.amount);
+        UnprintedSumWithoutPartnerDoubted(valueText.Page(), valueText, taxValue, amountValue, idPrints, reading.tax);
+    }
+    // A sum's 6, 8 or 9 clear of the rules must close its loop, as a code's must: a thin 0 a threshold
+    // broke open at its side reads as a 9 twice alike, and a tax that fits the amount's cents either way
+    // cannot tell. A 0 so broken is still read as the ring it is; a rule's erasing opens loops of its own.
+    for (auto [value, field] : {std::pair{&amountValue, &reading.amount}, std::pair{&taxValue, &reading.tax}}) {
+        if (field->doubtful || !value->found || !erased.Crossing(value->word).empty()) continue;
+        ValueGlyphs glyphs;
+        glyphs.cells = ValueCells(valueText.Page(), valueText, value->word).cells;
+        for (const Symbol& c : value->word.symbols) glyphs.symbols.push_back(c.text == "0" ? std::string() : c.text);
+        if (LoopSymbolWithoutLoop(valueText.Page(), glyphs)) field->doubtful = true;
+    }
     // On a photocopy a toner fleck clinging to a digit can make both readings take it for another (a
     // "1" with a fleck on its stem read as "4" twice), and so can a stroke erased with a rule (a 2
     // without its foot read as "7"): there the code and the number, and the amount and the tax, are

@@ -507,16 +507,22 @@ int LoopsOf(const std::vector<std::uint8_t>& dark, int width, int height) {
 }
 
 // The ink with every one-pixel break in a stroke bridged: a pixel of paper with ink on both sides of
-// it in a row, a column or either diagonal.
+// it in a row, a column or either diagonal, or, where a slanting stroke steps a pixel sideways at the
+// break, with ink beside it on one side and corner to corner on the other (a knight's move apart,
+// nearer than the two ends of a diagonal break). A one-bit scan's threshold drops such a pixel
+// from a thin stroke as readily as one in a straight run of it.
 std::vector<std::uint8_t> BreaksBridged(const std::vector<std::uint8_t>& dark, int width, int height) {
     std::vector<std::uint8_t> out = dark;
     const auto at = [&](int x, int y) { return x >= 0 && y >= 0 && x < width && y < height && dark[static_cast<std::size_t>(y) * width + x] != 0; };
-    static constexpr int kAcross[4][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
+    // Each pair: the ink on one side of the paper pixel and on the other.
+    static constexpr int kAcross[12][4] = {{-1, 0, 1, 0}, {0, -1, 0, 1},  {-1, -1, 1, 1}, {1, -1, -1, 1},
+                                           {0, -1, 1, 1}, {0, -1, -1, 1}, {0, 1, 1, -1},  {0, 1, -1, -1},
+                                           {-1, 0, 1, 1}, {-1, 0, 1, -1}, {1, 0, -1, 1},  {1, 0, -1, -1}};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             if (at(x, y)) continue;
             for (const auto& d : kAcross)
-                if (at(x - d[0], y - d[1]) && at(x + d[0], y + d[1])) {
+                if (at(x + d[0], y + d[1]) && at(x + d[2], y + d[3])) {
                     out[static_cast<std::size_t>(y) * width + x] = 1;
                     break;
                 }

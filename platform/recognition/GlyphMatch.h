@@ -45,7 +45,8 @@ struct GlyphShapeEvidence {
     LeftSide left = LeftSide::kUnsure;
     int loops = -1;  // paper enclosed by the ink, in pieces of a size a loop leaves (-1: no ink)
     // The loops once every one-pixel break in a stroke is bridged (a pixel of paper with ink on both
-    // sides of it, across or along or corner to corner): a fleck of paper on a thin stroke opens a 6's
+    // sides of it, across or along or corner to corner, or a knight's move apart where a slanting
+    // stroke steps sideways at the break): a fleck of paper on a thin stroke opens a 6's
     // loop as a G's mouth is open, but a G's mouth is wider than a pixel in every face and size.
     // Measured only where `loops` is 0; otherwise the same as `loops`.
     int loopsBridged = -1;

@@ -849,6 +849,40 @@ void BoundDigitsSettledByPrints(const platform::image::GreyImage& page, const Pa
     v.partnerBound = still;
 }
 
+void UnprintedSumWithoutPartnerDoubted(const platform::image::GreyImage& page, const PageText& text, const Value& value,
+                                       const Value& partner, const std::vector<ValueGlyphs>& prints,
+                                       FieldReading& field) {
+    if (!value.found || partner.found || field.doubtful) return;
+    const std::vector<InkBlob> cells = SumCells(page, text, value);
+    if (cells.size() != value.word.symbols.size()) {
+        field.doubtful = true;
+        return;
+    }
+    // A digit no print of theirs may still be voted its own digit by its glyph among theirs, where they
+    // print that digit and each digit it may be taken for (kDigitTakenFor).
+    std::vector<GlyphBox> boxes;
+    std::string printed;
+    AddFellowGlyphs(prints, boxes, printed);
+    const std::size_t own = boxes.size();
+    for (std::size_t k = 0; k < cells.size(); ++k)
+        boxes.push_back(GlyphBox{value.word.symbols[k].text.size() == 1 ? value.word.symbols[k].text[0] : ' ', false,
+                                 cells[k].left, cells[k].top, cells[k].Width(), cells[k].Height()});
+    const std::vector<GlyphVote> votes = MatchGlyphs(page, boxes);
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const std::string& symbol = value.word.symbols[k].text;
+        if (symbol.size() != 1 || std::isdigit(static_cast<unsigned char>(symbol[0])) == 0) continue;
+        if (PrintOfFellow(page, cells[k], symbol, prints)) continue;
+        const char d = symbol[0];
+        bool voted = printed.find(d) != std::string::npos && votes[own + k].symbol == d && !votes[own + k].alone;
+        for (const char* r = kDigitTakenFor[d - '0']; *r != '\0' && voted; ++r)
+            voted = printed.find(*r) != std::string::npos;
+        if (!voted) {
+            field.doubtful = true;
+            return;
+        }
+    }
+}
+
 void BoundDigitsVotedByGlyphs(const platform::image::GreyImage& page, const PageText& text, Value& v, const std::vector<ValueGlyphs>& prints,
                               const ErasedRules& erased) {
     if (!v.found || v.reading.doubtful || v.partnerBound.empty() || !v.contested.empty()) return;

@@ -231,6 +231,15 @@ void MoneyChecks(const Value& amountValue, const Value& taxValue, bool amountUnr
 // doubtful however surely its readings agree.
 void RuledSumWithoutPartnerDoubted(const ErasedRules& erased, const Value& value, const Value& partner, FieldReading& field);
 
+// Two readings alike of a clean print may both take a digit for another (a 6 read as a 0 twice), and a
+// sum whose partner was not found has no fit to tell it: such a sum stays sure only where each of its
+// digits is a print of one read surely as that digit on another value of the print (`prints`: values
+// in the same face and size, PrintOfFellow), or where `prints` hold that digit and every digit it may
+// be taken for (kDigitTakenFor) and its glyph among theirs is voted its digit (MatchGlyphs).
+void UnprintedSumWithoutPartnerDoubted(const platform::image::GreyImage& page, const PageText& text, const Value& value,
+                                       const Value& partner, const std::vector<ValueGlyphs>& prints,
+                                       FieldReading& field);
+
 // The digits of a sum left to its partner (`Value::partnerBound`) whose glyph, on the page without the
 // rules, is a print of one read surely as that digit on another value of the print (`prints`: values in
 // the same face and size): a stroke a rule took, or noise that made it another digit, would leave it a

@@ -325,11 +325,12 @@ bool DivisionDigits(const std::string& id) {
 // A J whose hook reads faintly is taken for the glyphs of its stem and bar alone: both readings may
 // give a 7, a 3 or a T in its cell, confidently, alike or each another. In a face whose J has a bar
 // on its top, the line's reader may take the bar and the hook together for a 0 beside the reading
-// apart's T. In a mono face, whose J's hook curls up on the left, both may take it for a U alike.
+// apart's T. In a mono face, whose J's hook curls up on the left, both may take it for a U alike, or
+// one of them for a U and the other, seeing the bar and the stem alone, for a T.
 bool HookMissedByBoth(const std::string& apart, const std::string& line, int lineConfidence) {
     static const std::string stems = "73T";
     if (apart.size() != 1 || line.size() != 1 || lineConfidence < kConfidentCharacter) return false;
-    if (apart == "U" && line == "U") return true;
+    if ((apart == "U" || apart == "T") && (line == "U" || line == "T") && (apart == "U" || line == "U")) return true;
     return stems.find(apart[0]) != std::string::npos && (stems.find(line[0]) != std::string::npos || (apart[0] == 'T' && line[0] == '0'));
 }
 
@@ -522,7 +523,7 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
     for (std::size_t k = 0; k < n; ++k)
         if (agreed[k]) witnesses.back().cells.push_back(cells[k]), witnesses.back().symbols.push_back(symbols[k]);
     constexpr int kMostAgainstTheLine = 2;
-    int againstTheLine = 0;
+    int againstTheLine = 0, overruled = 0;
     std::vector<std::size_t> unmatched;
     for (std::size_t k = 0; k < n; ++k) {
         if (agreed[k]) continue;
@@ -582,13 +583,28 @@ bool Confirmed(const platform::image::GreyImage& page, const std::vector<InkBlob
         // Read as its symbol by the line as well, though under the bar there, and above it apart: it
         // stands as any value's character under the bar that its reading apart confirms.
         if (lineSymbol == symbols[k]) continue;
-        if (!checked || !lineSilent) return false;
+        // Read confidently as its look-alike by the line (a J's hook taken for a 3's lower arc or a U's
+        // bowl), the glyph matched to no symbol where none of its own is sure on the page: the number
+        // with the line's symbol there fails the check, which catches any one character changed. The
+        // check settles it only where two witnesses of the glyph's own stand against the line: its
+        // shape confirms the symbol read apart and refutes the line's, and it looks like the number's
+        // other glyphs read as its symbol. Without a fellow of its own the line's symbol stands, and
+        // of two glyphs so read against the line each would vouch for the other: one at most.
+        if (!checked || (!lineSilent && (++overruled > 1 || alike[k] != Fellows::kAlike ||
+                                         !OwnShapeTellsApart(page, cells, k, symbols[k], lineSymbol))))
+            return false;
         unmatched.push_back(k);
     }
-    // The check character settles one cell the line did not read; two only where no pair of
-    // look-alikes (nor what the reading apart saw there) misread in them keeps it holding.
+    // The check character settles one cell the line did not read, or read as its look-alike; two only
+    // where no pair of look-alikes (nor what the readings saw there) misread in them keeps it holding.
     leftToTheCheck = unmatched;
-    if (unmatched.size() == 2) return CheckSettlesTwo(symbols, apart, unmatched[0], unmatched[1]);
+    if (unmatched.size() == 2) {
+        const auto offered = [&](std::size_t k) {
+            return placed.confidence[k] >= kConfidentCharacter ? placed.symbols[k] : std::string();
+        };
+        const std::size_t a = unmatched[0], b = unmatched[1];
+        return CheckSettlesTwo(symbols, apart, a, b, offered(a), offered(b));
+    }
     return unmatched.size() < 2;
 }
 

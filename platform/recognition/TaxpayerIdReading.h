@@ -130,8 +130,11 @@ std::size_t FootBelowLineAlone(const std::vector<InkBlob>& cells, const std::str
 // below the line with its tail as nothing else of the alphabet but a J does. Of an 18-character
 // number one character the line did not read (dropped, or read under the bar) may stay unmatched: the
 // check character, over the other seventeen confirmed twice, leaves it the one symbol read apart. So
-// may two, where no pair of look-alikes misread in them (nor the symbols the reading apart saw there)
-// keeps the check holding (CheckSettlesTwo): both cells' glyphs then matched to no other symbol.
+// may one the line read confidently as its look-alike (a J as a 3 or a U), where the glyph's shape
+// confirms the symbol read apart and refutes the line's and the glyph looks like the number's other
+// glyphs of its symbol (one such cell at most). So may two, where no pair of look-alikes misread in
+// them (nor the symbols the readings saw there) keeps the check holding (CheckSettlesTwo): both
+// cells' glyphs then matched to no other symbol.
 // A number of 20, without a check, takes no character against one the line read above the bar, but
 // for at most two whose glyphs are a third witness: a print of the page's sure glyphs of their symbol
 // (the number's agreed characters among them), or a shape that tells them from the line's symbol,

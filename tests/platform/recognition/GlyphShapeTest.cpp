@@ -783,6 +783,46 @@ TEST(GlyphShapeScanned, AQsRingAboveTheLineShowsItsCurvedSide) {
     }
 }
 
+// Thin 9s of black-and-white scans whose loop the threshold broke by a pixel where the stroke steps
+// sideways, its two ends a knight's move apart: at the right of the loop (one-bit 71695) and at its
+// top (one-bit 71667), each the first character of a taxpayer number whose check holds.
+const Scanned kNineSteppedBreakRight{
+    {".....##......", "..###..##....", ".##......#...", ".#........#..", "#..........#.", "#..........#.",
+     "#............", "#...........#", "#..........##", "#..........##", "##........#.#", ".##......#..#",
+     "..##...##...#", "....####....#", "............#", "...........#.", "...........#.", "..........##.",
+     "..........#..", ".........#...", "........#....", "......##.....", "######......."}};
+const Scanned kNineSteppedBreakTop{
+    {".....##.......", "..##...##.....", "..#......#....", ".#........#...", ".#.........#..", ".#.........#..",
+     "##..........#.", ".#..........#.", ".#..........#.", ".#.........##.", "..#........###", "...#......#...",
+     "....###.##..#.", ".......##...#.", "............#.", "............#.", "............#.", "...........#..",
+     "..........##..", ".........##...", "......#.##....", ".########....."}};
+// The first with its right side open two rows high: no break of a pixel.
+const Scanned kNineOpenTwoRows{{".....##......", "..###..##....", ".##......#...", ".#........#..", "#..........#.",
+                                "#..........#.", "#............", "#............", "#..........##", "#..........##",
+                                "##........#.#", ".##......#..#", "..##...##...#", "....####....#", "............#",
+                                "...........#.", "...........#.", "..........##.", "..........#..", ".........#...",
+                                "........#....", "......##.....", "######......."}};
+
+// A loop a one-pixel break opens where a thin stroke steps sideways is closed across it, as one broken
+// in a straight run of the stroke is: a 9 so broken is no loop symbol without a loop. Open two rows
+// high, it is.
+TEST(GlyphShapeOneBit, ALoopBrokenWhereAThinStrokeStepsSidewaysIsClosedAcrossTheBreak) {
+    struct Case {
+        const char* name;
+        const Scanned* glyph;
+        bool closed;
+    };
+    for (const Case c :
+         {Case{"stepped at the right", &kNineSteppedBreakRight, true},
+          Case{"stepped at the top", &kNineSteppedBreakTop, true}, Case{"open two rows", &kNineOpenTwoRows, false}}) {
+        const PrintedGlyphs g = ScannedGlyphs({&kStroke, c.glyph, &kStroke});
+        const rec::GlyphShapeEvidence e = EvidenceOf(g, 1);
+        ASSERT_EQ(e.loops, 0) << c.name;
+        EXPECT_EQ(e.loopsBridged, c.closed ? 1 : 0) << c.name;
+        EXPECT_EQ(rec::LoopSymbolWithoutLoop(g.page, rec::ValueGlyphs{g.cells, {"1", "9", "1"}}), !c.closed) << c.name;
+    }
+}
+
 // Of an id whose check character holds, a cell read apart as its look-alike, its glyph like one so
 // read, is left to the check where its own shape shows the first reading's symbol (an F's bare foot
 // read apart as an E); where its shape shows the symbol read apart, the id stays doubtful.

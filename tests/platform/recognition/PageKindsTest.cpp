@@ -301,7 +301,9 @@ constexpr Finding kFindings[] = {{"pen", 27},       {"pen", 32},       {"pen", 1
                                  {"print-shift", 68001, std::chrono::year{2026} / 12 / 15},
                                  {"one-bit", 67779, std::chrono::year{2026} / 12 / 15},
                                  {"one-bit", 68302, std::chrono::year{2026} / 12 / 15},
-                                 {"salt-pepper", 68229, std::chrono::year{2026} / 12 / 15}};
+                                 {"salt-pepper", 68229, std::chrono::year{2026} / 12 / 15},
+                                 {"seal", 70707, std::chrono::year{2026} / 12 / 15},
+                                 {"one-bit", 71637, std::chrono::year{2026} / 12 / 15}};
 // The same for the second drawer: pages of its seed 1 (page 1625: the tax printed over a rule that took
 // the bar of its 4, read "618.23" twice beside a doubtful amount it does not fit; page 3170: a seller's
 // twenty-character number, without a check character, whose 7 read alone was taken surely for a T;

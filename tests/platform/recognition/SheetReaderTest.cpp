@@ -318,9 +318,12 @@ INSTANTIATE_TEST_SUITE_P(
 class HiddenAmount : public Scored, public ::testing::WithParamInterface<MarkCase> {};
 
 // A tick or a seal that hides the amount from every reading leaves the tax beside it, in its own
-// column, the tax still: sure on its own two readings, while the amount stays doubtful.
+// column, the tax still: sure on its own two readings where the taxpayer numbers print its digits and
+// those they may be taken for (the buyer's number here holds a 6, which a 0 may be), while the amount
+// stays doubtful.
 TEST_P(HiddenAmount, LeavesTheTaxBesideItSureOnItsOwnReadings) {
     auto page = Ordinary(44);
+    page.buyerId = "91110108MA01DE6N88";
     const std::string path = Draw(page, std::string(GetParam().name) + ".tif");
     std::string error;
     ASSERT_TRUE(invoicepages::AddPageMarks(path, {GetParam().mark}, error)) << error;

@@ -608,6 +608,74 @@ INSTANTIATE_TEST_SUITE_P(
                       YuanPieceCase{"TallPiece", {12, 3, 18, 15}, false}),
     [](const ::testing::TestParamInfo<YuanPieceCase>& i) { return std::string(i.param.name); });
 
+// A sum whose partner was not found has no fit to witness for it: it stays sure only where each of its
+// digits is a print of that digit in a value read surely. Glyphs are rings, those marked "|" with a bar
+// down their middle (two readings alike may take such a clean glyph for the ring).
+struct LoneSumCase {
+    const char* name;
+    std::string read;             // the sum's symbols as read, one glyph each
+    std::string drawn;            // "o" a ring, "|" a ring with a bar, " " no glyph of a digit (the point)
+    std::vector<std::string> ids;  // the numbers read surely: "symbol:glyph" pairs
+    bool partnerFound;
+    bool doubtful;
+};
+
+void PrintTo(const LoneSumCase& c, std::ostream* os) { *os << c.name; }
+
+class LoneSum : public ::testing::TestWithParam<LoneSumCase> {};
+
+TEST_P(LoneSum, SureOnlyWhereItsDigitsArePrintedInTheNumbers) {
+    const LoneSumCase& c = GetParam();
+    constexpr int kPitch = 30, kTop = 40, kW = 17, kH = 25;
+    platform::image::GreyImage page{600, 200, std::vector<std::uint8_t>(600 * 200, 250)};
+    const auto glyph = [&](int x0, int y0, char shape) {
+        InkBlob cell{x0, y0, x0 + kW, y0 + kH, 0, 0};
+        if (shape == ' ') {  // a point
+            for (int y = y0 + kH - 4; y < y0 + kH; ++y)
+                for (int x = x0 + 6; x < x0 + 10; ++x) page.pixels[static_cast<std::size_t>(y) * page.width + x] = 10;
+            return InkBlob{x0 + 6, y0 + kH - 4, x0 + 10, y0 + kH, 0, 0};
+        }
+        for (int y = y0; y < y0 + kH; ++y)
+            for (int x = x0; x < x0 + kW; ++x) {
+                const bool ring = x < x0 + 3 || x >= x0 + kW - 3 || y < y0 + 3 || y >= y0 + kH - 3;
+                const bool bar = shape == '|' && x >= x0 + 7 && x < x0 + 10;
+                if (ring || bar) page.pixels[static_cast<std::size_t>(y) * page.width + x] = 10;
+            }
+        return cell;
+    };
+    Value sum;
+    sum.found = true;
+    for (std::size_t k = 0; k < c.read.size(); ++k) {
+        const InkBlob cell = glyph(20 + kPitch * static_cast<int>(k), kTop, c.drawn[k]);
+        Symbol s;
+        s.text = std::string(1, c.read[k]), s.confidence = 95;
+        s.left = cell.left, s.top = cell.top, s.right = cell.right, s.bottom = cell.bottom;
+        sum.word.Add(s);
+    }
+    sum.reading = FieldReading{c.read, 95, false};
+    ValueGlyphs id;
+    for (std::size_t k = 0; k < c.ids.size(); ++k) {
+        id.cells.push_back(glyph(20 + kPitch * static_cast<int>(k), kTop + 100, c.ids[k][2]));
+        id.symbols.push_back(c.ids[k].substr(0, 1));
+    }
+    Value partner;
+    partner.found = c.partnerFound;
+    FieldReading field = sum.reading;
+    const FormPlacement form;
+    UnprintedSumWithoutPartnerDoubted(page, PageText(page, form), sum, partner, {id}, field);
+    EXPECT_EQ(field.doubtful, c.doubtful);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sums, LoneSum,
+    ::testing::Values(LoneSumCase{"EachDigitPrintedInANumber", "01.0", "o| o", {"0:o", "1:|"}, false, false},
+                      // Read as a 0 twice, a barred glyph is no print of the numbers' ringed 0s.
+                      LoneSumCase{"AGlyphUnlikeThePrintsOfItsDigit", "01.0", "o| |", {"0:o", "1:|"}, false, true},
+                      LoneSumCase{"ADigitTheNumbersDoNotPrint", "01.0", "o| o", {"1:|"}, false, true},
+                      // Beside its partner the fit witnesses for it: the prints are not asked.
+                      LoneSumCase{"APartnerFound", "01.0", "o| |", {"1:|"}, true, false}),
+    [](const ::testing::TestParamInfo<LoneSumCase>& i) { return std::string(i.param.name); });
+
 // A sum not found because an upright rule took one of its digits: the word "¥" + `before` + (the rule)
 // + `after`, the characters a pitch apart and the rule through the room left between them. Its digit
 // there is the one the partner fits alone, where no other digit in the place of another would fit

@@ -354,11 +354,11 @@ INSTANTIATE_TEST_SUITE_P(TaxpayerIdReading, HookMissed,
                          [](const ::testing::TestParamInfo<HookMissedCase>& i) { return std::string(i.param.name); });
 
 // An 18-character number whose only Q (cell 9) both readings took for a 0, or whose only J (cell 11)
-// its line dropped and its cells read as a T, or both readings took for a U: no glyph of the page is
-// read as that symbol to match it to, and the check, failing over the reading apart, names the symbol
-// printed. The glyph's own shape is then the witness: a Q's tail, one piece of ink with its ring below
-// the line (a fleck apart below a 0 is none), or a J's hook against a T's centred stem or a U's left
-// arm. `drawn` is painted over the cell.
+// its line dropped and its cells read as a T, or both readings took for a U, or one of them for a U
+// and the other for a T: no glyph of the page is read as that symbol to match it to, and the check,
+// failing over the reading apart, names the symbol printed. The glyph's own shape is then the witness:
+// a Q's tail, one piece of ink with its ring below the line (a fleck apart below a 0 is none), or a
+// J's hook against a T's centred stem or a U's left arm. `drawn` is painted over the cell.
 struct CheckedLoneCase {
     const char* name;
     std::size_t at;
@@ -395,8 +395,66 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckedLoneCase{"AJReadAsAUByBoth", 11, kIdShapes.at('J'), 'U', 'U', true},
                       CheckedLoneCase{"AUReadAlikeWhereTheCheckNamesAJ", 11,
                                       {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}, 'U', 'U',
+                                      false},
+                      CheckedLoneCase{"AJReadAsAUByTheLineAndATApart", 11, kIdShapes.at('J'), 'U', 'T', true},
+                      CheckedLoneCase{"AJReadAsATByTheLineAndAUApart", 11, kIdShapes.at('J'), 'T', 'U', true},
+                      CheckedLoneCase{"ATReadAsAUByTheLineWhereTheCheckNamesAJ", 11,
+                                      {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}, 'U', 'T', false},
+                      CheckedLoneCase{"AUReadAsATByTheLineWhereTheCheckNamesAJ", 11,
+                                      {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}, 'T', 'U',
                                       false}),
     [](const ::testing::TestParamInfo<CheckedLoneCase>& i) { return std::string(i.param.name); });
+
+// An 18-character number with two Js (cells 8 and 10), read by its cells as printed and its check
+// holding, whose line read the J at 8 confidently as `lineAt` and the one at 10 under the bar (as a J,
+// or as `lineAt10`): no J is sure on the page, so no glyph's likeness to a sure J settles either. The
+// check names the J at 8 against the line's symbol only where its glyph's shape refutes that symbol
+// and the glyph looks like the number's other J; without a fellow, or with its fellow read against
+// the line as well (each would vouch for the other), the line's symbol stands.
+struct LookAlikeLineCase {
+    const char* name;
+    char printedAt;  // the glyph printed at cell 8
+    char lineAt, lineAt10;
+    bool weak10;  // the line read cell 10 under the bar
+    bool taken;
+    std::vector<std::size_t> left;  // the cells of the number taken left to its check
+};
+
+void PrintTo(const LookAlikeLineCase& c, std::ostream* os) { *os << c.name; }
+
+class LookAlikeAgainstTheLine : public ::testing::TestWithParam<LookAlikeLineCase> {};
+
+TEST_P(LookAlikeAgainstTheLine, IsLeftToTheCheckOnlyWhereItsShapeAndItsFellowRefuteTheLine) {
+    const LookAlikeLineCase& c = GetParam();
+    const std::string id = CheckedId("91110710J1J070910", 14);
+    ASSERT_EQ(id.size(), 18u);
+    ASSERT_EQ(std::count(id.begin(), id.end(), 'J'), 2) << id;
+    ASSERT_FALSE(rec::TaxpayerIdHolds(With(id, 8, c.lineAt)));
+    const DrawnId d = DrawId(With(id, 8, c.printedAt));
+    const std::string line = With(With(id, 8, c.lineAt), 10, c.lineAt10);
+    std::vector<std::size_t> left;
+    const std::vector<rec::Symbol> read = LineOf(d, line, 95, c.weak10 ? 10 : std::string::npos);
+    const std::string got = rec::TaxpayerIdFromCells(d.page, d.cells, read, ApartOf(id, 95), {}, &left);
+    EXPECT_EQ(got, c.taken ? id : "");
+    if (c.taken) {
+        EXPECT_EQ(left, c.left);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TaxpayerIdReading, LookAlikeAgainstTheLine,
+    ::testing::Values(LookAlikeLineCase{"AJReadAsASevenBesideAJUnderTheBar", 'J', '7', 'J', true, true, {8}},
+                      // Its fellow read under the bar as a 7: the check settles both, no pair of their
+                      // look-alikes (the line's 7 among them) keeping it holding.
+                      LookAlikeLineCase{"AJReadAsASevenBesideAJReadAsASevenUnderTheBar", 'J', '7', '7', true, true,
+                                        {8, 10}},
+                      // A 7 printed there: its shape is no J's, the line's 7 stands.
+                      LookAlikeLineCase{"ASevenTheCellsReadAsAJ", '7', '7', 'J', true, false, {}},
+                      // A 1 is no look-alike of a J: no shape tells them apart here, the line's 1 stands.
+                      LookAlikeLineCase{"AJReadAsAOne", 'J', '1', 'J', true, false, {}},
+                      // Both Js read confidently as 7s by the line: each would vouch for the other.
+                      LookAlikeLineCase{"BothJsReadAsSevens", 'J', '7', '7', false, false, {}}),
+    [](const ::testing::TestParamInfo<LookAlikeLineCase>& i) { return std::string(i.param.name); });
 
 // The 18-character number printed, read with one cell wrong apart (`apartAt` there) and another wrong in
 // its line (`lineAt` there): each reading fails the check, the one mix of them whose check holds is
