@@ -200,6 +200,14 @@ Word AlignedToCells(const Word& near, const std::vector<InkBlob>& cells, const C
     return out;
 }
 
+// A word's glyphs on the page `on` it was read from: its cells, each with its symbol.
+ValueGlyphs WordGlyphs(const PageText& on, const Word& word) {
+    ValueGlyphs g;
+    g.cells = ValueCells(on.Page(), on, word).cells;
+    for (const Symbol& c : word.symbols) g.symbols.push_back(c.text);
+    return g;
+}
+
 bool SameCells(const std::vector<InkBlob>& a, const std::vector<InkBlob>& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const InkBlob& x, const InkBlob& y) {
         return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
@@ -1825,11 +1833,9 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // read surely; its partner must be sure by its own readings, owing nothing to it.
     {
         const auto glyphsOf = [&](const Value& other) {
-            ValueGlyphs g;
-            if (!other.found || other.reading.doubtful || !other.contested.empty() || !other.partnerBound.empty()) return g;
-            g.cells = ValueCells(valueText.Page(), valueText, other.word).cells;
-            for (const Symbol& c : other.word.symbols) g.symbols.push_back(c.text);
-            return g;
+            if (!other.found || other.reading.doubtful || !other.contested.empty() || !other.partnerBound.empty())
+                return ValueGlyphs{};
+            return WordGlyphs(valueText, other.word);
         };
         for (auto [value, partner] : {std::pair{&amountValue, &taxValue}, std::pair{&taxValue, &amountValue}}) {
             const ValueGlyphs partnerGlyphs = glyphsOf(*partner);
@@ -1898,9 +1904,7 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         std::vector<ValueGlyphs> idPrints;
         for (const Value* id : {&buyerValue, &sellerValue}) {
             if (!id->found || id->reading.doubtful) continue;
-            ValueGlyphs g;
-            g.cells = ValueCells(valueText.Page(), valueText, id->word).cells;
-            for (const Symbol& c : id->word.symbols) g.symbols.push_back(c.text);
+            ValueGlyphs g = WordGlyphs(valueText, id->word);
             if (g.cells.size() == g.symbols.size()) idPrints.push_back(std::move(g));
         }
         UnprintedSumWithoutPartnerDoubted(valueText.Page(), valueText, amountValue, taxValue, idPrints, reading.amount);
@@ -1911,9 +1915,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // cannot tell. A 0 so broken is still read as the ring it is; a rule's erasing opens loops of its own.
     for (auto [value, field] : {std::pair{&amountValue, &reading.amount}, std::pair{&taxValue, &reading.tax}}) {
         if (field->doubtful || !value->found || !erased.Crossing(value->word).empty()) continue;
-        ValueGlyphs glyphs;
-        glyphs.cells = ValueCells(valueText.Page(), valueText, value->word).cells;
-        for (const Symbol& c : value->word.symbols) glyphs.symbols.push_back(c.text == "0" ? std::string() : c.text);
+        ValueGlyphs glyphs = WordGlyphs(valueText, value->word);
+        std::replace(glyphs.symbols.begin(), glyphs.symbols.end(), std::string("0"), std::string());
         if (LoopSymbolWithoutLoop(valueText.Page(), glyphs)) field->doubtful = true;
     }
     // On a photocopy a toner fleck clinging to a digit can make both readings take it for another (a
@@ -1928,10 +1931,9 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
         // A sum's digit so questioned of which the sums hold no other print may look like a print of it
         // in a taxpayer number read surely whose check character holds (in the same face and size).
         const auto checkedId = [&](const Value& id) {
-            ValueGlyphs g;
-            if (!id.found || id.reading.doubtful || !TaxpayerIdHolds(id.reading.value) || id.reading.value != id.word.text) return g;
-            g.cells = ValueCells(valueText.Page(), valueText, id.word).cells;
-            for (const Symbol& c : id.word.symbols) g.symbols.push_back(c.text);
+            const bool sure = id.found && !id.reading.doubtful && TaxpayerIdHolds(id.reading.value);
+            if (!sure || id.reading.value != id.word.text) return ValueGlyphs{};
+            ValueGlyphs g = WordGlyphs(valueText, id.word);
             if (g.cells.size() != g.symbols.size()) g = ValueGlyphs{};
             return g;
         };
@@ -1981,10 +1983,8 @@ void ReadFields(const TextModels& models, const FormPlacement& form, bool printe
     // number, read as its symbol.
     // A value's glyphs as printed on `on`, the page it was read from.
     const auto printedOn = [&](const Value& v, const PageText& on) {
-        ValueGlyphs p;
-        if (!v.found) return p;
-        p.cells = ValueCells(on.Page(), on, v.word).cells;
-        for (const Symbol& c : v.word.symbols) p.symbols.push_back(c.text);
+        if (!v.found) return ValueGlyphs{};
+        ValueGlyphs p = WordGlyphs(on, v.word);
         // A sum's glyphs that show another digit than the one its partner chose are no prints of it.
         if (v.partnerChose)
             for (const std::size_t k : v.partnerBound)
